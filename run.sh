@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds Korvane in Release and starts it.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+korvane_install_packages
+korvane_configure build -DCMAKE_BUILD_TYPE=Release
+cmake --build build
+if [[ -x build/src/app/korvane ]]; then
+  exec build/src/app/korvane "$@"
+fi
+exec build/src/batch/korvane-batch "$@"

@@ -1,0 +1,135 @@
+#include "batch/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace krv::batch {
+
+namespace {
+
+std::vector<TCommand>& Commands() {
+  static std::vector<TCommand> commands;
+  return commands;
+}
+
+void PrintUsage(std::ostream& err) {
+  std::vector<const TCommand*> sorted;
+  for (const TCommand& command : Commands()) sorted.push_back(&command);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const TCommand* a, const TCommand* b) { return a->Name < b->Name; });
+  err << "usage:\n";
+  for (const TCommand* command : sorted) err << "  " << command->Usage << "\n";
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+std::optional<std::string> TCommandLine::Option(const std::string& name) const {
+  const auto it = Options.find(name);
+  if (it == Options.end()) return std::nullopt;
+  return it->second;
+}
+
+bool RegisterCommand(TCommand command) {
+  Commands().push_back(std::move(command));
+  return true;
+}
+
+int UsageError(const TCommand& command, TBatchIo& io, const std::string& message) {
+  io.Err << "korvane-batch " << command.Name << ": " << message << "\nusage: " << command.Usage
+         << "\n";
+  return kExitUsage;
+}
+
+int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  TBatchIo io{out, err};
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    PrintUsage(err);
+    return args.empty() ? kExitUsage : kExitOk;
+  }
+  const auto found = std::find_if(Commands().begin(), Commands().end(),
+                                  [&](const TCommand& c) { return c.Name == args[0]; });
+  if (found == Commands().end()) {
+    err << "korvane-batch: unknown command '" << args[0] << "'\n";
+    PrintUsage(err);
+    return kExitUsage;
+  }
+  const TCommand& command = *found;
+
+  TCommandLine line;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word.size() <= 2 || word.compare(0, 2, "--") != 0) {
+      line.Positional.push_back(word);
+      continue;
+    }
+    std::string name = word.substr(2);
+    std::optional<std::string> value;
+    if (const std::size_t eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    if (Contains(command.FlagOptions, name) && !value) {
+      line.Flags.insert(name);
+    } else if (Contains(command.ValueOptions, name)) {
+      if (!value) {
+        if (i + 1 >= args.size()) return UsageError(command, io, "--" + name + " needs a value");
+        value = args[++i];
+      }
+      if (line.Options.count(name)) return UsageError(command, io, "--" + name + " given twice");
+      line.Options[name] = *value;
+    } else {
+      return UsageError(command, io, "unknown option --" + name);
+    }
+  }
+  return command.Run(line, io);
+}
+
+std::optional<TDataSlot> LoadOrReport(const std::string& path, TBatchIo& io) {
+  Result<TDataSlot> slot = LoadDataFile(path);
+  if (!slot) {
+    io.Err << slot.error() << "\n";
+    return std::nullopt;
+  }
+  return std::move(slot).value();
+}
+
+bool WriteExportOrReport(const TCommandLine& line, const TExportFile& file, TBatchIo& io) {
+  const Status status = WriteExport(line.Option("out").value_or(""), file);
+  if (!status) io.Err << status.error() << "\n";
+  return status.ok();
+}
+
+std::optional<long long> ParseInteger(const std::string& text) {
+  long long value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ParseReal(const std::string& text) {
+  double value = 0;
+  const char* begin = text.data();
+  if (!text.empty() && text[0] == '+') ++begin;
+  const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::vector<double>> ParseRealList(const std::string& text) {
+  std::vector<double> values;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::optional<double> value = ParseReal(text.substr(start, comma - start));
+    if (!value) return std::nullopt;
+    values.push_back(*value);
+    if (comma == std::string::npos) return values;
+    start = comma + 1;
+  }
+}
+
+}  // namespace krv::batch

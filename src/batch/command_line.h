@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "chart/export_file.h"
+#include "core/data_file.h"
+
+namespace krv::batch {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // the data or the analysis failed; message on stderr
+inline constexpr int kExitUsage = 2;    // bad command line; usage on stderr
+
+// The words after the subcommand's name: positional arguments, "--name value" (or
+// "--name=value") options and bare "--name" flags.
+struct TCommandLine {
+  std::vector<std::string> Positional;
+  std::map<std::string, std::string> Options;
+  std::set<std::string> Flags;
+
+  std::optional<std::string> Option(const std::string& name) const;
+  bool Flag(const std::string& name) const { return Flags.count(name) != 0; }
+};
+
+struct TBatchIo {
+  std::ostream& Out;
+  std::ostream& Err;
+};
+
+// One subcommand. ValueOptions and FlagOptions list the names it accepts (without "--");
+// anything else is a usage error before Run is called.
+struct TCommand {
+  std::string Name;
+  std::string Usage;  // one or more lines, each starting with "korvane-batch <name>"
+  std::vector<std::string> ValueOptions;
+  std::vector<std::string> FlagOptions;
+  std::function<int(const TCommandLine&, TBatchIo&)> Run;
+};
+
+// Adds a subcommand to the table; meant for a namespace-scope initialiser in the command's file:
+//   const bool registered = RegisterCommand({...});
+bool RegisterCommand(TCommand command);
+
+// Runs `korvane-batch` with the words after the program name; returns the exit code.
+int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+// Prints `message` and the command's usage to stderr; returns kExitUsage.
+int UsageError(const TCommand& command, TBatchIo& io, const std::string& message);
+
+// Loads a data file; on failure prints the loader's message and returns nothing.
+std::optional<TDataSlot> LoadOrReport(const std::string& path, TBatchIo& io);
+
+// Writes an export into the --out folder (default: the current one); on failure prints the
+// message and returns false.
+bool WriteExportOrReport(const TCommandLine& line, const TExportFile& file, TBatchIo& io);
+
+// Whole-number and real-number option values; nothing when the text is not entirely a number.
+std::optional<long long> ParseInteger(const std::string& text);
+std::optional<double> ParseReal(const std::string& text);
+// A comma-separated list of real numbers ("0.1,0.2"); nothing when any item is not a number.
+std::optional<std::vector<double>> ParseRealList(const std::string& text);
+
+}  // namespace krv::batch

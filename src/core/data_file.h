@@ -1,0 +1,56 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+namespace krv {
+
+inline constexpr int MaxValues = 50000;  // capacity of a slot; a file holds at most 49 999 values
+inline constexpr int MinValues = 20;
+inline constexpr int MaxTitleLength = 99;
+
+// One loaded series of quotes. After a successful load MinValues <= Count <= MaxValues - 1,
+// Values holds Count entries and every value v satisfies 0 < v <= 1e15.
+struct TDataSlot {
+  std::string Title;            // the file's first line, cut to 99 characters
+  std::vector<double> Values;   // the quotes in file order
+  int Count = 0;
+  std::string FileName;         // the file the data came from
+};
+
+// The messages of a refused input file, character for character as the user reads them.
+namespace load_messages {
+inline constexpr std::string_view kTooShort = "Unsufficient lenght of data...";
+inline constexpr std::string_view kBadSymbol = "Non mathematical symbol...";
+inline constexpr std::string_view kLineTooLong = "Some lines longer than 100...";
+inline constexpr std::string_view kTooLarge = "One of data is too large (>1e+15)...";
+inline constexpr std::string_view kZero = "One of data is ZERO...";
+inline constexpr std::string_view kNegative = "One of data is negative...";
+inline constexpr std::string_view kTooLong = "File is too long... (>50000)";
+}  // namespace load_messages
+
+// Parses the bytes of an input data file: a title line, then one positive number per line.
+// Carriage returns are dropped wherever they stand; byte 26 ends the input; empty value lines are
+// skipped; value lines may hold only digits, ".", "-", "E", "e", blank and tab, must be shorter
+// than 100 bytes counting the line feed, and are read by their leading number (ReadNumber).
+// Bytes after the last line feed are ignored. The first fault ends the parse with its message.
+// The result's FileName is empty.
+Result<TDataSlot> ParseDataFile(std::string_view bytes);
+
+// Reads the file `fileName` and parses it as ParseDataFile does. A file that cannot be opened
+// reads as empty input ("Unsufficient lenght of data..."). The result's FileName is `fileName`.
+Result<TDataSlot> LoadDataFile(const std::string& fileName);
+
+// The input format for `values` under `title`: the title line, then one value per line in the
+// general number format, every line ended by CR LF.
+std::string FormatDataFile(std::string_view title, std::span<const double> values);
+
+// Writes FormatDataFile(title, values) to `fileName` atomically.
+Status SaveDataFile(const std::string& fileName, std::string_view title,
+                    std::span<const double> values);
+
+}  // namespace krv

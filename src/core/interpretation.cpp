@@ -1,0 +1,43 @@
+#include "core/interpretation.h"
+
+#include <cmath>
+
+namespace krv {
+
+std::vector<double> ComputeReturns(std::span<const double> quotes) {
+  std::vector<double> returns;
+  if (quotes.size() < 2) return returns;
+  returns.reserve(quotes.size() - 1);
+  for (std::size_t i = 1; i < quotes.size(); ++i)
+    returns.push_back((quotes[i] - quotes[i - 1]) / quotes[i - 1]);
+  return returns;
+}
+
+double InterpretReturn(double r, TInterpretation interpretation) {
+  switch (interpretation) {
+    case TInterpretation::SquaredReturn: return r * r;
+    case TInterpretation::AbsoluteReturn: return std::fabs(r);
+    default: return r;
+  }
+}
+
+std::vector<double> DeriveSeries(std::span<const double> quotes, std::span<const double> returns,
+                                 TInterpretation interpretation) {
+  if (interpretation == TInterpretation::Quote)
+    return quotes.empty() ? std::vector<double>{}
+                          : std::vector<double>(quotes.begin() + 1, quotes.end());
+  std::vector<double> series;
+  series.reserve(returns.size());
+  for (double r : returns) series.push_back(InterpretReturn(r, interpretation));
+  return series;
+}
+
+std::optional<TInterpretation> ParseInterpretation(std::string_view name) {
+  if (name == "quote") return TInterpretation::Quote;
+  if (name == "return") return TInterpretation::Return;
+  if (name == "squared") return TInterpretation::SquaredReturn;
+  if (name == "absolute") return TInterpretation::AbsoluteReturn;
+  return std::nullopt;
+}
+
+}  // namespace krv

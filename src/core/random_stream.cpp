@@ -1,0 +1,43 @@
+#include "core/random_stream.h"
+
+#include <cmath>
+
+namespace krv {
+
+std::uint32_t TRandomStream::NextDraw() {
+  std::lock_guard lock(mutex_);
+  state_ = state_ * 22695477u + 1u;
+  return static_cast<std::uint32_t>((state_ >> 32) & 0x7FFFFFFFu);
+}
+
+std::uint64_t TRandomStream::State() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+
+void TRandomStream::SetState(std::uint64_t state) {
+  std::lock_guard lock(mutex_);
+  state_ = state;
+}
+
+TRandomStream& ProgramRandomStream() {
+  static TRandomStream stream;
+  return stream;
+}
+
+int UniformInt(int m) {
+  const std::uint32_t draw = ProgramRandomStream().NextDraw();
+  return m > 0 ? static_cast<int>(draw % static_cast<std::uint32_t>(m)) : 0;
+}
+
+long double NormalInnovation() {
+  double u1 = 0.0;
+  do {
+    u1 = UniformInt(10000) * 0.0001;
+  } while (u1 == 0.0);
+  const double radius = std::sqrt(-2.0 * std::log(u1));
+  const double u2 = UniformInt(10000) * 0.0001;
+  return static_cast<long double>(radius) * std::cos(6.283185307179586L * u2);
+}
+
+}  // namespace krv

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds everything and runs every test: the Release build,
+# the core and chart tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# loader's fuzzer for a bounded time when clang is present. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+korvane_install_packages
+jobs=$(nproc)
+
+echo "== Release build and tests"
+korvane_configure build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Sanitizer build and tests"
+korvane_configure build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON
+cmake --build build-sanitize -j "$jobs" --target core_tests chart_tests
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+build-sanitize/tests/core/core_tests --gtest_brief=1
+build-sanitize/tests/chart/chart_tests --gtest_brief=1

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/command_line.h"
+
+namespace krv::testing {
+
+struct BatchRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+// Runs korvane-batch in-process with the given words after the program name.
+inline BatchRun RunBatchWords(const std::vector<std::string>& words) {
+  std::ostringstream out, err;
+  const int code = batch::RunBatch(words, out, err);
+  return {code, out.str(), err.str()};
+}
+
+// A fresh empty folder under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    path_ = std::filesystem::temp_directory_path() /
+            ("korvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  static inline int counter_ = 0;
+  std::filesystem::path path_;
+};
+
+inline std::string ExampleFile(const std::string& name) {
+  return std::string(KORVANE_EXAMPLES_DIR) + "/" + name;
+}
+
+}  // namespace krv::testing

@@ -1,0 +1,72 @@
+#include "core/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace krv {
+namespace {
+
+TEST(FormatGeneral, WritesFifteenSignificantDigitsInFixedOrExponentForm) {
+  struct Case { double value; const char* text; };
+  const Case cases[] = {
+      {0.0, "0"},
+      {-0.0, "0"},
+      {1.0, "1"},
+      {-3.0, "-3"},
+      {0.1, "0.1"},
+      {2.5, "2.5"},
+      {100.0, "100"},
+      {1628.75, "1628.75"},
+      {1.0 / 3.0, "0.333333333333333"},
+      {2.0 / 3.0, "0.666666666666667"},
+      {0.0001, "0.0001"},
+      {0.00012345, "0.00012345"},
+      {0.00009999999999999999, "0.0001"},  // rounds up into fixed notation
+      {2.5e-5, "2.5E-5"},
+      {-2.5e-5, "-2.5E-5"},
+      {1e-300, "1E-300"},
+      {1e15, "1E15"},
+      {999999999999999.0, "999999999999999"},
+      {999999999999999.9, "1E15"},  // rounds up out of fixed notation
+      {123456789012345678.0, "1.23456789012346E17"},
+      {1.5e20, "1.5E20"},
+      {0.1 + 0.2, "0.3"},
+      {4.12861411922385, "4.12861411922385"},
+      {0.0009765625, "0.0009765625"},
+      {std::pow(2.0, -40), "9.09494701772928E-13"},
+      {std::numeric_limits<double>::max(), "1.79769313486232E308"},
+      {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+      {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+      {std::numeric_limits<double>::infinity(), "INF"},
+      {-std::numeric_limits<double>::infinity(), "-INF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FormatGeneral(c.value), c.text);
+  }
+}
+
+TEST(ReadNumber, ReadsTheLongestLeadingDecimalNumber) {
+  struct Case { const char* text; double value; };
+  const Case cases[] = {
+      {"1", 1},          {"  \t2.5", 2.5},   {"-3", -3},        {"+4", 4},
+      {"7 8", 7},        {"7-8", 7},         {"1e3", 1000},     {"1E-3", 0.001},
+      {"2e", 2},         {"2e-", 2},         {"2E+", 2},        {".5", 0.5},
+      {"5.", 5},         {"-.25x", -0.25},   {"", 0},           {"-", 0},
+      {".", 0},          {"E5", 0},          {"abc", 0},        {"   ", 0},
+      {"0.000", 0},      {"1.0000001e15", 1.0000001e15},       {"12a", 12},
+      {"1e400", std::numeric_limits<double>::infinity()},
+      {"-1e400", -std::numeric_limits<double>::infinity()},
+      {"1e-400", 0},     {"0.0001e-400", 0}, {"123456e-330", 0},
+      {"0e99999999999999999999", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReadNumber(c.text), c.value);
+  }
+}
+
+}  // namespace
+}  // namespace krv

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reference_comparison.h"
 #include "series_fixtures.h"
 #include "variogram_reference.h"
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
+#include "core/correlation_analysis.h"
+#include "core/variogram.h"
+#include "core/volatility_analysis.h"
 #include "series_fixtures.h"
 
 namespace krv::testing {
@@ -56,6 +60,18 @@ TEST(ScaledSeries, CentresEqualValuesToExactZeros) {
   EXPECT_EQ(varying.Deviations, (std::vector<double>{-2, -1, 0, 3}));
   EXPECT_EQ(varying.SumOfSquares, 14);
   EXPECT_TRUE(CentreSeries({}).Deviations.empty());
+}
+
+TEST(ScaledSeries, RefusesQuotesNoAnalysisCanRead) {
+  std::vector<double> zero = RandomWalkQuotes(30, 2), infinite = zero;
+  zero[7] = 0;
+  infinite[3] = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(CheckQuotes(RandomWalkQuotes(30, 2)).ok());
+  EXPECT_EQ(CheckQuotes(zero).error(), "One of data is ZERO...");
+  EXPECT_EQ(CheckQuotes(infinite).error(), "One of data is too large (>1e+15)...");
+  EXPECT_FALSE(ComputeVariogram(zero, TInterpretation::Return, nullptr).ok());
+  EXPECT_FALSE(TCorrelationAnalysis().SetupData(RandomWalkQuotes(30, 3), zero).ok());
+  EXPECT_FALSE(TVolatilityAnalysis().SetupData(infinite).ok());
 }
 
 }  // namespace

@@ -135,7 +135,9 @@ class TRsAnalysis {
   int PointIndex(std::size_t pointPosition) const;
 
   std::vector<double> quotes_;
-  std::vector<long double> series_;  // w_1 .. w_N, the last N returns
+  // w_1 .. w_N, the last N returns, in extended precision: a jump from 1e-300 to 1e15 gives a
+  // return beyond the double range.
+  std::vector<long double> series_;
   std::vector<int> candidateIndex_;  // by length, -1 for a length that is not a candidate
   std::vector<int> points_{kFirstLength};
   TRsMoveRange moveRange_;

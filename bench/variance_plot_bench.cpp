@@ -22,7 +22,8 @@ krv::TInterpretation Interpretation(const benchmark::State& state) {
 
 void BM_VariancePlot(benchmark::State& state) {
   for (auto _ : state) {
-    krv::Result<krv::TVariancePlot> plot = krv::ComputeVariancePlot(Quotes(), Interpretation(state));
+    krv::Result<krv::TVariancePlot> plot =
+        krv::ComputeVariancePlot(Quotes(), Interpretation(state));
     benchmark::DoNotOptimize(plot.value().Variance.data());
   }
 }
@@ -38,9 +39,14 @@ void BM_VariancePlotPlainTranscription(benchmark::State& state) {
   const krv::TVariancePlot fast = krv::ComputeVariancePlot(Quotes(), Interpretation(state)).value();
   double worst = 0;
   for (int m = 2; m <= fast.LargestBlockSize(); ++m)
-    worst = std::max(worst, static_cast<double>(std::fabs(fast.Variance[m] / plain.Variance[m] - 1)));
+    worst =
+        std::max(worst, static_cast<double>(std::fabs(fast.Variance[m] / plain.Variance[m] - 1)));
   state.counters["max_rel_diff"] = worst;
 }
-BENCHMARK(BM_VariancePlotPlainTranscription)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_VariancePlotPlainTranscription)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -71,7 +71,8 @@ TRsLogPlotData BuildRsLogPlot(const TRsResults& r, TRsChartMode mode) {
     chart.YMax = 0.1;
   }
   for (int length : r.Boundaries)
-    chart.Boundaries.push_back({std::log10(static_cast<double>(length)), MainValue(r, length, mode)});
+    chart.Boundaries.push_back(
+        {std::log10(static_cast<double>(length)), MainValue(r, length, mode)});
   return chart;
 }
 

@@ -59,8 +59,8 @@ struct TRsLogPlotData {
   double YMin = 0, YMax = 0;  // B(c_0), widened by every A (modes 1, 3) and every valid B;
                               // -0.1 .. 0.1 when empty
   double YGridStep = 0.2;
-  bool DrawReference = true;            // false in LogRatio
-  std::vector<TRsLengthPoint> Lengths;  // n = c_0 .. floor(N/2), valid or not
+  bool DrawReference = true;              // false in LogRatio
+  std::vector<TRsLengthPoint> Lengths;    // n = c_0 .. floor(N/2), valid or not
   std::vector<TRsWorldPoint> Boundaries;  // (log10 b, B(b)) of every boundary length
 };
 
@@ -78,11 +78,11 @@ struct TRsDifferencePoint {
 // to ZeroLineXEnd, and the teal RGB(0, 128, 128) 2-pixel step line through Steps: from each
 // corner horizontally to the next X, then vertically to the next Difference.
 struct TRsHPlotData {
-  double XMin = 0, XMax = 0;  // as the upper chart
-  double YMin = 0, YMax = 0;  // -2u .. 2u with u = sqrt(1/N); -0.01 .. 0.01 when empty
-  double Band = 0;            // u
-  double ZeroLineXStart = 1;  // log10 10
-  double ZeroLineXEnd = 0;    // log10(N/2)
+  double XMin = 0, XMax = 0;              // as the upper chart
+  double YMin = 0, YMax = 0;              // -2u .. 2u with u = sqrt(1/N); -0.01 .. 0.01 when empty
+  double Band = 0;                        // u
+  double ZeroLineXStart = 1;              // log10 10
+  double ZeroLineXEnd = 0;                // log10(N/2)
   std::vector<TRsDifferencePoint> Steps;  // c_0 and every valid n after it, up to floor(N/2)
 };
 

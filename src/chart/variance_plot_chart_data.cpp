@@ -15,8 +15,8 @@ constexpr int kMaxLineSteps = 10'000'000;
 
 TVarianceScrollBars VarianceScrollBars(int quoteCount) {
   TVarianceScrollBars bars;
-  bars.GridMaximum = std::max(
-      bars.GridMinimum, static_cast<int>(std::floor(100 * std::log10(quoteCount / 2.0))));
+  bars.GridMaximum =
+      std::max(bars.GridMinimum, static_cast<int>(std::floor(100 * std::log10(quoteCount / 2.0))));
   bars.GridPosition = std::clamp(bars.GridPosition, bars.GridMinimum, bars.GridMaximum);
   bars.RangeMaximum = std::max(bars.RangeMinimum, quoteCount / 2);
   const int position =

@@ -25,12 +25,12 @@ constexpr int kDirectSumLimit = 32;
 // powers, so C_j = (a_j + b_{j-1}) zeta(1/2 - j) with a_j = (-1)^j binom(1/2, j) and
 // b_j = binom(2j, j) / 4^j. Values computed to 25 digits with arbitrary-precision zeta.
 constexpr long double kExpansion[] = {
-    -1.460354508809586812889499L,    -0.1039431124886772830086534L,
-    -0.00955695070868738848107862L,  0.002661540243078228294487052L,
-    0.001214339037045157176161821L,  -0.0007608404788070216102497194L,
+    -1.460354508809586812889499L,     -0.1039431124886772830086534L,
+    -0.00955695070868738848107862L,   0.002661540243078228294487052L,
+    0.001214339037045157176161821L,   -0.0007608404788070216102497194L,
     -0.0006026433619108602366845022L, 0.0005753727763971272936345111L,
-    0.000641976002492749506828352L,  -0.0008190441829128179263459878L,
-    -0.001175617089086523704201438L, 0.001874645106563193145199914L,
+    0.000641976002492749506828352L,   -0.0008190441829128179263459878L,
+    -0.001175617089086523704201438L,  0.001874645106563193145199914L,
 };
 
 long double ExpectedRangeSum(int n) {
@@ -162,8 +162,8 @@ double TRsAnalysis::RescaledRange(int n) const {
 double TRsAnalysis::ExpectedRescaledRange(int n) {
   if (n < 2) return 0;
   const long double length = n;
-  const long double factor = ((length - 0.5L) / length) *
-                             std::sqrt(2 * length / (kPi * (length - 1) * (length - 1)));
+  const long double factor =
+      ((length - 0.5L) / length) * std::sqrt(2 * length / (kPi * (length - 1) * (length - 1)));
   return static_cast<double>(factor * ExpectedRangeSum(n));
 }
 
@@ -236,10 +236,9 @@ void TRsAnalysis::FitSegments() {
     const double empirical = LeastSquaresSlope(std::span(logLength).subspan(start, count),
                                                std::span(logRs).subspan(start, count));
     // The chord of log10 E(R/S) between the ends; a one-candidate segment has none (0).
-    const double theoretical =
-        end > start ? (std::log10(r.ERS[to]) - std::log10(r.ERS[from])) /
-                          (logLength[end] - logLength[start])
-                    : 0.0;
+    const double theoretical = end > start ? (std::log10(r.ERS[to]) - std::log10(r.ERS[from])) /
+                                                 (logLength[end] - logLength[start])
+                                           : 0.0;
     for (int n = from; n <= to; ++n) {
       r.HE[n] = empirical;
       r.HT[n] = theoretical;

@@ -85,8 +85,9 @@ Result<TVariancePlot> ComputeVariancePlot(std::span<const double> quotes,
     const int blocks = count / m;
     long double sum = 0;
     for (int j = 0; j < blocks; ++j) {
-      means[j] = BlockSum(prefix, static_cast<std::size_t>(j) * m,
-                          static_cast<std::size_t>(j + 1) * m) / m;
+      means[j] =
+          BlockSum(prefix, static_cast<std::size_t>(j) * m, static_cast<std::size_t>(j + 1) * m) /
+          m;
       sum += means[j];
     }
     const long double mean = sum / blocks;
@@ -103,7 +104,8 @@ Result<TVariancePlot> ComputeVariancePlot(std::span<const double> quotes,
 double ReferenceIntercept(const TVariancePlot& plot) {
   const int last = std::min(50, plot.LargestBlockSize());
   long double sum = 0;
-  for (int m = 2; m <= last; ++m) sum += std::log10(static_cast<long double>(m)) + plot.LogVariance[m];
+  for (int m = 2; m <= last; ++m)
+    sum += std::log10(static_cast<long double>(m)) + plot.LogVariance[m];
   return last >= 2 ? static_cast<double>(sum / (last - 1)) : 0.0;
 }
 

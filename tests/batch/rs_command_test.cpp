@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "batch_runner.h"
@@ -16,6 +17,11 @@ std::vector<std::string> FileLines(const std::string& path) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> OutputLines(const std::string& text) {
@@ -100,6 +106,23 @@ TEST(RsCommand, RefusesWhatCannotBeAnalysed) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     if (!c.message.empty()) {
       EXPECT_EQ(run.err, std::string(c.message) + "\n");
+    }
+  }
+}
+
+TEST(RsCommand, ExtremeQuotesWriteOnlyFiniteNumbers) {
+  TempDir dir;
+  std::vector<double> jumps;
+  for (int i = 0; i < 700; ++i) jumps.push_back(i % 3 == 0 ? 1e-300 : (i % 4 == 0 ? 1e15 : 7));
+  const std::string file = SaveQuotes(dir, "jumps.txt", jumps);
+  for (const char* mode : {"1", "2", "3"}) {
+    const BatchRun run = RunBatchWords(
+        {"rs", file, "--mode", mode, "--breakpoints", "24", "--out", dir.path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string& text :
+         {run.out, FileText(dir.file("rs.prn")), FileText(dir.file("h_plot.prn"))}) {
+      EXPECT_EQ(text.find("NAN"), std::string::npos);
+      EXPECT_EQ(text.find("INF"), std::string::npos);
     }
   }
 }

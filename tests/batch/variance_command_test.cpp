@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "batch_runner.h"
+#include "core/data_file.h"
 
 namespace krv::testing {
 namespace {
@@ -26,7 +28,8 @@ TEST(VarianceCommand, WritesThePlotWithTheWindowDefaults) {
       {{}, "log10(sample_size)  log10(variance)  reference_line\r", 372},
       {{"--interp", "quote"}, "log10(sample_size)  log10(variance)\r", 372},
       {{"--interp", "absolute", "--range", "10"},
-       "log10(sample_size)  log10(variance)  reference_line\r", 10},
+       "log10(sample_size)  log10(variance)  reference_line\r",
+       10},
       {{"--range", "930"}, "log10(sample_size)  log10(variance)  reference_line\r", 930},
   };
   for (const Case& c : cases) {
@@ -45,6 +48,26 @@ TEST(VarianceCommand, WritesThePlotWithTheWindowDefaults) {
         {"variance", ExampleFile("dax.txt"), "--interp", "log"},
         {"variance"}}) {
     EXPECT_EQ(RunBatchWords(words).exitCode, 2);
+  }
+}
+
+TEST(VarianceCommand, ExtremeQuotesWriteOnlyFiniteNumbers) {
+  TempDir dir;
+  std::vector<double> jumps;
+  for (int i = 0; i < 300; ++i) jumps.push_back(i % 2 ? 1e-300 : 1e15);
+  ASSERT_TRUE(SaveDataFile(dir.file("jumps.txt"), "jumps", jumps).ok());
+  ASSERT_TRUE(SaveDataFile(dir.file("flat.txt"), "flat", std::vector<double>(40, 3)).ok());
+  for (const char* name : {"jumps.txt", "flat.txt"}) {
+    for (const char* interpretation : {"quote", "return", "squared", "absolute"}) {
+      SCOPED_TRACE(std::string(name) + " " + interpretation);
+      const BatchRun run = RunBatchWords(
+          {"variance", dir.file(name), "--interp", interpretation, "--out", dir.path().string()});
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      std::ifstream in(dir.file("variance_plot.prn"), std::ios::binary);
+      const std::string text(std::istreambuf_iterator<char>(in), {});
+      EXPECT_EQ(text.find("NAN"), std::string::npos);
+      EXPECT_EQ(text.find("INF"), std::string::npos);
+    }
   }
 }
 

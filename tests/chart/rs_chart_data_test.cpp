@@ -128,8 +128,7 @@ TEST(RsChartData, ExportsHaveALineForEveryLengthUpToHalfN) {
                         {TRsChartMode::VAnalysis, "log10(n)  E(R/S)/sqrt(n) V", 3, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
-    const std::vector<std::string> lines =
-        testing::Lines(RenderExport(BuildRsExport(r, c.mode)));
+    const std::vector<std::string> lines = testing::Lines(RenderExport(BuildRsExport(r, c.mode)));
     ASSERT_EQ(lines.size(), 472u);  // header and n = 10 .. 480
     EXPECT_EQ(lines[0], std::string(c.header) + "\r");
     for (int n = 10; n <= 480; ++n)

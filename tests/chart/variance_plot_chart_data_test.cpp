@@ -39,8 +39,8 @@ TEST(VariancePlotChartData, ScrollBarsAsSetUp) {
 }
 
 TEST(VariancePlotChartData, QuotesHaveNoReferenceLineAndTwoColumns) {
-  const TVariancePlotChartData chart =
-      BuildVariancePlotChart(Plot(testing::RandomWalkQuotes(1000, 30), TInterpretation::Quote), 200);
+  const TVariancePlotChartData chart = BuildVariancePlotChart(
+      Plot(testing::RandomWalkQuotes(1000, 30), TInterpretation::Quote), 200);
   EXPECT_FALSE(chart.HasReferenceLine);
   ASSERT_EQ(chart.Dots.size(), 199u);
   EXPECT_DOUBLE_EQ(chart.XMin, std::log10(2.0));
@@ -55,8 +55,8 @@ TEST(VariancePlotChartData, QuotesHaveNoReferenceLineAndTwoColumns) {
 }
 
 TEST(VariancePlotChartData, ReferenceLineEndsAreFoundInHundredthSteps) {
-  for (TInterpretation interpretation : {TInterpretation::Return, TInterpretation::SquaredReturn,
-                                         TInterpretation::AbsoluteReturn}) {
+  for (TInterpretation interpretation :
+       {TInterpretation::Return, TInterpretation::SquaredReturn, TInterpretation::AbsoluteReturn}) {
     const TVariancePlot plot = Plot(testing::RandomWalkQuotes(1000, 31), interpretation);
     const TVariancePlotChartData chart = BuildVariancePlotChart(plot, 200);
     ASSERT_TRUE(chart.HasReferenceLine);
@@ -94,8 +94,9 @@ TEST(VariancePlotChartData, ConstantSeriesGiveATenthAroundZeroAndAFiniteLine) {
 TEST(VariancePlotChartData, ExportsMatchThoseOfThePlainTranscription) {
   for (const std::vector<double>& quotes :
        {testing::RandomWalkQuotes(1500, 32, 2e14, 0.02), testing::ExampleQuotes("dax.txt")}) {
-    const int range = VarianceScrollBars(static_cast<int>(quotes.size())).RangeAt(
-        VarianceScrollBars(static_cast<int>(quotes.size())).RangePosition);
+    const int range =
+        VarianceScrollBars(static_cast<int>(quotes.size()))
+            .RangeAt(VarianceScrollBars(static_cast<int>(quotes.size())).RangePosition);
     for (TInterpretation interpretation :
          {TInterpretation::Quote, TInterpretation::Return, TInterpretation::SquaredReturn,
           TInterpretation::AbsoluteReturn}) {

@@ -19,7 +19,8 @@ inline std::vector<double> RandomWalkQuotes(int count, std::uint64_t seed, doubl
   std::mt19937_64 engine(seed);
   std::normal_distribution<double> normal(0.0, volatility);
   std::vector<double> quotes{start};
-  while (static_cast<int>(quotes.size()) < count) quotes.push_back(quotes.back() * (1 + normal(engine)));
+  while (static_cast<int>(quotes.size()) < count)
+    quotes.push_back(quotes.back() * (1 + normal(engine)));
   return quotes;
 }
 

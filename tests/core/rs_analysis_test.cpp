@@ -207,8 +207,8 @@ TEST(RsAnalysis, MatchesThePlainTranscription) {
     ASSERT_TRUE(analysis.MoveBreakpoint(4));
     ASSERT_TRUE(analysis.AddPoint());
     const TRsResults& fast = analysis.Results();
-    const TRsResults plain = reference::PlainRsAnalysis(
-        c.quotes, {analysis.Points()[1], analysis.Points()[2]});
+    const TRsResults plain =
+        reference::PlainRsAnalysis(c.quotes, {analysis.Points()[1], analysis.Points()[2]});
     ASSERT_EQ(fast.AnalysedLength, plain.AnalysedLength);
     EXPECT_EQ(fast.Candidates, plain.Candidates);
     EXPECT_EQ(fast.Boundaries, plain.Boundaries);

@@ -45,8 +45,8 @@ inline double PlainRescaledRange(std::span<const long double> w, int n) {
     if (s == 0) s = 0.0001L;
     std::vector<long double> y(n + 1, 0.0L);
     for (int t = 1; t <= n; ++t) y[t] = y[t - 1] + (w[k * n + t - 1] - mean);
-    const long double range = *std::max_element(y.begin() + 1, y.end()) -
-                              *std::min_element(y.begin() + 1, y.end());
+    const long double range =
+        *std::max_element(y.begin() + 1, y.end()) - *std::min_element(y.begin() + 1, y.end());
     total += range / s;
   }
   return static_cast<double>(total / m);
@@ -56,13 +56,14 @@ inline double PlainExpectedRescaledRange(int n) {
   const long double pi = 3.141592653589793L;
   long double sum = 0;
   for (int i = 1; i <= n - 1; ++i) sum += std::sqrt(static_cast<long double>(n - i) / i);
-  return static_cast<double>(((n - 0.5L) / n) * std::sqrt(2.0L * n / (pi * (n - 1.0L) * (n - 1.0L))) *
-                             sum);
+  return static_cast<double>(((n - 0.5L) / n) *
+                             std::sqrt(2.0L * n / (pi * (n - 1.0L) * (n - 1.0L))) * sum);
 }
 
 // The whole analysis, transcribed: set-up, every table for n = 10 .. N-1, and the segment fit for
 // the given points (10, the breakpoints, then c_M is appended when `breakpoints` holds no end).
-inline TRsResults PlainRsAnalysis(std::span<const double> quotes, std::vector<int> breakpoints = {}) {
+inline TRsResults PlainRsAnalysis(std::span<const double> quotes,
+                                  std::vector<int> breakpoints = {}) {
   TRsResults r;
   const int q = static_cast<int>(quotes.size());
   const int length = PlainFindOptimalLength(q);

@@ -46,7 +46,8 @@ TEST(VariancePlot, SmallCasesByHand) {
   const TVariancePlot plot = ComputeVariancePlot(quotes, TInterpretation::Return).value();
   // m = 2: block means 0.5, 0, -0.25; mean 1/12; variance = sum of squares / 2.
   const double mean = (0.5 + 0 - 0.25) / 3;
-  const double m2 = ((0.5 - mean) * (0.5 - mean) + mean * mean + (-0.25 - mean) * (-0.25 - mean)) / 2;
+  const double m2 =
+      ((0.5 - mean) * (0.5 - mean) + mean * mean + (-0.25 - mean) * (-0.25 - mean)) / 2;
   EXPECT_NEAR(static_cast<double>(plot.Variance[2]), m2, 1e-15);
   // m = 3: two blocks (the first starts with the 0 in place of the first return): 1/3, -1/6.
   EXPECT_NEAR(static_cast<double>(plot.Variance[3]), 0.125, 1e-15);
@@ -73,7 +74,8 @@ TEST(VariancePlot, MatchesThePlainTranscription) {
       for (int m = 2; m <= fast.LargestBlockSize(); ++m) {
         const long double expected = plain.Variance[m];
         const long double error = std::fabs(fast.Variance[m] - expected);
-        if (error > 1e-12L) worst = std::max(worst, static_cast<double>(error / std::fabs(expected)));
+        if (error > 1e-12L)
+          worst = std::max(worst, static_cast<double>(error / std::fabs(expected)));
         EXPECT_NEAR(fast.LogVariance[m], plain.LogVariance[m], 1e-9) << m;
       }
       EXPECT_LT(worst, 1e-9);

@@ -95,7 +95,7 @@ int TRsAnalysis::FindOptimalLength(int quoteCount, const Progress& progress) {
   int bestCount = 0;
   int bestLength = 0;
   for (int i = quoteCount - 1; i >= first; --i) {
-    ReportProgress(progress, quoteCount - 1 - i, quoteCount - first);
+    ReportProgress(progress, quoteCount - i, quoteCount - first);
     const int count = DivisorCount(i);
     if (count > bestCount + 2) {
       bestCount = count;
@@ -182,7 +182,7 @@ Status TRsAnalysis::ComputeStatistics(const Progress& progress) {
     computed.ERS[n] = ExpectedRescaledRange(n);
     computed.V[n] = rs != -1 ? rs / std::sqrt(static_cast<double>(n)) : 0.0;
     anyPositive = anyPositive || rs > 0;
-    ReportProgress(progress, n, length);
+    ReportProgress(progress, n - kFirstLength + 1, length - kFirstLength);
   }
   if (!anyPositive) return Error{std::string(rs_messages::kNoPositiveRs)};
   results_ = std::move(computed);

@@ -103,7 +103,7 @@ class TRsAnalysis {
 
   // Fills RS, ERS and V for n = 10 .. N-1, then runs FitSegments. Fails without changing
   // anything when the series has not been prepared or no length has a positive R/S.
-  // `progress` runs from 10 to N; its answer is not used (the computation is short).
+  // `progress` counts the lengths done; its answer is not used (the computation is short).
   Status ComputeStatistics(const Progress& progress = {});
 
   // Recomputes the candidates, the segment fits, HE, HT, DIFF, RATIO, the boundaries and the

@@ -38,6 +38,20 @@ TEST(VariancePlot, ComputesEveryBlockSizeUpToHalfTheLength) {
   ASSERT_EQ(plot.Variance.size(), 501u);
   for (int m = 2; m <= 500; ++m) EXPECT_GT(plot.Variance[m], 0) << m;
   EXPECT_FALSE(ComputeVariancePlot(std::vector<double>{1, 2, 3}, TInterpretation::Quote).ok());
+
+  std::int64_t calls = 0, lastDone = 0, lastTotal = 0;
+  const Progress refuse = [&](std::int64_t done, std::int64_t total) {
+    ++calls;
+    lastDone = done;
+    lastTotal = total;
+    return false;  // the computation is short and finishes regardless
+  };
+  const TVariancePlot refused =
+      ComputeVariancePlot(RandomWalkQuotes(1000, 11), TInterpretation::SquaredReturn, refuse)
+          .value();
+  EXPECT_EQ(calls, 499);  // m = 2 .. 500
+  EXPECT_EQ(lastDone, lastTotal);
+  EXPECT_EQ(refused.Variance, plot.Variance);
 }
 
 TEST(VariancePlot, SmallCasesByHand) {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/series_fixtures.h"
+#include "core/extreme_series.h"
 #include "core/variogram.h"
 #include "core/variogram_reference.h"
 

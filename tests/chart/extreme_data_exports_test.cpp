@@ -7,7 +7,7 @@
 #include "chart/correlation_chart_data.h"
 #include "chart/variogram_chart_data.h"
 #include "chart/volatility_chart_data.h"
-#include "core/series_fixtures.h"
+#include "core/extreme_series.h"
 
 namespace krv::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/correlation_analysis.h"
 #include "core/variogram.h"
 #include "core/volatility_analysis.h"
-#include "series_fixtures.h"
+#include "extreme_series.h"
 
 namespace krv::testing {
 namespace {

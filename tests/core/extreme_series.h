@@ -11,24 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/data_file.h"
+#include "analysis_series.h"
 
 namespace krv::testing {
-
-// A geometric random walk of `count` quotes from 1000 with daily returns of about `volatility`.
-inline std::vector<double> RandomWalkQuotes(int count, unsigned seed, double volatility = 0.01) {
-  std::mt19937_64 generator(seed);
-  std::normal_distribution<double> step(0.0, volatility);
-  std::vector<double> quotes{1000.0};
-  while (static_cast<int>(quotes.size()) < count) quotes.push_back(quotes.back() * std::exp(step(generator)));
-  return quotes;
-}
-
-// The quotes of examples/<name>; none when the file does not load.
-inline std::vector<double> ExampleQuotes(const std::string& name) {
-  const Result<TDataSlot> slot = LoadDataFile(std::string(KORVANE_EXAMPLES_DIR) + "/" + name);
-  return slot.ok() ? slot->Values : std::vector<double>{};
-}
 
 // Quotes with enormous jumps: a random walk in which every `every`-th quote is 1e-300 and the one
 // after it 1e15 (so returns of about 1e315 overflow a double, and squared returns overflow long

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace krv::batch {
 
@@ -116,6 +117,8 @@ std::optional<double> ParseReal(const std::string& text) {
   if (!text.empty() && text[0] == '+') ++begin;
   const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  // from_chars also reads "nan" and "inf", which no edit box of a window could hold.
+  if (!std::isfinite(value)) return std::nullopt;
   return value;
 }
 

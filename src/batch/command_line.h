@@ -61,7 +61,8 @@ std::optional<TDataSlot> LoadOrReport(const std::string& path, TBatchIo& io);
 // message and returns false.
 bool WriteExportOrReport(const TCommandLine& line, const TExportFile& file, TBatchIo& io);
 
-// Whole-number and real-number option values; nothing when the text is not entirely a number.
+// Whole-number and real-number option values; nothing when the text is not entirely a number
+// (a finite one: "nan" and "inf" are refused).
 std::optional<long long> ParseInteger(const std::string& text);
 std::optional<double> ParseReal(const std::string& text);
 // A comma-separated list of real numbers ("0.1,0.2"); nothing when any item is not a number.

@@ -173,6 +173,11 @@ TEST(SimulateCommand, RejectsBadCommandLines) {
       {"simulate", "harch", "--ranges", "1:1,2:2:0", "--save", "x.txt"},
       {"simulate", "tarch", "--a", "0.1", "--save", "x.txt"},
       {"simulate", "tarch", "--delay", "two", "--save", "x.txt"},
+      // from_chars reads these, but they are no numbers a window could hold
+      {"simulate", "garch", "--c", "nan,0.4", "--save", "x.txt"},
+      {"simulate", "harch", "--c0", "inf", "--save", "x.txt"},
+      {"simulate", "harch", "--ranges", "1:1:0,2:infinity:0", "--save", "x.txt"},
+      {"simulate", "tarch", "--threshold", "-inf", "--save", "x.txt"},
   };
   for (const std::vector<std::string>& words : cases) {
     const BatchRun run = RunBatchWords(words);

@@ -58,13 +58,20 @@ double Clamp(double value, double low, double high) {
 // Offsets beyond this magnitude keep less than 1/4096 of a pixel.
 constexpr double kPreciseOffset = 1LL << 40;
 
+// A pixel position within rounding noise of a whole pixel is that pixel, so that truncation
+// does not move a value that maps exactly onto a pixel (the range's ends) one pixel off.
+double SnapToWholePixel(long double position) {
+  const long double whole = std::round(position);
+  return static_cast<double>(std::fabs(position - whole) < 1e-7L ? whole : position);
+}
+
 double MapAxis(double value, double low, double high, double invScale, double invOffset,
                double pixelAtLow) {
   const long double clamped = Clamp(value, low, high);
   if (std::fabs(invOffset) < kPreciseOffset) {
-    return static_cast<double>(invScale * clamped + invOffset);
+    return SnapToWholePixel(invScale * clamped + invOffset);
   }
-  return static_cast<double>(pixelAtLow + invScale * (clamped - low));
+  return SnapToWholePixel(pixelAtLow + invScale * (clamped - low));
 }
 
 }  // namespace

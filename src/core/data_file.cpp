@@ -1,5 +1,6 @@
 #include "core/data_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -123,7 +124,10 @@ Result<TDataSlot> LoadDataFile(const std::string& fileName) {
 }
 
 std::string FormatDataFile(std::string_view title, std::span<const double> values) {
-  std::string text(title);
+  const std::size_t titleEnd = std::min<std::size_t>(
+      {title.find_first_of(std::string_view("\n\r\x1A", 3)), title.size(), MaxTitleLength});
+  std::string text(title.substr(0, titleEnd));
+  text.reserve(titleEnd + 2 + values.size() * 12);
   text += "\r\n";
   for (double value : values) {
     text += FormatGeneral(value);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace krv {
+
+// One point of a chart's series in data units.
+struct TChartPoint {
+  double X = 0;
+  double Y = 0;
+};
+
+// How an analysis window draws a series: the item index of its " Graph type  " group
+// ("Scatterplot", "Line", "Scatterplot & line").
+enum class TGraphType { Points = 0, Line = 1, PointsAndLine = 2 };
+
+inline bool DrawsPoints(TGraphType type) { return type != TGraphType::Line; }
+inline bool DrawsLine(TGraphType type) { return type != TGraphType::Points; }
+
+// A scroll bar's minimum, maximum and position, as a window sets it up.
+struct TScrollRange {
+  int Min = 0;
+  int Max = 0;
+  int Position = 0;
+};
+
+// `position` held within [range.Min, range.Max].
+int HoldInRange(const TScrollRange& range, int position);
+
+// The smoothed line of the "Line fitting" scroll bars, worked out in pixels. `pixelY` are the
+// y pixel positions of the series' points, each already truncated to an integer as the points are
+// drawn. The first vertex is the first point itself; each further vertex i carries
+//   s_i = weight * s_{i-1} + (1 - weight) * pixelY[i]
+// as a real number and is drawn at s_i truncated toward zero, with the x pixel of point i. The
+// painter moves to (x_0, result[0]) and draws lines to (x_i, result[i]). A weight of 0 joins the
+// points exactly; a weight near 1 lags behind them and flattens the line.
+std::vector<int> SmoothPixelLine(std::span<const int> pixelY, double weight);
+
+// The number of decimals d the y labels keep: 10^d = 10^(3 - trunc(log10 |maximum|)), but at
+// least 1, so about four significant digits of the axis's largest value: 3 decimals for a
+// maximum above 0.1 and below 10 (the logarithm truncates toward zero), 4 for one above 0.01 up
+// to 0.1, 1 for 250, 0 for 12000. A zero or non-finite maximum gives 0;
+// d stays below 300 so 10^d is finite. A label reads trunc(v * 10^d) / 10^d.
+int LabelDecimals(double maximum);
+
+// trunc(v * 10^decimals) / 10^decimals: the value a y label shows.
+double TruncateToDecimals(double v, int decimals);
+
+}  // namespace krv

@@ -1,0 +1,90 @@
+#include "chart/correlation_chart_data.h"
+
+#include <algorithm>
+
+namespace krv {
+namespace {
+
+bool IsAutocorrelation(TCorrelationChoice choice) {
+  return choice == TCorrelationChoice::OneToOne || choice == TCorrelationChoice::TwoToTwo;
+}
+
+// R held within 1 .. the number of values of the current array.
+int HeldRange(const TCorrelationAnalysis& analysis, int range) {
+  const int available = static_cast<int>(analysis.Correlations(analysis.Choice()).size());
+  return std::clamp(range, 1, std::max(1, available));
+}
+
+// The values shown: rho[0 .. R-1] of the current array (fewer before computing).
+std::span<const double> ShownValues(const TCorrelationAnalysis& analysis, int range) {
+  const std::span<const double> all = analysis.Correlations(analysis.Choice());
+  return all.first(std::min(all.size(), static_cast<std::size_t>(HeldRange(analysis, range))));
+}
+
+}  // namespace
+
+TCorrelationScrollBars CorrelationScrollBars(const TCorrelationAnalysis& analysis) {
+  TCorrelationScrollBars bars;
+  bars.Grid = {2, std::max(2, analysis.CommonLength()), 0};
+  bars.Grid.Position = HoldInRange(bars.Grid, 100);
+  bars.Range = {10, std::max(10, analysis.LagCount(analysis.Choice())), 10};
+  return bars;
+}
+
+int CorrelationRangeAt(const TScrollRange& range, int position) {
+  return range.Max + range.Min - HoldInRange(range, position);
+}
+
+TCorrelationSettings DefaultCorrelationSettings(const TCorrelationAnalysis& analysis) {
+  const TCorrelationScrollBars bars = CorrelationScrollBars(analysis);
+  TCorrelationSettings settings;
+  settings.GridStep = bars.Grid.Position;
+  settings.Range = CorrelationRangeAt(bars.Range, bars.Range.Position);
+  return settings;
+}
+
+double CorrelationSmoothingWeight(int position) { return position / 100.0; }
+
+TCorrelationChart BuildCorrelationChart(const TCorrelationAnalysis& analysis, int range,
+                                        int gridStep) {
+  const TCorrelationChoice choice = analysis.Choice();
+  TCorrelationChart chart;
+  chart.XMax = HeldRange(analysis, range);
+  chart.XGridStep = std::max(1, gridStep);
+  chart.Band = analysis.BandHalfWidth(choice);
+  chart.Title = IsAutocorrelation(choice) ? "Autocorrelation" : "Lagged Correlation";
+  chart.LowerBarDataSet =
+      choice == TCorrelationChoice::OneToOne || choice == TCorrelationChoice::TwoToOne ? 1 : 2;
+  chart.UpperBarDataSet =
+      choice == TCorrelationChoice::OneToOne || choice == TCorrelationChoice::OneToTwo ? 1 : 2;
+
+  const std::span<const double> shown = ShownValues(analysis, range);
+  double low = -chart.Band, high = chart.Band;
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    chart.Points.push_back({double(k), shown[k]});
+    low = std::min(low, shown[k]);
+    high = std::max(high, shown[k]);
+  }
+  if (low != high) {
+    chart.YMin = low;
+    chart.YMax = high;
+  }
+  chart.YGridStep = (chart.YMax - chart.YMin) / 10;
+  chart.LabelDecimals = LabelDecimals(chart.YMax);
+  chart.LagZeroValue = shown.empty() ? 0.0 : shown[0];
+  return chart;
+}
+
+TExportFile BuildCorrelationExport(const TCorrelationAnalysis& analysis, int range) {
+  const TCorrelationChoice choice = analysis.Choice();
+  TExportFile file{"lagged_correlation.prn",
+                   IsAutocorrelation(choice) ? "lag  autocorrelation  lower_ci  upper_ci"
+                                             : "lag  lagged_correlation  lower_ci  upper_ci",
+                   {}};
+  const double h = analysis.BandHalfWidth(choice);
+  const std::span<const double> shown = ShownValues(analysis, range);
+  for (std::size_t k = 0; k < shown.size(); ++k) file.Rows.push_back({double(k), shown[k], -h, h});
+  return file;
+}
+
+}  // namespace krv

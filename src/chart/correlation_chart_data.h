@@ -1,0 +1,76 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "chart/chart_series.h"
+#include "chart/export_file.h"
+#include "core/correlation_analysis.h"
+
+namespace krv {
+
+// The settings of the partial correlation window that only change what is drawn. The
+// interpretation and the choice live in TCorrelationAnalysis.
+struct TCorrelationSettings {
+  int GridStep = 100;      // G, lags between vertical grid lines ("Grid x")
+  int Range = 10;          // R, the number of lags shown, 0 .. R - 1 ("Range")
+  TGraphType GraphType = TGraphType::Line;
+  int DotRadius = 1;       // 1 "Small", 2 "Big"
+  int SmoothingPosition = 0;  // "Line fitting", 0 ("exact") .. 70 ("smooth")
+};
+
+// The window's scroll bars for the analysis's common length m and current choice. "Grid x":
+// Min 2, Max m, Position 100 held in range. "Range" works in reverse, R = Max + Min - Position:
+// Min 10, Max the choice's LagCount, Position 10, so R starts at all lags. A choice's lag count is
+// at least 10 for data sets of 20 quotes or more; below that Max is raised to Min.
+struct TCorrelationScrollBars {
+  TScrollRange Grid;
+  TScrollRange Range;
+};
+TCorrelationScrollBars CorrelationScrollBars(const TCorrelationAnalysis& analysis);
+
+// R for a position of the reversed "Range" bar.
+int CorrelationRangeAt(const TScrollRange& range, int position);
+
+// The settings as the window opens (or after a change of choice, with the range bar at its
+// default position): G and R from the scroll bars, a line, small dots, no line fitting.
+TCorrelationSettings DefaultCorrelationSettings(const TCorrelationAnalysis& analysis);
+
+// The smoothing weight w of a "Line fitting" position: position / 100.
+double CorrelationSmoothingWeight(int position);
+
+// Everything the partial correlation chart shows for the analysis's current choice, in data
+// units. The painter sweeps x at XGridStep (labels: the integer part of the sweep value) and y at
+// YGridStep (labels: TruncateToDecimals(v, LabelDecimals)), draws the band as two blue lines at
+// -Band and +Band from x = XMin to XMax, and the points as dots and/or a line (SmoothPixelLine
+// with CorrelationSmoothingWeight over the truncated pixel y of the points).
+struct TCorrelationChart {
+  double XMin = 0;
+  double XMax = 10;         // R
+  double YMin = -0.1;       // min(-h, the smallest value shown)
+  double YMax = 0.1;        // max(h, the largest value shown)
+  double XGridStep = 100;   // G
+  double YGridStep = 0.02;  // (YMax - YMin) / 10
+  int LabelDecimals = 3;    // of the y labels, from YMax
+  double Band = 0;          // h
+  std::vector<TChartPoint> Points;  // (k, rho[k]) for k = 0 .. R - 1
+  double LagZeroValue = 0;  // rho[0], shown after "correlation = "
+  std::string Title;        // "Autocorrelation" or "Lagged Correlation"
+  // The lag chart beside the legend: the data set (1 or 2) named on the lower bar (Shape3,
+  // Label13) and on the upper bar (Shape4, Label14); data set 1 is purple, data set 2 teal.
+  int LowerBarDataSet = 1;
+  int UpperBarDataSet = 1;
+};
+
+// The chart of the analysis's current choice with R lags (held within 1 .. LagCount) and the
+// grid step G (at least 1). Before ComputeCorrelations the points are those of an empty array:
+// none, and the y range is the band's.
+TCorrelationChart BuildCorrelationChart(const TCorrelationAnalysis& analysis, int range,
+                                        int gridStep);
+
+// "lagged_correlation.prn" for the current choice: the header "lag  autocorrelation  lower_ci
+// upper_ci" ("1 -> 1", "2 -> 2") or "lag  lagged_correlation  lower_ci  upper_ci" (the other
+// two), then for k = 0 .. R - 1 the line k, rho[k], -h, h. R is held as above.
+TExportFile BuildCorrelationExport(const TCorrelationAnalysis& analysis, int range);
+
+}  // namespace krv

@@ -1,0 +1,151 @@
+#include "core/correlation_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/data_file.h"
+#include "core/lagged_products.h"
+#include "core/scaled_series.h"
+
+namespace krv {
+namespace {
+
+constexpr double kBandQuantile = 1.96;  // two-sided 95 % normal quantile
+
+// Sum of a[t] * b[t] in extended precision: the lag-0 numerator, summed directly so that an
+// autocorrelation at lag 0 is exactly 1 and the printed lag-0 value is as exact as a plain sum.
+double ProductSum(std::span<const double> a, std::span<const double> b) {
+  long double sum = 0;
+  for (std::size_t t = 0; t < a.size(); ++t) sum += static_cast<long double>(a[t]) * b[t];
+  return static_cast<double>(sum);
+}
+
+// numerators[k] / sqrt(sa * sb) for every lag; all 0 when either series has no variance.
+std::vector<double> Normalise(std::vector<double> numerators, double sa, double sb) {
+  const double denominator = std::sqrt(sa * sb);
+  for (double& v : numerators) v = denominator == 0 ? 0.0 : v / denominator;
+  return numerators;
+}
+
+double Band(int count) { return count > 0 ? kBandQuantile / std::sqrt(double(count)) : 0.0; }
+
+}  // namespace
+
+std::optional<TCorrelationChoice> ParseCorrelationChoice(std::string_view name) {
+  if (name == "1-1") return TCorrelationChoice::OneToOne;
+  if (name == "2-1") return TCorrelationChoice::TwoToOne;
+  if (name == "1-2") return TCorrelationChoice::OneToTwo;
+  if (name == "2-2") return TCorrelationChoice::TwoToTwo;
+  return std::nullopt;
+}
+
+Status TCorrelationAnalysis::SetupData(std::span<const double> quotes1,
+                                       std::span<const double> quotes2) {
+  if (quotes1.size() < 2 || quotes2.size() == 1)
+    return Error{std::string(load_messages::kTooShort)};
+  quotes1_.assign(quotes1.begin(), quotes1.end());
+  quotes2_.assign(quotes2.begin(), quotes2.end());
+  Interpret(interpretation_);
+  SetChoice(choice_);
+  return Success();
+}
+
+void TCorrelationAnalysis::Interpret(TInterpretation interpretation) {
+  interpretation_ = interpretation;
+  x_ = DeriveScaledSeries(quotes1_, interpretation);
+  y_ = DeriveScaledSeries(quotes2_, interpretation);
+  computed_ = false;
+}
+
+int TCorrelationAnalysis::CommonLength() const {
+  return HasSecond() ? std::min(N1(), N2()) : N1();
+}
+
+bool TCorrelationAnalysis::SetChoice(TCorrelationChoice choice) {
+  if (!HasSecond()) choice = TCorrelationChoice::OneToOne;
+  const bool changed = choice != choice_;
+  choice_ = choice;
+  return changed;
+}
+
+int TCorrelationAnalysis::LagCount(TCorrelationChoice choice) const {
+  switch (choice) {
+    case TCorrelationChoice::OneToOne: return N1() / 2;
+    case TCorrelationChoice::TwoToOne:
+    case TCorrelationChoice::OneToTwo: return HasSecond() ? CommonLength() / 2 : 0;
+    case TCorrelationChoice::TwoToTwo: return N2() / 2;
+  }
+  return 0;
+}
+
+double TCorrelationAnalysis::BandHalfWidth(TCorrelationChoice choice) const {
+  switch (choice) {
+    case TCorrelationChoice::OneToOne: return Band(N1());
+    case TCorrelationChoice::TwoToOne:
+    case TCorrelationChoice::OneToTwo: return HasSecond() ? Band(CommonLength()) : 0.0;
+    case TCorrelationChoice::TwoToTwo: return Band(N2());
+  }
+  return 0;
+}
+
+std::span<const double> TCorrelationAnalysis::Correlations(TCorrelationChoice choice) const {
+  switch (choice) {
+    case TCorrelationChoice::OneToOne: return rho11_;
+    case TCorrelationChoice::TwoToOne: return rho21_;
+    case TCorrelationChoice::OneToTwo: return rho12_;
+    case TCorrelationChoice::TwoToTwo: return rho22_;
+  }
+  return {};
+}
+
+std::string TCorrelationAnalysis::PassMessage(int pass) const {
+  if (!HasSecond()) return "Autocorrelation is calculating...";
+  return "Pass " + std::to_string(pass) + "/4...";
+}
+
+Status TCorrelationAnalysis::ComputeCorrelations(const Progress& progress) {
+  if (quotes1_.empty()) return Error{std::string(load_messages::kTooShort)};
+  const int passes = PassCount();
+  const Error stopped{"Correlation calculation stopped."};
+
+  // Passes 1 and 4: the autocorrelations over each whole series.
+  if (!ReportProgress(progress, 0, passes)) return stopped;
+  const TCentredSeries centred1 = CentreSeries(x_);
+  const TCentredSeries centred2 = CentreSeries(y_);
+  TAutoLagProducts autoProducts = AutoLagProducts(
+      centred1.Deviations, LagCount(TCorrelationChoice::OneToOne), centred2.Deviations,
+      LagCount(TCorrelationChoice::TwoToTwo));
+  autoProducts.First[0] = centred1.SumOfSquares;
+  if (HasSecond()) autoProducts.Second[0] = centred2.SumOfSquares;
+  std::vector<double> rho11 =
+      Normalise(std::move(autoProducts.First), centred1.SumOfSquares, centred1.SumOfSquares);
+  std::vector<double> rho22 =
+      Normalise(std::move(autoProducts.Second), centred2.SumOfSquares, centred2.SumOfSquares);
+
+  // Passes 2 and 3: both directions of the lagged correlation over the common length.
+  std::vector<double> rho21, rho12;
+  if (HasSecond()) {
+    if (!ReportProgress(progress, 1, passes)) return stopped;
+    const std::size_t common = static_cast<std::size_t>(CommonLength()) - 1;
+    const TCentredSeries x = CentreSeries(std::span<const double>(x_).first(common));
+    const TCentredSeries y = CentreSeries(std::span<const double>(y_).first(common));
+    TCrossLagProducts cross = CrossLagProducts(x.Deviations, y.Deviations,
+                                               LagCount(TCorrelationChoice::TwoToOne));
+    const double lag0 = ProductSum(x.Deviations, y.Deviations);
+    cross.Forward[0] = cross.Backward[0] = lag0;
+    rho21 = Normalise(std::move(cross.Forward), x.SumOfSquares, y.SumOfSquares);
+    rho12 = Normalise(std::move(cross.Backward), y.SumOfSquares, x.SumOfSquares);
+    if (!ReportProgress(progress, 2, passes) || !ReportProgress(progress, 3, passes))
+      return stopped;
+  }
+  ReportProgress(progress, passes, passes);
+
+  rho11_ = std::move(rho11);
+  rho21_ = std::move(rho21);
+  rho12_ = std::move(rho12);
+  rho22_ = std::move(rho22);
+  computed_ = true;
+  return Success();
+}
+
+}  // namespace krv

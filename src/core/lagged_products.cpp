@@ -1,0 +1,116 @@
+#include "core/lagged_products.h"
+
+#include <kissfft.hh>
+
+#include <algorithm>
+#include <cassert>
+#include <complex>
+
+namespace krv {
+namespace {
+
+using Complex = std::complex<double>;
+
+// The series a + i b, zero-padded to `length`.
+std::vector<Complex> Pack(std::span<const double> a, std::span<const double> b,
+                          std::size_t length) {
+  std::vector<Complex> packed(length);
+  for (std::size_t t = 0; t < a.size(); ++t) packed[t].real(a[t]);
+  for (std::size_t t = 0; t < b.size(); ++t) packed[t].imag(b[t]);
+  return packed;
+}
+
+// The inverse transform without the 1/n factor, through the forward plan: conj(F(conj(x))).
+void InverseTransform(const kissfft<double>& forward, std::vector<Complex>& data,
+                      std::vector<Complex>& scratch) {
+  for (Complex& c : data) c = std::conj(c);
+  forward.transform(data.data(), scratch.data());
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = std::conj(scratch[i]);
+}
+
+// With Z the transform of a + i b, the transforms of a and b at frequency f are
+// A = (Z[f] + conj(Z[-f])) / 2 and B = (Z[f] - conj(Z[-f])) / 2i.
+struct SplitSpectra {
+  Complex a, b;
+};
+SplitSpectra Split(const std::vector<Complex>& z, std::size_t f) {
+  const std::size_t n = z.size();
+  const Complex mirrored = std::conj(z[(n - f) % n]);
+  return {(z[f] + mirrored) * 0.5, (z[f] - mirrored) * Complex(0, -0.5)};
+}
+
+}  // namespace
+
+std::size_t FastTransformLength(std::size_t n) {
+  std::size_t best = 1;
+  while (best < n) best *= 2;
+  for (std::size_t p5 = 1; p5 < best; p5 *= 5)
+    for (std::size_t p35 = p5; p35 < best; p35 *= 3) {
+      std::size_t candidate = p35;
+      while (candidate < n) candidate *= 2;
+      best = std::min(best, candidate);
+    }
+  return best;
+}
+
+TCrossLagProducts CrossLagProducts(std::span<const double> a, std::span<const double> b,
+                                   int lags) {
+  assert(a.size() == b.size() && lags >= 0 && static_cast<std::size_t>(lags) <= a.size());
+  TCrossLagProducts products;
+  if (lags <= 0) return products;
+  // A circular lag of up to lags - 1 in either direction must not wrap onto data.
+  const std::size_t length = FastTransformLength(a.size() + static_cast<std::size_t>(lags));
+  const kissfft<double> fft(length, false);
+  std::vector<Complex> z = Pack(a, b, length);
+  std::vector<Complex> spectrum(length);
+  fft.transform(z.data(), spectrum.data());
+
+  // A * conj(B) is the transform of the circular correlation c[k] = sum_t a[t] b[t-k]; c is real.
+  for (std::size_t f = 0; f < length; ++f) {
+    const SplitSpectra s = Split(spectrum, f);
+    z[f] = s.a * std::conj(s.b);
+  }
+  InverseTransform(fft, z, spectrum);
+
+  const double norm = 1.0 / static_cast<double>(length);
+  products.Forward.resize(static_cast<std::size_t>(lags));
+  products.Backward.resize(static_cast<std::size_t>(lags));
+  for (std::size_t k = 0; k < static_cast<std::size_t>(lags); ++k) {
+    products.Forward[k] = z[k].real() * norm;
+    products.Backward[k] = z[(length - k) % length].real() * norm;
+  }
+  return products;
+}
+
+TAutoLagProducts AutoLagProducts(std::span<const double> a, int lagsFirst,
+                                 std::span<const double> b, int lagsSecond) {
+  assert(lagsFirst >= 0 && static_cast<std::size_t>(lagsFirst) <= a.size());
+  assert(lagsSecond >= 0 && static_cast<std::size_t>(lagsSecond) <= b.size());
+  TAutoLagProducts products;
+  const std::size_t longest =
+      std::max(a.size() + static_cast<std::size_t>(lagsFirst),
+               b.size() + static_cast<std::size_t>(lagsSecond));
+  if (lagsFirst <= 0 && lagsSecond <= 0) return products;
+  const std::size_t length = FastTransformLength(longest);
+  const kissfft<double> fft(length, false);
+  std::vector<Complex> z = Pack(a, b, length);
+  std::vector<Complex> spectrum(length);
+  fft.transform(z.data(), spectrum.data());
+
+  // |A|^2 + i |B|^2 transforms back into (autocorrelation of a) + i (autocorrelation of b).
+  for (std::size_t f = 0; f < length; ++f) {
+    const SplitSpectra s = Split(spectrum, f);
+    z[f] = Complex(std::norm(s.a), std::norm(s.b));
+  }
+  InverseTransform(fft, z, spectrum);
+
+  const double norm = 1.0 / static_cast<double>(length);
+  products.First.resize(static_cast<std::size_t>(std::max(lagsFirst, 0)));
+  products.Second.resize(static_cast<std::size_t>(std::max(lagsSecond, 0)));
+  for (std::size_t k = 0; k < products.First.size(); ++k) products.First[k] = z[k].real() * norm;
+  for (std::size_t k = 0; k < products.Second.size(); ++k)
+    products.Second[k] = z[k].imag() * norm;
+  return products;
+}
+
+}  // namespace krv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace krv {
+
+// Sums of lagged products, the numerators of sample auto- and cross-correlations, for many lags
+// at once. They are computed through discrete Fourier transforms (KissFFT in double precision)
+// on zero-padded series, which costs O(n log n) instead of O(n * lags). The absolute error of each
+// sum is a small multiple of 1e-16 * sqrt(sum a^2 * sum b^2) (times a factor growing like the
+// logarithm of n); divided by that norm, as a correlation is, it stays near 1e-15. Sums that
+// cancel far below the norm therefore carry a relative error well above rounding; pass deviations
+// from the mean, never raw levels.
+
+// Lag products of two series of the same length n, for k = 0 .. lags - 1 (lags <= n):
+//   Forward[k]  = sum over t = k .. n-1 of a[t] * b[t-k]   (a now, b k steps earlier),
+//   Backward[k] = sum over t = k .. n-1 of b[t] * a[t-k]   (b now, a k steps earlier).
+// Forward[0] and Backward[0] are the same sum.
+struct TCrossLagProducts {
+  std::vector<double> Forward;
+  std::vector<double> Backward;
+};
+TCrossLagProducts CrossLagProducts(std::span<const double> a, std::span<const double> b,
+                                   int lags);
+
+// Lag products of each of two series with itself, for k = 0 .. lagsFirst - 1 and
+// 0 .. lagsSecond - 1: sum over t = k .. n-1 of a[t] * a[t-k] (and likewise for b). The series
+// may differ in length; an empty second series gives an empty Second. Both are transformed
+// together, as the real and imaginary parts of one complex series.
+struct TAutoLagProducts {
+  std::vector<double> First;
+  std::vector<double> Second;
+};
+TAutoLagProducts AutoLagProducts(std::span<const double> a, int lagsFirst,
+                                 std::span<const double> b, int lagsSecond);
+
+// The smallest length >= n whose only prime factors are 2, 3 and 5 (the lengths KissFFT
+// transforms fastest); 1 for n <= 1.
+std::size_t FastTransformLength(std::size_t n);
+
+}  // namespace krv

@@ -1,0 +1,76 @@
+#include "core/scaled_series.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace krv {
+namespace {
+
+// The exponent e for which max |v| * 2^-e lies in [0.5, 1); 0 for a series of zeros.
+template <class T>
+int ScaleExponent(std::span<const T> values) {
+  T largest = 0;
+  for (T v : values) largest = std::max(largest, std::fabs(v));
+  if (largest == 0) return 0;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  return exponent;
+}
+
+std::vector<double> DeriveInExtendedPrecision(std::span<const double> quotes,
+                                              TInterpretation interpretation) {
+  std::vector<long double> series;
+  if (quotes.size() < 2) return {};
+  series.reserve(quotes.size() - 1);
+  for (std::size_t i = 1; i < quotes.size(); ++i) {
+    const long double previous = quotes[i - 1];
+    const long double r = (quotes[i] - previous) / previous;
+    switch (interpretation) {
+      case TInterpretation::Quote: series.push_back(quotes[i]); break;
+      case TInterpretation::Return: series.push_back(r); break;
+      case TInterpretation::SquaredReturn: series.push_back(r * r); break;
+      case TInterpretation::AbsoluteReturn: series.push_back(std::fabs(r)); break;
+    }
+  }
+  const int exponent = ScaleExponent<long double>(series);
+  std::vector<double> scaled(series.size());
+  for (std::size_t i = 0; i < series.size(); ++i)
+    scaled[i] = static_cast<double>(std::ldexp(series[i], -exponent));
+  return scaled;
+}
+
+}  // namespace
+
+std::vector<double> DeriveScaledSeries(std::span<const double> quotes,
+                                       TInterpretation interpretation) {
+  std::vector<double> series = DeriveSeries(quotes, ComputeReturns(quotes), interpretation);
+  const bool finite =
+      std::all_of(series.begin(), series.end(), [](double v) { return std::isfinite(v); });
+  if (!finite) return DeriveInExtendedPrecision(quotes, interpretation);
+  const int exponent = ScaleExponent<double>(series);
+  for (double& v : series) v = std::ldexp(v, -exponent);
+  return series;
+}
+
+TCentredSeries CentreSeries(std::span<const double> values) {
+  TCentredSeries centred;
+  centred.Deviations.assign(values.size(), 0.0);
+  if (values.empty()) return centred;
+  if (std::all_of(values.begin(), values.end(), [&](double v) { return v == values[0]; })) {
+    centred.Mean = values[0];
+    return centred;
+  }
+  long double sum = 0;
+  for (double v : values) sum += v;
+  centred.Mean = static_cast<double>(sum / static_cast<long double>(values.size()));
+  long double squares = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double deviation = values[i] - centred.Mean;
+    centred.Deviations[i] = deviation;
+    squares += static_cast<long double>(deviation) * deviation;
+  }
+  centred.SumOfSquares = static_cast<double>(squares);
+  return centred;
+}
+
+}  // namespace krv

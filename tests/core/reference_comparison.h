@@ -1,0 +1,74 @@
+#pragma once
+
+// How the fast analyses are held against their plain transcriptions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace krv::testing {
+
+// |fast - reference| within 1e-9 relative, or 1e-12 absolute near zero.
+inline bool CloseToReference(double fast, double reference) {
+  return std::fabs(fast - reference) <= std::max(1e-9 * std::fabs(reference), 1e-12);
+}
+
+// Checks two arrays element by element with CloseToReference.
+inline void ExpectCloseToReference(const std::vector<double>& fast,
+                                   const std::vector<double>& reference) {
+  ASSERT_EQ(fast.size(), reference.size());
+  int failures = 0;
+  for (std::size_t i = 0; i < fast.size() && failures < 5; ++i)
+    if (!CloseToReference(fast[i], reference[i])) {
+      ADD_FAILURE() << "at " << i << ": fast " << fast[i] << ", reference " << reference[i];
+      ++failures;
+    }
+}
+
+// The lines of an export's text (CR LF line ends) and the numbers of one data line.
+inline std::vector<std::string> ExportLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+inline std::vector<double> ExportFields(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> fields;
+  for (std::string word; in >> word;) fields.push_back(std::stod(word));
+  return fields;
+}
+
+inline std::string NineDigits(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  return text;
+}
+
+// Two export texts agree line for line after rounding to 9 significant digits: the same header,
+// the same number of lines and of fields on each line, and each pair of fields equal once
+// rounded. Two values a hair apart can still round to different 9-digit numbers when a rounding
+// boundary falls between them; such a pair passes only when CloseToReference holds.
+inline void ExpectExportsMatch(const std::string& fast, const std::string& reference) {
+  const std::vector<std::string> fastLines = ExportLines(fast), referenceLines = ExportLines(reference);
+  ASSERT_EQ(fastLines.size(), referenceLines.size());
+  ASSERT_FALSE(fastLines.empty());
+  EXPECT_EQ(fastLines[0], referenceLines[0]);
+  int failures = 0;
+  for (std::size_t i = 1; i < fastLines.size() && failures < 5; ++i) {
+    const std::vector<double> a = ExportFields(fastLines[i]), b = ExportFields(referenceLines[i]);
+    ASSERT_EQ(a.size(), b.size()) << "line " << i;
+    for (std::size_t j = 0; j < a.size(); ++j)
+      if (NineDigits(a[j]) != NineDigits(b[j]) && !CloseToReference(a[j], b[j])) {
+        ADD_FAILURE() << "line " << i << ": " << fastLines[i] << " against " << referenceLines[i];
+        ++failures;
+      }
+  }
+}
+
+}  // namespace krv::testing

@@ -1,0 +1,77 @@
+// korvane-batch correlation FILE [--with FILE2] [--interp ...] [--between ...] [--range R]
+// [--out DIR]: writes the export of the partial correlation window, "lagged_correlation.prn",
+// and prints the shown array's value at lag 0 as the window's "correlation =" box does.
+#include "batch/command_line.h"
+#include "chart/correlation_chart_data.h"
+#include "core/correlation_analysis.h"
+#include "core/interpretation.h"
+#include "core/number_format.h"
+
+namespace krv::batch {
+namespace {
+
+int RunCorrelation(const TCommandLine& line, TBatchIo& io);
+
+const TCommand kCorrelation{
+    "correlation",
+    "korvane-batch correlation FILE [--with FILE2] [--interp quote|return|squared|absolute] "
+    "[--between 1-1|2-1|1-2|2-2] [--range R] [--out DIR]",
+    {"with", "interp", "between", "range", "out"},
+    {},
+    RunCorrelation};
+const bool registered = RegisterCommand(kCorrelation);
+
+int RunCorrelation(const TCommandLine& line, TBatchIo& io) {
+  if (line.Positional.size() != 1) return UsageError(kCorrelation, io, "expects one data file");
+  // The window opens with squared returns, "1 -> 1" and all lags.
+  const std::optional<TInterpretation> interpretation =
+      ParseInterpretation(line.Option("interp").value_or("squared"));
+  if (!interpretation) return UsageError(kCorrelation, io, "unknown --interp");
+  const std::optional<TCorrelationChoice> choice =
+      ParseCorrelationChoice(line.Option("between").value_or("1-1"));
+  if (!choice) return UsageError(kCorrelation, io, "--between must be 1-1, 2-1, 1-2 or 2-2");
+  std::optional<long long> range;
+  if (const std::optional<std::string> text = line.Option("range")) {
+    range = ParseInteger(*text);
+    if (!range || *range < 1)
+      return UsageError(kCorrelation, io, "--range must be a whole number >= 1");
+  }
+
+  const std::optional<TDataSlot> first = LoadOrReport(line.Positional[0], io);
+  if (!first) return kExitFailure;
+  std::optional<TDataSlot> second;
+  if (const std::optional<std::string> path = line.Option("with")) {
+    second = LoadOrReport(*path, io);
+    if (!second) return kExitFailure;
+  }
+
+  TCorrelationAnalysis analysis;
+  const Status setup =
+      analysis.SetupData(first->Values, second ? second->Values : std::vector<double>{});
+  if (!setup) {
+    io.Err << setup.error() << "\n";
+    return kExitFailure;
+  }
+  analysis.Interpret(*interpretation);
+  analysis.SetChoice(*choice);
+  if (analysis.Choice() != *choice)
+    io.Err << "korvane-batch correlation: without --with only 1-1 is available; showing 1-1\n";
+  const int lags = analysis.LagCount(analysis.Choice());
+  if (range && *range > lags)
+    return UsageError(kCorrelation, io,
+                      "--range must be from 1 to " + std::to_string(lags) + " for these data");
+  const int r = range ? static_cast<int>(*range) : DefaultCorrelationSettings(analysis).Range;
+
+  const Status computed = analysis.ComputeCorrelations(nullptr);
+  if (!computed) {
+    io.Err << computed.error() << "\n";
+    return kExitFailure;
+  }
+  if (!WriteExportOrReport(line, BuildCorrelationExport(analysis, r), io)) return kExitFailure;
+  io.Out << "correlation = " << FormatGeneral(BuildCorrelationChart(analysis, r, 100).LagZeroValue)
+         << "\n";
+  return kExitOk;
+}
+
+}  // namespace
+}  // namespace krv::batch

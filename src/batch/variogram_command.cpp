@@ -1,0 +1,54 @@
+// korvane-batch variogram FILE [--interp ...] [--range R] [--out DIR]: writes the export of the
+// variogram window, "variogram.prn", for the lags 1 .. R.
+#include "batch/command_line.h"
+#include "chart/variogram_chart_data.h"
+#include "core/interpretation.h"
+#include "core/variogram.h"
+
+namespace krv::batch {
+namespace {
+
+int RunVariogram(const TCommandLine& line, TBatchIo& io);
+
+const TCommand kVariogram{
+    "variogram",
+    "korvane-batch variogram FILE [--interp quote|return|squared|absolute] [--range R] "
+    "[--out DIR]",
+    {"interp", "range", "out"},
+    {},
+    RunVariogram};
+const bool registered = RegisterCommand(kVariogram);
+
+int RunVariogram(const TCommandLine& line, TBatchIo& io) {
+  if (line.Positional.size() != 1) return UsageError(kVariogram, io, "expects one data file");
+  // The variogram window opens with absolute returns.
+  const std::optional<TInterpretation> interpretation =
+      ParseInterpretation(line.Option("interp").value_or("absolute"));
+  if (!interpretation) return UsageError(kVariogram, io, "unknown --interp");
+  std::optional<long long> range;
+  if (const std::optional<std::string> text = line.Option("range")) {
+    range = ParseInteger(*text);
+    if (!range || *range < 1) return UsageError(kVariogram, io, "--range must be a whole number >= 1");
+  }
+
+  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  if (!slot) return kExitFailure;
+  // Without --range the window's opening range, about 0.05 Q; any lag computed may be asked for.
+  const int maxLag = VariogramMaxLag(slot->Count);
+  if (range && *range > maxLag)
+    return UsageError(kVariogram, io,
+                      "--range must be from 1 to " + std::to_string(maxLag) + " for " +
+                          std::to_string(slot->Count) + " quotes");
+  const int r = range ? static_cast<int>(*range) : DefaultVariogramSettings(slot->Count).Range;
+
+  const Result<TVariogram> variogram = ComputeVariogram(slot->Values, *interpretation, nullptr);
+  if (!variogram) {
+    io.Err << variogram.error() << "\n";
+    return kExitFailure;
+  }
+  return WriteExportOrReport(line, BuildVariogramExport(*variogram, r), io) ? kExitOk
+                                                                           : kExitFailure;
+}
+
+}  // namespace
+}  // namespace krv::batch

@@ -1,0 +1,45 @@
+// korvane-batch volatility FILE [--block S] [--out DIR]: writes the export of the fine and
+// coarse volatility window, "fine_coarse_volatilities.prn". When a volatility series has no
+// variance the window writes no file; neither does this command, which then fails.
+#include "batch/command_line.h"
+#include "chart/volatility_chart_data.h"
+#include "core/volatility_analysis.h"
+
+namespace krv::batch {
+namespace {
+
+int RunVolatility(const TCommandLine& line, TBatchIo& io);
+
+const TCommand kVolatility{"volatility", "korvane-batch volatility FILE [--block 3..20] [--out DIR]",
+                           {"block", "out"}, {}, RunVolatility};
+const bool registered = RegisterCommand(kVolatility);
+
+int RunVolatility(const TCommandLine& line, TBatchIo& io) {
+  if (line.Positional.size() != 1) return UsageError(kVolatility, io, "expects one data file");
+  long long blockSize = DefaultBlockSize;
+  if (const std::optional<std::string> text = line.Option("block")) {
+    const std::optional<long long> parsed = ParseInteger(*text);
+    if (!parsed || *parsed < MinBlockSize || *parsed > MaxBlockSize)
+      return UsageError(kVolatility, io, "--block must be a whole number from 3 to 20");
+    blockSize = *parsed;
+  }
+
+  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  if (!slot) return kExitFailure;
+  TVolatilityAnalysis analysis;
+  Status status = analysis.SetupData(slot->Values);
+  if (status) status = analysis.ComputeVolatilityCorrelations(static_cast<int>(blockSize));
+  if (!status) {
+    io.Err << status.error() << "\n";
+    return kExitFailure;
+  }
+  const Result<TExportFile> file = BuildVolatilityExport(analysis);
+  if (!file) {
+    io.Err << file.error() << "\n";
+    return kExitFailure;
+  }
+  return WriteExportOrReport(line, *file, io) ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+}  // namespace krv::batch

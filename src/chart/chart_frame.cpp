@@ -24,7 +24,7 @@ void FillPlotArea(TCanvas& canvas, const TRect& plot) {
 
 void DrawBevel(TCanvas& canvas, const TRect& bevel) {
   const TPen saved = canvas.Pen();
-  canvas.SetPen(TPen{Rgb(0x808080), 1, TPenStyle::Solid});
+  canvas.SetPen(TPen{Rgb(0xA0A0A0), 1, TPenStyle::Solid});
   canvas.MoveTo(bevel.Left, bevel.Bottom - 1);
   canvas.LineTo(bevel.Left, bevel.Top);
   canvas.LineTo(bevel.Right - 1, bevel.Top);

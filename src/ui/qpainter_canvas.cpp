@@ -26,7 +26,7 @@ QFont ToQFont(const TFont& font) {
   result.setBold(font.Bold);
   result.setItalic(font.Italic);
   result.setKerning(false);
-  result.setStyleStrategy(QFont::PreferMatch);
+  result.setStyleStrategy(QFont::StyleStrategy(QFont::PreferMatch | QFont::NoAntialias));
   return result;
 }
 

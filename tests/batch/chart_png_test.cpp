@@ -2,9 +2,14 @@
 // the colour of the chart's curve (or bars) present.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "batch_runner.h"
 #include "chart/chart_frame.h"
+#include "chart/correlation_painter.h"
 #include "chart/frequency_distribution_painter.h"
+#include "chart/variogram_painter.h"
+#include "chart/volatility_painter.h"
 #include "png_check.h"
 
 namespace krv::testing {
@@ -24,6 +29,11 @@ TEST(ChartPng, EveryCommandDrawsItsChart) {
        kFrequencyDistributionClientHeight, Rgb(0x77FFEE), 2000},
       {"histogram line", {"histogram", "--sections", "30"}, kFrequencyDistributionClientWidth,
        kFrequencyDistributionClientHeight, kBlack, 300},
+      {"volatility", {"volatility"}, kVolatilityClientWidth, kVolatilityClientHeight, kBlue, 100},
+      {"correlation", {"correlation", "--interp", "return"}, kCorrelationClientWidth,
+       kCorrelationClientHeight, kCorrelationColour, 500},
+      {"variogram", {"variogram"}, kVariogramClientWidth, kVariogramClientHeight,
+       kVariogramLineColour, 300},
   };
   for (const PngCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -41,6 +51,24 @@ TEST(ChartPng, EveryCommandDrawsItsChart) {
     EXPECT_GT(CountPixels(image, kWhite), 20000);
     EXPECT_GE(CountPixels(image, c.curve), c.minimumCurvePixels);
   }
+}
+
+TEST(ChartPng, DrawsTheVolatilityMessageWhenNoExportCanBeWritten) {
+  TempDir dir;
+  std::string data = "twenty quotes\n";
+  for (int i = 0; i < 20; ++i) data += std::to_string(100 + i % 3) + "\n";
+  {
+    std::ofstream file(dir.file("short.txt"));
+    file << data;
+  }
+  const BatchRun run = RunBatchWords({"volatility", dir.file("short.txt"), "--block", "20",
+                                      "--png", dir.file("chart.png"), "--out",
+                                      dir.path().string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "Unfortunately, insufficient lenght of data...\n");
+  const QImage image = ReadPng(dir.file("chart.png"));
+  ASSERT_EQ(image.width(), kVolatilityClientWidth);
+  EXPECT_GT(CountPixels(image, kRed), 50);  // the message
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "chart/chart_frame.h"
 #include "chart/correlation_painter.h"
 #include "chart/frequency_distribution_painter.h"
+#include "chart/rs_painter.h"
+#include "chart/variance_plot_painter.h"
 #include "chart/variogram_painter.h"
 #include "chart/volatility_painter.h"
 #include "png_check.h"
@@ -34,6 +36,11 @@ TEST(ChartPng, EveryCommandDrawsItsChart) {
        kCorrelationClientHeight, kCorrelationColour, 500},
       {"variogram", {"variogram"}, kVariogramClientWidth, kVariogramClientHeight,
        kVariogramLineColour, 300},
+      {"rs", {"rs"}, kRsClientWidth, kRsClientHeight, kRsMainColour, 300},
+      {"rs differences", {"rs", "--breakpoints", "42,168"}, kRsClientWidth, kRsClientHeight,
+       kRsDifferenceColour, 1000},
+      {"variance", {"variance"}, kVariancePlotClientWidth, kVariancePlotClientHeight,
+       kVarianceReferenceColour, 200},
   };
   for (const PngCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "chart/correlation_painter.h"
 #include "chart/frequency_distribution_painter.h"
 #include "chart/rs_painter.h"
+#include "chart/simulation_painter.h"
 #include "chart/variance_plot_painter.h"
 #include "chart/variogram_painter.h"
 #include "chart/volatility_painter.h"
@@ -41,14 +42,19 @@ TEST(ChartPng, EveryCommandDrawsItsChart) {
        kRsDifferenceColour, 1000},
       {"variance", {"variance"}, kVariancePlotClientWidth, kVariancePlotClientHeight,
        kVarianceReferenceColour, 200},
+      {"simulation", {"simulate", "--length", "500"}, kSimulationClientWidth,
+       kSimulationClientHeight, Rgb(0x000044), 1000},
   };
   for (const PngCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     std::vector<std::string> words = c.words;
-    words.insert(words.begin() + 1, ExampleFile("dax.txt"));
-    const std::vector<std::string> options = {"--png", dir.file("chart.png"), "--out",
-                                              dir.path().string()};
+    words.insert(words.begin() + 1, words[0] == "simulate" ? "garch" : ExampleFile("dax.txt"));
+    const std::vector<std::string> options =
+        words[0] == "simulate"
+            ? std::vector<std::string>{"--png", dir.file("chart.png"), "--save", dir.file("x.txt")}
+            : std::vector<std::string>{"--png", dir.file("chart.png"), "--out",
+                                       dir.path().string()};
     words.insert(words.end(), options.begin(), options.end());
     const BatchRun run = RunBatchWords(words);
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -184,6 +184,20 @@ TEST(VariogramPainter, DrawsEachDotAfterTheLineThatReachesIt) {
   EXPECT_EQ(Count(texts, "9"), 1);
 }
 
+TEST(VariogramPainter, EndsOnARangeNarrowerThanTheRoundingOfItsValues) {
+  // V within a few units in the last place of 1: a tenth of the range, swept in steps of 1e-4
+  // of it, is far below the spacing of doubles near 1, so the running value stops growing.
+  TVariogramChart chart = SmallVariogramChart();
+  chart.YMin = 1;
+  chart.YMax = 1 + 4e-16;
+  chart.YGridStep = 4e-17;
+  for (TChartPoint& point : chart.Points) point.Y = 1 + (point.X > 5 ? 4e-16 : 0);
+  TRecordingCanvas canvas;
+  PaintVariogramChart(canvas, chart, TVariogramSettings{});
+  EXPECT_EQ(canvas.Segments(kVariogramLineColour).size(), 9u);
+  EXPECT_EQ(canvas.Of(TDrawCall::Kind::Ellipse).size(), 10u);
+}
+
 TEST(VariogramPainter, LeavesOutTheReferenceLineAndTheDotsWhenAskedTo) {
   TVariogramSettings settings;
   settings.ReferenceLine = false;

@@ -47,9 +47,4 @@ void TextCentred(TCanvas& canvas, int centreX, int top, const std::string& text)
 // (x + radius, y + radius), with the canvas's pen and brush.
 void DrawDot(TCanvas& canvas, int x, int y, int radius);
 
-// The bevel rectangle of a frame given as left, top, width, height.
-constexpr TRect BevelRect(int left, int top, int width, int height) {
-  return TRect{left, top, left + width, top + height};
-}
-
 }  // namespace krv

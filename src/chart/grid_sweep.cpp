@@ -48,18 +48,6 @@ std::string HundredthsLabel(double v) {
   return FormatGeneral(cut == 0 ? 0.0 : cut);
 }
 
-std::string ScaledLabel(double v, double scale) {
-  const double cut = std::trunc(v * scale) / scale;
-  return FormatGeneral(cut == 0 ? 0.0 : cut);
-}
-
-double LabelScale(double maximum) {
-  const double magnitude = std::fabs(maximum);
-  if (!std::isfinite(magnitude) || magnitude == 0) return 1;
-  const double exponent = std::min(3.0 - std::trunc(std::log10(magnitude)), 300.0);
-  return std::max(1.0, std::pow(10.0, exponent));
-}
-
 void DrawXGrid(TCanvas& canvas, const TPlotMapping& mapping, const TGridSweep& sweep, double yLow,
                double yHigh, const std::vector<TXLabelRow>& rows) {
   std::vector<TLabelRow> placed(rows.size());

@@ -42,12 +42,6 @@ using TLabelText = std::function<std::string(double)>;
 std::string IntegerPartLabel(double v);
 // trunc(v * 100) * 0.01 in the general number format: v cut to two decimals.
 std::string HundredthsLabel(double v);
-// trunc(v * scale) / scale in the general number format.
-std::string ScaledLabel(double v, double scale);
-// The label scale 10 ^ (3 - trunc(log10 |maximum|)), but at least 1, which keeps about four
-// significant digits of the axis's largest value. A zero or non-finite maximum gives 1; the
-// exponent is held below 300 so the scale stays finite.
-double LabelScale(double maximum);
 
 // Placement of x labels along one row below the plot: a label is drawn only when its left end
 // lies more than 4 pixels right of the right end of the last label drawn (0 at the start of each

@@ -80,12 +80,6 @@ TEST(LabelText, CutsValuesTowardZero) {
   EXPECT_EQ(IntegerPartLabel(-10.9), "-10");
   EXPECT_EQ(HundredthsLabel(1.239), "1.23");
   EXPECT_EQ(HundredthsLabel(-0.004), "0");
-  EXPECT_EQ(ScaledLabel(0.123456, LabelScale(1.2)), "0.123");
-  EXPECT_EQ(LabelScale(0.05), 10000);
-  EXPECT_EQ(LabelScale(250), 10);
-  EXPECT_EQ(LabelScale(12000), 1);
-  EXPECT_EQ(LabelScale(0), 1);
-  EXPECT_TRUE(std::isfinite(LabelScale(1e-320)));
 }
 
 TEST(XGrid, SkipsOverlappingLabelsButDrawsEveryLine) {

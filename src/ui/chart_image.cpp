@@ -15,9 +15,14 @@ void EnsureGuiApplication() {
   static char platformOption[] = "-platform";
   static char platform[] = "offscreen";
   static char* argv[] = {program, platformOption, platform, nullptr};
+  // The platform's start-up notes (a missing XDG_RUNTIME_DIR on a bare machine) say nothing
+  // about the chart, so they are not passed on to a command-line user.
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   // Kept for the life of the process: Qt's font machinery is torn down with it.
   static QGuiApplication* application = new QGuiApplication(argc, argv);
   (void)application;
+  qInstallMessageHandler(previous);
 }
 
 QImage RenderChartImage(int width, int height, const TChartPainter& painter) {

@@ -46,6 +46,23 @@ TEST(QPainterCanvas, FillsAndOutlinesExactlyTheGivenPixels) {
   EXPECT_EQ(image.pixel(20, 25) & 0xFFFFFF, 0xFF0000u);  // no antialiasing: pure colour
 }
 
+TEST(QPainterCanvas, FillsTheTextCellWithASolidBrushOnly) {
+  TTextExtent extent;
+  const QImage image = RenderChartImage(120, 40, [&](TCanvas& canvas) {
+    canvas.SetFont(TFont{"Courier", 8, kRed});
+    canvas.SetBrush(TBrush{kWhite});
+    extent = canvas.TextExtent("Bad");
+    canvas.TextOut(2, 2, "Bad");
+    canvas.SetBrush(TBrush{kWhite, TBrushStyle::Clear});
+    canvas.TextOut(60, 2, "Bad");
+  });
+  EXPECT_EQ(image.pixel(2, 2) & 0xFFFFFF, 0xFFFFFFu);  // the cell's corner
+  EXPECT_EQ(image.pixel(2 + extent.Width - 1, 2 + extent.Height - 1) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_TRUE(ImageHolds(image, QRect(2, 2, extent.Width, extent.Height), kRed));
+  EXPECT_EQ(image.pixel(60, 2) & 0xFFFFFF, ToQRgb(kWindowColour) & 0xFFFFFF);
+  EXPECT_TRUE(ImageHolds(image, QRect(60, 2, extent.Width, extent.Height), kRed));
+}
+
 TEST(QPainterCanvas, MapsFontNamesToMetricTwinsAt96Dpi) {
   EXPECT_EQ(InstalledFace("Courier"), "Liberation Mono");
   EXPECT_EQ(InstalledFace("Courier New CE"), "Liberation Mono");

@@ -85,6 +85,17 @@ TEST(HistogramCommand, ReportsFailuresAndBadCommandLines) {
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err, "Unsufficient lenght of data...\n");
 
+  // A jump from 1e-300 to 1e15 is a return beyond the double range.
+  const std::string jump = dir.file("jump.txt");
+  {
+    std::ofstream file(jump, std::ios::binary);
+    file << "Jump\n1e-300\n";
+    for (int i = 0; i < 19; ++i) file << "1e15\n";
+  }
+  const BatchRun overflow = RunBatchWords({"histogram", jump, "--out", dir.path().string()});
+  EXPECT_EQ(overflow.exitCode, 1);
+  EXPECT_EQ(overflow.err, "Data out of range...\n");
+
   const BatchRun unwritable = RunBatchWords(
       {"histogram", ExampleFile("dax.txt"), "--out", dir.file("no/such/folder")});
   EXPECT_EQ(unwritable.exitCode, 1);

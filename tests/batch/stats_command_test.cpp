@@ -74,5 +74,18 @@ TEST(StatsCommand, ReportsLoaderFaultsAndBadCommandLines) {
   }
 }
 
+TEST(StatsCommand, RefusesReturnsBeyondTheDoubleRange) {
+  // A jump from 1e-300 to 1e15 is a return beyond the double range: refused, not printed as INF.
+  TempDir dir;
+  std::vector<std::string> jump(20, "1e15");
+  jump[0] = "1e-300";
+  const std::string path = WriteQuotes(dir, jump);
+  const BatchRun overflow = RunBatchWords({"stats", path, "--interp", "return"});
+  EXPECT_EQ(overflow.exitCode, 1);
+  EXPECT_EQ(overflow.err, "Data out of range...\n");
+  EXPECT_EQ(overflow.out, "");
+  EXPECT_EQ(RunBatchWords({"stats", path}).exitCode, 0);  // the quotes themselves are fine
+}
+
 }  // namespace
 }  // namespace krv::testing

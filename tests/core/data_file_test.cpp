@@ -179,6 +179,28 @@ TEST(LoadDataFile, ReadsAFileAsParseDataFileReadsItsBytes) {
   EXPECT_EQ(LoadDataFile(file.path()).error(), load_messages::kNegative);
 }
 
+TEST(LoadDataFile, LinesAcrossReadBlocksReadAsInMemory) {
+  // Over 200 kB of lines of many lengths and endings, so that lines straddle the blocks in which
+  // the file is read, some with carriage returns inside.
+  std::string bytes = "Mixed\r\n";
+  const char* endings[] = {"\n", "\r\n", "\r\r\n"};
+  int count = 0;
+  while (bytes.size() < 200000) {
+    const std::string digits = std::to_string(count % 977 + 1);
+    bytes += std::string(count % 23, ' ') + digits.substr(0, 1) + (count % 5 == 0 ? "\r" : "") +
+             digits.substr(1) + "." + std::string(count % 61, '7') + endings[count % 3];
+    if (count % 11 == 0) bytes += "\n";
+    ++count;
+  }
+  const TempFile file("blocks.txt");
+  file.Write(bytes);
+  const Result<TDataSlot> loaded = LoadDataFile(file.path());
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  EXPECT_EQ(loaded->Count, count);
+  EXPECT_EQ(loaded->Values, ParseDataFile(bytes)->Values);
+  EXPECT_DOUBLE_EQ(loaded->Values[12], 13.777777777777);
+}
+
 TEST(LoadDataFile, AFileThatCannotBeOpenedReadsAsEmpty) {
   EXPECT_EQ(LoadDataFile("/nonexistent/korvane/none.txt").error(), load_messages::kTooShort);
   EXPECT_EQ(LoadDataFile(std::filesystem::temp_directory_path().string()).error(),

@@ -8,7 +8,7 @@
 
 #include "core/correlation_analysis.h"
 #include "core/correlation_reference.h"
-#include "core/series_fixtures.h"
+#include "core/extreme_series.h"
 
 namespace krv {
 namespace {

@@ -1,12 +1,12 @@
 // The variogram of 49 999 quotes: the fast computation next to the pair-by-pair one it replaces.
-// Both run under every interpretation's cost alike; absolute returns are the window's default.
+// Both use absolute returns, the window's default (every interpretation costs the same).
 // The fast run reports how far it lies from the reference (counter max_rel_error).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/series_fixtures.h"
+#include "core/extreme_series.h"
 #include "core/variogram.h"
 #include "core/variogram_reference.h"
 

@@ -43,6 +43,8 @@ Status TCorrelationAnalysis::SetupData(std::span<const double> quotes1,
                                        std::span<const double> quotes2) {
   if (quotes1.size() < 2 || quotes2.size() == 1)
     return Error{std::string(load_messages::kTooShort)};
+  if (Status valid = CheckQuotes(quotes1); !valid) return valid;
+  if (Status valid = CheckQuotes(quotes2); !valid) return valid;
   quotes1_.assign(quotes1.begin(), quotes1.end());
   quotes2_.assign(quotes2.begin(), quotes2.end());
   Interpret(interpretation_);

@@ -43,8 +43,8 @@ class TCorrelationAnalysis {
  public:
   // Copies the quotes of data set 1 and of data set 2 (empty when it is not loaded) and
   // interprets them with the current interpretation (squared return until Interpret is called).
-  // The correlations are then not computed. A data set of fewer than two quotes gives an error
-  // and leaves the analysis as it was.
+  // The correlations are then not computed. A data set of fewer than two quotes, or with a quote
+  // CheckQuotes refuses, gives an error and leaves the analysis as it was.
   Status SetupData(std::span<const double> quotes1, std::span<const double> quotes2);
 
   // Re-reads both series under `interpretation`; the correlations are then not computed.

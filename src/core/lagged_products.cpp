@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <complex>
 
 namespace krv {
@@ -11,12 +12,24 @@ namespace {
 
 using Complex = std::complex<double>;
 
-// The series a + i b, zero-padded to `length`.
-std::vector<Complex> Pack(std::span<const double> a, std::span<const double> b,
+// The exponent e for which the 2-norm of v times 2^-e lies in [0.5, 1); 0 for zeros.
+int NormExponent(std::span<const double> v) {
+  long double squares = 0;
+  for (double x : v) squares += static_cast<long double>(x) * x;
+  if (squares == 0) return 0;
+  int exponent = 0;
+  std::frexp(std::sqrt(squares), &exponent);
+  return exponent;
+}
+
+// The series a 2^-ea + i b 2^-eb, zero-padded to `length`. Both parts enter with norms near 1:
+// the rounding of one part leaks into the other at about 1e-16 of the larger norm, which would
+// swamp a part much smaller than the other.
+std::vector<Complex> Pack(std::span<const double> a, int ea, std::span<const double> b, int eb,
                           std::size_t length) {
   std::vector<Complex> packed(length);
-  for (std::size_t t = 0; t < a.size(); ++t) packed[t].real(a[t]);
-  for (std::size_t t = 0; t < b.size(); ++t) packed[t].imag(b[t]);
+  for (std::size_t t = 0; t < a.size(); ++t) packed[t].real(std::ldexp(a[t], -ea));
+  for (std::size_t t = 0; t < b.size(); ++t) packed[t].imag(std::ldexp(b[t], -eb));
   return packed;
 }
 
@@ -61,7 +74,8 @@ TCrossLagProducts CrossLagProducts(std::span<const double> a, std::span<const do
   // A circular lag of up to lags - 1 in either direction must not wrap onto data.
   const std::size_t length = FastTransformLength(a.size() + static_cast<std::size_t>(lags));
   const kissfft<double> fft(length, false);
-  std::vector<Complex> z = Pack(a, b, length);
+  const int ea = NormExponent(a), eb = NormExponent(b);
+  std::vector<Complex> z = Pack(a, ea, b, eb, length);
   std::vector<Complex> spectrum(length);
   fft.transform(z.data(), spectrum.data());
 
@@ -76,8 +90,8 @@ TCrossLagProducts CrossLagProducts(std::span<const double> a, std::span<const do
   products.Forward.resize(static_cast<std::size_t>(lags));
   products.Backward.resize(static_cast<std::size_t>(lags));
   for (std::size_t k = 0; k < static_cast<std::size_t>(lags); ++k) {
-    products.Forward[k] = z[k].real() * norm;
-    products.Backward[k] = z[(length - k) % length].real() * norm;
+    products.Forward[k] = std::ldexp(z[k].real() * norm, ea + eb);
+    products.Backward[k] = std::ldexp(z[(length - k) % length].real() * norm, ea + eb);
   }
   return products;
 }
@@ -93,7 +107,8 @@ TAutoLagProducts AutoLagProducts(std::span<const double> a, int lagsFirst,
   if (lagsFirst <= 0 && lagsSecond <= 0) return products;
   const std::size_t length = FastTransformLength(longest);
   const kissfft<double> fft(length, false);
-  std::vector<Complex> z = Pack(a, b, length);
+  const int ea = NormExponent(a), eb = NormExponent(b);
+  std::vector<Complex> z = Pack(a, ea, b, eb, length);
   std::vector<Complex> spectrum(length);
   fft.transform(z.data(), spectrum.data());
 
@@ -107,9 +122,10 @@ TAutoLagProducts AutoLagProducts(std::span<const double> a, int lagsFirst,
   const double norm = 1.0 / static_cast<double>(length);
   products.First.resize(static_cast<std::size_t>(std::max(lagsFirst, 0)));
   products.Second.resize(static_cast<std::size_t>(std::max(lagsSecond, 0)));
-  for (std::size_t k = 0; k < products.First.size(); ++k) products.First[k] = z[k].real() * norm;
+  for (std::size_t k = 0; k < products.First.size(); ++k)
+    products.First[k] = std::ldexp(z[k].real() * norm, 2 * ea);
   for (std::size_t k = 0; k < products.Second.size(); ++k)
-    products.Second[k] = z[k].imag() * norm;
+    products.Second[k] = std::ldexp(z[k].imag() * norm, 2 * eb);
   return products;
 }
 

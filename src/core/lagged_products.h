@@ -7,11 +7,12 @@ namespace krv {
 
 // Sums of lagged products, the numerators of sample auto- and cross-correlations, for many lags
 // at once. They are computed through discrete Fourier transforms (KissFFT in double precision)
-// on zero-padded series, which costs O(n log n) instead of O(n * lags). The absolute error of each
-// sum is a small multiple of 1e-16 * sqrt(sum a^2 * sum b^2) (times a factor growing like the
-// logarithm of n); divided by that norm, as a correlation is, it stays near 1e-15. Sums that
-// cancel far below the norm therefore carry a relative error well above rounding; pass deviations
-// from the mean, never raw levels.
+// on zero-padded series, which costs O(n log n) instead of O(n * lags). Each series is first
+// scaled by a power of two to a norm near 1, so that two series transformed together cannot
+// drown each other's rounding. The absolute error of a sum is then a small multiple of
+// 1e-16 * sqrt(sum a^2 * sum b^2), growing slowly with n; divided by that norm, as a correlation
+// is, it stays near 1e-15. Sums that cancel far below the norm carry a relative error well above
+// rounding: pass deviations from the mean, never raw levels.
 
 // Lag products of two series of the same length n, for k = 0 .. lags - 1 (lags <= n):
 //   Forward[k]  = sum over t = k .. n-1 of a[t] * b[t-k]   (a now, b k steps earlier),

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "core/data_file.h"
 
 namespace krv {
 namespace {
@@ -40,6 +43,14 @@ std::vector<double> DeriveInExtendedPrecision(std::span<const double> quotes,
 }
 
 }  // namespace
+
+Status CheckQuotes(std::span<const double> quotes) {
+  for (double q : quotes) {
+    if (q == 0) return Error{std::string(load_messages::kZero)};
+    if (!std::isfinite(q)) return Error{std::string(load_messages::kTooLarge)};
+  }
+  return Success();
+}
 
 std::vector<double> DeriveScaledSeries(std::span<const double> quotes,
                                        TInterpretation interpretation) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/interpretation.h"
+#include "core/result.h"
 
 namespace krv {
 
@@ -11,6 +12,11 @@ namespace krv {
 // multiplied by a positive constant. They therefore work on series scaled by one power of two
 // (an exact operation) so that the largest magnitude lies in [0.5, 1): their squares and sums of
 // products can then neither overflow nor vanish, whatever the quotes (anything in (0, 1e15]).
+
+// Quotes the analyses can read: every one finite and non-zero, as the loader guarantees for a data
+// set (0 < q <= 1e15). A zero gives the loader's "One of data is ZERO...", a value that is not
+// finite its "One of data is too large (>1e+15)...".
+Status CheckQuotes(std::span<const double> quotes);
 
 // The derived series of DeriveSeries (element 0 holds s_1), scaled as above. When every element is
 // finite in double precision the values are DeriveSeries' own; when a return overflows (a jump

@@ -100,6 +100,7 @@ int VariogramMaxLag(int quoteCount) { return quoteCount > 0 ? quoteCount / 10 : 
 Result<TVariogram> ComputeVariogram(std::span<const double> quotes,
                                     TInterpretation interpretation, const Progress& progress) {
   if (quotes.size() < 2) return Error{std::string(load_messages::kTooShort)};
+  if (Status valid = CheckQuotes(quotes); !valid) return Error{valid.error()};
   static const SumSquaredDifferences sumSquaredDifferences = SelectSumSquaredDifferences();
 
   TVariogram variogram;

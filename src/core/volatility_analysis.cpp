@@ -22,6 +22,7 @@ double LaggedProductSum(const std::vector<double>& now, const std::vector<double
 
 Status TVolatilityAnalysis::SetupData(std::span<const double> quotes) {
   if (quotes.size() < 2) return Error{std::string(load_messages::kTooShort)};
+  if (Status valid = CheckQuotes(quotes); !valid) return valid;
   returns_ = DeriveScaledSeries(quotes, TInterpretation::Return);
   returns_.insert(returns_.begin(), 0.0);
   computed_ = false;

@@ -27,7 +27,7 @@ inline constexpr int MaxVolatilityLag = 20;  // lags -20 .. 20 blocks
 class TVolatilityAnalysis {
  public:
   // Copies the quotes and forms the returns; the correlations are then not computed. Fewer than
-  // two quotes give an error and leave the analysis as it was.
+  // two quotes, or a quote CheckQuotes refuses, give an error and leave the analysis as it was.
   Status SetupData(std::span<const double> quotes);
 
   // Computes F, C, L and D for the block size s and sets Computed. A block size outside

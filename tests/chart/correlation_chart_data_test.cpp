@@ -7,7 +7,8 @@
 #include "core/correlation_reference.h"
 #include "core/number_format.h"
 #include "core/reference_comparison.h"
-#include "core/series_fixtures.h"
+#include "export_compare.h"
+#include "core/extreme_series.h"
 
 namespace krv::testing {
 namespace {
@@ -126,7 +127,7 @@ TEST(CorrelationChartData, ExportMatchesTheLagByLagComputation) {
       const double h = 1.96 / std::sqrt(1860.0);
       for (std::size_t k = 0; k < arrays[i]->size(); ++k)
         expected.Rows.push_back({double(k), (*arrays[i])[k], -h, h});
-      ExpectExportsMatch(RenderExport(fast), RenderExport(expected));
+      ExpectSameExport(RenderExport(fast), RenderExport(expected));
     }
   }
 }

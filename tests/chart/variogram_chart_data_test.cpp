@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/reference_comparison.h"
-#include "core/series_fixtures.h"
+#include "export_compare.h"
+#include "core/extreme_series.h"
 #include "core/variogram_reference.h"
 
 namespace krv::testing {
@@ -106,7 +107,7 @@ TEST(VariogramChartData, ExportMatchesThePairByPairComputation) {
       TVariogram plain = fast;
       plain.V = reference::PlainVariogram(quotes, interpretation);
       const int range = VariogramMaxLag(static_cast<int>(quotes.size()));
-      ExpectExportsMatch(RenderExport(BuildVariogramExport(fast, range)),
+      ExpectSameExport(RenderExport(BuildVariogramExport(fast, range)),
                          RenderExport(BuildVariogramExport(plain, range)));
     }
 }

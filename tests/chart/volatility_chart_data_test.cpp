@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/reference_comparison.h"
-#include "core/series_fixtures.h"
+#include "core/extreme_series.h"
 
 namespace krv::testing {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "correlation_reference.h"
 #include "reference_comparison.h"
-#include "series_fixtures.h"
+#include "extreme_series.h"
 
 namespace krv::testing {
 namespace {

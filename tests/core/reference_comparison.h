@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,33 +41,6 @@ inline std::vector<double> ExportFields(const std::string& line) {
   std::vector<double> fields;
   for (std::string word; in >> word;) fields.push_back(std::stod(word));
   return fields;
-}
-
-inline std::string NineDigits(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.9g", v);
-  return text;
-}
-
-// Two export texts agree line for line after rounding to 9 significant digits: the same header,
-// the same number of lines and of fields on each line, and each pair of fields equal once
-// rounded. Two values a hair apart can still round to different 9-digit numbers when a rounding
-// boundary falls between them; such a pair passes only when CloseToReference holds.
-inline void ExpectExportsMatch(const std::string& fast, const std::string& reference) {
-  const std::vector<std::string> fastLines = ExportLines(fast), referenceLines = ExportLines(reference);
-  ASSERT_EQ(fastLines.size(), referenceLines.size());
-  ASSERT_FALSE(fastLines.empty());
-  EXPECT_EQ(fastLines[0], referenceLines[0]);
-  int failures = 0;
-  for (std::size_t i = 1; i < fastLines.size() && failures < 5; ++i) {
-    const std::vector<double> a = ExportFields(fastLines[i]), b = ExportFields(referenceLines[i]);
-    ASSERT_EQ(a.size(), b.size()) << "line " << i;
-    for (std::size_t j = 0; j < a.size(); ++j)
-      if (NineDigits(a[j]) != NineDigits(b[j]) && !CloseToReference(a[j], b[j])) {
-        ADD_FAILURE() << "line " << i << ": " << fastLines[i] << " against " << referenceLines[i];
-        ++failures;
-      }
-  }
 }
 
 }  // namespace krv::testing

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "reference_comparison.h"
-#include "series_fixtures.h"
+#include "extreme_series.h"
 #include "variogram_reference.h"
 
 namespace krv::testing {
@@ -39,7 +39,7 @@ TEST(Variogram, MatchesThePairByPairComputation) {
 TEST(Variogram, StandardisesACalmSeriesWithoutCancellation) {
   // Quotes near 1000 moving by about 1e-6 a day: sum z^2 - (sum z)^2 / M loses about eight digits
   // even in extended precision; the variance is taken from the deviations instead.
-  const std::vector<double> quotes = RandomWalkQuotes(333, 2, 1e-6);
+  const std::vector<double> quotes = RandomWalkQuotes(333, 2, 1000, 1e-6);
   ExpectCloseToReference(Compute(quotes, TInterpretation::Quote).V,
                          reference::PlainVariogram(quotes, TInterpretation::Quote, true));
 }

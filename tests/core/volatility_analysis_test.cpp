@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "reference_comparison.h"
-#include "series_fixtures.h"
+#include "extreme_series.h"
 
 namespace krv::testing {
 namespace {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <span>
+
+#include "core/garch_likelihood.h"
+
+namespace krv {
+
+// Number of coefficient sets one call of EvaluateGridBlock evaluates together.
+inline constexpr int GridBlockSize = 16;
+
+// Coefficient sets in columns: set i has c0 = C[0][i], c_j = C[j][i] and b_j = B[j][i]. Unused
+// columns (B for ARCH, lags above p) are ignored.
+struct TGridBlock {
+  alignas(64) double C[MaxModelOrder + 1][GridBlockSize];
+  alignas(64) double B[MaxModelOrder + 1][GridBlockSize];
+};
+
+// The log-likelihood of GarchLogLikelihood for each of the GridBlockSize coefficient sets of
+// `block`, evaluated side by side in SIMD lanes (the widest instruction set the processor offers,
+// chosen at run time). The variance recursion and the sum of e/h take exactly the scalar
+// operations in the scalar order, so they agree bit for bit; ln h comes from a vectorised
+// logarithm accurate to a few units in the last place. lnL[i] is NaN where set i is invalid.
+void EvaluateGridBlock(std::span<const double> padded, TModelFamily family, int p,
+                       const TGridBlock& block, double* lnL);
+
+}  // namespace krv

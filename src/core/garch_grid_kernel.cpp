@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #undef HWY_TARGET_INCLUDE
@@ -19,19 +20,29 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // One block for a fixed family and order, so that every lag loop unrolls and the coefficients
 // and the last p variances of each lane stay in registers. The bound check and the sums follow
-// GarchLogLikelihood operation by operation.
+// GarchLogLikelihood operation by operation, except for the logarithms: each variance is split
+// into its binary exponent k and its mantissa m in [1, 2), ln h = k ln 2 + ln m; the exponents
+// are summed as integers and the mantissas multiplied over kLogBatch steps (a product below
+// 2^kLogBatch, so it cannot overflow) before one logarithm is taken of the product. The
+// rounding of those products moves the sum of logarithms by about one unit in the last place
+// per step, far below the differences between grid points.
 template <bool kGarch, int kP>
 void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block, double* lnL) {
   const hn::ScalableTag<double> d;
+  const hn::RebindToUnsigned<decltype(d)> du;
   using V = hn::Vec<decltype(d)>;
+  using VU = hn::Vec<decltype(du)>;
   using M = hn::Mask<decltype(d)>;
   constexpr std::size_t kLanes = hn::MaxLanes(d);
   constexpr std::size_t kVectors = GridBlockSize / kLanes;
   static_assert(GridBlockSize % kLanes == 0);
+  constexpr std::ptrdiff_t kLogBatch = 16;
 
   V c0[kVectors], c[kP][kVectors], b[kP][kVectors], h[kP][kVectors];
-  V sumLog[kVectors], sumRatio[kVectors];
+  V sumLog[kVectors], sumRatio[kVectors], mantissaProduct[kVectors];
+  VU exponentSum[kVectors];
   M valid[kVectors];
+  const V one = hn::Set(d, 1.0);
   for (std::size_t v = 0; v < kVectors; ++v) {
     c0[v] = hn::LoadU(d, block.C[0] + v * kLanes);
     for (int j = 0; j < kP; ++j) {
@@ -41,48 +52,67 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
     }
     sumLog[v] = hn::Zero(d);
     sumRatio[v] = hn::Zero(d);
+    mantissaProduct[v] = one;
+    exponentSum[v] = hn::Zero(du);
     valid[v] = hn::FirstN(d, kLanes);
   }
   const V bound = hn::Set(d, VarianceSumBound);
+  const VU mantissaBits = hn::Set(du, 0x000FFFFFFFFFFFFFull);
+  const VU oneBits = hn::BitCast(du, one);
 
-  for (std::ptrdiff_t t = 1; t < n; ++t) {
+  std::ptrdiff_t t = 1;
+  for (; t < n; ++t) {
     V lagged[kP];
     for (int j = 0; j < kP; ++j) lagged[j] = hn::Set(d, e[t - 1 - j]);
     const V current = hn::Set(d, e[t]);
     for (std::size_t v = 0; v < kVectors; ++v) {
-      V a = hn::Zero(d);
-      for (int j = 0; j < kP; ++j) a = hn::Add(a, hn::Mul(c[j][v], lagged[j]));
+      // Starting the sums with their first product equals adding it to 0: every product is
+      // non-negative.
+      V a = hn::Mul(c[0][v], lagged[0]);
+      for (int j = 1; j < kP; ++j) a = hn::Add(a, hn::Mul(c[j][v], lagged[j]));
       V variance = hn::Add(c0[v], a);
       valid[v] = hn::AndNot(hn::Gt(hn::Abs(a), bound), valid[v]);
       if constexpr (kGarch) {
-        V g = hn::Zero(d);
-        for (int j = 0; j < kP; ++j) g = hn::Add(g, hn::Mul(b[j][v], h[j][v]));
+        V g = hn::Mul(b[0][v], h[0][v]);
+        for (int j = 1; j < kP; ++j) g = hn::Add(g, hn::Mul(b[j][v], h[j][v]));
         valid[v] = hn::AndNot(hn::Gt(hn::Abs(g), bound), valid[v]);
         variance = hn::Add(variance, g);
         for (int j = kP - 1; j > 0; --j) h[j][v] = h[j - 1][v];
         h[0][v] = variance;
       }
-      sumLog[v] = hn::Add(sumLog[v], hn::Log(d, variance));
+      const VU bits = hn::BitCast(du, variance);
+      exponentSum[v] = hn::Add(exponentSum[v], hn::ShiftRight<52>(bits));
+      mantissaProduct[v] =
+          hn::Mul(mantissaProduct[v], hn::BitCast(d, hn::Or(hn::And(bits, mantissaBits), oneBits)));
       sumRatio[v] = hn::Add(sumRatio[v], hn::Div(current, variance));
     }
-    // Every lane invalid: nothing left to compute for this block.
-    if ((t & 15) == 0) {
+    if (t % kLogBatch == 0) {
       bool any = false;
-      for (std::size_t v = 0; v < kVectors; ++v) any = any || !hn::AllFalse(d, valid[v]);
+      for (std::size_t v = 0; v < kVectors; ++v) {
+        sumLog[v] = hn::Add(sumLog[v], hn::Log(d, mantissaProduct[v]));
+        mantissaProduct[v] = one;
+        any = any || !hn::AllFalse(d, valid[v]);
+      }
+      // Every lane invalid: nothing left to compute for this block.
       if (!any) break;
     }
   }
 
   const double constant = -(static_cast<double>(n) / 2) * std::log(TwoPi);
+  // Every valid lane ran all n - 1 steps, each adding the exponent bias 1023 to its sum.
+  const double bias = 1023.0 * static_cast<double>(n - 1);
   for (std::size_t v = 0; v < kVectors; ++v) {
-    alignas(64) double logs[kLanes], ratios[kLanes];
+    sumLog[v] = hn::Add(sumLog[v], hn::Log(d, mantissaProduct[v]));
+    alignas(64) double logs[kLanes], ratios[kLanes], flags[kLanes];
+    alignas(64) std::uint64_t exponents[kLanes];
     hn::Store(sumLog[v], d, logs);
     hn::Store(sumRatio[v], d, ratios);
-    const V ones = hn::Set(d, 1.0);
-    alignas(64) double flags[kLanes];
-    hn::Store(hn::IfThenElseZero(valid[v], ones), d, flags);
+    hn::Store(exponentSum[v], du, exponents);
+    hn::Store(hn::IfThenElseZero(valid[v], one), d, flags);
     for (std::size_t i = 0; i < kLanes; ++i) {
-      lnL[v * kLanes + i] = flags[i] != 0 ? constant - logs[i] / 2 - ratios[i] / 2
+      const double sumLogLane =
+          (static_cast<double>(exponents[i]) - bias) * 0.6931471805599453 + logs[i];
+      lnL[v * kLanes + i] = flags[i] != 0 ? constant - sumLogLane / 2 - ratios[i] / 2
                                           : std::numeric_limits<double>::quiet_NaN();
     }
   }

@@ -1,0 +1,134 @@
+// The ARCH / GARCH grid search on a 49 999-quote GARCH(1,1) series with 10 passes: the fast
+// search (SIMD blocks over all cores) beside the plain sequential transcription, and the local
+// refinement of one model. The plain and fast searches must agree; a benchmark that finds them
+// apart reports an error instead of a time.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/garch_estimator.h"
+#include "core/garch_refinement.h"
+#include "core/garch_reference.h"
+#include "core/garch_test_series.h"
+
+namespace krv {
+namespace {
+
+constexpr int kQuotes = 49999;
+constexpr int kPasses = 10;
+
+struct TModel {
+  TModelFamily family;
+  int p;
+};
+
+// The models of "Calculate all".
+constexpr TModel kCalculateAll[] = {{TModelFamily::ARCH, 1},  {TModelFamily::ARCH, 2},
+                                    {TModelFamily::ARCH, 3},  {TModelFamily::ARCH, 4},
+                                    {TModelFamily::GARCH, 1}, {TModelFamily::GARCH, 2}};
+
+const std::vector<double>& Quotes() {
+  static const std::vector<double> quotes = testing::GarchQuotes(kQuotes, 2024);
+  return quotes;
+}
+
+class TQuietObserver : public TEstimationObserver {
+ public:
+  void ModelStarted(std::string_view) override {}
+  void PassStarted(int) override {}
+  void PassFinished(std::span<const double>, std::span<const double>) override {}
+  void ModelFinished(double, double, double) override {}
+};
+
+// The fits of the fast search for the Calculate-all models, kept to compare with the plain one.
+std::vector<TModelFit>& FastFits() {
+  static std::vector<TModelFit> fits;
+  return fits;
+}
+
+void BM_CalculateAllFast(benchmark::State& state) {
+  for (auto _ : state) {
+    TGarchEstimator estimator;
+    estimator.SetSeries(Quotes());
+    TQuietObserver observer;
+    FastFits().clear();
+    for (const TModel& model : kCalculateAll) {
+      estimator.EstimateModel(model.family, model.p, kPasses, observer);
+      FastFits().push_back(estimator.Fit(model.family, model.p));
+    }
+    estimator.ChooseOptimalModel();
+    benchmark::DoNotOptimize(estimator.OptimalOrder());
+  }
+}
+
+void BM_CalculateAllPlain(benchmark::State& state) {
+  for (auto _ : state) {
+    reference::TPlainGarchSearch plain(Quotes());
+    std::vector<reference::TPlainFit> fits;
+    for (const TModel& model : kCalculateAll) {
+      fits.push_back(plain.Estimate(model.family == TModelFamily::GARCH, model.p, kPasses));
+    }
+    state.PauseTiming();
+    if (FastFits().size() == fits.size()) {
+      for (std::size_t m = 0; m < fits.size(); ++m) {
+        const TModelFit& fast = FastFits()[m];
+        const bool same = std::fabs(fast.LnL - fits[m].LnL) <= 1e-10 * std::fabs(fits[m].LnL) &&
+                          fast.C == fits[m].C && fast.B == fits[m].B;
+        if (!same) {
+          state.SkipWithError(("fast and plain searches differ on model " + std::to_string(m))
+                                  .c_str());
+        }
+      }
+    }
+    state.ResumeTiming();
+  }
+}
+
+void BM_Garch44Fast(benchmark::State& state) {
+  for (auto _ : state) {
+    TGarchEstimator estimator;
+    estimator.SetSeries(Quotes());
+    TQuietObserver observer;
+    estimator.EstimateModel(TModelFamily::GARCH, 4, kPasses, observer);
+    benchmark::DoNotOptimize(estimator.Fit(TModelFamily::GARCH, 4).LnL);
+  }
+}
+
+// The local maximisation alone, from the grid's best point of GARCH(p,p) or ARCH(p).
+void BM_Refinement(benchmark::State& state) {
+  const TModelFamily family = state.range(0) ? TModelFamily::GARCH : TModelFamily::ARCH;
+  const int p = static_cast<int>(state.range(1));
+  TGarchEstimator estimator;
+  estimator.SetSeries(Quotes());
+  TQuietObserver observer;
+  estimator.EstimateModel(family, p, kPasses, observer);
+  const TModelFit& grid = estimator.Fit(family, p);
+  const std::span<const double> c(grid.C.data(), p + 1);
+  const std::span<const double> b = family == TModelFamily::GARCH
+                                        ? std::span<const double>(grid.B.data() + 1, p)
+                                        : std::span<const double>();
+  double lnL = 0;
+  for (auto _ : state) {
+    lnL = RefineCoefficients(estimator.PaddedSquaredReturns(), family, p, c, b, grid.LnL,
+                             nullptr)
+              .LnL;
+  }
+  state.counters["grid_lnL"] = grid.LnL;
+  state.counters["refined_lnL"] = lnL;
+}
+
+BENCHMARK(BM_CalculateAllFast)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_CalculateAllPlain)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Garch44Fast)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Refinement)
+    ->Unit(benchmark::kMillisecond)
+    ->Args({0, 1})
+    ->Args({0, 4})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({1, 4});
+
+}  // namespace
+}  // namespace krv

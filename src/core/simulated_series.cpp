@@ -1,0 +1,26 @@
+#include "core/simulated_series.h"
+
+#include <cassert>
+#include <cmath>
+
+namespace krv {
+
+void BuildPricePath(TSimulatedSeries& series, int n) {
+  assert(n >= 0 && n < series.Capacity());
+  std::vector<long double>& x = series.X;
+  const std::vector<long double>& z = series.Z;
+  x[0] = 100.0L;
+  for (int t = 1; t <= n; ++t) {
+    long double quote = z[t] * x[t - 1] + x[t - 1];
+    // Written so that a NaN quote fails the test as well.
+    if (!(quote > 0.0L && quote <= 1e15L)) {
+      quote = 1.0L;
+      series.Failed = true;
+    }
+    x[t] = quote;
+  }
+  series.Generated = true;
+  series.Length = n;
+}
+
+}  // namespace krv

@@ -1,0 +1,84 @@
+#include "core/simulation_params.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/number_format.h"
+
+namespace krv {
+
+std::string AbsoluteNumberText(std::string_view text) {
+  return FormatGeneral(std::fabs(ReadNumber(text)));
+}
+
+std::string SignedNumberText(std::string_view text) { return FormatGeneral(ReadNumber(text)); }
+
+double AbsoluteCoefficient(double value) { return ReadNumber(FormatGeneral(std::fabs(value))); }
+
+double SignedCoefficient(double value) { return ReadNumber(FormatGeneral(value)); }
+
+TGarchParams NormaliseGarchParams(const TGarchParams& params, TGarchModelType type) {
+  TGarchParams result = params;
+  for (double& c : result.c) c = AbsoluteCoefficient(c);
+  for (double& b : result.b) b = type == TGarchModelType::Arch ? 0.0 : AbsoluteCoefficient(b);
+  return result;
+}
+
+std::string GarchSeriesTitle(TGarchModelType type, int order) {
+  const std::string p = std::to_string(order);
+  return type == TGarchModelType::Arch ? "ARCH(" + p + ")" : "GARCH(" + p + "," + p + ")";
+}
+
+std::vector<THarchRange> NormaliseHarchRanges(std::vector<THarchRange> ranges) {
+  for (THarchRange& range : ranges) {
+    range.From = AbsoluteCoefficient(range.From);
+    range.To = AbsoluteCoefficient(range.To);
+    range.C = AbsoluteCoefficient(range.C);
+  }
+  if (ranges.empty()) return ranges;
+  if (ranges[0].From != 1) ranges[0].From = 1;
+  for (std::size_t i = 0; i + 1 < ranges.size(); ++i) {
+    if (ranges[i].To < ranges[i].From) ranges[i].To = ranges[i].From;
+    // The cell receives the sum as text, so it is read back at 15 digits.
+    const double next = SignedCoefficient(ranges[i].To + 1);
+    if (ranges[i + 1].From != next) ranges[i + 1].From = next;
+  }
+  if (ranges.back().To < ranges.back().From) ranges.back().To = ranges.back().From;
+  return ranges;
+}
+
+std::vector<THarchRange> ResizeHarchRanges(std::vector<THarchRange> ranges, int count) {
+  ranges.resize(static_cast<std::size_t>(std::max(count, 0)), THarchRange{0, 0, 0});
+  return NormaliseHarchRanges(std::move(ranges));
+}
+
+THarchParams DefaultHarchParams() {
+  THarchParams params;
+  params.c0 = 0.0001;
+  params.Ranges = ResizeHarchRanges({}, DefaultHarchRanges);
+  return params;
+}
+
+std::string HarchSeriesTitle(const THarchParams& params) {
+  return "HARCH(" + (params.Ranges.empty() ? "0" : FormatGeneral(params.Ranges.back().To)) + ")";
+}
+
+int TarchDelay(double typed) {
+  const double magnitude = std::trunc(std::fabs(typed));
+  if (std::isnan(magnitude)) return 0;
+  if (magnitude >= static_cast<double>(std::numeric_limits<int>::max())) {
+    return std::numeric_limits<int>::max();
+  }
+  return static_cast<int>(magnitude);
+}
+
+std::vector<double> ResizeTarchWeights(std::vector<double> weights, int order) {
+  weights.resize(static_cast<std::size_t>(std::max(order, 0)) + 1, 0.0);
+  return weights;
+}
+
+std::string TarchSeriesTitle(int m1, int m2, int m3) {
+  return "TARCH(" + std::to_string(m1) + "," + std::to_string(m2) + "," + std::to_string(m3) + ")";
+}
+
+}  // namespace krv

@@ -1,6 +1,6 @@
 // The ARCH / GARCH grid search on a simulated 49 999-quote GARCH(1,1) series with 10 passes:
 // the fast search (SIMD blocks over all cores) beside the plain sequential transcription, and
-// the local refinement of one model. The plain and fast searches must agree, and the refinement
+// the local refinement of one model. The plain and fast searches must agree bit for bit, and the refinement
 // must reach the likelihood of the simulation's true coefficients; a benchmark that finds
 // otherwise reports an error instead of a time. Times are wall-clock; CPU is the whole
 // process's. The plain GARCH(4,4) search is left out: at about ten times the work of all
@@ -79,25 +79,21 @@ void BM_CalculateAllFast(benchmark::State& state) {
 }
 
 void BM_CalculateAllPlain(benchmark::State& state) {
+  std::vector<reference::TPlainFit> fits;
   for (auto _ : state) {
     reference::TPlainGarchSearch plain(Quotes());
-    std::vector<reference::TPlainFit> fits;
+    fits.clear();
     for (const TModel& model : kCalculateAll) {
       fits.push_back(plain.Estimate(model.family == TModelFamily::GARCH, model.p, kPasses));
     }
-    state.PauseTiming();
-    if (FastFits().size() == fits.size()) {
-      for (std::size_t m = 0; m < fits.size(); ++m) {
-        const TModelFit& fast = FastFits()[m];
-        const bool same = std::fabs(fast.LnL - fits[m].LnL) <= 1e-10 * std::fabs(fits[m].LnL) &&
-                          fast.C == fits[m].C && fast.B == fits[m].B;
-        if (!same) {
-          state.SkipWithError(("fast and plain searches differ on model " + std::to_string(m))
-                                  .c_str());
-        }
-      }
+  }
+  if (FastFits().size() != fits.size()) return;  // the fast search was filtered out
+  for (std::size_t m = 0; m < fits.size(); ++m) {
+    const TModelFit& fast = FastFits()[m];
+    if (fast.LnL != fits[m].LnL || fast.C != fits[m].C || fast.B != fits[m].B) {
+      state.SkipWithError(
+          ("fast and plain searches differ on model " + std::to_string(m)).c_str());
     }
-    state.ResumeTiming();
   }
 }
 

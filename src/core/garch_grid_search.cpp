@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "core/garch_grid_kernel.h"
@@ -43,18 +44,14 @@ void AdvancePositions(const TGridAxes& axes, std::vector<std::size_t>& positions
   }
 }
 
-struct TLocalBest {
-  bool Found = false;
-  double LnL = 0;
-  std::int64_t Index = 0;
-};
-
-// Better by value, then by earlier enumeration index.
-bool IsBetter(const TLocalBest& candidate, const TLocalBest& current) {
-  if (!candidate.Found) return false;
-  if (!current.Found) return true;
-  if (candidate.LnL != current.LnL) return candidate.LnL > current.LnL;
-  return candidate.Index < current.Index;
+// Runs `work` on min(threads, jobs) threads (the calling one included) and waits for all.
+template <class Work>
+void RunOnThreads(int threads, std::int64_t jobs, Work work) {
+  const auto count = static_cast<int>(std::clamp<std::int64_t>(jobs, 1, threads));
+  std::vector<std::thread> pool;
+  for (int k = 1; k < count; ++k) pool.emplace_back(work);
+  work();
+  for (std::thread& thread : pool) thread.join();
 }
 
 }  // namespace
@@ -62,7 +59,11 @@ bool IsBetter(const TLocalBest& candidate, const TLocalBest& current) {
 std::vector<double> AxisValues(double low, double high, double step) {
   assert(step > 0);
   std::vector<double> values;
-  for (double value = low; value <= high; value += step) values.push_back(value);
+  for (double value = low; value <= high; value += step) {
+    values.push_back(value);
+    // A step below half a unit in the last place of the value would never reach the high end.
+    if (value + step == value) break;
+  }
   return values;
 }
 
@@ -93,21 +94,22 @@ TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family
   const std::int64_t size = GridSize(axes);
   const std::int64_t blocks = (size + GridBlockSize - 1) / GridBlockSize;
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  threads = static_cast<int>(std::min<std::int64_t>(threads, std::max<std::int64_t>(blocks, 1)));
-
-  std::atomic<std::int64_t> nextBlock{0};
   std::atomic<bool> stopped{false};
-  std::vector<TLocalBest> bests(static_cast<std::size_t>(threads));
+  const auto stopRequested = [&] {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+      stopped.store(true, std::memory_order_relaxed);
+    }
+    return stopped.load(std::memory_order_relaxed);
+  };
 
-  auto work = [&](TLocalBest& best) {
+  // Phase 1: ln L of every point by the SIMD kernel, blocks handed out to the threads.
+  std::vector<double> approximate(static_cast<std::size_t>(size));
+  std::atomic<std::int64_t> nextBlock{0};
+  RunOnThreads(threads, blocks, [&] {
     std::vector<std::size_t> positions(axes.size());
     TGridBlock block{};
     double lnL[GridBlockSize];
-    for (;;) {
-      if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
-        stopped.store(true, std::memory_order_relaxed);
-        return;
-      }
+    while (!stopRequested()) {
       const std::int64_t blockIndex = nextBlock.fetch_add(1, std::memory_order_relaxed);
       if (blockIndex >= blocks) return;
       const std::int64_t first = blockIndex * GridBlockSize;
@@ -122,34 +124,59 @@ TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family
         }
       }
       EvaluateGridBlock(padded, family, p, block, lnL);
-      for (int i = 0; i < count; ++i) {
-        if (std::isnan(lnL[i])) continue;
-        if (!best.Found || lnL[i] > best.LnL) best = {true, lnL[i], first + i};
-      }
+      std::copy(lnL, lnL + count, approximate.begin() + first);
     }
-  };
-
-  if (threads == 1) {
-    work(bests[0]);
-  } else {
-    std::vector<std::thread> pool;
-    for (int k = 1; k < threads; ++k) pool.emplace_back(work, std::ref(bests[k]));
-    work(bests[0]);
-    for (std::thread& thread : pool) thread.join();
-  }
-
+  });
   TGridSearchResult result;
   if (stopped.load()) {
     result.Stopped = true;
     return result;
   }
-  TLocalBest overall;
-  for (const TLocalBest& best : bests) {
-    if (IsBetter(best, overall)) overall = best;
+
+  // Phase 2: the points within the kernel's error of the largest value are evaluated again by
+  // the scalar likelihood, and the first of them with the largest exact value wins. So the
+  // choice is the one the scalar search makes, point for point, even between points whose
+  // ln L differ only in the last digits (the centre of a pass meets a copy of the previous best
+  // point, shifted by rounding, in every pass).
+  double largest = -std::numeric_limits<double>::infinity();
+  for (double value : approximate) {
+    if (!std::isnan(value)) largest = std::max(largest, value);
   }
-  result.Found = overall.Found;
-  result.LnL = overall.LnL;
-  result.Index = overall.Index;
+  if (largest == -std::numeric_limits<double>::infinity()) return result;
+  const double quotes = static_cast<double>(padded.size() - Presample);
+  const double margin = 1e-9 * (std::fabs(largest) + quotes);
+  std::vector<std::int64_t> candidates;
+  for (std::int64_t index = 0; index < size; ++index) {
+    const double value = approximate[static_cast<std::size_t>(index)];
+    if (!std::isnan(value) && value >= largest - margin) candidates.push_back(index);
+  }
+  std::vector<TLikelihood> exact(candidates.size());
+  std::atomic<std::int64_t> nextCandidate{0};
+  const auto candidateCount = static_cast<std::int64_t>(candidates.size());
+  RunOnThreads(threads, candidateCount, [&] {
+    std::vector<double> variances(padded.size());
+    double c[MaxModelOrder + 1] = {}, b[MaxModelOrder] = {};
+    while (!stopRequested()) {
+      const std::int64_t k = nextCandidate.fetch_add(1, std::memory_order_relaxed);
+      if (k >= candidateCount) return;
+      GridPoint(axes, family, p, candidates[static_cast<std::size_t>(k)], c, b);
+      exact[static_cast<std::size_t>(k)] =
+          GarchLogLikelihood(padded, family, p, std::span<const double>(c, p + 1),
+                             std::span<const double>(b, p), variances);
+    }
+  });
+  if (stopped.load()) {
+    result.Stopped = true;
+    return result;
+  }
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    if (!exact[k].Valid || std::isnan(exact[k].LnL)) continue;
+    if (!result.Found || exact[k].LnL > result.LnL) {
+      result.Found = true;
+      result.LnL = exact[k].LnL;
+      result.Index = candidates[k];
+    }
+  }
   return result;
 }
 

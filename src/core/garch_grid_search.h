@@ -15,7 +15,8 @@ namespace krv {
 using TGridAxes = std::vector<std::vector<double>>;
 
 // The values low, low + step, low + 2 step, ... (each by adding step to the previous value) that
-// do not exceed high. Empty when low > high; step must be positive.
+// do not exceed high. Empty when low > high; step must be positive. A step too small to change
+// the value ends the axis after that value.
 std::vector<double> AxisValues(double low, double high, double step);
 
 // Number of points of the grid.
@@ -32,11 +33,13 @@ struct TGridSearchResult {
   std::int64_t Index = 0;  // the first point in enumeration order with that ln L
 };
 
-// Evaluates GarchLogLikelihood at every point of the grid and returns the best one. The points
-// are evaluated in SIMD blocks spread over `threads` threads (0: one per processor); each thread
-// keeps its first maximum and the maxima are merged by value, then by lower index, so the result
-// does not depend on the thread count or timing. `stop`, when given, is read between blocks;
-// once it is true the search ends with Stopped.
+// Evaluates GarchLogLikelihood at every point of the grid and returns the first point, in
+// enumeration order, with the largest valid ln L. The points are evaluated in SIMD blocks spread
+// over `threads` threads (0: one per processor); the few points whose SIMD ln L lies within its
+// rounding error of the largest are evaluated again by GarchLogLikelihood itself, and the choice
+// and the returned ln L come from those exact values. So the result is that of evaluating every
+// point with GarchLogLikelihood in enumeration order, whatever the thread count or timing.
+// `stop`, when given, is read between blocks; once it is true the search ends with Stopped.
 TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family, int p,
                              const TGridAxes& axes, int threads,
                              const std::atomic<bool>* stop);

@@ -119,7 +119,7 @@ TEST(GarchLogLikelihood, RejectsExplosiveVariances) {
 }
 
 // The fast search (SIMD blocks over threads) against the plain transcription: the same best
-// point, bit for bit, and ln L within 1e-10 relative.
+// point and the same ln L, bit for bit.
 TEST(GarchEstimator, FastSearchEqualsThePlainSearch) {
   // The plain search of the two largest grids is slow, so they run on short series only.
   const std::vector<TModel> small(kAllModels, kAllModels + 6);
@@ -149,7 +149,7 @@ TEST(GarchEstimator, FastSearchEqualsThePlainSearch) {
       const TModelFit& fit = estimator.Fit(model.family, model.p);
       const reference::TPlainFit expected = plain.Estimate(IsGarch(model), model.p, c.passes);
       ASSERT_GT(expected.LnL, LnLFloor);
-      EXPECT_NEAR(fit.LnL, expected.LnL, 1e-10 * std::fabs(expected.LnL));
+      EXPECT_EQ(fit.LnL, expected.LnL);
       for (int j = 0; j <= model.p; ++j) EXPECT_EQ(fit.C[j], expected.C[j]) << "c" << j;
       for (int j = 1; j <= model.p; ++j) EXPECT_EQ(fit.B[j], expected.B[j]) << "b" << j;
     }

@@ -19,8 +19,10 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // One block for a fixed family and order, so that every lag loop unrolls and the coefficients
-// and the last p variances of each lane stay in registers. The bound check and the sums follow
-// GarchLogLikelihood operation by operation, except for the logarithms: each variance is split
+// and the last p variances of each lane stay in registers. The variance recursion and its bound
+// checks follow GarchLogLikelihood operation by operation, so a lane is valid exactly when the
+// scalar evaluation is. The sums are formed faster, at the cost of a few units in the last
+// place: the ratios e/h two at a time over one division, and the logarithms: each variance is split
 // into its binary exponent k and its mantissa m in [1, 2), ln h = k ln 2 + ln m; the exponents
 // are summed as integers and the mantissas multiplied over kLogBatch steps (a product below
 // 2^kLogBatch, so it cannot overflow) before one logarithm is taken of the product. The
@@ -60,33 +62,44 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
   const VU mantissaBits = hn::Set(du, 0x000FFFFFFFFFFFFFull);
   const VU oneBits = hn::BitCast(du, one);
 
-  std::ptrdiff_t t = 1;
-  for (; t < n; ++t) {
-    V lagged[kP];
-    for (int j = 0; j < kP; ++j) lagged[j] = hn::Set(d, e[t - 1 - j]);
-    const V current = hn::Set(d, e[t]);
-    for (std::size_t v = 0; v < kVectors; ++v) {
-      // Starting the sums with their first product equals adding it to 0: every product is
-      // non-negative.
-      V a = hn::Mul(c[0][v], lagged[0]);
-      for (int j = 1; j < kP; ++j) a = hn::Add(a, hn::Mul(c[j][v], lagged[j]));
-      V variance = hn::Add(c0[v], a);
-      valid[v] = hn::AndNot(hn::Gt(hn::Abs(a), bound), valid[v]);
-      if constexpr (kGarch) {
-        V g = hn::Mul(b[0][v], h[0][v]);
-        for (int j = 1; j < kP; ++j) g = hn::Add(g, hn::Mul(b[j][v], h[j][v]));
-        valid[v] = hn::AndNot(hn::Gt(hn::Abs(g), bound), valid[v]);
-        variance = hn::Add(variance, g);
-        for (int j = kP - 1; j > 0; --j) h[j][v] = h[j - 1][v];
-        h[0][v] = variance;
-      }
-      const VU bits = hn::BitCast(du, variance);
-      exponentSum[v] = hn::Add(exponentSum[v], hn::ShiftRight<52>(bits));
-      mantissaProduct[v] =
-          hn::Mul(mantissaProduct[v], hn::BitCast(d, hn::Or(hn::And(bits, mantissaBits), oneBits)));
-      sumRatio[v] = hn::Add(sumRatio[v], hn::Div(current, variance));
+  // One step of the recursion for vector v: the variance h[t], with the bound checks and the
+  // exponent and mantissa of h[t] taken into the sum of logarithms.
+  const auto advance = [&](std::ptrdiff_t t, std::size_t v) HWY_ATTR {
+    // Starting the sums with their first product equals adding it to 0: every product is
+    // non-negative.
+    V a = hn::Mul(c[0][v], hn::Set(d, e[t - 1]));
+    for (int j = 1; j < kP; ++j) a = hn::Add(a, hn::Mul(c[j][v], hn::Set(d, e[t - 1 - j])));
+    V variance = hn::Add(c0[v], a);
+    valid[v] = hn::AndNot(hn::Gt(hn::Abs(a), bound), valid[v]);
+    if constexpr (kGarch) {
+      V g = hn::Mul(b[0][v], h[0][v]);
+      for (int j = 1; j < kP; ++j) g = hn::Add(g, hn::Mul(b[j][v], h[j][v]));
+      valid[v] = hn::AndNot(hn::Gt(hn::Abs(g), bound), valid[v]);
+      variance = hn::Add(variance, g);
+      for (int j = kP - 1; j > 0; --j) h[j][v] = h[j - 1][v];
+      h[0][v] = variance;
     }
-    if (t % kLogBatch == 0) {
+    const VU bits = hn::BitCast(du, variance);
+    exponentSum[v] = hn::Add(exponentSum[v], hn::ShiftRight<52>(bits));
+    mantissaProduct[v] = hn::Mul(mantissaProduct[v],
+                                 hn::BitCast(d, hn::Or(hn::And(bits, mantissaBits), oneBits)));
+    return variance;
+  };
+
+  // Two steps at a time, so that one division serves both ratios:
+  // e1 / h1 + e2 / h2 = (e1 h2 + e2 h1) / (h1 h2). Valid variances lie between c0 > 0 and
+  // about 1e51, so neither product can overflow or underflow.
+  std::ptrdiff_t t = 1;
+  for (; t + 1 < n; t += 2) {
+    const V first = hn::Set(d, e[t]);
+    const V second = hn::Set(d, e[t + 1]);
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      const V h1 = advance(t, v);
+      const V h2 = advance(t + 1, v);
+      const V numerator = hn::Add(hn::Mul(first, h2), hn::Mul(second, h1));
+      sumRatio[v] = hn::Add(sumRatio[v], hn::Div(numerator, hn::Mul(h1, h2)));
+    }
+    if ((t + 1) % kLogBatch == 0) {
       bool any = false;
       for (std::size_t v = 0; v < kVectors; ++v) {
         sumLog[v] = hn::Add(sumLog[v], hn::Log(d, mantissaProduct[v]));
@@ -95,6 +108,11 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
       }
       // Every lane invalid: nothing left to compute for this block.
       if (!any) break;
+    }
+  }
+  if (t + 1 == n) {
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      sumRatio[v] = hn::Add(sumRatio[v], hn::Div(hn::Set(d, e[t]), advance(t, v)));
     }
   }
 

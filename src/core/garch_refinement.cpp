@@ -25,6 +25,8 @@ struct TProblem {
   std::vector<double> variances;
 };
 
+constexpr int kMaxEvaluations = 400;
+
 int VariableCount(TModelFamily family, int p) {
   return family == TModelFamily::GARCH ? 2 * p + 1 : p + 1;
 }
@@ -90,6 +92,25 @@ double NegativeLogLikelihood(unsigned count, const double* x, double* gradient, 
   return sumLog / 2 + sumRatio / 2;
 }
 
+// Runs SLSQP from x (in the optimiser's variables) and leaves its final point in x. Returns
+// false when stopped.
+bool Maximise(TProblem& problem, std::vector<double>& x) {
+  const auto count = static_cast<unsigned>(x.size());
+  std::vector<double> lower(count, 0.0);
+  lower[0] = 1e-12;  // c0 stays positive
+  nlopt_opt optimizer = nlopt_create(NLOPT_LD_SLSQP, count);
+  problem.optimizer = optimizer;
+  nlopt_set_lower_bounds(optimizer, lower.data());
+  nlopt_set_min_objective(optimizer, NegativeLogLikelihood, &problem);
+  nlopt_set_ftol_rel(optimizer, 1e-15);
+  nlopt_set_xtol_rel(optimizer, 1e-12);
+  nlopt_set_maxeval(optimizer, kMaxEvaluations);
+  double minimum = 0;
+  nlopt_optimize(optimizer, x.data(), &minimum);
+  nlopt_destroy(optimizer);
+  return problem.stop == nullptr || !problem.stop->load();
+}
+
 }  // namespace
 
 TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFamily family,
@@ -99,7 +120,8 @@ TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFa
   TRefinedCoefficients result;
   result.LnL = startLnL;
   for (int j = 0; j <= p; ++j) result.C[j] = c[j];
-  if (family == TModelFamily::GARCH) {
+  const bool garch = family == TModelFamily::GARCH;
+  if (garch) {
     for (int j = 1; j <= p; ++j) result.B[j] = b[j - 1];
   }
   if (padded.size() < Presample + 2 || !(c[0] > 0)) return result;
@@ -109,48 +131,51 @@ TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFa
   problem.variances.assign(padded.size(), 0.0);
   problem.derivatives.assign(padded.size() * count, 0.0);
 
-  std::vector<double> x(count), lower(count, 0.0);
-  x[0] = 1;
-  for (int j = 1; j <= p; ++j) x[j] = c[j];
-  if (family == TModelFamily::GARCH) {
-    for (int j = 1; j <= p; ++j) x[p + j] = b[j - 1];
+  // Two starts: the grid's point, and for p > 1 the same point with the weights of all lags
+  // moved to lag 1 (c1 + .. + cp, b1 + .. + bp). The likelihood of the higher orders has
+  // separate local maxima, such as one that puts the variance weight on lag 2 where the data
+  // want it on lag 1, and the grid's coarse first pass often lands near the wrong one.
+  std::vector<std::vector<double>> starts(1, std::vector<double>(count));
+  std::vector<double>& grid = starts[0];
+  grid[0] = 1;
+  for (int j = 1; j <= p; ++j) grid[j] = c[j];
+  if (garch) {
+    for (int j = 1; j <= p; ++j) grid[p + j] = b[j - 1];
   }
-  lower[0] = 1e-12;  // c0 stays positive
+  if (p > 1) {
+    std::vector<double> collapsed(count, 0.0);
+    collapsed[0] = 1;
+    for (int j = 1; j <= p; ++j) collapsed[1] += c[j];
+    if (garch) {
+      for (int j = 1; j <= p; ++j) collapsed[p + 1] += b[j - 1];
+    }
+    starts.push_back(collapsed);
+  }
 
-  nlopt_opt optimizer = nlopt_create(NLOPT_LD_SLSQP, static_cast<unsigned>(count));
-  problem.optimizer = optimizer;
-  nlopt_set_lower_bounds(optimizer, lower.data());
-  nlopt_set_min_objective(optimizer, NegativeLogLikelihood, &problem);
-  nlopt_set_ftol_rel(optimizer, 1e-15);
-  nlopt_set_xtol_rel(optimizer, 1e-12);
-  nlopt_set_maxeval(optimizer, 400);
-  double minimum = 0;
-  const nlopt_result outcome = nlopt_optimize(optimizer, x.data(), &minimum);
-  nlopt_destroy(optimizer);
-  if (stop != nullptr && stop->load()) {
-    result.Stopped = true;
-    return result;
-  }
-  (void)outcome;
-
-  // Judge the optimiser's point by the likelihood itself; keep the start unless it is better.
-  std::array<double, MaxModelOrder + 1> refinedC{}, refinedB{};
-  refinedC[0] = x[0] * problem.scale;
-  for (int j = 1; j <= p; ++j) refinedC[j] = x[j];
-  if (family == TModelFamily::GARCH) {
-    for (int j = 1; j <= p; ++j) refinedB[j] = x[p + j];
-  }
   std::vector<double> variances(padded.size());
-  const TLikelihood refined = GarchLogLikelihood(
-      padded, family, p, std::span<const double>(refinedC.data(), p + 1),
-      family == TModelFamily::GARCH ? std::span<const double>(refinedB.data() + 1, p)
-                                    : std::span<const double>(),
-      variances);
-  if (refined.Valid && refined.LnL > startLnL) {
-    result.LnL = refined.LnL;
-    result.C = refinedC;
-    result.B = refinedB;
-    result.Moved = true;
+  for (std::vector<double>& x : starts) {
+    if (!Maximise(problem, x)) {
+      result.Stopped = true;
+      return result;
+    }
+    // Judge the optimiser's point by the likelihood itself; keep the best point so far unless
+    // this one is better.
+    std::array<double, MaxModelOrder + 1> refinedC{}, refinedB{};
+    refinedC[0] = x[0] * problem.scale;
+    for (int j = 1; j <= p; ++j) refinedC[j] = x[j];
+    if (garch) {
+      for (int j = 1; j <= p; ++j) refinedB[j] = x[p + j];
+    }
+    const TLikelihood refined = GarchLogLikelihood(
+        padded, family, p, std::span<const double>(refinedC.data(), p + 1),
+        garch ? std::span<const double>(refinedB.data() + 1, p) : std::span<const double>(),
+        variances);
+    if (refined.Valid && refined.LnL > result.LnL) {
+      result.LnL = refined.LnL;
+      result.C = refinedC;
+      result.B = refinedB;
+      result.Moved = true;
+    }
   }
   return result;
 }

@@ -131,10 +131,12 @@ TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFa
   problem.variances.assign(padded.size(), 0.0);
   problem.derivatives.assign(padded.size() * count, 0.0);
 
-  // Two starts: the grid's point, and for p > 1 the same point with the weights of all lags
-  // moved to lag 1 (c1 + .. + cp, b1 + .. + bp). The likelihood of the higher orders has
-  // separate local maxima, such as one that puts the variance weight on lag 2 where the data
-  // want it on lag 1, and the grid's coarse first pass often lands near the wrong one.
+  // Two starts: the grid's point, and for p > 1 the order-1 model's local maximum reached from
+  // the grid point with the weights of all lags moved to lag 1 (c1 + .. + cp, b1 + .. + bp),
+  // padded with zero weights for lags 2 .. p. The likelihood of the higher orders has separate
+  // local maxima, such as one that puts the variance weight on lag 2 where the data want it on
+  // lag 1, and the grid's coarse first pass often lands near the wrong one; the second start
+  // keeps the larger model at or above what the order-1 model reaches.
   std::vector<std::vector<double>> starts(1, std::vector<double>(count));
   std::vector<double>& grid = starts[0];
   grid[0] = 1;
@@ -143,13 +145,24 @@ TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFa
     for (int j = 1; j <= p; ++j) grid[p + j] = b[j - 1];
   }
   if (p > 1) {
-    std::vector<double> collapsed(count, 0.0);
+    TProblem orderOne{padded, family, 1, c[0], stop, nullptr, {}, {}};
+    orderOne.variances.assign(padded.size(), 0.0);
+    orderOne.derivatives.assign(padded.size() * VariableCount(family, 1), 0.0);
+    std::vector<double> collapsed(VariableCount(family, 1), 0.0);
     collapsed[0] = 1;
     for (int j = 1; j <= p; ++j) collapsed[1] += c[j];
     if (garch) {
-      for (int j = 1; j <= p; ++j) collapsed[p + 1] += b[j - 1];
+      for (int j = 1; j <= p; ++j) collapsed[2] += b[j - 1];
     }
-    starts.push_back(collapsed);
+    if (!Maximise(orderOne, collapsed)) {
+      result.Stopped = true;
+      return result;
+    }
+    std::vector<double> expanded(count, 0.0);
+    expanded[0] = collapsed[0];
+    expanded[1] = collapsed[1];
+    if (garch) expanded[p + 1] = collapsed[2];
+    starts.push_back(expanded);
   }
 
   std::vector<double> variances(padded.size());

@@ -20,8 +20,9 @@ struct TRefinedCoefficients {
 // b) under the bounds c0 > 0, c_j >= 0, b_j >= 0. Uses NLopt's sequential quadratic programming
 // (SLSQP; D. Kraft, "A software package for sequential quadratic programming", 1988) with the
 // analytic gradient of the variance recursion, with a fixed evaluation budget and no time limit,
-// so the result is reproducible. For p > 1 a second run starts from the same point with every
-// lag's weight moved to lag 1. The returned point is the best of the start and the optimiser's
+// so the result is reproducible. For p > 1 a second run starts from the order-1 model's local
+// maximum, itself reached from the starting point with every lag's weight moved to lag 1. The
+// returned point is the best of the start and the optimiser's
 // points, judged by GarchLogLikelihood itself. `stop` is read at every evaluation.
 TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFamily family,
                                         int p, std::span<const double> c,

@@ -66,6 +66,29 @@ TEST(GarchRefinement, ReachesTheTrueCoefficientsLikelihoodOnSimulatedSeries) {
   }
 }
 
+TEST(GarchRefinement, NestedModelsReachAtLeastTheSmallerModelsLikelihood) {
+  // GARCH(1,1) is GARCH(2,2) with c2 = b2 = 0, so the larger model's maximum is at least the
+  // smaller one's; a local search from the coarse grid point of GARCH(2,2) alone ends below
+  // GARCH(1,1) on both of these series.
+  struct Case {
+    int returns;
+    std::uint64_t state;
+  };
+  for (const Case& c : {Case{2000, 6}, Case{4000, 3}}) {
+    SCOPED_TRACE(c.returns);
+    TGarchEstimator estimator;
+    estimator.SetSeries(SimulatedQuotes({1, {1e-5, 0.1}, {0.85}}, c.returns, c.state));
+    TNullObserver observer;
+    double previous = -1e300;
+    for (int p = 1; p <= 2; ++p) {
+      ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, p, 6, observer, {true}).ok());
+      const double lnL = estimator.Fit(TModelFamily::GARCH, p).LnL;
+      EXPECT_GE(lnL, previous - 1e-9 * std::fabs(previous)) << "GARCH(" << p << ")";
+      previous = lnL;
+    }
+  }
+}
+
 TEST(GarchRefinement, NeverLowersTheGridLikelihoodOfTheExamples) {
   // The GARCH(1,1) maxima were found by evaluating the likelihood on a fine grid (b1 and c1 in
   // steps of 0.01 and 0.005, ln c0 in steps of 0.05): dax 5961.354 near (6.5e-6, 0.08, 0.86),

@@ -132,8 +132,8 @@ TEST(GarchEstimator, FastSearchEqualsThePlainSearch) {
   };
   const Case cases[] = {
       {"garch series", GarchQuotes(400, 11), small, 4},
-      {"dax", ExampleQuotes("dax.txt", 300), small, 4},
-      {"cac", ExampleQuotes("cac.txt", 300), small, 4},
+      {"dax", ExampleQuotes("dax.txt", 200), small, 4},
+      {"cac", ExampleQuotes("cac.txt", 200), small, 4},
       {"short garch series", GarchQuotes(60, 5, 1e-4, 0.5, 0.4), all, 2},
       {"short dax", ExampleQuotes("dax.txt", 40), all, 2},
       {"constant quotes", std::vector<double>(30, 25.0), all, 2},

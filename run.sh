@@ -9,4 +9,6 @@ cmake --build build
 if [[ -x build/src/app/korvane ]]; then
   exec build/src/app/korvane "$@"
 fi
+# No desktop program yet: show what the command-line front offers.
+if (($# == 0)); then set -- --help; fi
 exec build/src/batch/korvane-batch "$@"

@@ -19,3 +19,17 @@ cmake --build build-sanitize -j "$jobs" --target core_tests chart_tests
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build-sanitize/tests/core/core_tests --gtest_brief=1
 build-sanitize/tests/chart/chart_tests --gtest_brief=1
+
+# The loader's fuzzer: a separate clang build with coverage and sanitizers, about a minute of
+# inputs grown from the example files. A crash, a hang or a broken check fails the run; the
+# crashing input is left in build-fuzz/.
+if command -v clang++ >/dev/null; then
+  echo "== Data file fuzzer"
+  CXX=clang++ korvane_configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON
+  cmake --build build-fuzz -j "$jobs" --target load_data_file_fuzz
+  mkdir -p build-fuzz/fuzz-corpus
+  build-fuzz/tests/fuzz/load_data_file_fuzz -max_total_time=60 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix=build-fuzz/ build-fuzz/fuzz-corpus examples
+else
+  echo "== Data file fuzzer skipped: clang++ not found"
+fi

@@ -1,7 +1,9 @@
 #include "core/data_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -15,31 +17,107 @@ namespace {
 constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr char kEndOfInput = 26;
-constexpr int kLineBufferSize = 100;
+constexpr int kLineBufferSize = 100;  // a value line, its line feed counted, must be shorter
 
-constexpr std::array<bool, 256> AllowedValueBytes() {
-  std::array<bool, 256> allowed{};
-  for (char c = '0'; c <= '9'; ++c) allowed[static_cast<unsigned char>(c)] = true;
-  for (char c : {'.', '-', 'E', 'e', ' ', '\t', '\n'}) allowed[static_cast<unsigned char>(c)] = true;
-  return allowed;
+// What a byte means inside a value line.
+enum ByteClass : unsigned char { kValueByte, kLineEnd, kDropped, kInputEnd, kBadByte };
+
+constexpr std::array<ByteClass, 256> ValueLineByteClasses() {
+  std::array<ByteClass, 256> classes{};
+  classes.fill(kBadByte);
+  for (char c = '0'; c <= '9'; ++c) classes[static_cast<unsigned char>(c)] = kValueByte;
+  for (char c : {'.', '-', 'E', 'e', ' ', '\t'}) classes[static_cast<unsigned char>(c)] = kValueByte;
+  classes[static_cast<unsigned char>(kLineFeed)] = kLineEnd;
+  classes[static_cast<unsigned char>(kCarriageReturn)] = kDropped;
+  classes[static_cast<unsigned char>(kEndOfInput)] = kInputEnd;
+  return classes;
 }
-constexpr std::array<bool, 256> kAllowed = AllowedValueBytes();
+constexpr std::array<ByteClass, 256> kByteClass = ValueLineByteClasses();
 
-// Byte-at-a-time reader of the input format; Feed returns false once the input has ended,
+ByteClass ClassOf(char byte) { return kByteClass[static_cast<unsigned char>(byte)]; }
+
+// Whether every byte of [begin, end) is an ordinary value byte: digit, ".", "-", "E", "e", blank or
+// tab. Written as comparisons without a table or early exit, so that the compiler can test many
+// bytes at once.
+bool AllValueBytes(const char* begin, const char* end) {
+  unsigned refused = 0;
+  for (const char* q = begin; q < end; ++q) {
+    const unsigned char c = static_cast<unsigned char>(*q);
+    const bool digit = static_cast<unsigned char>(c - '0') < 10;
+    const bool other = c == '.' || c == '-' || (c | 0x20) == 'e' || c == ' ' || c == '\t';
+    refused |= !(digit || other);
+  }
+  return refused == 0;
+}
+
+// Reader of the input format, fed in blocks of any size (a line may straddle two blocks).
+// A line that lies inside the block, short enough and with nothing but ordinary value bytes, is
+// converted where it stands; any other line goes through runs of ordinary bytes and one special
+// byte at a time (carriage return, line feed, byte 26, a refused byte), gathered in a buffer of
+// 100 bytes when it has to be. Feed returns false once the input has ended,
 // successfully or with a fault.
 class DataFileParser {
  public:
-  DataFileParser() { slot_.Values.reserve(1024); }
+  // `sizeHint`: the expected number of input bytes, to size the value array once.
+  explicit DataFileParser(std::size_t sizeHint) {
+    slot_.Values.reserve(std::min<std::size_t>(sizeHint / 2 + 16, MaxValues));
+  }
 
   // Feeds a block of raw bytes; false when no further input is wanted.
   bool Feed(std::string_view bytes) {
-    for (char byte : bytes) {
-      if (byte == kCarriageReturn) continue;
-      if (byte == kEndOfInput) {
-        ended_ = true;
-        return false;
+    if (fault_ || ended_) return false;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    if (inTitle_ && !FeedTitle(p, end)) return false;
+    while (p < end) {
+      // Fast path for the common line: it starts here, its line feed lies within the allowed
+      // length and within the block, and every byte before it is an ordinary value byte, but
+      // for a carriage return just before the line feed.
+      if (lineLength_ == 0) {
+        const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(end - p),
+                                                         kLineBufferSize - 1);
+        if (const void* found = std::memchr(p, kLineFeed, window)) {
+          const char* lineFeed = static_cast<const char*>(found);
+          // A carriage return right before the line feed (CR LF line ends) is dropped.
+          const char* lineEnd =
+              (lineFeed > p && lineFeed[-1] == kCarriageReturn) ? lineFeed - 1 : lineFeed;
+          if (AllValueBytes(p, lineEnd)) {
+            const std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
+            p = lineFeed + 1;
+            if (!EndLine(line)) return false;
+            continue;
+          }
+        }
       }
-      if (!FeedByte(byte)) return false;
+      // General path: a run of ordinary bytes, then one special byte.
+      const char* run = p;
+      while (p < end && ClassOf(*p) == kValueByte) ++p;
+      if (p != run) {
+        const std::ptrdiff_t runLength = p - run;
+        if (lineLength_ + runLength >= kLineBufferSize) return Fail(load_messages::kLineTooLong);
+        if (lineLength_ == 0 && p < end && *p == kLineFeed) {
+          // The whole line is in the block: convert it where it stands.
+          if (runLength + 1 >= kLineBufferSize) return Fail(load_messages::kLineTooLong);
+          ++p;
+          if (!EndLine(std::string_view(run, static_cast<std::size_t>(runLength)))) return false;
+          continue;
+        }
+        std::copy(run, p, line_.data() + lineLength_);
+        lineLength_ += static_cast<int>(runLength);
+      }
+      if (p == end) break;
+      switch (ClassOf(*p++)) {
+        case kLineEnd: {
+          if (lineLength_ + 1 >= kLineBufferSize) return Fail(load_messages::kLineTooLong);
+          const std::string_view line(line_.data(), static_cast<std::size_t>(lineLength_));
+          lineLength_ = 0;
+          if (!EndLine(line)) return false;
+          break;
+        }
+        case kDropped: break;
+        case kInputEnd: ended_ = true; return false;
+        default: return Fail(load_messages::kBadSymbol);
+      }
     }
     return true;
   }
@@ -52,24 +130,31 @@ class DataFileParser {
   }
 
  private:
-  bool FeedByte(char byte) {
-    if (fault_ || ended_) return false;
-    if (inTitle_) {
-      if (byte == kLineFeed)
+  // The first line, up to its line feed: any bytes, carriage returns dropped, at most
+  // MaxTitleLength kept. False when the input ends inside it.
+  bool FeedTitle(const char*& p, const char* end) {
+    for (; p < end; ++p) {
+      const char byte = *p;
+      if (byte == kLineFeed) {
         inTitle_ = false;
-      else if (slot_.Title.size() < static_cast<std::size_t>(MaxTitleLength))
+        ++p;
+        return true;
+      }
+      if (byte == kEndOfInput) {
+        ended_ = true;
+        return false;
+      }
+      if (byte != kCarriageReturn && slot_.Title.size() < static_cast<std::size_t>(MaxTitleLength))
         slot_.Title += byte;
-      return true;
     }
-    if (!kAllowed[static_cast<unsigned char>(byte)]) return Fail(load_messages::kBadSymbol);
-    line_[lineLength_++] = byte;
-    if (lineLength_ == kLineBufferSize) return Fail(load_messages::kLineTooLong);
-    if (byte != kLineFeed) return true;
+    return true;
+  }
 
-    const int textLength = lineLength_ - 1;
-    lineLength_ = 0;
-    if (textLength > 0) {
-      const double value = ReadNumber(std::string_view(line_.data(), textLength));
+  // A value line without its line feed: an empty one is skipped; otherwise its number is stored
+  // and checked.
+  bool EndLine(std::string_view line) {
+    if (!line.empty()) {
+      const double value = ReadNumber(line);
       slot_.Values.push_back(value);
       ++slot_.Count;
       if (value > 1e15) return Fail(load_messages::kTooLarge);
@@ -97,17 +182,25 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// The size of an open file in bytes, 0 when unknown (a pipe, a directory).
+std::size_t FileSize(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
+  const long size = std::ftell(file);
+  std::rewind(file);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
+}
+
 }  // namespace
 
 Result<TDataSlot> ParseDataFile(std::string_view bytes) {
-  DataFileParser parser;
+  DataFileParser parser(bytes.size());
   parser.Feed(bytes);
   return parser.Finish();
 }
 
 Result<TDataSlot> LoadDataFile(const std::string& fileName) {
-  DataFileParser parser;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
+  DataFileParser parser(file ? FileSize(file.get()) : 0);
   if (file) {
     std::array<char, 1 << 16> block;
     for (;;) {
@@ -123,7 +216,10 @@ Result<TDataSlot> LoadDataFile(const std::string& fileName) {
 }
 
 std::string FormatDataFile(std::string_view title, std::span<const double> values) {
-  std::string text(title);
+  const std::size_t titleEnd = std::min<std::size_t>(
+      {title.find_first_of(std::string_view("\n\r\x1A", 3)), title.size(), MaxTitleLength});
+  std::string text(title.substr(0, titleEnd));
+  text.reserve(titleEnd + 2 + values.size() * 12);
   text += "\r\n";
   for (double value : values) {
     text += FormatGeneral(value);

@@ -46,7 +46,9 @@ Result<TDataSlot> ParseDataFile(std::string_view bytes);
 Result<TDataSlot> LoadDataFile(const std::string& fileName);
 
 // The input format for `values` under `title`: the title line, then one value per line in the
-// general number format, every line ended by CR LF.
+// general number format, every line ended by CR LF. The title is cut before its first line feed,
+// carriage return or byte 26 and to MaxTitleLength characters, so that the file loads back with the
+// same title.
 std::string FormatDataFile(std::string_view title, std::span<const double> values);
 
 // Writes FormatDataFile(title, values) to `fileName` atomically.

@@ -67,6 +67,19 @@ std::string FormatGeneral(double value) {
 double ReadNumber(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+
+  // Most text starts with a digit, or a minus and a digit: from_chars reads exactly the longest
+  // decimal prefix then, and only its failures (no digits, a value beyond the double range) need
+  // the careful path below. Text starting with a point or a plus also takes that path; "inf" and
+  // "nan", which from_chars would read, never get here.
+  const std::size_t digitAt = (i < text.size() && text[i] == '-') ? i + 1 : i;
+  if (digitAt < text.size() && IsDigit(text[digitAt])) {
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value,
+                                           std::chars_format::general);
+    (void)end;
+    if (ec == std::errc()) return value;
+  }
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
     negative = text[i] == '-';

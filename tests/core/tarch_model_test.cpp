@@ -57,8 +57,7 @@ TEST(GenerateTarch, ChoosesTheRegimeFromTheDelayedReturnAndTheThreshold) {
     int lowSteps = 0;
     for (int t = 1; t <= n; ++t) {
       // With d = 0 the return compared is Z[t] itself before it is computed: 0.
-      const long double delayed = c.delay == 0 ? 0.0L : series.Z[t - c.delay];
-      const bool low = t > c.delay && c.threshold > delayed;
+      const bool low = t > c.delay && c.threshold > (c.delay == 0 ? 0.0L : series.Z[t - c.delay]);
       ASSERT_EQ(RegimeOf(series, params, t), low ? Regime::Low : Regime::High) << t;
       lowSteps += low;
     }

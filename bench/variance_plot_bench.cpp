@@ -1,0 +1,52 @@
+// The variance plot's computation on 49 999 quotes, beside the plain transcription of the
+// formulas (every block of every block size summed on its own).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/analysis_series.h"
+#include "core/variance_plot.h"
+#include "core/variance_reference.h"
+
+namespace {
+
+const std::vector<double>& Quotes() {
+  static const std::vector<double> quotes = krv::testing::RandomWalkQuotes(49999, 2027);
+  return quotes;
+}
+
+krv::TInterpretation Interpretation(const benchmark::State& state) {
+  return static_cast<krv::TInterpretation>(state.range(0));
+}
+
+void BM_VariancePlot(benchmark::State& state) {
+  for (auto _ : state) {
+    krv::Result<krv::TVariancePlot> plot =
+        krv::ComputeVariancePlot(Quotes(), Interpretation(state));
+    benchmark::DoNotOptimize(plot.value().Variance.data());
+  }
+}
+BENCHMARK(BM_VariancePlot)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Runs once (it takes seconds) and reports how far the fast variances lie from it.
+void BM_VariancePlotPlainTranscription(benchmark::State& state) {
+  krv::TVariancePlot plain;
+  for (auto _ : state) {
+    plain = krv::reference::PlainVariancePlot(Quotes(), Interpretation(state));
+    benchmark::DoNotOptimize(plain.Variance.data());
+  }
+  const krv::TVariancePlot fast = krv::ComputeVariancePlot(Quotes(), Interpretation(state)).value();
+  double worst = 0;
+  for (int m = 2; m <= fast.LargestBlockSize(); ++m)
+    worst =
+        std::max(worst, static_cast<double>(std::fabs(fast.Variance[m] / plain.Variance[m] - 1)));
+  state.counters["max_rel_diff"] = worst;
+}
+BENCHMARK(BM_VariancePlotPlainTranscription)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,50 @@
+// korvane-batch histogram FILE [--interp ...] [--sections K] [--out DIR]: writes the export of the
+// frequency distribution window, "frequency_distribution.prn".
+#include "batch/command_line.h"
+#include "chart/frequency_distribution_export.h"
+#include "core/frequency_distribution.h"
+#include "core/interpretation.h"
+
+namespace krv::batch {
+namespace {
+
+int RunHistogram(const TCommandLine& line, TBatchIo& io);
+
+const TCommand kHistogram{
+    "histogram",
+    "korvane-batch histogram FILE [--interp quote|return|squared|absolute] [--sections 5..175] "
+    "[--out DIR]",
+    {"interp", "sections", "out"},
+    {},
+    RunHistogram};
+const bool registered = RegisterCommand(kHistogram);
+
+int RunHistogram(const TCommandLine& line, TBatchIo& io) {
+  if (line.Positional.size() != 1) return UsageError(kHistogram, io, "expects one data file");
+  // The frequency distribution window opens with the return interpretation.
+  const std::optional<TInterpretation> interpretation =
+      ParseInterpretation(line.Option("interp").value_or("return"));
+  if (!interpretation) return UsageError(kHistogram, io, "unknown --interp");
+  std::optional<long long> sections;
+  if (const std::optional<std::string> text = line.Option("sections")) {
+    sections = ParseInteger(*text);
+    if (!sections || *sections < MinSections || *sections > MaxSections)
+      return UsageError(kHistogram, io, "--sections must be a whole number from 5 to 175");
+  }
+
+  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  if (!slot) return kExitFailure;
+  const std::vector<double> series =
+      DeriveSeries(slot->Values, ComputeReturns(slot->Values), *interpretation);
+  const int k = sections ? static_cast<int>(*sections) : DefaultSections(slot->Count);
+  const Result<TFrequencyDistribution> histogram = ComputeFrequencyDistribution(series, k);
+  if (!histogram) {
+    io.Err << histogram.error() << "\n";
+    return kExitFailure;
+  }
+  return WriteExportOrReport(line, BuildFrequencyDistributionExport(*histogram), io) ? kExitOk
+                                                                                     : kExitFailure;
+}
+
+}  // namespace
+}  // namespace krv::batch

@@ -1,0 +1,101 @@
+// korvane-batch rs FILE: the R/S analysis window's set-up, "Calculate", the breakpoints given,
+// the segment table on stdout and "rs.prn" and "h_plot.prn" in the --out folder.
+#include <algorithm>
+#include <cmath>
+
+#include "batch/command_line.h"
+#include "chart/rs_chart_data.h"
+#include "core/number_format.h"
+#include "core/rs_analysis.h"
+
+namespace krv::batch {
+namespace {
+
+int RunRs(const TCommandLine& line, TBatchIo& io);
+
+const TCommand kRs{"rs",
+                   "korvane-batch rs FILE [--breakpoints n1,n2,...] [--mode 1|2|3] [--out DIR]",
+                   {"breakpoints", "mode", "out"},
+                   {},
+                   RunRs};
+const bool registered = RegisterCommand(kRs);
+
+// The breakpoints as ascending whole lengths; nothing when an item is not a whole number.
+std::optional<std::vector<int>> ParseBreakpoints(const std::string& text) {
+  const std::optional<std::vector<double>> values = ParseRealList(text);
+  if (!values) return std::nullopt;
+  std::vector<int> lengths;
+  for (double value : *values) {
+    if (value != std::floor(value) || value < 0 || value > 1e9) return std::nullopt;
+    lengths.push_back(static_cast<int>(value));
+  }
+  std::sort(lengths.begin(), lengths.end());
+  return lengths;
+}
+
+// Sets the breakpoints as the window's user does: "+" inserts a breakpoint after the last one,
+// Move carries it to the wanted candidate. Each must be a candidate strictly between c_0 and
+// c_M, all different; otherwise the message says which is not.
+std::optional<std::string> SetBreakpoints(TRsAnalysis& analysis, const std::vector<int>& lengths) {
+  const std::vector<int>& candidates = analysis.Results().Candidates;
+  for (int length : lengths) {
+    const int index = analysis.CandidateIndex(length);
+    if (index < 1 || index >= static_cast<int>(candidates.size()) - 1)
+      return "breakpoint " + std::to_string(length) +
+             " is not a candidate length between the first and the last";
+    const std::vector<int>& points = analysis.Points();
+    if (points.size() > 2 && length <= points[points.size() - 2])
+      return "breakpoint " + std::to_string(length) + " given twice";
+    if (!analysis.AddPoint() || !analysis.MoveBreakpoint(index) ||
+        analysis.Points()[analysis.Points().size() - 2] != length)
+      return "breakpoint " + std::to_string(length) + " cannot be placed";
+  }
+  return std::nullopt;
+}
+
+int RunRs(const TCommandLine& line, TBatchIo& io) {
+  if (line.Positional.size() != 1) return UsageError(kRs, io, "expects one data file");
+  TRsChartMode mode = TRsChartMode::LogRs;
+  if (const std::optional<std::string> text = line.Option("mode")) {
+    const std::optional<long long> value = ParseInteger(*text);
+    if (!value || *value < 1 || *value > 3) return UsageError(kRs, io, "--mode must be 1, 2 or 3");
+    mode = static_cast<TRsChartMode>(*value);
+  }
+  std::vector<int> breakpoints;
+  if (const std::optional<std::string> text = line.Option("breakpoints")) {
+    const std::optional<std::vector<int>> parsed = ParseBreakpoints(*text);
+    if (!parsed) return UsageError(kRs, io, "--breakpoints must be whole lengths n1,n2,...");
+    breakpoints = *parsed;
+  }
+
+  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  if (!slot) return kExitFailure;
+  TRsAnalysis analysis;
+  const Result<int> prepared = analysis.PrepareSeries(slot->Values);
+  if (!prepared) {
+    io.Err << prepared.error() << "\n";
+    return kExitFailure;
+  }
+  const Status calculated = analysis.ComputeStatistics();
+  if (!calculated) {
+    io.Err << calculated.error() << "\n";
+    return kExitFailure;
+  }
+  if (const std::optional<std::string> problem = SetBreakpoints(analysis, breakpoints))
+    return UsageError(kRs, io, *problem);
+
+  const TRsResults& r = analysis.Results();
+  io.Out << "length of set = " << r.QuoteCount << "\n"
+         << "optimal length of set = " << r.AnalysedLength << "\n"
+         << "sqrt(1/N) = " << FormatGeneral(r.SqrtInverseLength()) << "\n";
+  for (const TRsSegmentRow& row : r.Segments)
+    io.Out << (row.Flag.empty() ? "-" : row.Flag) << "  " << row.Range << "  "
+           << FormatGeneral(row.HEmpirical) << "  " << FormatGeneral(row.HTheoretical) << "  "
+           << FormatGeneral(row.Difference) << "\n";
+  if (!WriteExportOrReport(line, BuildRsExport(r, mode), io)) return kExitFailure;
+  if (!WriteExportOrReport(line, BuildHPlotExport(r), io)) return kExitFailure;
+  return kExitOk;
+}
+
+}  // namespace
+}  // namespace krv::batch

@@ -1,0 +1,50 @@
+// korvane-batch stats FILE [--interp ...]: the numbers of the main statistical results window.
+#include "batch/command_line.h"
+#include "core/interpretation.h"
+#include "core/main_statistics.h"
+#include "core/number_format.h"
+
+namespace krv::batch {
+namespace {
+
+int RunStats(const TCommandLine& line, TBatchIo& io);
+
+const TCommand kStats{"stats", "korvane-batch stats FILE [--interp quote|return|squared|absolute]",
+                      {"interp"}, {}, RunStats};
+const bool registered = RegisterCommand(kStats);
+
+int RunStats(const TCommandLine& line, TBatchIo& io) {
+  if (line.Positional.size() != 1) return UsageError(kStats, io, "expects one data file");
+  // The statistics window opens with the quote interpretation.
+  const std::optional<TInterpretation> interpretation =
+      ParseInterpretation(line.Option("interp").value_or("quote"));
+  if (!interpretation) return UsageError(kStats, io, "unknown --interp");
+
+  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  if (!slot) return kExitFailure;
+  const std::vector<double> series =
+      DeriveSeries(slot->Values, ComputeReturns(slot->Values), *interpretation);
+  const Result<TMainStatistics> statistics = ComputeMainStatistics(series);
+  if (!statistics) {
+    io.Err << statistics.error() << "\n";
+    return kExitFailure;
+  }
+
+  const TMainStatistics& s = *statistics;
+  const std::pair<const char*, double> lines[] = {
+      {"sum", s.Sum},
+      {"square_sum", s.SquareSum},
+      {"mean", s.Mean},
+      {"sd_unbiased", s.SdUnbiased},
+      {"sd_biased", s.SdBiased},
+      {"variance_unbiased", s.VarianceUnbiased},
+      {"variance_biased", s.VarianceBiased},
+      {"min", s.Minimum},
+      {"max", s.Maximum},
+  };
+  for (const auto& [name, value] : lines) io.Out << name << " " << FormatGeneral(value) << "\n";
+  return kExitOk;
+}
+
+}  // namespace
+}  // namespace krv::batch

@@ -1,0 +1,53 @@
+// korvane-batch variance FILE: the variance plot window's computation and "variance_plot.prn".
+#include "batch/command_line.h"
+#include "chart/variance_plot_chart_data.h"
+#include "core/variance_plot.h"
+
+namespace krv::batch {
+namespace {
+
+int RunVariance(const TCommandLine& line, TBatchIo& io);
+
+const TCommand kVariance{
+    "variance",
+    "korvane-batch variance FILE [--interp quote|return|squared|absolute] [--range R] [--out DIR]",
+    {"interp", "range", "out"},
+    {},
+    RunVariance};
+const bool registered = RegisterCommand(kVariance);
+
+int RunVariance(const TCommandLine& line, TBatchIo& io) {
+  if (line.Positional.size() != 1) return UsageError(kVariance, io, "expects one data file");
+  TInterpretation interpretation = TInterpretation::SquaredReturn;
+  if (const std::optional<std::string> text = line.Option("interp")) {
+    const std::optional<TInterpretation> parsed = ParseInterpretation(*text);
+    if (!parsed)
+      return UsageError(kVariance, io, "--interp must be quote, return, squared or absolute");
+    interpretation = *parsed;
+  }
+  std::optional<long long> range;
+  if (const std::optional<std::string> text = line.Option("range")) {
+    range = ParseInteger(*text);
+    if (!range) return UsageError(kVariance, io, "--range must be a whole block size");
+  }
+
+  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  if (!slot) return kExitFailure;
+  // The Range scroll bar offers block sizes 10 .. floor(Q/2); it starts at about 0.2 Q.
+  const TVarianceScrollBars bars = VarianceScrollBars(slot->Count);
+  const long long shown = range.value_or(bars.RangeAt(bars.RangePosition));
+  if (shown < bars.RangeMinimum || shown > bars.RangeMaximum)
+    return UsageError(kVariance, io,
+                      "--range must lie between " + std::to_string(bars.RangeMinimum) + " and " +
+                          std::to_string(bars.RangeMaximum));
+  const Result<TVariancePlot> plot = ComputeVariancePlot(slot->Values, interpretation);
+  if (!plot) {
+    io.Err << plot.error() << "\n";
+    return kExitFailure;
+  }
+  const TVariancePlotChartData chart = BuildVariancePlotChart(*plot, static_cast<int>(shown));
+  return WriteExportOrReport(line, BuildVariancePlotExport(chart), io) ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+}  // namespace krv::batch

@@ -1,0 +1,14 @@
+#include "chart/frequency_distribution_export.h"
+
+namespace krv {
+
+TExportFile BuildFrequencyDistributionExport(const TFrequencyDistribution& histogram) {
+  TExportFile file{"frequency_distribution.prn", "value  number_of_observations", {}};
+  file.Rows.reserve(histogram.Counts.size());
+  for (std::size_t j = 0; j < histogram.Counts.size(); ++j)
+    file.Rows.push_back({SectionLabel(histogram, static_cast<double>(j)),
+                         static_cast<double>(histogram.Counts[j])});
+  return file;
+}
+
+}  // namespace krv

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "chart/export_file.h"
+#include "core/frequency_distribution.h"
+
+namespace krv {
+
+// "frequency_distribution.prn": the header "value  number_of_observations", then for each section
+// j = 0 .. Sections its lower boundary as the x labels show it (SectionLabel at j) and Counts[j].
+TExportFile BuildFrequencyDistributionExport(const TFrequencyDistribution& histogram);
+
+}  // namespace krv

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+namespace krv {
+
+inline constexpr int MinSections = 5;
+inline constexpr int MaxSections = 175;
+
+// A histogram of a derived series: its range [Minimum, Minimum + Spread] cut into `Sections` equal
+// sections of width w = Spread / Sections. Counts[j], j = 0 .. Sections, holds the elements from
+// Minimum + j w up to below Minimum + (j + 1) w; the extra index Sections receives only elements
+// equal to the maximum (in floating point the maximum may also land in Sections - 1).
+// When every element is equal (Spread 0, e.g. the returns of a constant data set) every element
+// is counted in section 0.
+struct TFrequencyDistribution {
+  int Sections = 0;
+  double Minimum = 0;
+  double Spread = 0;
+  std::vector<int> Counts;  // Sections + 1 entries, summing to the number of elements
+
+  // The tallest count: the top of the chart's count axis (its bottom is 0).
+  int CountMaximum() const;
+};
+
+namespace histogram_messages {
+inline constexpr std::string_view kNoElements = "Unsufficient lenght of data...";
+inline constexpr std::string_view kOutOfRange = "Data out of range...";
+inline constexpr std::string_view kBadSections = "Number of sections must be from 5 to 175...";
+}  // namespace histogram_messages
+
+// The starting number of sections for a data set of n quotes: trunc(sqrt(n)) held within
+// MinSections .. MaxSections (20 quotes give 5, 49 999 give 175).
+int DefaultSections(int quoteCount);
+
+// Counts the elements of `series` per section: element s goes to trunc((s - Minimum) / w).
+// `sections` outside MinSections .. MaxSections gives kBadSections, an empty series kNoElements,
+// an element outside the finite double range (or a range too wide to subtract) kOutOfRange.
+Result<TFrequencyDistribution> ComputeFrequencyDistribution(std::span<const double> series,
+                                                            int sections);
+
+// The label precision P = 10^(3 - trunc(log10(largest))), at least 1, with `largest` the largest
+// element (Minimum + Spread), so that labels keep about four significant digits of it. When the
+// largest element is 0 or negative its logarithm is undefined and the largest magnitude
+// |Minimum| takes its place; a series of zeros gives 1.
+double LabelPrecision(const TFrequencyDistribution& histogram);
+
+// The value at section coordinate v (v = j is the lower boundary of section j) as the x labels
+// and the export show it: (Spread / Sections) v + Minimum, multiplied by P, truncated toward zero
+// and divided by P. A product beyond the double range is left untruncated.
+double SectionLabel(const TFrequencyDistribution& histogram, double v);
+
+// The section coordinate of the value 0, -Minimum / w, held within 0 .. Sections (where the chart
+// clamps it anyway). With Spread 0 it is 0, or Sections when the elements are negative.
+double ZeroLineSection(const TFrequencyDistribution& histogram);
+
+// The x grid request m of the histogram chart: Sections, halved (truncating) while above 20, so
+// the grid has a line every Sections / m sections (12 -> 12, 30 -> 15, 175 -> 10).
+int SectionGridDivisions(int sections);
+
+}  // namespace krv

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/progress.h"
+#include "core/result.h"
+
+namespace krv {
+
+// The messages of a data set on which no R/S analysis can be made.
+namespace rs_messages {
+// No length in the scanned range has at least three divisors in [10, length/2]: 20 to 48 quotes.
+inline constexpr std::string_view kTooShort =
+    "Data set too short for RS analysis (at least 49 values are needed)...";
+// Every usable subperiod length has R/S = 0: the analysed returns are constant.
+inline constexpr std::string_view kNoPositiveRs =
+    "RS analysis impossible: no subperiod length has a positive R/S (constant returns)...";
+}  // namespace rs_messages
+
+// One row of the segment table: the range text "c_s..c_e", the least-squares slope of
+// log10 (R/S)_n against log10 n over the segment's candidates (H empirical), the slope of the chord
+// of log10 E(R/S)_n between the segment's ends (H theoretical), their difference, and "!" when
+// |difference| > sqrt(1/N) (otherwise empty).
+struct TRsSegmentRow {
+  std::string Flag;
+  std::string Range;
+  double HEmpirical = 0;
+  double HTheoretical = 0;
+  double Difference = 0;
+};
+
+// Everything an R/S analysis has computed, as the window, its charts and its exports read it.
+// The per-length tables are indexed by the subperiod length n and hold N entries (n = 0 .. N-1);
+// entries below 10 are not used and hold 0.
+struct TRsResults {
+  int QuoteCount = 0;      // Q, the number of quotes of the data set
+  int AnalysedLength = 0;  // N, the "optimal length of set": the last N returns are analysed
+
+  std::vector<double> RS;     // average rescaled range (R/S)_n, -1 where n is not usable
+  std::vector<double> ERS;    // expected rescaled range E(R/S)_n of an independent series
+  std::vector<double> V;      // V statistic (R/S)_n / sqrt(n), 0 where RS[n] is -1
+  std::vector<double> RATIO;  // (R/S)_n / E(R/S)_n, 0 where RS[n] is -1
+  std::vector<double> HE;     // H empirical of the segment holding n (0 above the last candidate)
+  std::vector<double> HT;     // H theoretical of the segment holding n (0 outside the segments)
+  std::vector<double> DIFF;   // HE[n] - HT[n]
+
+  std::vector<int> Candidates;          // c_0 < ... < c_M: every n in [10, N) with RS[n] > 0
+  std::vector<int> Boundaries;          // c_0, then the last candidate of every segment
+  std::vector<TRsSegmentRow> Segments;  // one row per segment, left to right
+  bool Calculated = false;              // true once the statistics have been computed
+
+  // sqrt(1/N): the tolerance of the difference and the half width of the H plot's band.
+  double SqrtInverseLength() const;
+};
+
+// The range of the "Move" up-down: the candidate indices the last-added breakpoint may take.
+struct TRsMoveRange {
+  int Minimum = 0;
+  int Maximum = 0;
+  int Position = 0;
+};
+
+// Rescaled-range (R/S) analysis of a series of quotes with a piecewise Hurst exponent.
+//
+// Set up once with the quotes (PrepareSeries), which chooses the analysed length N near the
+// number of returns with many divisors; ComputeStatistics then fills the per-length tables and
+// fits the segments. The user splits the candidate lengths into segments with breakpoints
+// (AddPoint, RemovePoint, MoveBreakpoint), and every change refits at once.
+//
+// Costs: the set-up and the statistics take O(N log N) for N up to 49 998 (E(R/S) by an
+// asymptotic expansion, R/S only for the divisors of N); a refit takes O(N).
+class TRsAnalysis {
+ public:
+  static constexpr int kFirstLength = 10;  // the shortest subperiod length analysed
+
+  // Copies the quotes (each positive), forms the simple returns r_i = (x_{i+1} - x_i) / x_i,
+  // chooses N with FindOptimalLength and keeps the last N returns as the analysed series.
+  // Returns N. Fails with rs_messages::kTooShort when no length qualifies (fewer than 49 quotes)
+  // and with rs_messages::kNoPositiveRs when no subperiod length has a positive R/S; a failure
+  // leaves the object as it was. `progress` follows the length search; its answer is not used.
+  Result<int> PrepareSeries(std::span<const double> values, const Progress& progress = {});
+
+  // The analysed length for Q quotes: scanning i from Q - 1 down to ceil(0.98 Q - 20), the first
+  // length, then any with more than two divisors more than the best so far, counting divisors
+  // j with 10 <= j <= i/2. 0 when no length qualifies (Q <= 48).
+  static int FindOptimalLength(int quoteCount, const Progress& progress = {});
+
+  // The number of divisors j of `length` with 10 <= j <= length/2, the score of a length in
+  // FindOptimalLength. O(sqrt(length)).
+  static int DivisorCount(int length);
+
+  // (R/S)_n of the analysed series: the mean over the first min(N/n, 100) subperiods of length n
+  // of range(cumulative deviations from the mean) / standard deviation (divisor n - 1; a zero
+  // deviation counts as 0.0001). -1 when n < 2, n does not divide N or N/n < 2.
+  double RescaledRange(int n) const;
+
+  // E(R/S)_n = ((n - 0.5)/n) * sqrt(2n / (pi (n-1)^2)) * sum_{i=1}^{n-1} sqrt((n-i)/i), n >= 2;
+  // 0 for n < 2. Relative accuracy better than 1e-15 for every n.
+  static double ExpectedRescaledRange(int n);
+
+  // Fills RS, ERS and V for n = 10 .. N-1, then runs FitSegments. Fails without changing
+  // anything when the series has not been prepared or no length has a positive R/S.
+  // `progress` counts the lengths done; its answer is not used (the computation is short).
+  Status ComputeStatistics(const Progress& progress = {});
+
+  // Recomputes the candidates, the segment fits, HE, HT, DIFF, RATIO, the boundaries and the
+  // segment table from RS, ERS and the points, and marks the analysis calculated. The first fit
+  // appends the last candidate c_M as the last point. Does nothing before ComputeStatistics.
+  void FitSegments();
+
+  // "+": when a candidate lies strictly between the last two points, inserts the one just after
+  // the last breakpoint (or after c_0's index 0) before the last point; the up-down then ranges
+  // from its index to index(c_M) - 1 and sits at its minimum. Refits. False when nothing changed.
+  bool AddPoint();
+  // "-": removes the last-added breakpoint when there is one; the up-down then ranges between
+  // the neighbours of the breakpoint that is last-added now. Refits. False when nothing changed.
+  bool RemovePoint();
+  // Move: puts the last-added breakpoint on the candidate with index `position`, clamped to the
+  // up-down's range (the up-down does not wrap). Refits. False when there is no breakpoint.
+  bool MoveBreakpoint(int position);
+
+  const TRsResults& Results() const { return results_; }
+  // p_0 = 10 < p_1 < ... < p_{K-1}; after the first fit p_{K-1} = c_M.
+  const std::vector<int>& Points() const { return points_; }
+  // Meaningful while a breakpoint exists (more than two points).
+  const TRsMoveRange& MoveRange() const { return moveRange_; }
+  // The index of `length` in the candidate list, -1 when it is not a candidate.
+  int CandidateIndex(int length) const;
+
+ private:
+  // The index used for a point: p_0 counts as index 0 whether or not it is a candidate.
+  int PointIndex(std::size_t pointPosition) const;
+
+  std::vector<double> quotes_;
+  // w_1 .. w_N, the last N returns, in extended precision: a jump from 1e-300 to 1e15 gives a
+  // return beyond the double range.
+  std::vector<long double> series_;
+  std::vector<int> candidateIndex_;  // by length, -1 for a length that is not a candidate
+  std::vector<int> points_{kFirstLength};
+  TRsMoveRange moveRange_;
+  TRsResults results_;
+};
+
+}  // namespace krv

@@ -1,0 +1,160 @@
+#include "core/frequency_distribution.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "core/interpretation.h"
+
+namespace krv {
+namespace {
+
+TFrequencyDistribution Histogram(const std::vector<double>& series, int sections) {
+  const Result<TFrequencyDistribution> result = ComputeFrequencyDistribution(series, sections);
+  EXPECT_TRUE(result.ok()) << result.error();
+  return result.ok() ? *result : TFrequencyDistribution{};
+}
+
+TEST(DefaultSections, IsTheRootOfTheQuoteCountWithin5To175) {
+  const std::pair<int, int> cases[] = {{0, 5},     {20, 5},    {35, 5},      {36, 6},
+                                       {144, 12},  {168, 12},  {30624, 174}, {30625, 175},
+                                       {49999, 175}};
+  for (const auto& [count, sections] : cases) EXPECT_EQ(DefaultSections(count), sections) << count;
+}
+
+TEST(FrequencyDistribution, CountsElementsPerSection) {
+  struct Case {
+    const char* name;
+    std::vector<double> series;
+    int sections;
+    double minimum, spread;
+    std::vector<int> counts;
+  };
+  const Case cases[] = {
+      // Width 2: 0 1 | 2 3 | 4 5 | | | 10 (the maximum alone in the extra section).
+      {"integers", {3, 0, 1, 2, 10, 4, 5}, 5, 0, 10, {2, 2, 2, 0, 0, 1}},
+      {"negative range", {-0.5, -0.4, 0, 0.1, 0.5}, 8, -0.5, 1, {2, 0, 0, 0, 2, 0, 0, 0, 1}},
+      {"one element", {42}, 5, 42, 0, {1, 0, 0, 0, 0, 0}},
+      {"constant series all in section 0", std::vector<double>(19, 0.0), 6, 0, 0,
+       {19, 0, 0, 0, 0, 0, 0}},
+      // The width underflows to 0: the minimum stays in section 0, the maximum goes to the last.
+      {"subnormal spread", {0, 5e-324, 0}, 5, 0, 5e-324, {2, 0, 0, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TFrequencyDistribution h = Histogram(c.series, c.sections);
+    EXPECT_EQ(h.Sections, c.sections);
+    EXPECT_EQ(h.Minimum, c.minimum);
+    EXPECT_EQ(h.Spread, c.spread);
+    EXPECT_EQ(h.Counts, c.counts);
+  }
+}
+
+TEST(FrequencyDistribution, CountsAddUpToTheElementsAndReachTheTallestBar) {
+  std::vector<double> quotes;
+  double quote = 1000;
+  for (int i = 0; i < 2000; ++i) {
+    quote *= 1 + 0.02 * std::sin(i * 1.3) * std::cos(i * 0.17);
+    quotes.push_back(quote);
+  }
+  const std::vector<double> returns = ComputeReturns(quotes);
+  for (TInterpretation interpretation : {TInterpretation::Quote, TInterpretation::Return,
+                                         TInterpretation::SquaredReturn,
+                                         TInterpretation::AbsoluteReturn}) {
+    const std::vector<double> series = DeriveSeries(quotes, returns, interpretation);
+    for (int sections : {5, 12, 44, 175}) {
+      const TFrequencyDistribution h = Histogram(series, sections);
+      ASSERT_EQ(h.Counts.size(), static_cast<std::size_t>(sections) + 1);
+      EXPECT_EQ(std::accumulate(h.Counts.begin(), h.Counts.end(), 0), 1999);
+      EXPECT_GE(h.Counts[sections] + h.Counts[sections - 1], 1);  // the maximum
+      EXPECT_GE(h.Counts[0], 1);                                  // the minimum
+      EXPECT_EQ(h.CountMaximum(), *std::max_element(h.Counts.begin(), h.Counts.end()));
+    }
+  }
+}
+
+TEST(FrequencyDistribution, RefusesWhatItCannotCount) {
+  using namespace histogram_messages;
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case { const char* name; std::vector<double> series; int sections; std::string_view message; };
+  const Case cases[] = {
+      {"too few sections", {1, 2}, 4, kBadSections},
+      {"too many sections", {1, 2}, 176, kBadSections},
+      {"empty series", {}, 10, kNoElements},
+      {"infinite element", {1, inf}, 10, kOutOfRange},
+      {"not a number", {std::nan(""), 1}, 10, kOutOfRange},
+      {"spread beyond double", {-1e308, 1e308}, 10, kOutOfRange},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result<TFrequencyDistribution> result = ComputeFrequencyDistribution(c.series, c.sections);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), c.message);
+  }
+}
+
+TEST(LabelPrecision, KeepsAboutFourDigitsOfTheLargestElement) {
+  struct Case { double minimum, spread, precision; };
+  const Case cases[] = {
+      {-0.05, 0.1, 1e4},       // largest 0.05: log10 -1.3 truncates to -1
+      {-0.0917, 0.1438, 1e4},  // largest 0.0521
+      {-0.5, 1, 1e3},          // largest 0.5
+      {0, 1, 1e3},             // largest 1
+      {0, 0.001, 1e6},         // largest 0.001: log10 exactly -3
+      {1402.34, 4783.75, 1},   // largest 6186.09
+      {5, 99995, 1},           // 3 - 5 is below 0: held at 1
+      {-0.05, 0.04, 1e4},      // largest -0.01: |Minimum| 0.05 decides
+      {0, 0, 1},               // only zeros
+      {1e-310, 0, 1e300},      // held inside the double range
+  };
+  for (const Case& c : cases) {
+    const TFrequencyDistribution h{10, c.minimum, c.spread, {}};
+    EXPECT_EQ(LabelPrecision(h), c.precision) << c.minimum << " " << c.spread;
+  }
+}
+
+TEST(SectionLabel, TruncatesTowardZeroAtThePrecision) {
+  // Width 0.125, precision 1000.
+  const TFrequencyDistribution h{8, -0.5, 1, {}};
+  const std::pair<double, double> cases[] = {{0, -0.5},     {1, -0.375},    {0.5, -0.437},
+                                             {4, 0},        {7.5, 0.437},   {8, 0.5}};
+  for (const auto& [v, label] : cases) EXPECT_DOUBLE_EQ(SectionLabel(h, v), label) << v;
+
+  const TFrequencyDistribution quotes{12, 1402.34, 4783.75, {}};  // precision 1
+  EXPECT_EQ(SectionLabel(quotes, 0), 1402);
+  EXPECT_EQ(SectionLabel(quotes, 12), 6186);
+
+  const TFrequencyDistribution constant{5, 0.25, 0, {}};
+  for (double v : {0.0, 2.0, 5.0}) EXPECT_EQ(SectionLabel(constant, v), 0.25);
+
+  const TFrequencyDistribution wide{10, -1e300, 1e300, {}};  // tiny largest: huge precision
+  EXPECT_TRUE(std::isfinite(SectionLabel(wide, 3)));
+}
+
+TEST(ZeroLineSection, IsTheSectionCoordinateOfZeroWithinThePlot) {
+  struct Case { const char* name; TFrequencyDistribution h; double section; };
+  const Case cases[] = {
+      {"inside", {8, -0.5, 1, {}}, 4},
+      {"positive elements: left edge", {8, 1402.34, 4783.75, {}}, 0},
+      {"negative elements: right edge", {8, -2, 1, {}}, 8},
+      {"constant positive", {8, 3, 0, {}}, 0},
+      {"constant negative", {8, -3, 0, {}}, 8},
+      {"constant zero", {8, 0, 0, {}}, 0},
+      {"underflowed width at zero", {8, 0, 5e-324, {}}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ZeroLineSection(c.h), c.section) << c.name;
+}
+
+TEST(SectionGridDivisions, HalvesWhileAbove20) {
+  const std::pair<int, int> cases[] = {{5, 5}, {12, 12}, {20, 20}, {21, 10}, {30, 15},
+                                       {41, 20}, {175, 10}};
+  for (const auto& [sections, divisions] : cases)
+    EXPECT_EQ(SectionGridDivisions(sections), divisions) << sections;
+  EXPECT_DOUBLE_EQ(175.0 / SectionGridDivisions(175), 17.5);
+}
+
+}  // namespace
+}  // namespace krv

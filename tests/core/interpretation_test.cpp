@@ -1,0 +1,51 @@
+#include "core/interpretation.h"
+
+#include <gtest/gtest.h>
+
+namespace krv {
+namespace {
+
+TEST(DeriveSeries, ReadsQuotesUnderEachInterpretation) {
+  const std::vector<double> quotes = {100, 110, 99};
+  const std::vector<double> returns = ComputeReturns(quotes);
+  ASSERT_EQ(returns.size(), 2u);
+  EXPECT_DOUBLE_EQ(returns[0], 0.1);
+  EXPECT_DOUBLE_EQ(returns[1], -0.1);
+
+  struct Case { TInterpretation interpretation; std::vector<double> series; };
+  const Case cases[] = {
+      {TInterpretation::Quote, {110, 99}},
+      {TInterpretation::Return, {0.1, -0.1}},
+      {TInterpretation::SquaredReturn, {0.01, 0.01}},
+      {TInterpretation::AbsoluteReturn, {0.1, 0.1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.interpretation));
+    const std::vector<double> series = DeriveSeries(quotes, returns, c.interpretation);
+    ASSERT_EQ(series.size(), c.series.size());
+    for (std::size_t i = 0; i < series.size(); ++i) EXPECT_DOUBLE_EQ(series[i], c.series[i]);
+  }
+}
+
+TEST(DeriveSeries, TwentyQuotesGiveNineteenElementsEverywhere) {
+  std::vector<double> quotes(20);
+  for (int i = 0; i < 20; ++i) quotes[i] = 50 + i % 3;
+  const std::vector<double> returns = ComputeReturns(quotes);
+  for (TInterpretation interpretation :
+       {TInterpretation::Quote, TInterpretation::Return, TInterpretation::SquaredReturn,
+        TInterpretation::AbsoluteReturn})
+    EXPECT_EQ(DeriveSeries(quotes, returns, interpretation).size(), 19u);
+  EXPECT_TRUE(ComputeReturns(std::vector<double>{5}).empty());
+}
+
+TEST(ParseInterpretation, KnowsTheCommandLineNames) {
+  EXPECT_EQ(ParseInterpretation("quote"), TInterpretation::Quote);
+  EXPECT_EQ(ParseInterpretation("return"), TInterpretation::Return);
+  EXPECT_EQ(ParseInterpretation("squared"), TInterpretation::SquaredReturn);
+  EXPECT_EQ(ParseInterpretation("absolute"), TInterpretation::AbsoluteReturn);
+  EXPECT_FALSE(ParseInterpretation("Return").has_value());
+  EXPECT_FALSE(ParseInterpretation("").has_value());
+}
+
+}  // namespace
+}  // namespace krv

@@ -1,0 +1,132 @@
+// Feeds arbitrary bytes to the data file reader. Besides crashes, hangs and out-of-bounds reads
+// (caught by the sanitizers) it checks what a caller relies on: a refused input comes with one of
+// the loader's messages; an accepted one holds 20 to 49 999 values in (0, 1e15] and a title of at
+// most 99 characters; a plain byte-by-byte reading of the rules and reading the same bytes from
+// a file give the same result; numbers read as the C library reads them.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "core/data_file.h"
+#include "core/number_format.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
+  }
+}
+
+bool IsLoaderMessage(const std::string& message) {
+  using namespace krv::load_messages;
+  for (std::string_view known :
+       {kTooShort, kBadSymbol, kLineTooLong, kTooLarge, kZero, kNegative, kTooLong})
+    if (message == known) return true;
+  return false;
+}
+
+// The loader's rules taken one byte at a time, as plainly as they can be written, to check the
+// loader's faster line handling against.
+krv::Result<krv::TDataSlot> ReferenceParse(std::string_view bytes) {
+  using namespace krv::load_messages;
+  krv::TDataSlot slot;
+  std::size_t i = 0;
+  std::string input;
+  for (char byte : bytes) {
+    if (byte == 26) break;
+    if (byte != '\r') input += byte;
+  }
+  for (; i < input.size() && input[i] != '\n'; ++i)
+    if (slot.Title.size() < 99) slot.Title += input[i];
+  if (i == input.size()) return krv::Error{std::string(kTooShort)};
+  std::string line;
+  for (++i; i < input.size(); ++i) {
+    const char byte = input[i];
+    if (std::string_view("0123456789.-Ee \t\n").find(byte) == std::string_view::npos)
+      return krv::Error{std::string(kBadSymbol)};
+    line += byte;
+    if (line.size() == 100) return krv::Error{std::string(kLineTooLong)};
+    if (byte != '\n') continue;
+    line.pop_back();
+    if (!line.empty()) {
+      const double value = krv::ReadNumber(line);
+      slot.Values.push_back(value);
+      ++slot.Count;
+      if (value > 1e15) return krv::Error{std::string(kTooLarge)};
+      if (value == 0) return krv::Error{std::string(kZero)};
+      if (value < 0) return krv::Error{std::string(kNegative)};
+    }
+    line.clear();
+    if (slot.Count == krv::MaxValues) return krv::Error{std::string(kTooLong)};
+  }
+  if (slot.Count < krv::MinValues) return krv::Error{std::string(kTooShort)};
+  return slot;
+}
+
+const std::string& TempPath() {
+  static const std::string path =
+      "/tmp/korvane-fuzz-" + std::to_string(::getpid()) + ".txt";
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const krv::Result<krv::TDataSlot> parsed = krv::ParseDataFile(bytes);
+  if (parsed) {
+    const krv::TDataSlot& slot = *parsed;
+    Check(slot.Count >= krv::MinValues && slot.Count < krv::MaxValues, "count in range");
+    Check(slot.Values.size() == static_cast<std::size_t>(slot.Count), "one value per count");
+    for (double value : slot.Values) Check(value > 0 && value <= 1e15, "value in (0, 1e15]");
+    Check(slot.Title.size() <= static_cast<std::size_t>(krv::MaxTitleLength), "title length");
+  } else {
+    Check(IsLoaderMessage(parsed.error()), "a loader message");
+  }
+
+  const krv::Result<krv::TDataSlot> reference = ReferenceParse(bytes);
+  Check(reference.ok() == parsed.ok(), "reference and loader agree on success");
+  if (reference) {
+    Check(reference->Title == parsed->Title, "reference title");
+    Check(reference->Values == parsed->Values, "reference values");
+  } else {
+    Check(reference.error() == parsed.error(), "reference message");
+  }
+
+  // The same bytes read from a file.
+  if (std::FILE* file = std::fopen(TempPath().c_str(), "wb")) {
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    const krv::Result<krv::TDataSlot> loaded = krv::LoadDataFile(TempPath());
+    Check(loaded.ok() == parsed.ok(), "file and bytes agree on success");
+    if (loaded) {
+      Check(loaded->Title == parsed->Title, "same title");
+      Check(loaded->Values == parsed->Values, "same values");
+    } else {
+      Check(loaded.error() == parsed.error(), "same message");
+    }
+    std::remove(TempPath().c_str());
+  }
+
+  // The number reader on any text against the C library's reader, which it stands in for, where
+  // the two are meant to agree: text of the bytes a value line may hold (and a plus sign). Then
+  // the writer's output read back.
+  const std::string_view prefix = bytes.substr(0, 200);
+  const double number = krv::ReadNumber(prefix);
+  if (prefix.find_first_not_of(std::string_view("0123456789.-+Ee \t")) == std::string_view::npos) {
+    const std::string text(prefix);
+    Check(std::strtod(text.c_str(), nullptr) == number, "ReadNumber reads as strtod");
+  }
+  if (std::isfinite(number)) {
+    const std::string text = krv::FormatGeneral(number);
+    Check(krv::FormatGeneral(krv::ReadNumber(text)) == text, "formatted number reads back");
+  }
+  return 0;
+}

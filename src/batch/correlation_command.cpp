@@ -1,8 +1,11 @@
 // korvane-batch correlation FILE [--with FILE2] [--interp ...] [--between ...] [--range R]
 // [--out DIR]: writes the export of the partial correlation window, "lagged_correlation.prn",
-// and prints the shown array's value at lag 0 as the window's "correlation =" box does.
+// and prints the shown array's value at lag 0 as the window's "correlation =" box does. With
+// --png FILE it also draws the window's chart with its opening display settings.
 #include "batch/command_line.h"
+#include "batch/png_output.h"
 #include "chart/correlation_chart_data.h"
+#include "chart/correlation_painter.h"
 #include "core/correlation_analysis.h"
 #include "core/interpretation.h"
 #include "core/number_format.h"
@@ -15,8 +18,8 @@ int RunCorrelation(const TCommandLine& line, TBatchIo& io);
 const TCommand kCorrelation{
     "correlation",
     "korvane-batch correlation FILE [--with FILE2] [--interp quote|return|squared|absolute] "
-    "[--between 1-1|2-1|1-2|2-2] [--range R] [--out DIR]",
-    {"with", "interp", "between", "range", "out"},
+    "[--between 1-1|2-1|1-2|2-2] [--range R] [--out DIR] [--png FILE]",
+    {"with", "interp", "between", "range", "out", kPngOption},
     {},
     RunCorrelation};
 const bool registered = RegisterCommand(kCorrelation);
@@ -65,6 +68,14 @@ int RunCorrelation(const TCommandLine& line, TBatchIo& io) {
   const Status computed = analysis.ComputeCorrelations(nullptr);
   if (!computed) {
     io.Err << computed.error() << "\n";
+    return kExitFailure;
+  }
+  TCorrelationSettings settings = DefaultCorrelationSettings(analysis);
+  settings.Range = r;
+  const TCorrelationChart chart = BuildCorrelationChart(analysis, r, settings.GridStep);
+  if (!WritePngOrReport(
+          line, kCorrelationClientWidth, kCorrelationClientHeight,
+          [&](TCanvas& canvas) { PaintCorrelationChart(canvas, chart, settings); }, io)) {
     return kExitFailure;
   }
   if (!WriteExportOrReport(line, BuildCorrelationExport(analysis, r), io)) return kExitFailure;

@@ -1,7 +1,10 @@
 // korvane-batch histogram FILE [--interp ...] [--sections K] [--out DIR]: writes the export of the
-// frequency distribution window, "frequency_distribution.prn".
+// frequency distribution window, "frequency_distribution.prn"; with --png FILE also the window's
+// chart, drawn as a histogram of the --type chosen (a line by default), with --dots marked.
 #include "batch/command_line.h"
+#include "batch/png_output.h"
 #include "chart/frequency_distribution_export.h"
+#include "chart/frequency_distribution_painter.h"
 #include "core/frequency_distribution.h"
 #include "core/interpretation.h"
 
@@ -13,9 +16,9 @@ int RunHistogram(const TCommandLine& line, TBatchIo& io);
 const TCommand kHistogram{
     "histogram",
     "korvane-batch histogram FILE [--interp quote|return|squared|absolute] [--sections 5..175] "
-    "[--out DIR]",
-    {"interp", "sections", "out"},
-    {},
+    "[--out DIR] [--png FILE] [--type bar|line|both] [--dots]",
+    {"interp", "sections", "out", kPngOption, "type"},
+    {"dots"},
     RunHistogram};
 const bool registered = RegisterCommand(kHistogram);
 
@@ -25,6 +28,16 @@ int RunHistogram(const TCommandLine& line, TBatchIo& io) {
   const std::optional<TInterpretation> interpretation =
       ParseInterpretation(line.Option("interp").value_or("return"));
   if (!interpretation) return UsageError(kHistogram, io, "unknown --interp");
+  THistogramView view;
+  const std::string type = line.Option("type").value_or("line");
+  if (type == "bar") {
+    view.Type = THistogramType::Bar;
+  } else if (type == "both") {
+    view.Type = THistogramType::BarAndLine;
+  } else if (type != "line") {
+    return UsageError(kHistogram, io, "unknown --type");
+  }
+  view.Dots = line.Flag("dots");
   std::optional<long long> sections;
   if (const std::optional<std::string> text = line.Option("sections")) {
     sections = ParseInteger(*text);
@@ -40,6 +53,11 @@ int RunHistogram(const TCommandLine& line, TBatchIo& io) {
   const Result<TFrequencyDistribution> histogram = ComputeFrequencyDistribution(series, k);
   if (!histogram) {
     io.Err << histogram.error() << "\n";
+    return kExitFailure;
+  }
+  if (!WritePngOrReport(
+          line, kFrequencyDistributionClientWidth, kFrequencyDistributionClientHeight,
+          [&](TCanvas& canvas) { PaintFrequencyDistribution(canvas, *histogram, view); }, io)) {
     return kExitFailure;
   }
   return WriteExportOrReport(line, BuildFrequencyDistributionExport(*histogram), io) ? kExitOk

@@ -1,10 +1,13 @@
 // korvane-batch rs FILE: the R/S analysis window's set-up, "Calculate", the breakpoints given,
-// the segment table on stdout and "rs.prn" and "h_plot.prn" in the --out folder.
+// the segment table on stdout and "rs.prn" and "h_plot.prn" in the --out folder; with --png FILE
+// also the window's two charts at the opening grid step.
 #include <algorithm>
 #include <cmath>
 
 #include "batch/command_line.h"
+#include "batch/png_output.h"
 #include "chart/rs_chart_data.h"
+#include "chart/rs_painter.h"
 #include "core/number_format.h"
 #include "core/rs_analysis.h"
 
@@ -14,8 +17,9 @@ namespace {
 int RunRs(const TCommandLine& line, TBatchIo& io);
 
 const TCommand kRs{"rs",
-                   "korvane-batch rs FILE [--breakpoints n1,n2,...] [--mode 1|2|3] [--out DIR]",
-                   {"breakpoints", "mode", "out"},
+                   "korvane-batch rs FILE [--breakpoints n1,n2,...] [--mode 1|2|3] [--out DIR] "
+                   "[--png FILE]",
+                   {"breakpoints", "mode", "out", kPngOption},
                    {},
                    RunRs};
 const bool registered = RegisterCommand(kRs);
@@ -92,6 +96,14 @@ int RunRs(const TCommandLine& line, TBatchIo& io) {
     io.Out << (row.Flag.empty() ? "-" : row.Flag) << "  " << row.Range << "  "
            << FormatGeneral(row.HEmpirical) << "  " << FormatGeneral(row.HTheoretical) << "  "
            << FormatGeneral(row.Difference) << "\n";
+  const TRsLogPlotData logPlot = BuildRsLogPlot(r, mode);
+  const TRsHPlotData hPlot = BuildRsHPlot(r);
+  const double gridStep = RsGridScrollBar(r.AnalysedLength).Position * 0.01;
+  if (!WritePngOrReport(
+          line, kRsClientWidth, kRsClientHeight,
+          [&](TCanvas& canvas) { PaintRsCharts(canvas, logPlot, hPlot, gridStep); }, io)) {
+    return kExitFailure;
+  }
   if (!WriteExportOrReport(line, BuildRsExport(r, mode), io)) return kExitFailure;
   if (!WriteExportOrReport(line, BuildHPlotExport(r), io)) return kExitFailure;
   return kExitOk;

@@ -1,6 +1,8 @@
 // korvane-batch simulate garch|harch|tarch ... --save FILE: generates a series as the simulation
 // windows do and saves its quotes as a data file. The random stream starts at state 1 for every
-// command, so the same command line always writes the same file.
+// command, so the same command line always writes the same file. With --png FILE the window's two
+// charts of the series (all of it, "Grid x" 500) are drawn as well, a failed series with its
+// message; --png alone draws without saving.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -8,6 +10,9 @@
 #include <vector>
 
 #include "batch/command_line.h"
+#include "batch/png_output.h"
+#include "chart/simulation_chart_data.h"
+#include "chart/simulation_painter.h"
 #include "core/data_file.h"
 #include "core/random_stream.h"
 #include "core/simulation_params.h"
@@ -20,11 +25,13 @@ int RunSimulate(const TCommandLine& line, TBatchIo& io);
 const TCommand kSimulate{
     "simulate",
     "korvane-batch simulate garch [--type arch|garch] [--order p] [--c c0,c1,...] [--b b1,...] "
-    "[--length n] --save FILE\n"
-    "  korvane-batch simulate harch [--c0 v] [--ranges from:to:c,...] [--length n] --save FILE\n"
+    "[--length n] --save FILE [--png FILE]\n"
+    "  korvane-batch simulate harch [--c0 v] [--ranges from:to:c,...] [--length n] --save FILE "
+    "[--png FILE]\n"
     "  korvane-batch simulate tarch [--a v0,v1,...] [--a2 v0,v1,...] [--c v0,v1,...] "
-    "[--threshold T] [--delay d] [--length n] --save FILE",
-    {"type", "order", "c", "b", "c0", "ranges", "a", "a2", "threshold", "delay", "length", "save"},
+    "[--threshold T] [--delay d] [--length n] --save FILE [--png FILE]",
+    {"type", "order", "c", "b", "c0", "ranges", "a", "a2", "threshold", "delay", "length", "save",
+     kPngOption},
     {},
     RunSimulate};
 const bool registered = RegisterCommand(kSimulate);
@@ -39,7 +46,7 @@ struct TSimulation {
 std::optional<std::string> ForeignOption(const TCommandLine& line,
                                          const std::vector<std::string>& own) {
   for (const auto& [name, value] : line.Options) {
-    if (name == "length" || name == "save") continue;
+    if (name == "length" || name == "save" || name == kPngOption) continue;
     if (std::find(own.begin(), own.end(), name) == own.end()) return name;
   }
   return std::nullopt;
@@ -184,7 +191,8 @@ int RunSimulate(const TCommandLine& line, TBatchIo& io) {
     return UsageError(kSimulate, io, "--" + *foreign + " does not apply to " + model);
   }
   const std::optional<std::string> save = line.Option("save");
-  if (!save || save->empty()) return UsageError(kSimulate, io, "needs --save FILE");
+  const bool drawOnly = !save && line.Option(kPngOption);
+  if (!drawOnly && (!save || save->empty())) return UsageError(kSimulate, io, "needs --save FILE");
   int n = DefaultSampleLength;
   if (const auto text = line.Option("length")) {
     const std::optional<long long> length = ParseInteger(*text);
@@ -200,9 +208,18 @@ int RunSimulate(const TCommandLine& line, TBatchIo& io) {
                                  : model == "harch" ? SimulateHarch(line, n, series, io)
                                                     : SimulateTarch(line, n, series, io);
   if (simulation.ExitCode != kExitOk) return simulation.ExitCode;
+  const TSimulationCharts charts = BuildSimulationCharts(series, n, 500);
+  if (!WritePngOrReport(line, kSimulationClientWidth, kSimulationClientHeight,
+                        [&](TCanvas& canvas) { PaintSimulationCharts(canvas, charts); }, io)) {
+    return kExitFailure;
+  }
   if (series.Failed) {
     io.Err << kBadParametersMessage << "\n";
     return kExitFailure;
+  }
+  if (drawOnly) {
+    io.Out << "title: " << simulation.Title << "\n" << "count: " << n << "\n";
+    return kExitOk;
   }
   const std::vector<double> quotes(series.X.begin() + 1, series.X.begin() + n + 1);
   if (const Status saved = SaveDataFile(*save, simulation.Title, quotes); !saved) {

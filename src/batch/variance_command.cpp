@@ -1,6 +1,9 @@
-// korvane-batch variance FILE: the variance plot window's computation and "variance_plot.prn".
+// korvane-batch variance FILE: the variance plot window's computation and "variance_plot.prn";
+// with --png FILE also the window's chart at its opening grid step, with big dots.
 #include "batch/command_line.h"
+#include "batch/png_output.h"
 #include "chart/variance_plot_chart_data.h"
+#include "chart/variance_plot_painter.h"
 #include "core/variance_plot.h"
 
 namespace krv::batch {
@@ -10,8 +13,9 @@ int RunVariance(const TCommandLine& line, TBatchIo& io);
 
 const TCommand kVariance{
     "variance",
-    "korvane-batch variance FILE [--interp quote|return|squared|absolute] [--range R] [--out DIR]",
-    {"interp", "range", "out"},
+    "korvane-batch variance FILE [--interp quote|return|squared|absolute] [--range R] [--out DIR] "
+    "[--png FILE]",
+    {"interp", "range", "out", kPngOption},
     {},
     RunVariance};
 const bool registered = RegisterCommand(kVariance);
@@ -46,6 +50,12 @@ int RunVariance(const TCommandLine& line, TBatchIo& io) {
     return kExitFailure;
   }
   const TVariancePlotChartData chart = BuildVariancePlotChart(*plot, static_cast<int>(shown));
+  const double gridStep = bars.GridPosition * 0.01;
+  if (!WritePngOrReport(
+          line, kVariancePlotClientWidth, kVariancePlotClientHeight,
+          [&](TCanvas& canvas) { PaintVariancePlot(canvas, chart, gridStep, 2); }, io)) {
+    return kExitFailure;
+  }
   return WriteExportOrReport(line, BuildVariancePlotExport(chart), io) ? kExitOk : kExitFailure;
 }
 

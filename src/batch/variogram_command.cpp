@@ -1,7 +1,10 @@
 // korvane-batch variogram FILE [--interp ...] [--range R] [--out DIR]: writes the export of the
-// variogram window, "variogram.prn", for the lags 1 .. R.
+// variogram window, "variogram.prn", for the lags 1 .. R; with --png FILE also the window's
+// chart with its opening display settings.
 #include "batch/command_line.h"
+#include "batch/png_output.h"
 #include "chart/variogram_chart_data.h"
+#include "chart/variogram_painter.h"
 #include "core/interpretation.h"
 #include "core/variogram.h"
 
@@ -13,8 +16,8 @@ int RunVariogram(const TCommandLine& line, TBatchIo& io);
 const TCommand kVariogram{
     "variogram",
     "korvane-batch variogram FILE [--interp quote|return|squared|absolute] [--range R] "
-    "[--out DIR]",
-    {"interp", "range", "out"},
+    "[--out DIR] [--png FILE]",
+    {"interp", "range", "out", kPngOption},
     {},
     RunVariogram};
 const bool registered = RegisterCommand(kVariogram);
@@ -44,6 +47,15 @@ int RunVariogram(const TCommandLine& line, TBatchIo& io) {
   const Result<TVariogram> variogram = ComputeVariogram(slot->Values, *interpretation, nullptr);
   if (!variogram) {
     io.Err << variogram.error() << "\n";
+    return kExitFailure;
+  }
+  TVariogramSettings settings = DefaultVariogramSettings(slot->Count);
+  settings.Interpretation = *interpretation;
+  settings.Range = r;
+  const TVariogramChart chart = BuildVariogramChart(*variogram, r, settings.GridStep);
+  if (!WritePngOrReport(
+          line, kVariogramClientWidth, kVariogramClientHeight,
+          [&](TCanvas& canvas) { PaintVariogramChart(canvas, chart, settings); }, io)) {
     return kExitFailure;
   }
   return WriteExportOrReport(line, BuildVariogramExport(*variogram, r), io) ? kExitOk

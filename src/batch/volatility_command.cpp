@@ -1,8 +1,11 @@
 // korvane-batch volatility FILE [--block S] [--out DIR]: writes the export of the fine and
 // coarse volatility window, "fine_coarse_volatilities.prn". When a volatility series has no
-// variance the window writes no file; neither does this command, which then fails.
+// variance the window writes no file; neither does this command, which then fails. With
+// --png FILE it also draws the window's chart, the message included, before the export.
 #include "batch/command_line.h"
+#include "batch/png_output.h"
 #include "chart/volatility_chart_data.h"
+#include "chart/volatility_painter.h"
 #include "core/volatility_analysis.h"
 
 namespace krv::batch {
@@ -10,8 +13,12 @@ namespace {
 
 int RunVolatility(const TCommandLine& line, TBatchIo& io);
 
-const TCommand kVolatility{"volatility", "korvane-batch volatility FILE [--block 3..20] [--out DIR]",
-                           {"block", "out"}, {}, RunVolatility};
+const TCommand kVolatility{
+    "volatility",
+    std::string("korvane-batch volatility FILE [--block 3..20] [--out DIR] ") + kPngUsage,
+    {"block", "out", kPngOption},
+    {},
+    RunVolatility};
 const bool registered = RegisterCommand(kVolatility);
 
 int RunVolatility(const TCommandLine& line, TBatchIo& io) {
@@ -31,6 +38,11 @@ int RunVolatility(const TCommandLine& line, TBatchIo& io) {
   if (status) status = analysis.ComputeVolatilityCorrelations(static_cast<int>(blockSize));
   if (!status) {
     io.Err << status.error() << "\n";
+    return kExitFailure;
+  }
+  const TVolatilityChart chart = BuildVolatilityChart(analysis);
+  if (!WritePngOrReport(line, kVolatilityClientWidth, kVolatilityClientHeight,
+                        [&](TCanvas& canvas) { PaintVolatilityChart(canvas, chart); }, io)) {
     return kExitFailure;
   }
   const Result<TExportFile> file = BuildVolatilityExport(analysis);

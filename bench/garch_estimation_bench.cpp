@@ -1,0 +1,181 @@
+// The ARCH / GARCH grid search on a simulated 49 999-quote GARCH(1,1) series with 10 passes:
+// the fast search (SIMD blocks over all cores) beside the plain sequential transcription, and
+// the local refinement of one model. The plain and fast searches must agree bit for bit, and the refinement
+// must reach the likelihood of the simulation's true coefficients; a benchmark that finds
+// otherwise reports an error instead of a time. Times are wall-clock; CPU is the whole
+// process's. The plain GARCH(4,4) search is left out: at about ten times the work of all
+// Calculate-all models together it would run for half an hour.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/garch_estimator.h"
+#include "core/garch_model.h"
+#include "core/garch_refinement.h"
+#include "core/garch_reference.h"
+#include "core/random_stream.h"
+
+namespace krv {
+namespace {
+
+constexpr int kReturns = 49998;  // 49 999 quotes
+constexpr int kPasses = 10;
+
+struct TModel {
+  TModelFamily family;
+  int p;
+};
+
+// The models of "Calculate all".
+constexpr TModel kCalculateAll[] = {{TModelFamily::ARCH, 1},  {TModelFamily::ARCH, 2},
+                                    {TModelFamily::ARCH, 3},  {TModelFamily::ARCH, 4},
+                                    {TModelFamily::GARCH, 1}, {TModelFamily::GARCH, 2}};
+
+// The quotes X[0..n] of a GARCH(p,p) simulation started from stream state 1.
+std::vector<double> SimulatedQuotes(const TGarchParams& params, int returns) {
+  ProgramRandomStream().SetState(1);
+  TSimulatedSeries series;
+  GenerateGarch(params, returns, series);
+  return std::vector<double>(series.X.begin(), series.X.begin() + returns + 1);
+}
+
+const TGarchParams kGarch11{1, {1e-5, 0.1}, {0.85}};
+const TGarchParams kGarch22{2, {1e-5, 0.05, 0.08}, {0.4, 0.4}};
+
+const std::vector<double>& Quotes() {
+  static const std::vector<double> quotes = SimulatedQuotes(kGarch11, kReturns);
+  return quotes;
+}
+
+class TQuietObserver : public TEstimationObserver {
+ public:
+  void ModelStarted(std::string_view) override {}
+  void PassStarted(int) override {}
+  void PassFinished(std::span<const double>, std::span<const double>) override {}
+  void ModelFinished(double, double, double) override {}
+};
+
+// The fits of the fast search for the Calculate-all models, kept to compare with the plain one.
+std::vector<TModelFit>& FastFits() {
+  static std::vector<TModelFit> fits;
+  return fits;
+}
+
+void BM_CalculateAllFast(benchmark::State& state) {
+  for (auto _ : state) {
+    TGarchEstimator estimator;
+    estimator.SetSeries(Quotes());
+    TQuietObserver observer;
+    FastFits().clear();
+    for (const TModel& model : kCalculateAll) {
+      estimator.EstimateModel(model.family, model.p, kPasses, observer);
+      FastFits().push_back(estimator.Fit(model.family, model.p));
+    }
+    estimator.ChooseOptimalModel();
+    benchmark::DoNotOptimize(estimator.OptimalOrder());
+  }
+}
+
+void BM_CalculateAllPlain(benchmark::State& state) {
+  std::vector<reference::TPlainFit> fits;
+  for (auto _ : state) {
+    reference::TPlainGarchSearch plain(Quotes());
+    fits.clear();
+    for (const TModel& model : kCalculateAll) {
+      fits.push_back(plain.Estimate(model.family == TModelFamily::GARCH, model.p, kPasses));
+    }
+  }
+  if (FastFits().size() != fits.size()) return;  // the fast search was filtered out
+  for (std::size_t m = 0; m < fits.size(); ++m) {
+    const TModelFit& fast = FastFits()[m];
+    if (fast.LnL != fits[m].LnL || fast.C != fits[m].C || fast.B != fits[m].B) {
+      state.SkipWithError(
+          ("fast and plain searches differ on model " + std::to_string(m)).c_str());
+    }
+  }
+}
+
+void BM_Garch44Fast(benchmark::State& state) {
+  for (auto _ : state) {
+    TGarchEstimator estimator;
+    estimator.SetSeries(Quotes());
+    TQuietObserver observer;
+    estimator.EstimateModel(TModelFamily::GARCH, 4, kPasses, observer);
+    benchmark::DoNotOptimize(estimator.Fit(TModelFamily::GARCH, 4).LnL);
+  }
+}
+
+// The local maximisation alone, from the grid's best point of GARCH(p,p) or ARCH(p).
+void BM_Refinement(benchmark::State& state) {
+  const TModelFamily family = state.range(0) ? TModelFamily::GARCH : TModelFamily::ARCH;
+  const int p = static_cast<int>(state.range(1));
+  TGarchEstimator estimator;
+  estimator.SetSeries(Quotes());
+  TQuietObserver observer;
+  estimator.EstimateModel(family, p, kPasses, observer);
+  const TModelFit& grid = estimator.Fit(family, p);
+  const std::span<const double> c(grid.C.data(), p + 1);
+  const std::span<const double> b = family == TModelFamily::GARCH
+                                        ? std::span<const double>(grid.B.data() + 1, p)
+                                        : std::span<const double>();
+  double lnL = 0;
+  for (auto _ : state) {
+    lnL = RefineCoefficients(estimator.PaddedSquaredReturns(), family, p, c, b, grid.LnL,
+                             nullptr)
+              .LnL;
+  }
+  state.counters["grid_lnL"] = grid.LnL;
+  state.counters["refined_lnL"] = lnL;
+}
+
+// The refinement of GARCH(p,p) on a simulated GARCH(p,p) series of n returns: its ln L must
+// be at least the grid's and at least the true coefficients' ln L minus 1e-6 relative.
+void BM_RefinementOnSimulatedSeries(benchmark::State& state) {
+  const TGarchParams& params = state.range(0) == 1 ? kGarch11 : kGarch22;
+  const int p = params.Order;
+  TGarchEstimator estimator;
+  estimator.SetSeries(SimulatedQuotes(params, static_cast<int>(state.range(1))));
+  TQuietObserver observer;
+  estimator.EstimateModel(TModelFamily::GARCH, p, kPasses, observer);
+  const TModelFit grid = estimator.Fit(TModelFamily::GARCH, p);
+  const TLikelihood truth = estimator.LogLikelihood(
+      TModelFamily::GARCH, p, std::span<const double>(params.c, p + 1),
+      std::span<const double>(params.b, p));
+  TRefinedCoefficients refined;
+  for (auto _ : state) {
+    refined = RefineCoefficients(estimator.PaddedSquaredReturns(), TModelFamily::GARCH, p,
+                                 std::span<const double>(grid.C.data(), p + 1),
+                                 std::span<const double>(grid.B.data() + 1, p), grid.LnL,
+                                 nullptr);
+  }
+  state.counters["refined_lnL"] = refined.LnL;
+  state.counters["over_grid"] = refined.LnL - grid.LnL;
+  state.counters["over_true"] = refined.LnL - truth.LnL;
+  if (refined.LnL < grid.LnL || refined.LnL < truth.LnL - 1e-6 * std::fabs(truth.LnL)) {
+    state.SkipWithError("the refinement stays below the grid or the true coefficients");
+  }
+}
+
+BENCHMARK(BM_CalculateAllFast)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_CalculateAllPlain)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_Garch44Fast)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_Refinement)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Args({0, 1})
+    ->Args({0, 4})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({1, 4});
+BENCHMARK(BM_RefinementOnSimulatedSeries)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ArgsProduct({{1, 2}, {2000, 10000, kReturns}});
+
+}  // namespace
+}  // namespace krv

@@ -1,0 +1,121 @@
+// korvane-batch estimate FILE: ARCH / GARCH fits of a data file's quotes, one line per model,
+// and the optimal model by Schwarz's criterion.
+#include <sstream>
+#include <string_view>
+
+#include "batch/command_line.h"
+#include "core/garch_estimator.h"
+#include "core/number_format.h"
+
+namespace krv::batch {
+namespace {
+
+int RunEstimate(const TCommandLine& line, TBatchIo& io);
+
+const TCommand kEstimate{
+    "estimate",
+    "korvane-batch estimate FILE [--models all|ARCH1,ARCH2,ARCH3,ARCH4,GARCH11,GARCH22,GARCH33,"
+    "GARCH44] [--passes P] [--refine]",
+    {"models", "passes"},
+    {"refine"},
+    RunEstimate};
+const bool registered = RegisterCommand(kEstimate);
+
+struct TModelChoice {
+  const char* Word;
+  TModelFamily Family;
+  int Order;
+};
+
+constexpr TModelChoice kModels[] = {
+    {"ARCH1", TModelFamily::ARCH, 1},    {"ARCH2", TModelFamily::ARCH, 2},
+    {"ARCH3", TModelFamily::ARCH, 3},    {"ARCH4", TModelFamily::ARCH, 4},
+    {"GARCH11", TModelFamily::GARCH, 1}, {"GARCH22", TModelFamily::GARCH, 2},
+    {"GARCH33", TModelFamily::GARCH, 3}, {"GARCH44", TModelFamily::GARCH, 4}};
+
+// The models of "Calculate all": every ARCH order and the two smallest GARCH models.
+constexpr int kDefaultModelCount = 6;
+constexpr int kDefaultPasses = 10;
+
+// The models named by a --models value, in the order given; nothing for an unknown or
+// repeated name.
+std::optional<std::vector<TModelChoice>> ParseModels(const std::string& text) {
+  if (text == "all") return std::vector<TModelChoice>(std::begin(kModels), std::end(kModels));
+  std::vector<TModelChoice> chosen;
+  std::stringstream words(text);
+  std::string word;
+  while (std::getline(words, word, ',')) {
+    const TModelChoice* match = nullptr;
+    for (const TModelChoice& model : kModels) {
+      if (word == model.Word) match = &model;
+    }
+    if (match == nullptr) return std::nullopt;
+    for (const TModelChoice& earlier : chosen) {
+      if (earlier.Word == match->Word) return std::nullopt;
+    }
+    chosen.push_back(*match);
+  }
+  if (chosen.empty()) return std::nullopt;
+  return chosen;
+}
+
+// The command line shows nothing while a model is searched.
+class TSilentObserver : public TEstimationObserver {
+ public:
+  void ModelStarted(std::string_view) override {}
+  void PassStarted(int) override {}
+  void PassFinished(std::span<const double>, std::span<const double>) override {}
+  void ModelFinished(double, double, double) override {}
+};
+
+int RunEstimate(const TCommandLine& line, TBatchIo& io) {
+  if (line.Positional.size() != 1) return UsageError(kEstimate, io, "expects one data file");
+  std::vector<TModelChoice> models(kModels, kModels + kDefaultModelCount);
+  if (const std::optional<std::string> text = line.Option("models")) {
+    const std::optional<std::vector<TModelChoice>> parsed = ParseModels(*text);
+    if (!parsed) return UsageError(kEstimate, io, "unknown or repeated model in --models");
+    models = *parsed;
+  }
+  int passes = kDefaultPasses;
+  if (const std::optional<std::string> text = line.Option("passes")) {
+    const std::optional<long long> parsed = ParseInteger(*text);
+    if (!parsed || *parsed < MinPasses || *parsed > MaxPasses) {
+      return UsageError(kEstimate, io, "--passes must be a whole number from 2 to 40");
+    }
+    passes = static_cast<int>(*parsed);
+  }
+  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  if (!slot) return kExitFailure;
+
+  TGarchEstimator estimator;
+  estimator.SetSeries(slot->Values);
+  TEstimateOptions options;
+  options.Refine = line.Flag("refine");
+  TSilentObserver observer;
+  for (const TModelChoice& model : models) {
+    const Result<TEstimationOutcome> outcome =
+        estimator.EstimateModel(model.Family, model.Order, passes, observer, options);
+    if (!outcome) {
+      io.Err << outcome.error() << "\n";
+      return kExitFailure;
+    }
+    const TModelFit& fit = estimator.Fit(model.Family, model.Order);
+    std::string text = ModelName(model.Family, model.Order);
+    const auto field = [&text](double value) { text += "  " + FormatGeneral(value); };
+    field(fit.LnL);
+    field(estimator.AIC(model.Family, model.Order));
+    field(estimator.SC(model.Family, model.Order));
+    for (int j = 0; j <= model.Order; ++j) field(fit.C[j]);
+    if (model.Family == TModelFamily::GARCH) {
+      for (int j = 1; j <= model.Order; ++j) field(fit.B[j]);
+    }
+    io.Out << text << "\n";
+  }
+  estimator.ChooseOptimalModel();
+  io.Out << "optimal: " << ModelName(estimator.OptimalFamily(), estimator.OptimalOrder())
+         << "\n";
+  return kExitOk;
+}
+
+}  // namespace
+}  // namespace krv::batch

@@ -1,0 +1,54 @@
+// korvane-batch graph FILE [--returns] [--png FILE]: the graph window's chart of the quotes of a
+// data file, or of its returns as the main window hands them to the graph (0 at x = 0, then the
+// natural logarithm of each quote over the one before), at the window's initial size.
+#include <cmath>
+
+#include "batch/command_line.h"
+#include "batch/png_output.h"
+#include "chart/graph_painter.h"
+#include "core/number_format.h"
+
+namespace krv::batch {
+namespace {
+
+int RunGraph(const TCommandLine& line, TBatchIo& io);
+
+const TCommand kGraph{"graph",
+                      std::string("korvane-batch graph FILE [--returns] ") + kPngUsage,
+                      {kPngOption},
+                      {"returns"},
+                      RunGraph};
+const bool registered = RegisterCommand(kGraph);
+
+std::vector<double> LogReturnsWithLeadingZero(const std::vector<double>& quotes) {
+  std::vector<double> points(quotes.size(), 0.0);
+  for (std::size_t i = 1; i < quotes.size(); ++i) points[i] = std::log(quotes[i] / quotes[i - 1]);
+  return points;
+}
+
+int RunGraph(const TCommandLine& line, TBatchIo& io) {
+  if (line.Positional.size() != 1) return UsageError(kGraph, io, "expects one data file");
+  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  if (!slot) return kExitFailure;
+  TGraphChart chart;
+  chart.XCaption = "n";
+  if (line.Flag("returns")) {
+    chart.Title = "Returns of " + slot->Title;
+    chart.Series.push_back(LogReturnsWithLeadingZero(slot->Values));
+  } else {
+    chart.Title = slot->Title;
+    chart.Series.push_back(slot->Values);
+  }
+  const TRect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
+  TGraphSpacings spacings;
+  const bool written = WritePngOrReport(
+      line, kGraphClientWidth, kGraphClientHeight,
+      [&](TCanvas& canvas) { spacings = PaintGraph(canvas, chart, shape); }, io);
+  if (!written) return kExitFailure;
+  io.Out << "title: " << chart.Title << "\n"
+         << "points: " << chart.Series[0].size() << "\n";
+  return kExitOk;
+}
+
+}  // namespace
+}  // namespace krv::batch

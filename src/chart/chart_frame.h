@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "chart/canvas.h"
+#include "chart/plot_mapping.h"
+
+namespace krv {
+
+// What every chart window shares: colours, fonts, the plot area inside the frame bevel.
+inline constexpr TColour kWindowColour = Rgb(0xF0F0F0);  // the face colour of the windows
+inline constexpr TColour kWhite = Rgb(0xFFFFFF);
+inline constexpr TColour kBlack = Rgb(0x000000);
+inline constexpr TColour kRed = Rgb(0xFF0000);
+inline constexpr TColour kBlue = Rgb(0x0000FF);
+inline constexpr TColour kGridColour = Rgb(0xC0C0C0);     // silver grid lines
+inline constexpr TColour kCaptionColour = Rgb(0x000066);  // dark blue axis captions
+
+// 8-point Courier, black: the tick labels.
+TFont LabelFont();
+// 8-point Courier, bold, dark blue: the axis captions of the analysis windows.
+TFont CaptionFont();
+// 12-point Arial, regular: the font the y labels are measured in when a window sizes its left
+// margin from them, so the margin comes out wider than the drawn labels.
+TFont MeasuringFont();
+
+// The plot area inside a frame bevel, as inclusive pixel bounds for InitMapping: top = bevel top
+// + 20, right = bevel left + bevel width - 21, bottom = bevel top + bevel height - 41, left =
+// bevel left + the window's margin for its y labels.
+TRect PlotAreaInBevel(const TRect& bevel, int leftMargin);
+
+// The mapping of the data rectangle onto a plot area given by inclusive pixel bounds.
+TPlotMapping MapPlotArea(const TRect& plot, double xMin, double yMin, double xMax, double yMax);
+
+// Fills every pixel of the plot area (bounds included) white with a solid brush; the brush
+// stays white.
+void FillPlotArea(TCanvas& canvas, const TRect& plot);
+
+// The lowered frame of a bevel: dark grey along its top and left, white along its bottom and
+// right.
+void DrawBevel(TCanvas& canvas, const TRect& bevel);
+
+// Writes text with its left at centreX - w / 2 (w its width, halved with truncation).
+void TextCentred(TCanvas& canvas, int centreX, int top, const std::string& text);
+
+// A small circle around the point: the ellipse from (x - radius, y - radius) to
+// (x + radius, y + radius), with the canvas's pen and brush.
+void DrawDot(TCanvas& canvas, int x, int y, int radius);
+
+}  // namespace krv

@@ -1,0 +1,53 @@
+#include "chart/correlation_painter.h"
+
+#include "chart/chart_frame.h"
+#include "chart/grid_sweep.h"
+#include "chart/point_series_drawing.h"
+#include "core/number_format.h"
+
+namespace krv {
+
+void PaintCorrelationChart(TCanvas& canvas, const TCorrelationChart& chart,
+                           const TCorrelationSettings& settings) {
+  const TRect& bevel = kCorrelationBevel;
+  DrawBevel(canvas, bevel);
+  TFont caption = CaptionFont();
+  caption.Name = "Courier New CE";
+  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetFont(caption);
+  TextCentred(canvas, bevel.Left + bevel.Width() / 2, bevel.Top + bevel.Height() - 17, "lag");
+
+  const int decimals = chart.LabelDecimals;
+  const TLabelText yLabel = [decimals](double v) {
+    return FormatGeneral(TruncateToDecimals(v, decimals));
+  };
+  TFont measuring = MeasuringFont();
+  measuring.Name = "Arial CE";
+  canvas.SetFont(measuring);
+  const int margin =
+      WidestLabel(canvas, {chart.YMin, chart.YMax, chart.YGridStep, 1e-5}, yLabel) + 10;
+  const TRect plot = PlotAreaInBevel(bevel, margin);
+  const TPlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
+  FillPlotArea(canvas, plot);
+  TFont labels = LabelFont();
+  labels.Name = "Courier New CE";
+  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetFont(labels);
+  DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, chart.XGridStep, 1e-4,
+                              TQuotientRule::Absolute},
+            chart.YMin, chart.YMax, {{IntegerPartLabel, 6}});
+  DrawYGrid(canvas, mapping, {chart.YMin, chart.YMax, chart.YGridStep, 1e-4}, chart.XMin,
+            chart.XMax, yLabel, 3);
+
+  canvas.SetPen(TPen{kBlue});
+  for (const double level : {-chart.Band, chart.Band}) {
+    canvas.MoveTo(ToPixel(MapX(mapping, chart.XMin)), ToPixel(MapY(mapping, level)));
+    canvas.LineTo(ToPixel(MapX(mapping, chart.XMax)), ToPixel(MapY(mapping, level)));
+  }
+  DrawPointSeries(canvas, mapping, chart.Points,
+                  {DrawsLine(settings.GraphType), DrawsPoints(settings.GraphType),
+                   kCorrelationColour, settings.DotRadius,
+                   CorrelationSmoothingWeight(settings.SmoothingPosition)});
+}
+
+}  // namespace krv

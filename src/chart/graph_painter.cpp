@@ -1,0 +1,119 @@
+#include "chart/graph_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "chart/chart_frame.h"
+#include "chart/grid_sweep.h"
+#include "chart/plot_mapping.h"
+
+namespace krv {
+namespace {
+
+constexpr TColour kSeriesColours[10] = {Rgb(0x336677), Rgb(0x0000FF), Rgb(0x008000),
+                                        Rgb(0x00FFFF), Rgb(0x800080), Rgb(0x808000),
+                                        Rgb(0x808080), Rgb(0x00FF00), Rgb(0xFFFF00),
+                                        Rgb(0x800000)};
+
+struct TRange {
+  double low = 0, high = 0;
+  bool found = false;
+  void Take(double v) {
+    if (!std::isfinite(v)) return;
+    if (!found) {
+      low = high = v;
+      found = true;
+      return;
+    }
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+};
+
+double XOfPoint(const TGraphChart& chart, std::size_t j) {
+  const double x = chart.XStart + static_cast<double>(j) * chart.XStep;
+  return chart.LogX ? std::log10(x) : x;
+}
+
+}  // namespace
+
+TColour GraphSeriesColour(int series) { return kSeriesColours[std::clamp(series, 0, 9)]; }
+
+TRect GraphPlotShape(int outerWidth, int outerHeight) {
+  const int width = std::max(outerWidth - 106, 200);
+  const int height = std::max(outerHeight - 96, 100);
+  return TRect{88, 28, 88 + width, 28 + height};
+}
+
+TGraphSpacings PaintGraph(TCanvas& canvas, const TGraphChart& chart, const TRect& shape) {
+  const int centre = shape.Left + shape.Width() / 2;
+  canvas.SetBrush(TBrush{kWindowColour, TBrushStyle::Solid});
+  canvas.SetFont(TFont{"Arial", 12, kBlack, true, false});
+  TextCentred(canvas, centre, 4, chart.Title);
+  canvas.SetFont(TFont{"Arial", 10, kCaptionColour, true, false});
+  TextCentred(canvas, centre, shape.Bottom + 20,
+              chart.LogX ? "log(" + chart.XCaption + ")" : chart.XCaption);
+  const std::string yCaption = chart.LogY ? "log(" + chart.YCaption + ")" : chart.YCaption;
+  canvas.TextOut(shape.Left - 15 - canvas.TextExtent(yCaption).Width, 9, yCaption);
+  TFont font = canvas.Font();
+  font.Bold = false;
+  canvas.SetFont(font);
+
+  std::size_t pointCount = 0;
+  TRange y;
+  for (const std::vector<double>& series : chart.Series) {
+    pointCount = std::max(pointCount, series.size());
+    for (const double v : series) y.Take(v);
+  }
+  if (!y.found || y.low == y.high) y = {-0.1, 0.1, true};
+  double xLow = chart.XStart;
+  double xHigh = chart.XStart + chart.XStep * (pointCount > 0 ? pointCount - 1.0 : 0.0);
+  if (chart.LogX) {
+    xLow = std::log10(xLow);
+    xHigh = std::log10(xHigh);
+  }
+  if (!std::isfinite(xLow)) xLow = 0;
+  if (!std::isfinite(xHigh)) xHigh = xLow;
+  const TGraphSpacings spacings{GridSpacing(chart.GridX, xHigh - xLow),
+                                GridSpacing(chart.GridY, y.high - y.low)};
+
+  const TRect plot{shape.Left, shape.Top, shape.Right - 1, shape.Bottom - 1};
+  const TPlotMapping mapping = MapPlotArea(plot, xLow, y.low, xHigh, y.high);
+  FillPlotArea(canvas, plot);
+  canvas.SetBrush(TBrush{kWindowColour, TBrushStyle::Solid});
+  canvas.SetFont(LabelFont());
+  canvas.SetPen(TPen{kGridColour});
+
+  DrawXGrid(canvas, mapping, {xLow, xHigh, spacings.GridX, 1e-4, TQuotientRule::Absolute}, y.low,
+            y.high, {{IntegerPartLabel, 6}});
+  // Horizontal lines only while the sweep step is above 1e-10 of the minimum's magnitude.
+  const double yStep = 1e-4 * (y.high - y.low);
+  if (std::log10(std::fabs(yStep)) + 10 > std::log10(std::fabs(y.low))) {
+    DrawYGrid(canvas, mapping, {y.low, y.high, spacings.GridY, 1e-4, TQuotientRule::Signed}, xLow,
+              xHigh, HundredthsLabel, 15);
+  }
+
+  for (std::size_t s = 0; s < chart.Series.size(); ++s) {
+    canvas.SetPen(TPen{GraphSeriesColour(static_cast<int>(s))});
+    bool drawing = false;
+    for (std::size_t j = 0; j < chart.Series[s].size(); ++j) {
+      const double x = XOfPoint(chart, j);
+      const double v = chart.Series[s][j];
+      if (!std::isfinite(x) || !std::isfinite(v)) {
+        drawing = false;
+        continue;
+      }
+      const int px = ToPixel(MapX(mapping, x));
+      const int py = ToPixel(MapY(mapping, v));
+      if (drawing) {
+        canvas.LineTo(px, py);
+      } else {
+        canvas.MoveTo(px, py);
+        drawing = true;
+      }
+    }
+  }
+  return spacings;
+}
+
+}  // namespace krv

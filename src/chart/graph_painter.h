@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "chart/canvas.h"
+
+namespace krv {
+
+// What the graph window draws: one to three series of y values against an evenly spaced x
+// axis, x of point j being XStart + j * XStep.
+struct TGraphChart {
+  std::string Title;
+  std::string XCaption;
+  std::string YCaption;
+  std::vector<std::vector<double>> Series;  // 1 to 3 series of equal length
+  double XStep = 1;
+  double XStart = 0;
+  double GridX = -10;  // grid spacing requests: a spacing, or -m for a tenth ... of the range
+  double GridY = -10;
+  bool LogX = false;  // the x axis shows log10 of x
+  bool LogY = false;  // the y values are stored as their log10 (only the caption shows it)
+};
+
+// The line colour of series i: dark grey-blue, blue, green, aqua, purple, olive, grey, lime,
+// yellow, maroon.
+TColour GraphSeriesColour(int series);
+
+// The outer size of a new graph window, and the client size its chart images are drawn at: the
+// outer size less a 4-pixel sizeable border on each side and a 19-pixel caption bar.
+inline constexpr int kGraphOuterWidth = 581;
+inline constexpr int kGraphOuterHeight = 202;
+inline constexpr int kGraphClientWidth = kGraphOuterWidth - 8;
+inline constexpr int kGraphClientHeight = kGraphOuterHeight - 27;
+
+// The plot area for a window of the given outer size: left 88, top 28, width = outer width -
+// 106 but at least 200, height = outer height - 96 but at least 100 (right and bottom exclusive).
+TRect GraphPlotShape(int outerWidth, int outerHeight);
+
+// The grid spacings a paint found for the requests; the window keeps them as its requests so
+// later paints keep the spacing of the first.
+struct TGraphSpacings {
+  double GridX = 0;
+  double GridY = 0;
+};
+
+// Draws the chart on the plot shape: the title, the captions, white plot area, silver grid with
+// labels (x: integer part, y: cut to two decimals), the series as polylines. Values that are not
+// finite are left out of the ranges and break the series' lines; an empty y range is drawn as
+// -0.1 .. 0.1.
+TGraphSpacings PaintGraph(TCanvas& canvas, const TGraphChart& chart, const TRect& shape);
+
+}  // namespace krv

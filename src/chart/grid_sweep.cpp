@@ -1,0 +1,97 @@
+#include "chart/grid_sweep.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "chart/chart_frame.h"
+#include "core/number_format.h"
+
+namespace krv {
+
+double GridSpacing(double request, double range) {
+  if (!std::isfinite(request) || request == 0) return 0;
+  const double spacing = request > 0 ? request : range / -request;
+  return std::isfinite(spacing) && spacing > 0 ? spacing : 0;
+}
+
+std::vector<double> GridLineValues(const TGridSweep& sweep) {
+  std::vector<double> lines;
+  const double spacing = sweep.Spacing;
+  const double step = (sweep.High - sweep.Low) * sweep.StepFraction;
+  if (!std::isfinite(sweep.Low) || !std::isfinite(sweep.High) || !std::isfinite(step) ||
+      !(step > 0) || !std::isfinite(spacing) || !(spacing > 0)) {
+    return lines;
+  }
+  // Rounding can shrink each added step, by less than half, so twice the nominal count is
+  // never reached by a sweep that ends on its own.
+  const double nominalSteps = std::ceil(1.0 / sweep.StepFraction);
+  const long long maxSteps = static_cast<long long>(std::min(nominalSteps, 1e8)) * 2 + 16;
+  double v = sweep.Low;
+  for (long long i = 0; v <= sweep.High && i <= maxSteps; ++i) {
+    const double numerator = sweep.Rule == TQuotientRule::Absolute ? std::fabs(v) : v;
+    const double quotient = std::trunc(numerator / spacing);
+    if (std::fabs(v - quotient * spacing) < step) lines.push_back(v);
+    const double next = v + step;
+    if (!(next > v)) break;
+    v = next;
+  }
+  return lines;
+}
+
+std::string IntegerPartLabel(double v) {
+  const double whole = std::trunc(v);
+  return FormatGeneral(whole == 0 ? 0.0 : whole);
+}
+
+std::string HundredthsLabel(double v) {
+  const double cut = std::trunc(v * 100) * 0.01;
+  return FormatGeneral(cut == 0 ? 0.0 : cut);
+}
+
+void DrawXGrid(TCanvas& canvas, const TPlotMapping& mapping, const TGridSweep& sweep, double yLow,
+               double yHigh, const std::vector<TXLabelRow>& rows) {
+  std::vector<TLabelRow> placed(rows.size());
+  const int bottom = ToPixel(MapY(mapping, yLow));
+  const int top = ToPixel(MapY(mapping, yHigh));
+  for (const double v : GridLineValues(sweep)) {
+    const double x = MapX(mapping, v);
+    canvas.SetPenColour(kGridColour);
+    canvas.MoveTo(ToPixel(x), bottom);
+    canvas.LineTo(ToPixel(x), top);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::string text = rows[r].Text(v);
+      const int halfWidth = canvas.TextExtent(text).Width / 2;
+      const int left = ToPixel(x - halfWidth);
+      if (!placed[r].Fits(left)) continue;
+      canvas.TextOut(left, ToPixel(MapY(mapping, yLow) + rows[r].OffsetBelow), text);
+      placed[r].Place(ToPixel(x + halfWidth));
+    }
+  }
+}
+
+void DrawYGrid(TCanvas& canvas, const TPlotMapping& mapping, const TGridSweep& sweep, double xLow,
+               double xHigh, const TLabelText& text, int gapLeft) {
+  const int left = ToPixel(MapX(mapping, xLow));
+  const int right = ToPixel(MapX(mapping, xHigh));
+  for (const double v : GridLineValues(sweep)) {
+    const double y = MapY(mapping, v);
+    canvas.SetPenColour(kGridColour);
+    canvas.MoveTo(left, ToPixel(y));
+    canvas.LineTo(right, ToPixel(y));
+    if (!text) continue;
+    const std::string label = text(v);
+    const TTextExtent extent = canvas.TextExtent(label);
+    canvas.TextOut(ToPixel(MapX(mapping, xLow) - gapLeft - extent.Width),
+                   ToPixel(y - extent.Height / 2), label);
+  }
+}
+
+int WidestLabel(TCanvas& canvas, const TGridSweep& sweep, const TLabelText& text) {
+  int widest = 0;
+  for (const double v : GridLineValues(sweep)) {
+    widest = std::max(widest, canvas.TextExtent(text(v)).Width);
+  }
+  return widest;
+}
+
+}  // namespace krv

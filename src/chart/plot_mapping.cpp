@@ -1,0 +1,128 @@
+#include "chart/plot_mapping.h"
+
+#include <cmath>
+
+namespace krv {
+namespace {
+
+constexpr double kPixelLimit = 1e6;
+
+double FiniteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+
+// The data value standing at the far pixel when the data span is empty: one unit further, or a
+// relative step when the value is so large that adding one does not change it.
+double WidenedEnd(double value) {
+  const double widened = value + 1.0;
+  if (widened != value) return widened;
+  return value + std::fabs(value) * 1e-9;
+}
+
+struct TAxisCoefficients {
+  double scale, offset, invScale, invOffset;
+};
+
+// data = scale * pixel + offset, with dataAtNear at pixelNear and dataAtFar at pixelFar. The
+// span is formed in extended precision so that ranges near the limits of double do not
+// overflow to infinity.
+TAxisCoefficients AxisCoefficients(double pixelNear, double pixelFar, double dataAtNear,
+                                   double dataAtFar, bool retry = true) {
+  const long double dataSpan = static_cast<long double>(dataAtFar) - dataAtNear;
+  const long double pixelSpan = static_cast<long double>(pixelFar) - pixelNear;
+  const long double scale = dataSpan / pixelSpan;
+  const long double offset = dataAtNear - scale * pixelNear;
+  const long double invScale = pixelSpan / dataSpan;
+  const long double invOffset = pixelNear - invScale * dataAtNear;
+  const TAxisCoefficients result{static_cast<double>(scale), static_cast<double>(offset),
+                                 static_cast<double>(invScale), static_cast<double>(invOffset)};
+  if (std::isfinite(result.scale) && std::isfinite(result.offset) &&
+      std::isfinite(result.invScale) && std::isfinite(result.invOffset)) {
+    return result;
+  }
+  // A data span too small for its pixels (or too large for double): map as if it were empty.
+  const double widening = std::fmax(1.0, std::fabs(dataAtNear) * 1e-9);
+  if (retry) {
+    return AxisCoefficients(pixelNear, pixelFar, dataAtNear,
+                            dataAtNear > 0 ? dataAtNear - widening : dataAtNear + widening,
+                            false);
+  }
+  return {1.0, 0.0, 1.0, 0.0};
+}
+
+double Clamp(double value, double low, double high) {
+  if (std::isnan(value)) return low;
+  if (value < low) return low;
+  if (value > high) return high;
+  return value;
+}
+
+// Offsets beyond this magnitude keep less than 1/4096 of a pixel.
+constexpr double kPreciseOffset = 1LL << 40;
+
+// A pixel position within rounding noise of a whole pixel is that pixel, so that truncation
+// does not move a value that maps exactly onto a pixel (the range's ends) one pixel off.
+double SnapToWholePixel(long double position) {
+  const long double whole = std::round(position);
+  return static_cast<double>(std::fabs(position - whole) < 1e-7L ? whole : position);
+}
+
+double MapAxis(double value, double low, double high, double invScale, double invOffset,
+               double pixelAtLow) {
+  const long double clamped = Clamp(value, low, high);
+  if (std::fabs(invOffset) < kPreciseOffset) {
+    return SnapToWholePixel(invScale * clamped + invOffset);
+  }
+  return SnapToWholePixel(pixelAtLow + invScale * (clamped - low));
+}
+
+}  // namespace
+
+TPlotMapping InitMapping(double left, double top, double right, double bottom, double xMin,
+                         double yMin, double xMax, double yMax) {
+  TPlotMapping mapping;
+  mapping.XMin = FiniteOr(xMin, 0.0);
+  mapping.XMax = FiniteOr(xMax, 1.0);
+  mapping.YMin = FiniteOr(yMin, 0.0);
+  mapping.YMax = FiniteOr(yMax, 1.0);
+  left = Clamp(left, -kPixelLimit, kPixelLimit);
+  right = Clamp(right, -kPixelLimit, kPixelLimit);
+  top = Clamp(top, -kPixelLimit, kPixelLimit);
+  bottom = Clamp(bottom, -kPixelLimit, kPixelLimit);
+
+  const double xAtRight = mapping.XMin == mapping.XMax ? WidenedEnd(mapping.XMax) : mapping.XMax;
+  if (left == right) right = left + 1;
+  const double yAtBottom = mapping.YMin == mapping.YMax ? WidenedEnd(mapping.YMin) : mapping.YMin;
+  if (top == bottom) bottom = top + 1;
+
+  const TAxisCoefficients x = AxisCoefficients(left, right, mapping.XMin, xAtRight);
+  mapping.XScale = x.scale;
+  mapping.XOffset = x.offset;
+  mapping.XInvScale = x.invScale;
+  mapping.XInvOffset = x.invOffset;
+  mapping.XPixelAtMin = left;
+  const TAxisCoefficients y = AxisCoefficients(bottom, top, yAtBottom, mapping.YMax);
+  mapping.YScale = y.scale;
+  mapping.YOffset = y.offset;
+  mapping.YInvScale = y.invScale;
+  mapping.YInvOffset = y.invOffset;
+  mapping.YPixelAtMin = bottom;
+  return mapping;
+}
+
+// Evaluated in extended precision, as the product and the offset may be large and nearly
+// cancel when the range is narrow next to its values.
+double MapX(const TPlotMapping& mapping, double x) {
+  return MapAxis(x, mapping.XMin, mapping.XMax, mapping.XInvScale, mapping.XInvOffset,
+                 mapping.XPixelAtMin);
+}
+
+double MapY(const TPlotMapping& mapping, double y) {
+  return MapAxis(y, mapping.YMin, mapping.YMax, mapping.YInvScale, mapping.YInvOffset,
+                 mapping.YPixelAtMin);
+}
+
+int ToPixel(double position) {
+  if (std::isnan(position)) return 0;
+  return static_cast<int>(Clamp(position, -kPixelLimit, kPixelLimit));
+}
+
+}  // namespace krv

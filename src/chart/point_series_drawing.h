@@ -1,0 +1,26 @@
+#pragma once
+
+#include <span>
+
+#include "chart/canvas.h"
+#include "chart/chart_series.h"
+#include "chart/plot_mapping.h"
+
+namespace krv {
+
+// How the analysis windows draw a series of points: a line (smoothed in pixel space by the
+// "Line fitting" weight, see SmoothPixelLine) in LineColour, and/or a circle of DotRadius
+// around each point, outlined in black and filled with the window's face colour, each drawn
+// right after the line segment that reaches its point. Points that are not finite are left out.
+struct TPointSeriesStyle {
+  bool Line = true;
+  bool Dots = false;
+  TColour LineColour;
+  int DotRadius = 1;
+  double SmoothingWeight = 0;
+};
+
+void DrawPointSeries(TCanvas& canvas, const TPlotMapping& mapping,
+                     std::span<const TChartPoint> points, const TPointSeriesStyle& style);
+
+}  // namespace krv

@@ -1,0 +1,116 @@
+#include "chart/rs_painter.h"
+
+#include <cmath>
+
+#include "chart/chart_frame.h"
+#include "chart/grid_sweep.h"
+
+namespace krv {
+namespace {
+
+constexpr TColour kLightRose = Rgb(0xFFEEEE);
+constexpr TColour kLightGreen = Rgb(0xEEFFEE);
+
+std::string LengthLabel(double v) { return IntegerPartLabel(std::floor(std::pow(10.0, v))); }
+
+void PaintLogPlot(TCanvas& canvas, const TRsLogPlotData& chart, double gridStep) {
+  const TRect& bevel = kRsLogPlotBevel;
+  const TRect plot = PlotAreaInBevel(bevel, 40);
+  const TPlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
+  FillPlotArea(canvas, plot);
+  canvas.FrameRect(TRect{plot.Left, plot.Top, plot.Right + 1, plot.Bottom + 1});
+
+  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetFont(CaptionFont());
+  TextCentred(canvas, bevel.Left + bevel.Width() / 2, bevel.Top + bevel.Height() - 17,
+              chart.XTitle);
+  canvas.TextOut(bevel.Left + 5, bevel.Top + 5, chart.YTitle);
+  canvas.SetFont(LabelFont());
+  DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, gridStep, 1e-4, TQuotientRule::Absolute},
+            chart.YMin, chart.YMax, {{HundredthsLabel, 2}, {LengthLabel, 14}});
+  DrawYGrid(canvas, mapping, {chart.YMin, chart.YMax, chart.YGridStep, 1e-4}, chart.XMin,
+            chart.XMax, HundredthsLabel, 15);
+
+  if (chart.DrawReference) {
+    canvas.SetPen(TPen{kRsReferenceColour});
+    for (std::size_t i = 0; i < chart.Lengths.size(); ++i) {
+      const int x = ToPixel(MapX(mapping, chart.Lengths[i].X));
+      const int y = ToPixel(MapY(mapping, chart.Lengths[i].A));
+      if (i == 0) {
+        canvas.MoveTo(x, y);
+      } else {
+        canvas.LineTo(x, y);
+      }
+    }
+  }
+  canvas.SetBrush(TBrush{kWhite, TBrushStyle::Clear});
+  for (std::size_t i = 0; i < chart.Lengths.size(); ++i) {
+    const TRsLengthPoint& point = chart.Lengths[i];
+    if (i > 0 && !point.Valid) continue;
+    const int x = ToPixel(MapX(mapping, point.X));
+    const int y = ToPixel(MapY(mapping, point.B));
+    for (const TRsWorldPoint& boundary : chart.Boundaries) {
+      if (boundary.X != point.X) continue;
+      canvas.SetPen(TPen{kBlue});
+      DrawDot(canvas, x, y, 3);
+    }
+    canvas.SetPen(TPen{kRsMainColour});
+    if (i == 0) {
+      canvas.MoveTo(x, y);
+    } else {
+      canvas.LineTo(x, y);
+    }
+  }
+  canvas.SetBrush(TBrush{kWindowColour});
+}
+
+void PaintHPlot(TCanvas& canvas, const TRsHPlotData& chart, double gridStep) {
+  const TRect& bevel = kRsHPlotBevel;
+  const TRect plot{bevel.Left + 40, bevel.Top + 4, bevel.Left + bevel.Width() - 21,
+                   bevel.Top + bevel.Height() - 5};
+  const TPlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
+  canvas.SetBrush(TBrush{kLightRose});
+  canvas.FillRect(TRect{plot.Left, bevel.Top + 2, plot.Right + 1, bevel.Top + bevel.Height() - 2});
+
+  // The band, one pixel row at a time from the row of -u up to the row just below +u.
+  canvas.SetPen(TPen{kLightGreen});
+  const int bandTop = ToPixel(MapY(mapping, chart.Band));
+  for (int row = ToPixel(MapY(mapping, -chart.Band)); row > bandTop; --row) {
+    canvas.MoveTo(plot.Left, row);
+    canvas.LineTo(plot.Right, row);
+  }
+  DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, gridStep, 1e-4, TQuotientRule::Absolute},
+            chart.YMin, chart.YMax, {});
+  canvas.SetPen(TPen{kGridColour});
+  const int zero = ToPixel(MapY(mapping, 0));
+  canvas.MoveTo(ToPixel(MapX(mapping, chart.ZeroLineXStart)), zero);
+  canvas.LineTo(ToPixel(MapX(mapping, chart.ZeroLineXEnd)), zero);
+
+  canvas.SetPen(TPen{kRsDifferenceColour, 2});
+  for (std::size_t i = 0; i < chart.Steps.size(); ++i) {
+    const int x = ToPixel(MapX(mapping, chart.Steps[i].X));
+    const int y = ToPixel(MapY(mapping, chart.Steps[i].Difference));
+    if (i == 0) {
+      canvas.MoveTo(x, y);
+      continue;
+    }
+    const int previousY = ToPixel(MapY(mapping, chart.Steps[i - 1].Difference));
+    canvas.LineTo(x, previousY);
+    canvas.LineTo(x, y);
+  }
+  canvas.SetPen(TPen{kBlack});
+  canvas.SetBrush(TBrush{kWindowColour});
+}
+
+}  // namespace
+
+void PaintRsCharts(TCanvas& canvas, const TRsLogPlotData& logPlot, const TRsHPlotData& hPlot,
+                   double gridStep) {
+  DrawBevel(canvas, kRsLogPlotBevel);
+  DrawBevel(canvas, kRsHPlotBevel);
+  if (logPlot.Lengths.empty()) return;
+  PaintLogPlot(canvas, logPlot, gridStep);
+  PaintHPlot(canvas, hPlot, gridStep);
+}
+
+}  // namespace krv

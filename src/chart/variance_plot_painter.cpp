@@ -1,0 +1,42 @@
+#include "chart/variance_plot_painter.h"
+
+#include <cmath>
+
+#include "chart/chart_frame.h"
+#include "chart/grid_sweep.h"
+
+namespace krv {
+
+void PaintVariancePlot(TCanvas& canvas, const TVariancePlotChartData& chart, double gridStep,
+                       int dotRadius) {
+  const TRect& bevel = kVariancePlotBevel;
+  DrawBevel(canvas, bevel);
+  const TRect plot = PlotAreaInBevel(bevel, 40);
+  const TPlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
+  FillPlotArea(canvas, plot);
+  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetFont(CaptionFont());
+  TextCentred(canvas, bevel.Left + bevel.Width() / 2, bevel.Top + bevel.Height() - 17,
+              chart.XTitle);
+  canvas.TextOut(bevel.Left + 5, bevel.Top + 1, chart.YTitle);
+  canvas.SetFont(LabelFont());
+  DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, gridStep, 1e-4, TQuotientRule::Absolute},
+            chart.YMin, chart.YMax,
+            {{[](double v) { return IntegerPartLabel(std::floor(std::pow(10.0, v))); }, 14}});
+  DrawYGrid(canvas, mapping, {chart.YMin, chart.YMax, chart.YGridStep, 1e-4}, chart.XMin,
+            chart.XMax, HundredthsLabel, 3);
+
+  if (chart.HasReferenceLine) {
+    canvas.SetPen(TPen{kVarianceReferenceColour});
+    canvas.MoveTo(ToPixel(MapX(mapping, chart.LineStartX)),
+                  ToPixel(MapY(mapping, chart.LineStartY)));
+    canvas.LineTo(ToPixel(MapX(mapping, chart.LineEndX)), ToPixel(MapY(mapping, chart.LineEndY)));
+  }
+  canvas.SetPen(TPen{kBlack});
+  canvas.SetBrush(TBrush{kWindowColour});
+  for (const TVarianceDot& dot : chart.Dots) {
+    DrawDot(canvas, ToPixel(MapX(mapping, dot.X)), ToPixel(MapY(mapping, dot.Y)), dotRadius);
+  }
+}
+
+}  // namespace krv

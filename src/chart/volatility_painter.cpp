@@ -1,0 +1,77 @@
+#include "chart/volatility_painter.h"
+
+#include "chart/chart_frame.h"
+#include "chart/grid_sweep.h"
+#include "core/number_format.h"
+
+namespace krv {
+namespace {
+
+constexpr TColour kDifferenceColour = Rgb(0x953739);
+constexpr TColour kGreen = Rgb(0x008000);
+constexpr TColour kBandColour = Rgb(0x808080);
+
+// A polyline through the points, then a filled circle of `radius` in `dotColour` on each.
+void DrawMarkedCurve(TCanvas& canvas, const TPlotMapping& mapping,
+                     const std::vector<TChartPoint>& points, TColour lineColour,
+                     TColour dotColour, int radius) {
+  canvas.SetPen(TPen{lineColour});
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const int x = ToPixel(MapX(mapping, points[i].X));
+    const int y = ToPixel(MapY(mapping, points[i].Y));
+    if (i == 0) {
+      canvas.MoveTo(x, y);
+    } else {
+      canvas.LineTo(x, y);
+    }
+  }
+  canvas.SetPen(TPen{dotColour});
+  canvas.SetBrush(TBrush{dotColour});
+  for (const TChartPoint& point : points) {
+    DrawDot(canvas, ToPixel(MapX(mapping, point.X)), ToPixel(MapY(mapping, point.Y)), radius);
+  }
+}
+
+}  // namespace
+
+void PaintVolatilityChart(TCanvas& canvas, const TVolatilityChart& chart) {
+  const TRect& bevel = kVolatilityBevel;
+  DrawBevel(canvas, bevel);
+  TFont caption = CaptionFont();
+  caption.Name = "Courier New CE";
+  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetFont(caption);
+  TextCentred(canvas, bevel.Left + bevel.Width() / 2, bevel.Top + bevel.Height() - 17, "lag");
+  canvas.TextOut(bevel.Left + 5, bevel.Top + 1, "correlation");
+
+  const TRect plot = PlotAreaInBevel(bevel, 40);
+  const TPlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
+  FillPlotArea(canvas, plot);
+  TFont labels = LabelFont();
+  labels.Name = "Courier New CE";
+  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetFont(labels);
+  DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, chart.XGridStep, 1e-4}, chart.YMin,
+            chart.YMax, {{IntegerPartLabel, 6}});
+  const int decimals = chart.LabelDecimals;
+  DrawYGrid(
+      canvas, mapping, {chart.YMin, chart.YMax, chart.YGridStep, 1e-4}, chart.XMin, chart.XMax,
+      [decimals](double v) { return FormatGeneral(TruncateToDecimals(v, decimals)); }, 10);
+
+  DrawMarkedCurve(canvas, mapping, chart.Correlations, kBlack, kBlue, 2);
+  DrawMarkedCurve(canvas, mapping, chart.Differences, kDifferenceColour, kGreen, 1);
+  canvas.SetPen(TPen{kBandColour});
+  for (const double level : {-chart.Band, chart.Band}) {
+    canvas.MoveTo(ToPixel(MapX(mapping, chart.XMin)), ToPixel(MapY(mapping, level)));
+    canvas.LineTo(ToPixel(MapX(mapping, chart.XMax)), ToPixel(MapY(mapping, level)));
+  }
+  if (chart.Insufficient) {
+    labels.Colour = kRed;
+    canvas.SetFont(labels);
+    canvas.SetBrush(TBrush{kWhite});
+    canvas.TextOut(ToPixel(MapX(mapping, chart.XMin) + 10), ToPixel(MapY(mapping, chart.YMax) + 10),
+                   chart.Message);
+  }
+}
+
+}  // namespace krv

@@ -1,0 +1,153 @@
+#include "core/garch_estimator.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "core/garch_grid_search.h"
+#include "core/garch_refinement.h"
+#include "core/garch_search_plan.h"
+
+namespace krv {
+namespace {
+
+int FitIndex(TModelFamily family, int p) {
+  return (family == TModelFamily::GARCH ? MaxModelOrder : 0) + p - 1;
+}
+
+}  // namespace
+
+std::string ModelName(TModelFamily family, int p) {
+  const std::string order = std::to_string(p);
+  return family == TModelFamily::GARCH ? "GARCH(" + order + "," + order + ")"
+                                       : "ARCH(" + order + ")";
+}
+
+int CoefficientCount(TModelFamily family, int p) {
+  return family == TModelFamily::GARCH ? 2 * p + 1 : p + 1;
+}
+
+double AkaikeCriterion(TModelFamily family, int p, double lnL) {
+  return 2.0 * CoefficientCount(family, p) - 2 * lnL;
+}
+
+double SchwarzCriterion(TModelFamily family, int p, double lnL, double quoteCount) {
+  return CoefficientCount(family, p) * std::log(quoteCount) - 2 * lnL;
+}
+
+void TGarchEstimator::SetSeries(std::span<const double> values) {
+  quotes_.assign(values.begin(), values.end());
+  quoteCount_ = static_cast<double>(values.size());
+  padded_ = PadSquaredReturns(values);
+  variances_.assign(padded_.size(), 0.0);
+  fits_ = {};
+  optimal_ = {};
+}
+
+TLikelihood TGarchEstimator::LogLikelihood(TModelFamily family, int p,
+                                           std::span<const double> c,
+                                           std::span<const double> b) {
+  return GarchLogLikelihood(padded_, family, p, c, b, variances_);
+}
+
+Result<TEstimationOutcome> TGarchEstimator::EstimateModel(TModelFamily family, int p,
+                                                          int passes,
+                                                          TEstimationObserver& observer,
+                                                          const TEstimateOptions& options) {
+  if (p < 1 || p > MaxModelOrder) return Error{"The model order must be from 1 to 4."};
+  if (passes < MinPasses || passes > MaxPasses) {
+    return Error{"The number of passes must be from 2 to 40."};
+  }
+  const bool garch = family == TModelFamily::GARCH;
+
+  // The remembered best point; zeros until some candidate beats the floor.
+  double best = LnLFloor;
+  std::array<double, MaxModelOrder + 1> bestC{}, bestB{};
+  const auto coefficientsC = [&] { return std::span<const double>(bestC.data(), p + 1); };
+  const auto coefficientsB = [&] {
+    return garch ? std::span<const double>(bestB.data() + 1, p) : std::span<const double>();
+  };
+
+  TSearchPlan plan(family, p);
+  observer.ModelStarted(ModelName(family, p));
+  for (int pass = 1; pass <= passes; ++pass) {
+    observer.PassStarted(static_cast<int>(static_cast<double>(pass) / passes * 100));
+    const TGridAxes& axes = plan.Axes();
+    const TGridSearchResult found =
+        SearchGrid(padded_, family, p, axes, options.Threads, options.Stop);
+    if (found.Stopped) return TEstimationOutcome::Stopped;
+    if (found.Found && found.LnL > best) {
+      best = found.LnL;
+      std::array<double, MaxModelOrder + 1> b{};
+      GridPoint(axes, family, p, found.Index, bestC, std::span<double>(b.data(), p));
+      if (garch) {
+        for (int j = 1; j <= p; ++j) bestB[j] = b[j - 1];
+      }
+    }
+
+    plan.Recentre(coefficientsC(), coefficientsB());
+    observer.PassFinished(coefficientsC(), coefficientsB());
+  }
+
+  TModelFit fit;
+  fit.Computed = true;
+  fit.LnL = fit.GridLnL = best;
+  fit.C = bestC;
+  fit.B = bestB;
+  if (options.Refine && best > LnLFloor) {
+    const TRefinedCoefficients refined = RefineCoefficients(
+        padded_, family, p, coefficientsC(), coefficientsB(), best, options.Stop);
+    if (refined.Stopped) return TEstimationOutcome::Stopped;
+    fit.LnL = refined.LnL;
+    fit.C = refined.C;
+    fit.B = refined.B;
+    fit.Refined = refined.Moved;
+    bestC = fit.C;
+    bestB = fit.B;
+    observer.PassFinished(coefficientsC(), coefficientsB());
+  }
+  MutableFit(family, p) = fit;
+  observer.ModelFinished(fit.LnL, AIC(family, p), SC(family, p));
+  return TEstimationOutcome::Completed;
+}
+
+const TModelFit& TGarchEstimator::Fit(TModelFamily family, int p) const {
+  assert(p >= 1 && p <= MaxModelOrder);
+  return fits_[FitIndex(family, p)];
+}
+
+TModelFit& TGarchEstimator::MutableFit(TModelFamily family, int p) {
+  assert(p >= 1 && p <= MaxModelOrder);
+  return fits_[FitIndex(family, p)];
+}
+
+double TGarchEstimator::AIC(TModelFamily family, int p) const {
+  return AkaikeCriterion(family, p, Fit(family, p).LnL);
+}
+
+double TGarchEstimator::SC(TModelFamily family, int p) const {
+  return SchwarzCriterion(family, p, Fit(family, p).LnL, quoteCount_);
+}
+
+TOptimalModel SelectOptimalModel(std::span<const TModelFit, 2 * MaxModelOrder> fits,
+                                 double quoteCount) {
+  TOptimalModel optimal;
+  double criterion = 1e20;
+  for (int p = 1; p <= MaxModelOrder; ++p) {
+    for (TModelFamily family : {TModelFamily::ARCH, TModelFamily::GARCH}) {
+      const TModelFit& fit = fits[FitIndex(family, p)];
+      if (!fit.Computed) continue;
+      const double sc = SchwarzCriterion(family, p, fit.LnL, quoteCount);
+      if (sc < criterion) {
+        criterion = sc;
+        optimal = {p, family};
+      }
+    }
+  }
+  return optimal;
+}
+
+void TGarchEstimator::ChooseOptimalModel() {
+  optimal_ = SelectOptimalModel(fits_, quoteCount_);
+}
+
+}  // namespace krv

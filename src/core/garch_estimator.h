@@ -1,0 +1,126 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/garch_likelihood.h"
+#include "core/result.h"
+
+namespace krv {
+
+// The result of one model's search.
+struct TModelFit {
+  bool Computed = false;  // false until the model's search has completed once
+  double LnL = 0;         // the best log-likelihood found (-1e10 when no candidate was valid)
+  std::array<double, MaxModelOrder + 1> C{};  // c0 .. cp; entries above p are 0
+  std::array<double, MaxModelOrder + 1> B{};  // B[1] .. B[p] = b1 .. bp for GARCH; B[0] unused
+  double GridLnL = 0;     // ln L of the grid's best point; LnL is at least this
+  bool Refined = false;   // the local maximisation moved the coefficients off the grid
+};
+
+// Receives the progress of one EstimateModel, on the thread that called it, in this order:
+// ModelStarted; PassStarted and PassFinished once per pass; with refinement one more
+// PassFinished with the refined coefficients; ModelFinished after the fit has been stored.
+// A stopped search calls nothing after the pass it was stopped in.
+class TEstimationObserver {
+ public:
+  virtual ~TEstimationObserver() = default;
+  // name: "ARCH(1)" .. "ARCH(4)", "GARCH(1,1)" .. "GARCH(4,4)".
+  virtual void ModelStarted(std::string_view name) = 0;
+  // percent = trunc(k / P * 100) for pass k of P.
+  virtual void PassStarted(int percent) = 0;
+  // The best coefficients so far: c0 .. cp, and b1 .. bp for GARCH (empty for ARCH).
+  virtual void PassFinished(std::span<const double> c, std::span<const double> b) = 0;
+  virtual void ModelFinished(double lnL, double aic, double sc) = 0;
+};
+
+struct TEstimateOptions {
+  // After the grid, maximise the same likelihood locally from the grid's best point.
+  bool Refine = false;
+  // Read between grid blocks (and refinement steps) from any thread; true stops the search.
+  const std::atomic<bool>* Stop = nullptr;
+  // Threads for the grid (0: one per processor). The result does not depend on it.
+  int Threads = 0;
+};
+
+enum class TEstimationOutcome { Completed, Stopped };
+
+inline constexpr int MinPasses = 2;
+inline constexpr int MaxPasses = 40;
+// A candidate's ln L must exceed this to be accepted at all.
+inline constexpr double LnLFloor = -1e10;
+
+// "ARCH(p)" or "GARCH(p,p)".
+std::string ModelName(TModelFamily family, int p);
+
+// The number of estimated coefficients: p + 1 for ARCH(p), 2p + 1 for GARCH(p,p).
+int CoefficientCount(TModelFamily family, int p);
+
+// Akaike's criterion 2k - 2 ln L and Schwarz's criterion k ln N - 2 ln L, k = CoefficientCount
+// (H. Akaike, "A new look at the statistical model identification", 1974; G. Schwarz,
+// "Estimating the dimension of a model", 1978). N is the number of quotes.
+double AkaikeCriterion(TModelFamily family, int p, double lnL);
+double SchwarzCriterion(TModelFamily family, int p, double lnL, double quoteCount);
+
+struct TOptimalModel {
+  int Order = 0;  // 0 when no model is computed
+  TModelFamily Family = TModelFamily::ARCH;
+};
+
+// The computed model with the smallest SC among `fits` (ARCH(1) .. ARCH(4), then GARCH(1,1) ..
+// GARCH(4,4)), visiting ARCH(1), GARCH(1,1), ARCH(2), GARCH(2,2), ... and keeping the first on
+// equal SC, so the lower order wins and at equal order ARCH wins. Order 0 when none is computed.
+TOptimalModel SelectOptimalModel(std::span<const TModelFit, 2 * MaxModelOrder> fits,
+                                 double quoteCount);
+
+// Maximum-likelihood fits of ARCH(p) and GARCH(p,p), p = 1 .. 4, to one series of quotes by a
+// deterministic grid search refined in passes, with an optional local maximisation afterwards.
+class TGarchEstimator {
+ public:
+  // Copies the quotes and forms the squared simple returns; every fit is reset to not computed
+  // and no optimal model is chosen.
+  void SetSeries(std::span<const double> values);
+
+  // ln L of one coefficient set (see GarchLogLikelihood): c holds c0 .. cp, b holds b1 .. bp
+  // (empty for ARCH).
+  TLikelihood LogLikelihood(TModelFamily family, int p, std::span<const double> c,
+                            std::span<const double> b);
+
+  // Searches the coefficients of one model over `passes` grid passes and stores its fit.
+  // Fails, changing nothing, when p is not 1 .. 4 or passes is not 2 .. 40. A search stopped
+  // through options.Stop returns Stopped and leaves the model's previous fit as it was.
+  Result<TEstimationOutcome> EstimateModel(TModelFamily family, int p, int passes,
+                                           TEstimationObserver& observer,
+                                           const TEstimateOptions& options = {});
+
+  const TModelFit& Fit(TModelFamily family, int p) const;
+  // The criteria of a computed model.
+  double AIC(TModelFamily family, int p) const;
+  double SC(TModelFamily family, int p) const;
+
+  // Sets OptimalOrder and OptimalFamily by SelectOptimalModel over the fits computed so far.
+  void ChooseOptimalModel();
+  int OptimalOrder() const { return optimal_.Order; }
+  TModelFamily OptimalFamily() const { return optimal_.Family; }
+
+  // N, the number of quotes, as a floating-point number.
+  double QuoteCount() const { return quoteCount_; }
+  // Squared returns as PadSquaredReturns lays them out.
+  std::span<const double> PaddedSquaredReturns() const { return padded_; }
+
+ private:
+  TModelFit& MutableFit(TModelFamily family, int p);
+
+  std::vector<double> quotes_;
+  double quoteCount_ = 0;
+  std::vector<double> padded_ = std::vector<double>(Presample, 0.0);
+  std::vector<double> variances_ = std::vector<double>(Presample, 0.0);
+  std::array<TModelFit, 2 * MaxModelOrder> fits_{};
+  TOptimalModel optimal_;
+};
+
+}  // namespace krv

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/garch_likelihood.h"
+
+namespace krv {
+
+// The values of every searched coefficient in one pass of the grid, outermost loop first:
+// b1 .. bp, c1 .. cp, c0 for GARCH(p,p); c1 .. cp, c0 for ARCH(p). The grid is the Cartesian
+// product enumerated with c0 innermost; a point's index counts its place in that enumeration.
+using TGridAxes = std::vector<std::vector<double>>;
+
+// The values low, low + step, low + 2 step, ... (each by adding step to the previous value) that
+// do not exceed high. Empty when low > high; step must be positive. A step too small to change
+// the value ends the axis after that value.
+std::vector<double> AxisValues(double low, double high, double step);
+
+// Number of points of the grid.
+std::int64_t GridSize(const TGridAxes& axes);
+
+// The coefficients of grid point `index`: c0 .. cp into c and b1 .. bp into b (GARCH only).
+void GridPoint(const TGridAxes& axes, TModelFamily family, int p, std::int64_t index,
+               std::span<double> c, std::span<double> b);
+
+struct TGridSearchResult {
+  bool Stopped = false;  // the stop flag was seen; nothing else is meaningful
+  bool Found = false;    // some point had a valid likelihood
+  double LnL = 0;        // the largest valid ln L of the grid
+  std::int64_t Index = 0;  // the first point in enumeration order with that ln L
+};
+
+// Evaluates GarchLogLikelihood at every point of the grid and returns the first point, in
+// enumeration order, with the largest valid ln L. The points are evaluated in SIMD blocks spread
+// over `threads` threads (0: one per processor); the few points whose SIMD ln L lies within its
+// rounding error of the largest are evaluated again by GarchLogLikelihood itself, and the choice
+// and the returned ln L come from those exact values. So the result is that of evaluating every
+// point with GarchLogLikelihood in enumeration order, whatever the thread count or timing.
+// `stop`, when given, is read between blocks; once it is true the search ends with Stopped.
+TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family, int p,
+                             const TGridAxes& axes, int threads,
+                             const std::atomic<bool>* stop);
+
+}  // namespace krv

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace krv {
+
+// The two fitted model families: ARCH(p), and GARCH(p,p) with p lags of both kinds.
+enum class TModelFamily { ARCH, GARCH };
+
+inline constexpr int MaxModelOrder = 4;
+
+// A lagged sum of the variance recursion above this magnitude rejects the coefficient set.
+inline constexpr double VarianceSumBound = 1e50;
+
+// The log-likelihood constant uses this value of 2 pi.
+inline constexpr double TwoPi = 6.283185307179586;
+
+// Number of zero entries in front of a padded squared-return series (see PadSquaredReturns).
+inline constexpr int Presample = MaxModelOrder;
+
+// The outcome of one likelihood evaluation; LnL is meaningful only when Valid.
+struct TLikelihood {
+  bool Valid = false;
+  double LnL = 0;
+};
+
+// The squared simple returns of n quotes laid out for the variance recursion: Presample zeros,
+// then e[0] = 0 and e[t] = r[t]^2 for t = 1 .. n-1 with r[t] = (q[t] - q[t-1]) / q[t-1] (0 when
+// q[t-1] is 0). Element Presample + t holds e[t], so a lag reaching before t = 1 reads 0.
+std::vector<double> PadSquaredReturns(std::span<const double> quotes);
+
+// Gaussian log-likelihood of zero-mean returns with conditional variance
+//   h[t] = c0 + sum_j c_j e[t-j]  (+ sum_j b_j h[t-j] for GARCH),   t = 1 .. n-1,
+// where lags before t = 1 are absent (h[1] = c0):
+//   ln L = -(N/2) ln(2 pi) - (sum_t ln h[t]) / 2 - (sum_t e[t] / h[t]) / 2,  N = n.
+// Every lagged sum is accumulated in order of j and rounded to double after each addition.
+// `padded` comes from PadSquaredReturns (its size is Presample + n); c holds c0 .. cp and b holds
+// b1 .. bp (empty for ARCH); `variances` (at least Presample + n entries) receives h[t] at
+// Presample + t. The evaluation stops invalid at the first step whose lagged sum of squared
+// returns, or of variances, exceeds VarianceSumBound in magnitude.
+TLikelihood GarchLogLikelihood(std::span<const double> padded, TModelFamily family, int p,
+                               std::span<const double> c, std::span<const double> b,
+                               std::span<double> variances);
+
+}  // namespace krv

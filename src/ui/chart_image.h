@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <functional>
+#include <string>
+
+#include "chart/canvas.h"
+#include "core/result.h"
+
+namespace krv {
+
+// Draws one chart onto a canvas of the window's client size.
+using TChartPainter = std::function<void(TCanvas&)>;
+
+// Makes sure a QGuiApplication exists, so that fonts can be measured and drawn. When the
+// process has none (the command-line front), one is created on the offscreen platform, which
+// needs no display, and kept to the end of the process.
+void EnsureGuiApplication();
+
+// The chart as the window shows it: an image of width x height pixels filled with the window's
+// face colour, on which `painter` draws.
+QImage RenderChartImage(int width, int height, const TChartPainter& painter);
+
+// Renders the chart as RenderChartImage does and writes it as a PNG file to `path`; a file that
+// cannot be written gives an error naming it.
+Status RenderChartToPng(int width, int height, const TChartPainter& painter,
+                        const std::string& path);
+
+}  // namespace krv

@@ -1,0 +1,125 @@
+#include "ui/qpainter_canvas.h"
+
+#include <QFontMetrics>
+#include <QPen>
+
+namespace krv {
+namespace {
+
+QColor ToQColor(TColour colour) { return QColor(colour.Red, colour.Green, colour.Blue); }
+
+// Pixels of a point size on a 96-dpi screen, rounded as the windows round it.
+int PixelSize(int points) { return (points * 96 + 36) / 72; }
+
+}  // namespace
+
+QString InstalledFace(const std::string& name) {
+  if (name == "Courier" || name == "Courier New" || name == "Courier New CE") {
+    return QStringLiteral("Liberation Mono");
+  }
+  return QStringLiteral("Liberation Sans");
+}
+
+QFont ToQFont(const TFont& font) {
+  QFont result(InstalledFace(font.Name));
+  result.setPixelSize(std::max(1, PixelSize(font.Size)));
+  result.setBold(font.Bold);
+  result.setItalic(font.Italic);
+  result.setKerning(false);
+  result.setStyleStrategy(QFont::StyleStrategy(QFont::PreferMatch | QFont::NoAntialias));
+  return result;
+}
+
+TQPainterCanvas::TQPainterCanvas(QPainter& painter) : painter_(painter) {
+  painter_.setRenderHint(QPainter::Antialiasing, false);
+  painter_.setBackgroundMode(Qt::TransparentMode);
+}
+
+void TQPainterCanvas::ApplyPen() {
+  const TPen& pen = Pen();
+  if (pen.Style == TPenStyle::Clear) {
+    painter_.setPen(Qt::NoPen);
+    return;
+  }
+  QPen qpen(ToQColor(pen.Colour));
+  qpen.setWidth(pen.Width <= 1 ? 0 : pen.Width);  // width 0: the one-pixel cosmetic pen
+  qpen.setCapStyle(Qt::SquareCap);
+  qpen.setJoinStyle(Qt::MiterJoin);
+  if (pen.Style == TPenStyle::Dash) qpen.setDashPattern({18, 6});
+  painter_.setPen(qpen);
+}
+
+void TQPainterCanvas::ApplyBrush() {
+  const TBrush& brush = Brush();
+  if (brush.Style == TBrushStyle::Clear) {
+    painter_.setBrush(Qt::NoBrush);
+  } else {
+    painter_.setBrush(ToQColor(brush.Colour));
+  }
+}
+
+void TQPainterCanvas::ApplyFont() {
+  painter_.setFont(ToQFont(Font()));
+  painter_.setPen(ToQColor(Font().Colour));
+}
+
+void TQPainterCanvas::MoveTo(int x, int y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+void TQPainterCanvas::LineTo(int x, int y) {
+  ApplyPen();
+  if (Pen().Style != TPenStyle::Clear) painter_.drawLine(QPoint(penX_, penY_), QPoint(x, y));
+  penX_ = x;
+  penY_ = y;
+}
+
+void TQPainterCanvas::FillRect(const TRect& rect) {
+  if (Brush().Style == TBrushStyle::Clear || rect.Width() <= 0 || rect.Height() <= 0) return;
+  painter_.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()),
+                    ToQColor(Brush().Colour));
+}
+
+void TQPainterCanvas::FrameRect(const TRect& rect) {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  const QColor colour = ToQColor(Brush().Colour);
+  painter_.fillRect(QRect(rect.Left, rect.Top, rect.Width(), 1), colour);
+  painter_.fillRect(QRect(rect.Left, rect.Bottom - 1, rect.Width(), 1), colour);
+  painter_.fillRect(QRect(rect.Left, rect.Top, 1, rect.Height()), colour);
+  painter_.fillRect(QRect(rect.Right - 1, rect.Top, 1, rect.Height()), colour);
+}
+
+void TQPainterCanvas::Rectangle(const TRect& rect) {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  FillRect(rect);
+  if (Pen().Style == TPenStyle::Clear) return;
+  ApplyPen();
+  painter_.setBrush(Qt::NoBrush);
+  painter_.drawRect(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
+}
+
+void TQPainterCanvas::Ellipse(const TRect& rect) {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  ApplyPen();
+  ApplyBrush();
+  painter_.drawEllipse(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
+}
+
+void TQPainterCanvas::TextOut(int x, int y, const std::string& text) {
+  const QString qtext = QString::fromStdString(text);
+  ApplyFont();
+  const QFontMetrics metrics(painter_.font());
+  if (Brush().Style == TBrushStyle::Solid) {
+    painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
+                      ToQColor(Brush().Colour));
+  }
+  painter_.drawText(QPoint(x, y + metrics.ascent()), qtext);
+}
+
+TTextExtent TQPainterCanvas::TextExtent(const std::string& text) {
+  const QFontMetrics metrics(ToQFont(Font()));
+  return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+}
+
+}  // namespace krv

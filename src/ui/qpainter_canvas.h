@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+
+#include "chart/canvas.h"
+
+namespace krv {
+
+// The canvas of the charts over a QPainter. Lines, rectangles and ellipses are drawn without
+// antialiasing, pixel for pixel where the painters place them. Fonts are asked for by the names
+// the windows use and drawn in installed faces of the same metrics: "Arial", "Arial CE" and
+// "MS Sans Serif" in Liberation Sans, "Courier", "Courier New" and "Courier New CE" in
+// Liberation Mono; point sizes are turned into pixels as on a 96-dpi screen.
+class TQPainterCanvas : public TCanvas {
+ public:
+  // Draws through `painter`, which must outlive the canvas.
+  explicit TQPainterCanvas(QPainter& painter);
+
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+  void FillRect(const TRect& rect) override;
+  void FrameRect(const TRect& rect) override;
+  void Rectangle(const TRect& rect) override;
+  void Ellipse(const TRect& rect) override;
+  void TextOut(int x, int y, const std::string& text) override;
+  TTextExtent TextExtent(const std::string& text) override;
+
+ private:
+  void ApplyPen();
+  void ApplyBrush();
+  void ApplyFont();
+
+  QPainter& painter_;
+  int penX_ = 0;
+  int penY_ = 0;
+};
+
+// The installed face that stands in for a font name of the windows.
+QString InstalledFace(const std::string& name);
+
+// The QFont of a chart font: its stand-in face, its pixel size at 96 dpi, weight and slant.
+QFont ToQFont(const TFont& font);
+
+}  // namespace krv

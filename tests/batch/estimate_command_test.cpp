@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch_runner.h"
+#include "core/number_format.h"
+
+namespace krv::testing {
+namespace {
+
+// The output split into lines, each split at its two-blank separators.
+std::vector<std::vector<std::string>> Rows(const std::string& out) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::size_t start = 0, at = 0;
+    while ((at = line.find("  ", start)) != std::string::npos) {
+      fields.push_back(line.substr(start, at - start));
+      start = at + 2;
+    }
+    fields.push_back(line.substr(start));
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+TEST(EstimateCommand, PrintsTheModelsOfCalculateAllAndTheOptimalModel) {
+  const BatchRun run = RunBatchWords({"estimate", ExampleFile("dax.txt"), "--passes", "3"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto rows = Rows(run.out);
+  ASSERT_EQ(rows.size(), 7u);
+  const std::vector<std::pair<std::string, std::size_t>> expected = {
+      {"ARCH(1)", 6}, {"ARCH(2)", 7}, {"ARCH(3)", 8}, {"ARCH(4)", 9}, {"GARCH(1,1)", 7},
+      {"GARCH(2,2)", 9}};
+  std::string bestName;
+  double bestSc = 1e300;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(rows[i][0], expected[i].first);
+    EXPECT_EQ(rows[i].size(), expected[i].second) << rows[i][0];
+    for (std::size_t f = 1; f < rows[i].size(); ++f) {
+      EXPECT_EQ(FormatGeneral(ReadNumber(rows[i][f])), rows[i][f]);
+    }
+    const double sc = ReadNumber(rows[i][3]);
+    if (sc < bestSc) {
+      bestSc = sc;
+      bestName = rows[i][0];
+    }
+  }
+  EXPECT_EQ(rows[6][0], "optimal: " + bestName);
+  EXPECT_EQ(RunBatchWords({"estimate", ExampleFile("dax.txt"), "--passes", "3"}).out, run.out);
+}
+
+TEST(EstimateCommand, RefinementNeverLowersTheLikelihood) {
+  const std::vector<std::string> words = {"estimate", ExampleFile("cac.txt"), "--models",
+                                          "GARCH11,ARCH2", "--passes", "4"};
+  const BatchRun grid = RunBatchWords(words);
+  std::vector<std::string> refineWords = words;
+  refineWords.push_back("--refine");
+  const BatchRun refined = RunBatchWords(refineWords);
+  ASSERT_EQ(grid.exitCode, 0) << grid.err;
+  ASSERT_EQ(refined.exitCode, 0) << refined.err;
+  const auto gridRows = Rows(grid.out), refinedRows = Rows(refined.out);
+  ASSERT_EQ(gridRows.size(), 3u);
+  ASSERT_EQ(refinedRows.size(), 3u);
+  EXPECT_EQ(gridRows[0][0], "GARCH(1,1)");
+  EXPECT_EQ(gridRows[1][0], "ARCH(2)");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GE(ReadNumber(refinedRows[i][1]), ReadNumber(gridRows[i][1])) << gridRows[i][0];
+  }
+  // A standard fit of GARCH(1,1) to daily index returns lies far above the coarse grid.
+  EXPECT_GT(ReadNumber(refinedRows[0][1]), ReadNumber(gridRows[0][1]) + 1);
+}
+
+TEST(EstimateCommand, RejectsBadCommandLinesAndReportsLoadFailures) {
+  const std::string dax = ExampleFile("dax.txt");
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"estimate"}, {"estimate", dax, "--models", "ARCH5"},
+        {"estimate", dax, "--models", "ARCH1,ARCH1"}, {"estimate", dax, "--models", ""},
+        {"estimate", dax, "--passes", "1"}, {"estimate", dax, "--passes", "41"},
+        {"estimate", dax, "--passes", "ten"}, {"estimate", dax, "extra"}}) {
+    EXPECT_EQ(RunBatchWords(words).exitCode, 2) << words.back();
+  }
+  TempDir dir;
+  const BatchRun run = RunBatchWords({"estimate", dir.file("missing.txt")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "Unsufficient lenght of data...\n");
+}
+
+}  // namespace
+}  // namespace krv::testing

@@ -1,0 +1,107 @@
+#include "chart/graph_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "chart/chart_frame.h"
+#include "chart/recording_canvas.h"
+
+namespace krv {
+namespace {
+
+using testing::TDrawCall;
+using testing::TRecordingCanvas;
+
+TGraphChart OneSeries(std::vector<double> values) {
+  TGraphChart chart;
+  chart.Title = std::string{"T"};
+  chart.XCaption = std::string{"n"};
+  chart.Series.push_back(std::move(values));
+  return chart;
+}
+
+const TRect kShape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);  // 88, 28 .. 563, 134
+
+TEST(GraphPainter, PlacesThePlotShapeFromTheWindowSize) {
+  EXPECT_EQ(kShape, (TRect{88, 28, 88 + 475, 28 + 106}));
+  EXPECT_EQ(GraphPlotShape(250, 150), (TRect{88, 28, 288, 128}));  // held at 200 by 100
+}
+
+TEST(GraphPainter, DrawsEqualQuotesAlongTheTopEdge) {
+  TRecordingCanvas canvas;
+  const TGraphSpacings spacings = PaintGraph(canvas, OneSeries(std::vector<double>(20, 5.0)), kShape);
+  EXPECT_DOUBLE_EQ(spacings.GridX, 1.9);
+  EXPECT_DOUBLE_EQ(spacings.GridY, 0.02);  // the y axis spans -0.1 .. 0.1
+  const auto curve = canvas.Segments(GraphSeriesColour(0));
+  ASSERT_EQ(curve.size(), 19u);
+  for (const auto& segment : curve) EXPECT_EQ(segment.y1, kShape.Top);
+  EXPECT_EQ(curve.front().x0, kShape.Left);
+  EXPECT_EQ(curve.back().x1, kShape.Right - 1);
+  // The plot area is filled white before the grid.
+  const std::vector<TDrawCall> fills = canvas.Of(TDrawCall::Kind::FillRect);
+  ASSERT_FALSE(fills.empty());
+  EXPECT_EQ(fills[0].rect, kShape);
+  EXPECT_EQ(fills[0].brush.Colour, kWhite);
+}
+
+TEST(GraphPainter, LabelsTheGridOfAThousandQuotes) {
+  std::vector<double> values;
+  for (int i = 0; i < 1000; ++i) values.push_back(100 + i % 50);
+  TRecordingCanvas canvas;
+  PaintGraph(canvas, OneSeries(values), kShape);
+  const std::vector<std::string> texts = canvas.Texts();
+  // Title, x caption, empty y caption, then labels: x labels integer parts of the sweep values.
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(texts[0], "T");
+  EXPECT_EQ(texts[1], "n");
+  const std::vector<std::string> expectedX = {"0", "99", "199", "299", "399"};
+  std::vector<std::string> xLabels;
+  for (const TDrawCall& call : canvas.Of(TDrawCall::Kind::TextOut)) {
+    if (call.y == kShape.Bottom - 1 + 6) xLabels.push_back(call.text);
+  }
+  ASSERT_GE(xLabels.size(), expectedX.size());
+  EXPECT_TRUE(std::equal(expectedX.begin(), expectedX.end(), xLabels.begin()));
+  // Horizontal lines fall on the multiples of a tenth of the range (4.9), not on its ends.
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "102.9"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "147"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "100"), 0);
+}
+
+TEST(GraphPainter, DrawsWhatItCanOfExtremeData) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<double> values;
+  };
+  const double near = 1234.5678901234;
+  const Case cases[] = {{"values apart in the 14th digit", {near, std::nextafter(near, 2e3), near}},
+                        {"not-a-number and infinities", {1, nan, 2, inf, -inf, 3}},
+                        {"nothing finite", {nan, nan}},
+                        {"one point", {7}},
+                        {"no points", {}},
+                        {"huge span", {-1e308, 1e308, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordingCanvas canvas;
+    PaintGraph(canvas, OneSeries(c.values), kShape);
+    ASSERT_FALSE(canvas.Of(TDrawCall::Kind::FillRect).empty());
+    for (const TDrawCall& call : canvas.calls) {
+      if (call.kind != TDrawCall::Kind::MoveTo && call.kind != TDrawCall::Kind::LineTo) continue;
+      EXPECT_GE(call.x, 0);
+      EXPECT_LE(call.x, kShape.Right);
+      EXPECT_GE(call.y, 0);
+      EXPECT_LE(call.y, kShape.Bottom);
+    }
+  }
+  // The finite points around a gap are still joined to their neighbours.
+  TRecordingCanvas canvas;
+  PaintGraph(canvas, OneSeries({1, 2, nan, 3, 4}), kShape);
+  EXPECT_EQ(canvas.Segments(GraphSeriesColour(0)).size(), 2u);
+}
+
+}  // namespace
+}  // namespace krv

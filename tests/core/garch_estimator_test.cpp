@@ -1,0 +1,307 @@
+#include "core/garch_estimator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "core/garch_grid_search.h"
+#include "core/garch_search_plan.h"
+#include "garch_reference.h"
+#include "garch_test_series.h"
+
+namespace krv {
+namespace {
+
+using testing::ExampleQuotes;
+using testing::GarchQuotes;
+
+struct TModel {
+  TModelFamily family;
+  int p;
+};
+
+constexpr TModel kAllModels[] = {
+    {TModelFamily::ARCH, 1},  {TModelFamily::ARCH, 2},  {TModelFamily::ARCH, 3},
+    {TModelFamily::ARCH, 4},  {TModelFamily::GARCH, 1}, {TModelFamily::GARCH, 2},
+    {TModelFamily::GARCH, 3}, {TModelFamily::GARCH, 4}};
+
+bool IsGarch(const TModel& model) { return model.family == TModelFamily::GARCH; }
+
+// Records every callback as text, in order.
+class TRecordingObserver : public TEstimationObserver {
+ public:
+  void ModelStarted(std::string_view name) override { events.push_back("start " + std::string(name)); }
+  void PassStarted(int percent) override {
+    events.push_back("pass " + std::to_string(percent));
+    percents.push_back(percent);
+    if (stopAtPass != 0 && static_cast<int>(percents.size()) == stopAtPass) stop->store(true);
+  }
+  void PassFinished(std::span<const double> c, std::span<const double> b) override {
+    events.push_back("finished " + std::to_string(c.size()) + " " + std::to_string(b.size()));
+  }
+  void ModelFinished(double lnL, double aic, double sc) override {
+    events.push_back("model finished");
+    finished = {lnL, aic, sc};
+  }
+
+  std::vector<std::string> events;
+  std::vector<int> percents;
+  std::vector<double> finished;
+  int stopAtPass = 0;
+  std::atomic<bool>* stop = nullptr;
+};
+
+TEST(GarchSearchPlan, FirstPassEnumeratesTheTableGridsInNestingOrder) {
+  const std::int64_t expected[] = {903, 1809, 2727, 8181, 909, 8181, 22599, 85293};
+  // Twenty quotes are enough to drive the plain search through its first pass.
+  reference::TPlainGarchSearch plain(GarchQuotes(20, 1));
+  for (int m = 0; m < 8; ++m) {
+    const TModel model = kAllModels[m];
+    SCOPED_TRACE(ModelName(model.family, model.p));
+    const TSearchPlan plan(model.family, model.p);
+    ASSERT_EQ(GridSize(plan.Axes()), expected[m]);
+
+    std::int64_t index = 0;
+    bool sameOrder = true;
+    plain.Estimate(IsGarch(model), model.p, 2, [&](const double* c, const double* b) {
+      double gridC[5] = {}, gridB[4] = {};
+      GridPoint(plan.Axes(), model.family, model.p, index++, gridC, gridB);
+      for (int j = 0; j <= model.p; ++j) sameOrder = sameOrder && gridC[j] == c[j];
+      for (int j = 1; j <= model.p && IsGarch(model); ++j) {
+        sameOrder = sameOrder && gridB[j - 1] == b[j];
+      }
+    });
+    EXPECT_EQ(index, expected[m]);
+    EXPECT_TRUE(sameOrder);
+  }
+}
+
+TEST(GarchSearchPlan, FirstPassValuesAreTheThirdsAndTheC0Range) {
+  const TSearchPlan plan(TModelFamily::GARCH, 1);
+  const std::vector<double>& b1 = plan.Axes()[0];
+  ASSERT_EQ(b1.size(), 3u);
+  EXPECT_NEAR(b1[0], 1.0 / 6, 1e-15);
+  EXPECT_NEAR(b1[1], 0.5, 1e-15);
+  EXPECT_NEAR(b1[2], 5.0 / 6, 1e-15);
+  const std::vector<double>& c0 = plan.Axes()[2];
+  EXPECT_EQ(c0.front(), 1e-7);
+  EXPECT_LE(c0.back(), 0.01);
+}
+
+TEST(GarchLogLikelihood, MatchesTheFormulaOnTheShortestSeries) {
+  // 20 quotes give 19 returns; the constant still counts N = 20 quotes.
+  const std::vector<double> quotes = GarchQuotes(20, 7);
+  TGarchEstimator estimator;
+  estimator.SetSeries(quotes);
+  const double c[] = {1e-4, 0.3};
+  const TLikelihood arch = estimator.LogLikelihood(TModelFamily::ARCH, 1, c, {});
+  double sum = 0, previous = 0;
+  for (int t = 1; t < 20; ++t) {
+    const double r = (quotes[t] - quotes[t - 1]) / quotes[t - 1];
+    const double h = t == 1 ? c[0] : c[0] + c[1] * previous;
+    sum += std::log(h) + r * r / h;
+    previous = r * r;
+  }
+  ASSERT_TRUE(arch.Valid);
+  EXPECT_NEAR(arch.LnL, -10 * std::log(TwoPi) - sum / 2, 1e-12 * std::fabs(arch.LnL));
+}
+
+TEST(GarchLogLikelihood, RejectsExplosiveVariances) {
+  TGarchEstimator estimator;
+  estimator.SetSeries(GarchQuotes(400, 3));
+  const double c[] = {1e-5, 0.1};
+  const double explosive[] = {5.0};
+  EXPECT_FALSE(estimator.LogLikelihood(TModelFamily::GARCH, 1, c, explosive).Valid);
+  const double stable[] = {0.8};
+  EXPECT_TRUE(estimator.LogLikelihood(TModelFamily::GARCH, 1, c, stable).Valid);
+}
+
+// The fast search (SIMD blocks over threads) against the plain transcription: the same best
+// point and the same ln L, bit for bit.
+TEST(GarchEstimator, FastSearchEqualsThePlainSearch) {
+  // The plain search of the two largest grids is slow, so they run on short series only.
+  const std::vector<TModel> small(kAllModels, kAllModels + 6);
+  const std::vector<TModel> all(kAllModels, kAllModels + 8);
+  struct Case {
+    const char* name;
+    std::vector<double> quotes;
+    std::vector<TModel> models;
+    int passes;
+  };
+  const Case cases[] = {
+      {"garch series", GarchQuotes(400, 11), small, 4},
+      {"dax", ExampleQuotes("dax.txt", 200), small, 4},
+      {"cac", ExampleQuotes("cac.txt", 200), small, 4},
+      {"short garch series", GarchQuotes(60, 5, 1e-4, 0.5, 0.4), all, 2},
+      {"short dax", ExampleQuotes("dax.txt", 40), all, 2},
+      {"constant quotes", std::vector<double>(30, 25.0), all, 2},
+  };
+  for (const Case& c : cases) {
+    TGarchEstimator estimator;
+    estimator.SetSeries(c.quotes);
+    reference::TPlainGarchSearch plain(c.quotes);
+    for (const TModel& model : c.models) {
+      SCOPED_TRACE(std::string(c.name) + " " + ModelName(model.family, model.p));
+      TRecordingObserver observer;
+      ASSERT_TRUE(estimator.EstimateModel(model.family, model.p, c.passes, observer).ok());
+      const TModelFit& fit = estimator.Fit(model.family, model.p);
+      const reference::TPlainFit expected = plain.Estimate(IsGarch(model), model.p, c.passes);
+      ASSERT_GT(expected.LnL, LnLFloor);
+      EXPECT_EQ(fit.LnL, expected.LnL);
+      for (int j = 0; j <= model.p; ++j) EXPECT_EQ(fit.C[j], expected.C[j]) << "c" << j;
+      for (int j = 1; j <= model.p; ++j) EXPECT_EQ(fit.B[j], expected.B[j]) << "b" << j;
+    }
+  }
+}
+
+TEST(GarchEstimator, ReportsPassesInOrderWithTruncatedPercentages) {
+  struct Case {
+    int passes;
+    std::vector<int> percents;
+  };
+  const Case cases[] = {{2, {50, 100}}, {3, {33, 66, 100}}, {7, {14, 28, 42, 57, 71, 85, 100}}};
+  TGarchEstimator estimator;
+  estimator.SetSeries(GarchQuotes(100, 2));
+  for (const Case& c : cases) {
+    TRecordingObserver observer;
+    ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, 1, c.passes, observer).ok());
+    EXPECT_EQ(observer.percents, c.percents);
+    std::vector<std::string> expected{"start GARCH(1,1)"};
+    for (int percent : c.percents) {
+      expected.push_back("pass " + std::to_string(percent));
+      expected.push_back("finished 2 1");
+    }
+    expected.push_back("model finished");
+    EXPECT_EQ(observer.events, expected);
+  }
+  TRecordingObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(TModelFamily::ARCH, 2, 40, observer).ok());
+  EXPECT_EQ(observer.percents.size(), 40u);
+  EXPECT_EQ(observer.percents[0], 2);
+  EXPECT_EQ(observer.percents.back(), 100);
+  EXPECT_EQ(observer.events[2], "finished 3 0");
+}
+
+TEST(GarchEstimator, ReportsTheCriteriaWithTheCoefficientCount) {
+  TGarchEstimator estimator;
+  estimator.SetSeries(GarchQuotes(200, 4));
+  TRecordingObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, 2, 3, observer).ok());
+  const double lnL = estimator.Fit(TModelFamily::GARCH, 2).LnL;
+  // GARCH(2,2) estimates c0, c1, c2, b1, b2: five coefficients.
+  EXPECT_EQ(observer.finished, (std::vector<double>{lnL, 10 - 2 * lnL,
+                                                    5 * std::log(200.0) - 2 * lnL}));
+  EXPECT_EQ(AkaikeCriterion(TModelFamily::ARCH, 3, 100.0), 8 - 200.0);
+  EXPECT_EQ(SchwarzCriterion(TModelFamily::ARCH, 1, 0.0, std::exp(1.0)), 2.0);
+}
+
+TEST(GarchEstimator, RefusesBadSettingsAndKeepsTheFit) {
+  TGarchEstimator estimator;
+  estimator.SetSeries(GarchQuotes(100, 2));
+  TRecordingObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(TModelFamily::ARCH, 1, 2, observer).ok());
+  const TModelFit before = estimator.Fit(TModelFamily::ARCH, 1);
+  for (int passes : {1, 41}) {
+    TRecordingObserver refused;
+    EXPECT_FALSE(estimator.EstimateModel(TModelFamily::ARCH, 1, passes, refused).ok());
+    EXPECT_TRUE(refused.events.empty());
+  }
+  EXPECT_FALSE(estimator.EstimateModel(TModelFamily::ARCH, 5, 10, observer).ok());
+  EXPECT_EQ(estimator.Fit(TModelFamily::ARCH, 1).LnL, before.LnL);
+}
+
+TEST(GarchEstimator, StoppedSearchKeepsThePreviousFit) {
+  TGarchEstimator estimator;
+  estimator.SetSeries(GarchQuotes(300, 9));
+  TRecordingObserver first;
+  ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, 1, 3, first).ok());
+  const TModelFit before = estimator.Fit(TModelFamily::GARCH, 1);
+
+  for (bool refine : {false, true}) {
+    std::atomic<bool> stop{false};
+    TRecordingObserver observer;
+    observer.stop = &stop;
+    observer.stopAtPass = 2;
+    const Result<TEstimationOutcome> outcome =
+        estimator.EstimateModel(TModelFamily::GARCH, 1, 6, observer, {refine, &stop, 0});
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(*outcome, TEstimationOutcome::Stopped);
+    EXPECT_EQ(observer.events.back(), "pass 33");
+    const TModelFit& after = estimator.Fit(TModelFamily::GARCH, 1);
+    EXPECT_EQ(after.LnL, before.LnL);
+    EXPECT_EQ(after.C, before.C);
+    EXPECT_EQ(after.B, before.B);
+  }
+}
+
+TEST(GarchEstimator, IsDeterministicOverRunsAndThreadCounts) {
+  const std::vector<double> quotes = ExampleQuotes("cac.txt", 600);
+  TModelFit fits[3];
+  for (int run = 0; run < 3; ++run) {
+    TGarchEstimator estimator;
+    estimator.SetSeries(quotes);
+    TRecordingObserver observer;
+    ASSERT_TRUE(
+        estimator.EstimateModel(TModelFamily::GARCH, 2, 3, observer, {true, nullptr, run + 1})
+            .ok());
+    fits[run] = estimator.Fit(TModelFamily::GARCH, 2);
+  }
+  for (int run = 1; run < 3; ++run) {
+    EXPECT_EQ(fits[run].LnL, fits[0].LnL);
+    EXPECT_EQ(fits[run].GridLnL, fits[0].GridLnL);
+    EXPECT_EQ(fits[run].C, fits[0].C);
+    EXPECT_EQ(fits[run].B, fits[0].B);
+  }
+}
+
+TEST(SelectOptimalModel, PrefersTheSmallestScThenLowerOrderThenArch) {
+  // Fits built from SC values: lnL = (k ln N - SC) / 2 gives the wanted SC exactly enough.
+  const double n = 1000;
+  const auto fitWithSc = [n](TModelFamily family, int p, double sc) {
+    TModelFit fit;
+    fit.Computed = true;
+    fit.LnL = (CoefficientCount(family, p) * std::log(n) - sc) / 2;
+    return fit;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::tuple<TModelFamily, int, double>> computed;
+    TOptimalModel expected;
+  };
+  const TModelFamily A = TModelFamily::ARCH, G = TModelFamily::GARCH;
+  const Case cases[] = {
+      {"nothing computed", {}, {0, A}},
+      {"smallest sc", {{A, 1, -50}, {G, 1, -70}, {A, 3, -60}}, {1, G}},
+      {"equal sc, lower order wins", {{G, 3, -80}, {A, 2, -80}}, {2, A}},
+      {"equal sc, same order: arch wins", {{G, 2, -80}, {A, 2, -80}}, {2, A}},
+      {"not computed models take no part", {{G, 4, 10}}, {4, G}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<TModelFit, 8> fits{};
+    for (const auto& [family, p, sc] : c.computed) {
+      fits[(family == G ? 4 : 0) + p - 1] = fitWithSc(family, p, sc);
+      ASSERT_EQ(SchwarzCriterion(family, p, fits[(family == G ? 4 : 0) + p - 1].LnL, n), sc);
+    }
+    const TOptimalModel optimal = SelectOptimalModel(fits, n);
+    EXPECT_EQ(optimal.Order, c.expected.Order);
+    EXPECT_EQ(optimal.Family, c.expected.Family);
+  }
+}
+
+TEST(GarchEstimator, ChoosesTheOptimalModelAmongComputedFits) {
+  TGarchEstimator estimator;
+  estimator.SetSeries(GarchQuotes(400, 21));
+  estimator.ChooseOptimalModel();
+  EXPECT_EQ(estimator.OptimalOrder(), 0);
+  TRecordingObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(TModelFamily::ARCH, 2, 3, observer).ok());
+  estimator.ChooseOptimalModel();
+  EXPECT_EQ(estimator.OptimalOrder(), 2);
+  EXPECT_EQ(estimator.OptimalFamily(), TModelFamily::ARCH);
+}
+
+}  // namespace
+}  // namespace krv

@@ -1,0 +1,44 @@
+#pragma once
+
+// Small series for the estimation tests: quotes compounded from GARCH(1,1) returns drawn with a
+// fixed seed, and the example files.
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/data_file.h"
+
+namespace krv::testing {
+
+// n quotes starting at 100 whose returns follow a GARCH(1,1) with the given coefficients; the
+// innovations are Box-Muller normals from a 64-bit Mersenne Twister seeded with `seed`.
+inline std::vector<double> GarchQuotes(int n, std::uint64_t seed, double c0 = 2e-5,
+                                       double c1 = 0.1, double b1 = 0.8) {
+  std::mt19937_64 engine(seed);
+  const auto uniform = [&engine] {
+    return (static_cast<double>(engine() >> 11) + 0.5) * (1.0 / 9007199254740992.0);
+  };
+  std::vector<double> quotes{100.0};
+  double variance = c0 / (1 - c1 - b1), previous = 0;
+  while (static_cast<int>(quotes.size()) < n) {
+    variance = c0 + c1 * previous * previous + b1 * variance;
+    const double normal =
+        std::sqrt(-2 * std::log(uniform())) * std::cos(6.283185307179586 * uniform());
+    previous = std::sqrt(variance) * normal;
+    quotes.push_back(quotes.back() * (1 + previous));
+  }
+  return quotes;
+}
+
+// The first `count` quotes of an example file (all of them when count is 0).
+inline std::vector<double> ExampleQuotes(const std::string& name, int count = 0) {
+  const Result<TDataSlot> slot = LoadDataFile(std::string(KORVANE_EXAMPLES_DIR) + "/" + name);
+  std::vector<double> values = slot.value().Values;
+  if (count > 0 && count < static_cast<int>(values.size())) values.resize(count);
+  return values;
+}
+
+}  // namespace krv::testing

@@ -1,0 +1,125 @@
+#include "ui/chart_image.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+
+#include "chart/chart_frame.h"
+#include "chart/graph_painter.h"
+#include "ui/qpainter_canvas.h"
+
+namespace krv {
+namespace {
+
+QRgb ToQRgb(TColour colour) { return qRgb(colour.Red, colour.Green, colour.Blue); }
+
+bool ImageHolds(const QImage& image, const QRect& area, TColour colour) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if ((image.pixel(x, y) & 0xFFFFFF) == (ToQRgb(colour) & 0xFFFFFF)) return true;
+    }
+  }
+  return false;
+}
+
+TEST(QPainterCanvas, FillsAndOutlinesExactlyTheGivenPixels) {
+  const QImage image = RenderChartImage(40, 30, [](TCanvas& canvas) {
+    canvas.SetBrush(TBrush{kWhite});
+    canvas.FillRect(TRect{2, 3, 12, 8});
+    canvas.SetBrush(TBrush{Rgb(0x77FFEE)});
+    canvas.SetPen(TPen{Rgb(0x55DDCC)});
+    canvas.Rectangle(TRect{20, 10, 30, 20});
+    canvas.SetPen(TPen{kRed});
+    canvas.MoveTo(0, 25);
+    canvas.LineTo(39, 25);
+  });
+  ASSERT_EQ(image.size(), QSize(40, 30));
+  EXPECT_EQ(image.pixel(2, 3) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(image.pixel(11, 7) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(image.pixel(12, 7) & 0xFFFFFF, ToQRgb(kWindowColour) & 0xFFFFFF);  // right edge out
+  EXPECT_EQ(image.pixel(20, 10) & 0xFFFFFF, 0x55DDCCu);  // outline
+  EXPECT_EQ(image.pixel(29, 19) & 0xFFFFFF, 0x55DDCCu);
+  EXPECT_EQ(image.pixel(25, 15) & 0xFFFFFF, 0x77FFEEu);  // fill
+  EXPECT_EQ(image.pixel(30, 20) & 0xFFFFFF, ToQRgb(kWindowColour) & 0xFFFFFF);
+  EXPECT_EQ(image.pixel(20, 25) & 0xFFFFFF, 0xFF0000u);  // no antialiasing: pure colour
+}
+
+TEST(QPainterCanvas, FillsTheTextCellWithASolidBrushOnly) {
+  TTextExtent extent;
+  const QImage image = RenderChartImage(120, 40, [&](TCanvas& canvas) {
+    canvas.SetFont(TFont{"Courier", 8, kRed});
+    canvas.SetBrush(TBrush{kWhite});
+    extent = canvas.TextExtent("Bad");
+    canvas.TextOut(2, 2, "Bad");
+    canvas.SetBrush(TBrush{kWhite, TBrushStyle::Clear});
+    canvas.TextOut(60, 2, "Bad");
+  });
+  EXPECT_EQ(image.pixel(2, 2) & 0xFFFFFF, 0xFFFFFFu);  // the cell's corner
+  EXPECT_EQ(image.pixel(2 + extent.Width - 1, 2 + extent.Height - 1) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_TRUE(ImageHolds(image, QRect(2, 2, extent.Width, extent.Height), kRed));
+  EXPECT_EQ(image.pixel(60, 2) & 0xFFFFFF, ToQRgb(kWindowColour) & 0xFFFFFF);
+  EXPECT_TRUE(ImageHolds(image, QRect(60, 2, extent.Width, extent.Height), kRed));
+}
+
+TEST(QPainterCanvas, MapsFontNamesToMetricTwinsAt96Dpi) {
+  EXPECT_EQ(InstalledFace("Courier"), "Liberation Mono");
+  EXPECT_EQ(InstalledFace("Courier New CE"), "Liberation Mono");
+  EXPECT_EQ(InstalledFace("Arial"), "Liberation Sans");
+  EXPECT_EQ(InstalledFace("Arial CE"), "Liberation Sans");
+  EXPECT_EQ(InstalledFace("MS Sans Serif"), "Liberation Sans");
+  EXPECT_EQ(ToQFont(LabelFont()).pixelSize(), 11);
+  EXPECT_EQ(ToQFont(MeasuringFont()).pixelSize(), 16);
+  TTextExtent narrow, wide;
+  RenderChartImage(10, 10, [&](TCanvas& canvas) {
+    canvas.SetFont(LabelFont());
+    narrow = canvas.TextExtent("0");
+    wide = canvas.TextExtent("0000000000");
+  });
+  EXPECT_GT(narrow.Width, 0);
+  // Liberation Mono, like Courier New, advances 0.6 of the pixel size per character.
+  EXPECT_NEAR(wide.Width, 66, 1);
+  EXPECT_GE(narrow.Height, 11);
+}
+
+TEST(ChartImage, WritesTheGraphAsAPngOfTheClientSize) {
+  TGraphChart chart;
+  chart.Title = std::string(6, 'R');
+  chart.XCaption = std::string(1, 'n');
+  std::vector<double> values;
+  for (int i = 0; i < 200; ++i) values.push_back(100 + i + (i % 7));
+  chart.Series.push_back(values);
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "korvane-ui-test-graph.png";
+  const Status status = RenderChartToPng(
+      kGraphClientWidth, kGraphClientHeight,
+      [&](TCanvas& canvas) {
+        PaintGraph(canvas, chart, GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight));
+      },
+      path.string());
+  ASSERT_TRUE(status.ok());
+  QImage image(QString::fromStdString(path.string()));
+  std::filesystem::remove(path);
+  ASSERT_EQ(image.size(), QSize(kGraphClientWidth, kGraphClientHeight));
+  const TRect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
+  const QRect plot(shape.Left, shape.Top, shape.Width(), shape.Height());
+  // The plot's top left corner stays white (the curve rises to the right), the curve's colour
+  // is inside the plot, and the labels are drawn left of and below it.
+  EXPECT_EQ(image.pixel(plot.left() + 1, plot.top() + 1) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_TRUE(ImageHolds(image, plot, GraphSeriesColour(0)));
+  EXPECT_TRUE(ImageHolds(image, plot, kGridColour));
+  EXPECT_TRUE(ImageHolds(image, QRect(0, plot.top(), plot.left(), plot.height()), kBlack));
+  EXPECT_FALSE(ImageHolds(image, QRect(0, plot.top(), plot.left(), plot.height()),
+                          GraphSeriesColour(0)));
+}
+
+TEST(ChartImage, ReportsAFileThatCannotBeWritten) {
+  const Status status =
+      RenderChartToPng(10, 10, [](TCanvas&) {}, "/nonexistent-folder/chart.png");
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.error().find("/nonexistent-folder/chart.png"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace krv

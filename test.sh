@@ -8,10 +8,9 @@ source scripts/setup.sh
 korvane_install_packages
 jobs=$(nproc)
 
-echo "== Release build and tests"
+echo "== Release build"
 korvane_configure build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== Sanitizer build and tests"
 korvane_configure build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON
@@ -28,8 +27,16 @@ if command -v clang++ >/dev/null; then
   CXX=clang++ korvane_configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON
   cmake --build build-fuzz -j "$jobs" --target load_data_file_fuzz
   mkdir -p build-fuzz/fuzz-corpus
-  build-fuzz/tests/fuzz/load_data_file_fuzz -max_total_time=60 -timeout=10 -print_final_stats=1 \
-    -artifact_prefix=build-fuzz/ build-fuzz/fuzz-corpus examples
+  if ! build-fuzz/tests/fuzz/load_data_file_fuzz -max_total_time=60 -timeout=10 \
+      -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/fuzz-corpus examples \
+      >build-fuzz/fuzz.log 2>&1; then
+    tail -n 60 build-fuzz/fuzz.log
+    exit 1
+  fi
+  grep -E '^stat::number_of_executed_units' build-fuzz/fuzz.log || true
 else
   echo "== Data file fuzzer skipped: clang++ not found"
 fi
+
+echo "== Release tests"
+ctest --test-dir build --output-on-failure -j "$jobs"

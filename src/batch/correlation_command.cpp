@@ -29,7 +29,7 @@ int RunCorrelation(const TCommandLine& line, TBatchIo& io) {
   // The window opens with squared returns, "1 -> 1" and all lags.
   const std::optional<TInterpretation> interpretation =
       ParseInterpretation(line.Option("interp").value_or("squared"));
-  if (!interpretation) return UsageError(kCorrelation, io, "unknown --interp");
+  if (!interpretation) return UsageError(kCorrelation, io, "--interp must be quote, return, squared or absolute");
   const std::optional<TCorrelationChoice> choice =
       ParseCorrelationChoice(line.Option("between").value_or("1-1"));
   if (!choice) return UsageError(kCorrelation, io, "--between must be 1-1, 2-1, 1-2 or 2-2");

@@ -27,7 +27,7 @@ int RunHistogram(const TCommandLine& line, TBatchIo& io) {
   // The frequency distribution window opens with the return interpretation.
   const std::optional<TInterpretation> interpretation =
       ParseInterpretation(line.Option("interp").value_or("return"));
-  if (!interpretation) return UsageError(kHistogram, io, "unknown --interp");
+  if (!interpretation) return UsageError(kHistogram, io, "--interp must be quote, return, squared or absolute");
   THistogramView view;
   const std::string type = line.Option("type").value_or("line");
   if (type == "bar") {

@@ -18,7 +18,7 @@ int RunStats(const TCommandLine& line, TBatchIo& io) {
   // The statistics window opens with the quote interpretation.
   const std::optional<TInterpretation> interpretation =
       ParseInterpretation(line.Option("interp").value_or("quote"));
-  if (!interpretation) return UsageError(kStats, io, "unknown --interp");
+  if (!interpretation) return UsageError(kStats, io, "--interp must be quote, return, squared or absolute");
 
   const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;

@@ -22,13 +22,10 @@ const bool registered = RegisterCommand(kVariance);
 
 int RunVariance(const TCommandLine& line, TBatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kVariance, io, "expects one data file");
-  TInterpretation interpretation = TInterpretation::SquaredReturn;
-  if (const std::optional<std::string> text = line.Option("interp")) {
-    const std::optional<TInterpretation> parsed = ParseInterpretation(*text);
-    if (!parsed)
-      return UsageError(kVariance, io, "--interp must be quote, return, squared or absolute");
-    interpretation = *parsed;
-  }
+  const std::optional<TInterpretation> interpretation =
+      ParseInterpretation(line.Option("interp").value_or("squared"));
+  if (!interpretation)
+    return UsageError(kVariance, io, "--interp must be quote, return, squared or absolute");
   std::optional<long long> range;
   if (const std::optional<std::string> text = line.Option("range")) {
     range = ParseInteger(*text);
@@ -44,7 +41,7 @@ int RunVariance(const TCommandLine& line, TBatchIo& io) {
     return UsageError(kVariance, io,
                       "--range must lie between " + std::to_string(bars.RangeMinimum) + " and " +
                           std::to_string(bars.RangeMaximum));
-  const Result<TVariancePlot> plot = ComputeVariancePlot(slot->Values, interpretation);
+  const Result<TVariancePlot> plot = ComputeVariancePlot(slot->Values, *interpretation);
   if (!plot) {
     io.Err << plot.error() << "\n";
     return kExitFailure;

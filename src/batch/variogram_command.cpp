@@ -27,7 +27,7 @@ int RunVariogram(const TCommandLine& line, TBatchIo& io) {
   // The variogram window opens with absolute returns.
   const std::optional<TInterpretation> interpretation =
       ParseInterpretation(line.Option("interp").value_or("absolute"));
-  if (!interpretation) return UsageError(kVariogram, io, "unknown --interp");
+  if (!interpretation) return UsageError(kVariogram, io, "--interp must be quote, return, squared or absolute");
   std::optional<long long> range;
   if (const std::optional<std::string> text = line.Option("range")) {
     range = ParseInteger(*text);

@@ -135,4 +135,19 @@ std::optional<std::vector<double>> ParseRealList(const std::string& text) {
   }
 }
 
+std::optional<long long> IntegerOption(const TCommandLine& line, const std::string& name,
+                                       long long lowest, long long highest, long long fallback) {
+  const std::optional<std::string> text = line.Option(name);
+  if (!text) return fallback;
+  const std::optional<long long> value = ParseInteger(*text);
+  if (!value || *value < lowest || *value > highest) return std::nullopt;
+  return value;
+}
+
+std::optional<TInterpretation> InterpretationOption(const TCommandLine& line,
+                                                    TInterpretation fallback) {
+  const std::optional<std::string> text = line.Option("interp");
+  return text ? ParseInterpretation(*text) : fallback;
+}
+
 }  // namespace krv::batch

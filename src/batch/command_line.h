@@ -11,6 +11,7 @@
 
 #include "chart/export_file.h"
 #include "core/data_file.h"
+#include "core/interpretation.h"
 
 namespace krv::batch {
 
@@ -67,5 +68,17 @@ std::optional<long long> ParseInteger(const std::string& text);
 std::optional<double> ParseReal(const std::string& text);
 // A comma-separated list of real numbers ("0.1,0.2"); nothing when any item is not a number.
 std::optional<std::vector<double>> ParseRealList(const std::string& text);
+
+// The whole-number option `name` from `lowest` to `highest`; `fallback` when it is not given,
+// nothing when its value is not such a number.
+std::optional<long long> IntegerOption(const TCommandLine& line, const std::string& name,
+                                       long long lowest, long long highest, long long fallback);
+
+// The --interp option read by ParseInterpretation, `fallback` when it is not given; nothing for
+// an unknown word, which a command refuses with kInterpretationError.
+std::optional<TInterpretation> InterpretationOption(const TCommandLine& line,
+                                                    TInterpretation fallback);
+inline constexpr const char* kInterpretationError =
+    "--interp must be quote, return, squared or absolute";
 
 }  // namespace krv::batch

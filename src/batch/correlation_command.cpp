@@ -28,8 +28,8 @@ int RunCorrelation(const TCommandLine& line, TBatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kCorrelation, io, "expects one data file");
   // The window opens with squared returns, "1 -> 1" and all lags.
   const std::optional<TInterpretation> interpretation =
-      ParseInterpretation(line.Option("interp").value_or("squared"));
-  if (!interpretation) return UsageError(kCorrelation, io, "--interp must be quote, return, squared or absolute");
+      InterpretationOption(line, TInterpretation::SquaredReturn);
+  if (!interpretation) return UsageError(kCorrelation, io, kInterpretationError);
   const std::optional<TCorrelationChoice> choice =
       ParseCorrelationChoice(line.Option("between").value_or("1-1"));
   if (!choice) return UsageError(kCorrelation, io, "--between must be 1-1, 2-1, 1-2 or 2-2");
@@ -49,13 +49,14 @@ int RunCorrelation(const TCommandLine& line, TBatchIo& io) {
   }
 
   TCorrelationAnalysis analysis;
+  // Chosen before the data are set up, so that each series is interpreted once.
+  analysis.Interpret(*interpretation);
   const Status setup =
       analysis.SetupData(first->Values, second ? second->Values : std::vector<double>{});
   if (!setup) {
     io.Err << setup.error() << "\n";
     return kExitFailure;
   }
-  analysis.Interpret(*interpretation);
   analysis.SetChoice(*choice);
   if (analysis.Choice() != *choice)
     io.Err << "korvane-batch correlation: without --with only 1-1 is available; showing 1-1\n";
@@ -63,24 +64,24 @@ int RunCorrelation(const TCommandLine& line, TBatchIo& io) {
   if (range && *range > lags)
     return UsageError(kCorrelation, io,
                       "--range must be from 1 to " + std::to_string(lags) + " for these data");
-  const int r = range ? static_cast<int>(*range) : DefaultCorrelationSettings(analysis).Range;
+  TCorrelationSettings settings = DefaultCorrelationSettings(analysis);
+  if (range) settings.Range = static_cast<int>(*range);
 
   const Status computed = analysis.ComputeCorrelations(nullptr);
   if (!computed) {
     io.Err << computed.error() << "\n";
     return kExitFailure;
   }
-  TCorrelationSettings settings = DefaultCorrelationSettings(analysis);
-  settings.Range = r;
-  const TCorrelationChart chart = BuildCorrelationChart(analysis, r, settings.GridStep);
+  const TCorrelationChart chart =
+      BuildCorrelationChart(analysis, settings.Range, settings.GridStep);
   if (!WritePngOrReport(
           line, kCorrelationClientWidth, kCorrelationClientHeight,
           [&](TCanvas& canvas) { PaintCorrelationChart(canvas, chart, settings); }, io)) {
     return kExitFailure;
   }
-  if (!WriteExportOrReport(line, BuildCorrelationExport(analysis, r), io)) return kExitFailure;
-  io.Out << "correlation = " << FormatGeneral(BuildCorrelationChart(analysis, r, 100).LagZeroValue)
-         << "\n";
+  if (!WriteExportOrReport(line, BuildCorrelationExport(analysis, settings.Range), io))
+    return kExitFailure;
+  io.Out << "correlation = " << FormatGeneral(chart.LagZeroValue) << "\n";
   return kExitOk;
 }
 

@@ -76,14 +76,9 @@ int RunEstimate(const TCommandLine& line, TBatchIo& io) {
     if (!parsed) return UsageError(kEstimate, io, "unknown or repeated model in --models");
     models = *parsed;
   }
-  int passes = kDefaultPasses;
-  if (const std::optional<std::string> text = line.Option("passes")) {
-    const std::optional<long long> parsed = ParseInteger(*text);
-    if (!parsed || *parsed < MinPasses || *parsed > MaxPasses) {
-      return UsageError(kEstimate, io, "--passes must be a whole number from 2 to 40");
-    }
-    passes = static_cast<int>(*parsed);
-  }
+  const std::optional<long long> passes =
+      IntegerOption(line, "passes", MinPasses, MaxPasses, kDefaultPasses);
+  if (!passes) return UsageError(kEstimate, io, "--passes must be a whole number from 2 to 40");
   const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
 
@@ -93,8 +88,8 @@ int RunEstimate(const TCommandLine& line, TBatchIo& io) {
   options.Refine = line.Flag("refine");
   TSilentObserver observer;
   for (const TModelChoice& model : models) {
-    const Result<TEstimationOutcome> outcome =
-        estimator.EstimateModel(model.Family, model.Order, passes, observer, options);
+    const Result<TEstimationOutcome> outcome = estimator.EstimateModel(
+        model.Family, model.Order, static_cast<int>(*passes), observer, options);
     if (!outcome) {
       io.Err << outcome.error() << "\n";
       return kExitFailure;

@@ -40,10 +40,9 @@ int RunGraph(const TCommandLine& line, TBatchIo& io) {
     chart.Series.push_back(slot->Values);
   }
   const TRect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
-  TGraphSpacings spacings;
   const bool written = WritePngOrReport(
       line, kGraphClientWidth, kGraphClientHeight,
-      [&](TCanvas& canvas) { spacings = PaintGraph(canvas, chart, shape); }, io);
+      [&](TCanvas& canvas) { PaintGraph(canvas, chart, shape); }, io);
   if (!written) return kExitFailure;
   io.Out << "title: " << chart.Title << "\n"
          << "points: " << chart.Series[0].size() << "\n";

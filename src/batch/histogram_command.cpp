@@ -26,8 +26,8 @@ int RunHistogram(const TCommandLine& line, TBatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kHistogram, io, "expects one data file");
   // The frequency distribution window opens with the return interpretation.
   const std::optional<TInterpretation> interpretation =
-      ParseInterpretation(line.Option("interp").value_or("return"));
-  if (!interpretation) return UsageError(kHistogram, io, "--interp must be quote, return, squared or absolute");
+      InterpretationOption(line, TInterpretation::Return);
+  if (!interpretation) return UsageError(kHistogram, io, kInterpretationError);
   THistogramView view;
   const std::string type = line.Option("type").value_or("line");
   if (type == "bar") {

@@ -59,12 +59,10 @@ std::optional<std::string> SetBreakpoints(TRsAnalysis& analysis, const std::vect
 
 int RunRs(const TCommandLine& line, TBatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kRs, io, "expects one data file");
-  TRsChartMode mode = TRsChartMode::LogRs;
-  if (const std::optional<std::string> text = line.Option("mode")) {
-    const std::optional<long long> value = ParseInteger(*text);
-    if (!value || *value < 1 || *value > 3) return UsageError(kRs, io, "--mode must be 1, 2 or 3");
-    mode = static_cast<TRsChartMode>(*value);
-  }
+  const std::optional<long long> modeNumber =
+      IntegerOption(line, "mode", 1, 3, static_cast<long long>(TRsChartMode::LogRs));
+  if (!modeNumber) return UsageError(kRs, io, "--mode must be 1, 2 or 3");
+  const auto mode = static_cast<TRsChartMode>(*modeNumber);
   std::vector<int> breakpoints;
   if (const std::optional<std::string> text = line.Option("breakpoints")) {
     const std::optional<std::vector<int>> parsed = ParseBreakpoints(*text);

@@ -71,13 +71,10 @@ TSimulation SimulateGarch(const TCommandLine& line, int n, TSimulatedSeries& ser
     }
   }
   TGarchParams params;
-  if (const auto text = line.Option("order")) {
-    const std::optional<long long> order = ParseInteger(*text);
-    if (!order || *order < 1 || *order > MaxGarchOrder) {
-      return {"", UsageError(kSimulate, io, "--order is a whole number from 1 to 4")};
-    }
-    params.Order = static_cast<int>(*order);
-  }
+  const std::optional<long long> order =
+      IntegerOption(line, "order", 1, MaxGarchOrder, params.Order);
+  if (!order) return {"", UsageError(kSimulate, io, "--order is a whole number from 1 to 4")};
+  params.Order = static_cast<int>(*order);
   if (line.Option("c")) {
     const auto values = ListOption(line, "c", 1, MaxGarchOrder + 1);
     if (!values) return {"", UsageError(kSimulate, io, "--c takes 1 to 5 numbers c0,c1,...")};
@@ -193,14 +190,10 @@ int RunSimulate(const TCommandLine& line, TBatchIo& io) {
   const std::optional<std::string> save = line.Option("save");
   const bool drawOnly = !save && line.Option(kPngOption);
   if (!drawOnly && (!save || save->empty())) return UsageError(kSimulate, io, "needs --save FILE");
-  int n = DefaultSampleLength;
-  if (const auto text = line.Option("length")) {
-    const std::optional<long long> length = ParseInteger(*text);
-    if (!length || *length < MinSampleLength || *length > MaxSampleLength) {
-      return UsageError(kSimulate, io, "--length is a whole number from 50 to 30000");
-    }
-    n = static_cast<int>(*length);
-  }
+  const std::optional<long long> length =
+      IntegerOption(line, "length", MinSampleLength, MaxSampleLength, DefaultSampleLength);
+  if (!length) return UsageError(kSimulate, io, "--length is a whole number from 50 to 30000");
+  const int n = static_cast<int>(*length);
 
   ProgramRandomStream().SetState(1);
   TSimulatedSeries series(model == "harch" ? HarchSimulationCapacity : SimulationCapacity);
@@ -217,14 +210,12 @@ int RunSimulate(const TCommandLine& line, TBatchIo& io) {
     io.Err << kBadParametersMessage << "\n";
     return kExitFailure;
   }
-  if (drawOnly) {
-    io.Out << "title: " << simulation.Title << "\n" << "count: " << n << "\n";
-    return kExitOk;
-  }
-  const std::vector<double> quotes(series.X.begin() + 1, series.X.begin() + n + 1);
-  if (const Status saved = SaveDataFile(*save, simulation.Title, quotes); !saved) {
-    io.Err << saved.error() << "\n";
-    return kExitFailure;
+  if (!drawOnly) {
+    const std::vector<double> quotes(series.X.begin() + 1, series.X.begin() + n + 1);
+    if (const Status saved = SaveDataFile(*save, simulation.Title, quotes); !saved) {
+      io.Err << saved.error() << "\n";
+      return kExitFailure;
+    }
   }
   io.Out << "title: " << simulation.Title << "\n" << "count: " << n << "\n";
   return kExitOk;

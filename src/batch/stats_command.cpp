@@ -17,8 +17,8 @@ int RunStats(const TCommandLine& line, TBatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kStats, io, "expects one data file");
   // The statistics window opens with the quote interpretation.
   const std::optional<TInterpretation> interpretation =
-      ParseInterpretation(line.Option("interp").value_or("quote"));
-  if (!interpretation) return UsageError(kStats, io, "--interp must be quote, return, squared or absolute");
+      InterpretationOption(line, TInterpretation::Quote);
+  if (!interpretation) return UsageError(kStats, io, kInterpretationError);
 
   const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;

@@ -23,9 +23,8 @@ const bool registered = RegisterCommand(kVariance);
 int RunVariance(const TCommandLine& line, TBatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kVariance, io, "expects one data file");
   const std::optional<TInterpretation> interpretation =
-      ParseInterpretation(line.Option("interp").value_or("squared"));
-  if (!interpretation)
-    return UsageError(kVariance, io, "--interp must be quote, return, squared or absolute");
+      InterpretationOption(line, TInterpretation::SquaredReturn);
+  if (!interpretation) return UsageError(kVariance, io, kInterpretationError);
   std::optional<long long> range;
   if (const std::optional<std::string> text = line.Option("range")) {
     range = ParseInteger(*text);

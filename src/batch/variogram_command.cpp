@@ -26,8 +26,8 @@ int RunVariogram(const TCommandLine& line, TBatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kVariogram, io, "expects one data file");
   // The variogram window opens with absolute returns.
   const std::optional<TInterpretation> interpretation =
-      ParseInterpretation(line.Option("interp").value_or("absolute"));
-  if (!interpretation) return UsageError(kVariogram, io, "--interp must be quote, return, squared or absolute");
+      InterpretationOption(line, TInterpretation::AbsoluteReturn);
+  if (!interpretation) return UsageError(kVariogram, io, kInterpretationError);
   std::optional<long long> range;
   if (const std::optional<std::string> text = line.Option("range")) {
     range = ParseInteger(*text);
@@ -42,7 +42,6 @@ int RunVariogram(const TCommandLine& line, TBatchIo& io) {
     return UsageError(kVariogram, io,
                       "--range must be from 1 to " + std::to_string(maxLag) + " for " +
                           std::to_string(slot->Count) + " quotes");
-  const int r = range ? static_cast<int>(*range) : DefaultVariogramSettings(slot->Count).Range;
 
   const Result<TVariogram> variogram = ComputeVariogram(slot->Values, *interpretation, nullptr);
   if (!variogram) {
@@ -51,15 +50,16 @@ int RunVariogram(const TCommandLine& line, TBatchIo& io) {
   }
   TVariogramSettings settings = DefaultVariogramSettings(slot->Count);
   settings.Interpretation = *interpretation;
-  settings.Range = r;
-  const TVariogramChart chart = BuildVariogramChart(*variogram, r, settings.GridStep);
+  if (range) settings.Range = static_cast<int>(*range);
+  const TVariogramChart chart = BuildVariogramChart(*variogram, settings.Range, settings.GridStep);
   if (!WritePngOrReport(
           line, kVariogramClientWidth, kVariogramClientHeight,
           [&](TCanvas& canvas) { PaintVariogramChart(canvas, chart, settings); }, io)) {
     return kExitFailure;
   }
-  return WriteExportOrReport(line, BuildVariogramExport(*variogram, r), io) ? kExitOk
-                                                                           : kExitFailure;
+  return WriteExportOrReport(line, BuildVariogramExport(*variogram, settings.Range), io)
+             ? kExitOk
+             : kExitFailure;
 }
 
 }  // namespace

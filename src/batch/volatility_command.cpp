@@ -23,19 +23,15 @@ const bool registered = RegisterCommand(kVolatility);
 
 int RunVolatility(const TCommandLine& line, TBatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kVolatility, io, "expects one data file");
-  long long blockSize = DefaultBlockSize;
-  if (const std::optional<std::string> text = line.Option("block")) {
-    const std::optional<long long> parsed = ParseInteger(*text);
-    if (!parsed || *parsed < MinBlockSize || *parsed > MaxBlockSize)
-      return UsageError(kVolatility, io, "--block must be a whole number from 3 to 20");
-    blockSize = *parsed;
-  }
+  const std::optional<long long> blockSize =
+      IntegerOption(line, "block", MinBlockSize, MaxBlockSize, DefaultBlockSize);
+  if (!blockSize) return UsageError(kVolatility, io, "--block must be a whole number from 3 to 20");
 
   const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
   TVolatilityAnalysis analysis;
   Status status = analysis.SetupData(slot->Values);
-  if (status) status = analysis.ComputeVolatilityCorrelations(static_cast<int>(blockSize));
+  if (status) status = analysis.ComputeVolatilityCorrelations(static_cast<int>(*blockSize));
   if (!status) {
     io.Err << status.error() << "\n";
     return kExitFailure;

@@ -1,0 +1,62 @@
+#include "batch/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace krv::batch {
+namespace {
+
+TEST(CommandLine, ParseRealAcceptsOnlyWholeFiniteNumbers) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {{"0.5", 0.5},      {"+2", 2.0},         {"-1e-3", -1e-3},
+                        {"", std::nullopt}, {"+", std::nullopt},
+                        {"1x", std::nullopt}, {" 1", std::nullopt}, {"nan", std::nullopt},
+                        {"inf", std::nullopt}, {"1e999", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseReal(c.text), c.value);
+  }
+}
+
+TEST(CommandLine, ParseRealListRefusesAnyBadItem) {
+  EXPECT_EQ(ParseRealList("0.1,-2,3"), (std::vector<double>{0.1, -2, 3}));
+  EXPECT_EQ(ParseRealList("0.1,,3"), std::nullopt);
+  EXPECT_EQ(ParseRealList("0.1,"), std::nullopt);
+  EXPECT_EQ(ParseRealList(""), std::nullopt);
+}
+
+TEST(CommandLine, IntegerOptionKeepsItsBoundsAndFallback) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;
+    std::optional<long long> value;
+  };
+  const Case cases[] = {{"absent", std::nullopt, 7},  {"lowest", "3", 3},
+                        {"highest", "20", 20},        {"below", "2", std::nullopt},
+                        {"above", "21", std::nullopt}, {"real", "5.0", std::nullopt},
+                        {"empty", "", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCommandLine line;
+    if (c.text) line.Options["block"] = *c.text;
+    EXPECT_EQ(IntegerOption(line, "block", 3, 20, 7), c.value);
+  }
+}
+
+TEST(CommandLine, InterpretationOptionFallsBackOnlyWhenAbsent) {
+  TCommandLine line;
+  EXPECT_EQ(InterpretationOption(line, TInterpretation::Return), TInterpretation::Return);
+  line.Options["interp"] = "absolute";
+  EXPECT_EQ(InterpretationOption(line, TInterpretation::Return), TInterpretation::AbsoluteReturn);
+  line.Options["interp"] = "";
+  EXPECT_EQ(InterpretationOption(line, TInterpretation::Return), std::nullopt);
+}
+
+}  // namespace
+}  // namespace krv::batch

@@ -114,7 +114,8 @@ std::optional<long long> ParseInteger(const std::string& text) {
 std::optional<double> ParseReal(const std::string& text) {
   double value = 0;
   const char* begin = text.data();
-  if (!text.empty() && text[0] == '+') ++begin;
+  // from_chars reads no plus sign, so one is skipped here; a sign after it stays refused.
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') ++begin;
   const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
   // from_chars also reads "nan" and "inf", which no edit box of a window could hold.

@@ -15,7 +15,7 @@ TEST(CommandLine, ParseRealAcceptsOnlyWholeFiniteNumbers) {
     std::optional<double> value;
   };
   const Case cases[] = {{"0.5", 0.5},      {"+2", 2.0},         {"-1e-3", -1e-3},
-                        {"", std::nullopt}, {"+", std::nullopt},
+                        {"", std::nullopt}, {"+", std::nullopt}, {"+-5", std::nullopt},
                         {"1x", std::nullopt}, {" 1", std::nullopt}, {"nan", std::nullopt},
                         {"inf", std::nullopt}, {"1e999", std::nullopt}};
   for (const Case& c : cases) {

@@ -35,7 +35,6 @@ double SchwarzCriterion(TModelFamily family, int p, double lnL, double quoteCoun
 }
 
 void TGarchEstimator::SetSeries(std::span<const double> values) {
-  quotes_.assign(values.begin(), values.end());
   quoteCount_ = static_cast<double>(values.size());
   padded_ = PadSquaredReturns(values);
   variances_.assign(padded_.size(), 0.0);

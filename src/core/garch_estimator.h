@@ -81,8 +81,8 @@ TOptimalModel SelectOptimalModel(std::span<const TModelFit, 2 * MaxModelOrder> f
 // deterministic grid search refined in passes, with an optional local maximisation afterwards.
 class TGarchEstimator {
  public:
-  // Copies the quotes and forms the squared simple returns; every fit is reset to not computed
-  // and no optimal model is chosen.
+  // Forms the squared simple returns of the quotes; every fit is reset to not computed and no
+  // optimal model is chosen.
   void SetSeries(std::span<const double> values);
 
   // ln L of one coefficient set (see GarchLogLikelihood): c holds c0 .. cp, b holds b1 .. bp
@@ -115,7 +115,6 @@ class TGarchEstimator {
  private:
   TModelFit& MutableFit(TModelFamily family, int p);
 
-  std::vector<double> quotes_;
   double quoteCount_ = 0;
   std::vector<double> padded_ = std::vector<double>(Presample, 0.0);
   std::vector<double> variances_ = std::vector<double>(Presample, 0.0);

@@ -13,10 +13,7 @@ Status GenerateGarch(const TGarchParams& params, int n, TSimulatedSeries& series
   if (p < 1 || p > MaxGarchOrder) {
     return Error{"GARCH order must lie between 1 and 4, not " + std::to_string(p)};
   }
-  if (n < 1 || n >= series.Capacity()) {
-    return Error{"Sample length must lie between 1 and " + std::to_string(series.Capacity() - 1) +
-                 ", not " + std::to_string(n)};
-  }
+  if (Status length = CheckSampleLength(n, series.Capacity() - 1); !length) return length;
   std::vector<long double>& z = series.Z;
   std::vector<long double>& s = series.Variance;
   series.Failed = false;

@@ -31,7 +31,8 @@ int VariableCount(TModelFamily family, int p) {
   return family == TModelFamily::GARCH ? 2 * p + 1 : p + 1;
 }
 
-// -ln L and its gradient, by the recursion
+// -ln L without its constant (N/2) ln(2 pi), which moves no maximum, and its gradient, by the
+// recursion
 //   dh[t]/dc0 = 1 + sum_j b_j dh[t-j]/dc0,   dh[t]/dc_i = e[t-i] + sum_j b_j dh[t-j]/dc_i,
 //   dh[t]/db_i = h[t-i] + sum_j b_j dh[t-j]/db_i,
 //   d ln L = -1/2 sum_t (h[t] - e[t]) / h[t]^2 dh[t],
@@ -92,6 +93,15 @@ double NegativeLogLikelihood(unsigned count, const double* x, double* gradient, 
   return sumLog / 2 + sumRatio / 2;
 }
 
+// The problem of one model over `padded`, with its work arrays allocated.
+TProblem MakeProblem(std::span<const double> padded, TModelFamily family, int p, double scale,
+                     const std::atomic<bool>* stop) {
+  TProblem problem{padded, family, p, scale, stop, nullptr, {}, {}};
+  problem.variances.assign(padded.size(), 0.0);
+  problem.derivatives.assign(padded.size() * VariableCount(family, p), 0.0);
+  return problem;
+}
+
 // Runs SLSQP from x (in the optimiser's variables) and leaves its final point in x. Returns
 // false when stopped.
 bool Maximise(TProblem& problem, std::vector<double>& x) {
@@ -127,9 +137,7 @@ TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFa
   if (padded.size() < Presample + 2 || !(c[0] > 0)) return result;
 
   const int count = VariableCount(family, p);
-  TProblem problem{padded, family, p, c[0], stop, nullptr, {}, {}};
-  problem.variances.assign(padded.size(), 0.0);
-  problem.derivatives.assign(padded.size() * count, 0.0);
+  TProblem problem = MakeProblem(padded, family, p, c[0], stop);
 
   // Two starts: the grid's point, and for p > 1 the order-1 model's local maximum reached from
   // the grid point with the weights of all lags moved to lag 1 (c1 + .. + cp, b1 + .. + bp),
@@ -145,9 +153,7 @@ TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFa
     for (int j = 1; j <= p; ++j) grid[p + j] = b[j - 1];
   }
   if (p > 1) {
-    TProblem orderOne{padded, family, 1, c[0], stop, nullptr, {}, {}};
-    orderOne.variances.assign(padded.size(), 0.0);
-    orderOne.derivatives.assign(padded.size() * VariableCount(family, 1), 0.0);
+    TProblem orderOne = MakeProblem(padded, family, 1, c[0], stop);
     std::vector<double> collapsed(VariableCount(family, 1), 0.0);
     collapsed[0] = 1;
     for (int j = 1; j <= p; ++j) collapsed[1] += c[j];

@@ -67,12 +67,7 @@ Status CheckHarchParams(const THarchParams& params, int n, const TSimulatedSerie
     }
     if (!(range.From >= 1)) return Error{"HARCH ranges start at lag 1 or later"};
   }
-  const int longest = (series.Capacity() - 1) / 2;
-  if (n < 1 || n > longest) {
-    return Error{"Sample length must lie between 1 and " + std::to_string(longest) + ", not " +
-                 std::to_string(n)};
-  }
-  return Success();
+  return CheckSampleLength(n, (series.Capacity() - 1) / 2);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "core/interpretation.h"
 
-#include <cmath>
-
 namespace krv {
 
 std::vector<double> ComputeReturns(std::span<const double> quotes) {
@@ -11,14 +9,6 @@ std::vector<double> ComputeReturns(std::span<const double> quotes) {
   for (std::size_t i = 1; i < quotes.size(); ++i)
     returns.push_back((quotes[i] - quotes[i - 1]) / quotes[i - 1]);
   return returns;
-}
-
-double InterpretReturn(double r, TInterpretation interpretation) {
-  switch (interpretation) {
-    case TInterpretation::SquaredReturn: return r * r;
-    case TInterpretation::AbsoluteReturn: return std::fabs(r);
-    default: return r;
-  }
 }
 
 std::vector<double> DeriveSeries(std::span<const double> quotes, std::span<const double> returns,

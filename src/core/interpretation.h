@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -20,8 +21,16 @@ std::vector<double> ComputeReturns(std::span<const double> quotes);
 std::vector<double> DeriveSeries(std::span<const double> quotes, std::span<const double> returns,
                                  TInterpretation interpretation);
 
-// The element of one return under a return interpretation (the return itself for Quote).
-double InterpretReturn(double r, TInterpretation interpretation);
+// The element of one return under a return interpretation (the return itself for Quote); the
+// extended-precision derivations call it with long double returns.
+template <class Real>
+Real InterpretReturn(Real r, TInterpretation interpretation) {
+  switch (interpretation) {
+    case TInterpretation::SquaredReturn: return r * r;
+    case TInterpretation::AbsoluteReturn: return std::fabs(r);
+    default: return r;
+  }
+}
 
 // The command-line names "quote", "return", "squared", "absolute"; nothing for other text.
 std::optional<TInterpretation> ParseInterpretation(std::string_view name);

@@ -28,12 +28,8 @@ std::vector<double> DeriveInExtendedPrecision(std::span<const double> quotes,
   for (std::size_t i = 1; i < quotes.size(); ++i) {
     const long double previous = quotes[i - 1];
     const long double r = (quotes[i] - previous) / previous;
-    switch (interpretation) {
-      case TInterpretation::Quote: series.push_back(quotes[i]); break;
-      case TInterpretation::Return: series.push_back(r); break;
-      case TInterpretation::SquaredReturn: series.push_back(r * r); break;
-      case TInterpretation::AbsoluteReturn: series.push_back(std::fabs(r)); break;
-    }
+    series.push_back(interpretation == TInterpretation::Quote ? quotes[i]
+                                                              : InterpretReturn(r, interpretation));
   }
   const int exponent = ScaleExponent<long double>(series);
   std::vector<double> scaled(series.size());

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <string>
 
 namespace krv {
 
@@ -21,6 +22,12 @@ void BuildPricePath(TSimulatedSeries& series, int n) {
   }
   series.Generated = true;
   series.Length = n;
+}
+
+Status CheckSampleLength(int n, int longest) {
+  if (n >= 1 && n <= longest) return Success();
+  return Error{"Sample length must lie between 1 and " + std::to_string(longest) + ", not " +
+               std::to_string(n)};
 }
 
 }  // namespace krv

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/result.h"
+
 namespace krv {
 
 // Capacities of the arrays of a simulated series: ARCH / GARCH and TARCH keep indices 0 .. n,
@@ -34,5 +36,9 @@ struct TSimulatedSeries {
 // Failed; the path goes on from 1. Then Generated becomes true and Length n. The last step of
 // every generator; n must be below the series' capacity.
 void BuildPricePath(TSimulatedSeries& series, int n);
+
+// Success when 1 <= n <= longest, the longest sample a generator's series can hold; otherwise the
+// error "Sample length must lie between 1 and <longest>, not <n>".
+Status CheckSampleLength(int n, int longest);
 
 }  // namespace krv

@@ -30,10 +30,7 @@ Status GenerateTarch(const TTarchParams& params, int n, TSimulatedSeries& series
     return Error{"TARCH orders must lie between 1 and 15"};
   }
   if (params.Delay < 0) return Error{"TARCH delay must not be negative"};
-  if (n < 1 || n >= series.Capacity()) {
-    return Error{"Sample length must lie between 1 and " + std::to_string(series.Capacity() - 1) +
-                 ", not " + std::to_string(n)};
-  }
+  if (Status length = CheckSampleLength(n, series.Capacity() - 1); !length) return length;
   std::vector<long double>& z = series.Z;
   std::vector<long double>& s = series.Variance;
   std::vector<long double>& e = series.Error;

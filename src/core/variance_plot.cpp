@@ -51,11 +51,7 @@ std::vector<long double> VarianceSeries(std::span<const double> quotes,
   for (std::size_t i = 1; i < quotes.size(); ++i) {
     const long double from = quotes[i - 1];
     const long double r = (static_cast<long double>(quotes[i]) - from) / from;
-    switch (interpretation) {
-      case TInterpretation::SquaredReturn: series[i] = r * r; break;
-      case TInterpretation::AbsoluteReturn: series[i] = std::fabs(r); break;
-      default: series[i] = r; break;
-    }
+    series[i] = InterpretReturn(r, interpretation);
   }
   return series;
 }

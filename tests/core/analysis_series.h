@@ -31,9 +31,13 @@ inline std::vector<double> QuotesWithReturns(const std::vector<double>& returns)
   return quotes;
 }
 
-// The quotes of an example data file (examples/dax.txt, examples/cac.txt).
-inline std::vector<double> ExampleQuotes(const std::string& name) {
-  return LoadDataFile(std::string(KORVANE_EXAMPLES_DIR) + "/" + name).value().Values;
+// The first `count` quotes of an example data file (examples/dax.txt, examples/cac.txt), all of
+// them when count is 0.
+inline std::vector<double> ExampleQuotes(const std::string& name, int count = 0) {
+  std::vector<double> values =
+      LoadDataFile(std::string(KORVANE_EXAMPLES_DIR) + "/" + name).value().Values;
+  if (count > 0 && count < static_cast<int>(values.size())) values.resize(count);
+  return values;
 }
 
 }  // namespace krv::testing

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small series for the estimation tests: quotes compounded from GARCH(1,1) returns drawn with a
-// fixed seed, and the example files.
+// fixed seed, and the example files (ExampleQuotes).
 
 #include <cmath>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data_file.h"
+#include "core/analysis_series.h"
 
 namespace krv::testing {
 
@@ -31,14 +31,6 @@ inline std::vector<double> GarchQuotes(int n, std::uint64_t seed, double c0 = 2e
     quotes.push_back(quotes.back() * (1 + previous));
   }
   return quotes;
-}
-
-// The first `count` quotes of an example file (all of them when count is 0).
-inline std::vector<double> ExampleQuotes(const std::string& name, int count = 0) {
-  const Result<TDataSlot> slot = LoadDataFile(std::string(KORVANE_EXAMPLES_DIR) + "/" + name);
-  std::vector<double> values = slot.value().Values;
-  if (count > 0 && count < static_cast<int>(values.size())) values.resize(count);
-  return values;
 }
 
 }  // namespace krv::testing

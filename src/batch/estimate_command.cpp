@@ -1,6 +1,5 @@
 // korvane-batch estimate FILE: ARCH / GARCH fits of a data file's quotes, one line per model,
 // and the optimal model by Schwarz's criterion.
-#include <sstream>
 #include <string_view>
 
 #include "batch/command_line.h"
@@ -37,14 +36,15 @@ constexpr TModelChoice kModels[] = {
 constexpr int kDefaultModelCount = 6;
 constexpr int kDefaultPasses = 10;
 
-// The models named by a --models value, in the order given; nothing for an unknown or
+// The models named by a --models value, in the order given; nothing for an unknown, empty or
 // repeated name.
 std::optional<std::vector<TModelChoice>> ParseModels(const std::string& text) {
   if (text == "all") return std::vector<TModelChoice>(std::begin(kModels), std::end(kModels));
   std::vector<TModelChoice> chosen;
-  std::stringstream words(text);
-  std::string word;
-  while (std::getline(words, word, ',')) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string word = text.substr(start, comma - start);
     const TModelChoice* match = nullptr;
     for (const TModelChoice& model : kModels) {
       if (word == model.Word) match = &model;
@@ -54,9 +54,9 @@ std::optional<std::vector<TModelChoice>> ParseModels(const std::string& text) {
       if (earlier.Word == match->Word) return std::nullopt;
     }
     chosen.push_back(*match);
+    if (comma == std::string::npos) return chosen;
+    start = comma + 1;
   }
-  if (chosen.empty()) return std::nullopt;
-  return chosen;
 }
 
 // The command line shows nothing while a model is searched.

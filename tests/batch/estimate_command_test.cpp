@@ -80,6 +80,7 @@ TEST(EstimateCommand, RejectsBadCommandLinesAndReportsLoadFailures) {
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"estimate"}, {"estimate", dax, "--models", "ARCH5"},
         {"estimate", dax, "--models", "ARCH1,ARCH1"}, {"estimate", dax, "--models", ""},
+        {"estimate", dax, "--models", "ARCH1,"},
         {"estimate", dax, "--passes", "1"}, {"estimate", dax, "--passes", "41"},
         {"estimate", dax, "--passes", "ten"}, {"estimate", dax, "extra"}}) {
     EXPECT_EQ(RunBatchWords(words).exitCode, 2) << words.back();

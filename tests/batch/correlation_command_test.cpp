@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "batch_runner.h"
 #include "chart/correlation_chart_data.h"
@@ -11,13 +9,6 @@
 
 namespace krv::testing {
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<double> Quotes(const std::string& name) {
   return LoadDataFile(ExampleFile(name)).value().Values;
@@ -31,7 +22,7 @@ TEST(CorrelationCommand, WritesAllLagsOfTheSquaredReturnAutocorrelation) {
   TCorrelationAnalysis analysis;
   ASSERT_TRUE(analysis.SetupData(Quotes("dax.txt"), {}).ok());
   ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
-  EXPECT_EQ(ReadText(dir.file("lagged_correlation.prn")),
+  EXPECT_EQ(ReadFileText(dir.file("lagged_correlation.prn")),
             RenderExport(BuildCorrelationExport(analysis, 930)));
 }
 
@@ -47,7 +38,7 @@ TEST(CorrelationCommand, CorrelatesTheTwoDataSetsInTheAskedDirection) {
   analysis.SetChoice(TCorrelationChoice::OneToTwo);
   ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
   EXPECT_EQ(run.out, "correlation = " + FormatGeneral(analysis.Correlations(analysis.Choice())[0]) + "\n");
-  EXPECT_EQ(ReadText(dir.file("lagged_correlation.prn")),
+  EXPECT_EQ(ReadFileText(dir.file("lagged_correlation.prn")),
             RenderExport(BuildCorrelationExport(analysis, 25)));
 }
 
@@ -58,7 +49,7 @@ TEST(CorrelationCommand, FallsBackToOneToOneWithoutASecondFile) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "correlation = 1\n");
   EXPECT_NE(run.err.find("1-1"), std::string::npos);
-  const std::string text = ReadText(dir.file("lagged_correlation.prn"));
+  const std::string text = ReadFileText(dir.file("lagged_correlation.prn"));
   EXPECT_EQ(text.substr(0, text.find("\r\n")), "lag  autocorrelation  lower_ci  upper_ci");
 }
 
@@ -68,7 +59,7 @@ TEST(CorrelationCommand, GivesZeroForConstantQuotes) {
   const BatchRun run = RunBatchWords({"correlation", dir.file("flat.txt"), "--out", dir.path()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "correlation = 0\n");
-  const std::string text = ReadText(dir.file("lagged_correlation.prn"));
+  const std::string text = ReadFileText(dir.file("lagged_correlation.prn"));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 16);  // header and lags 0 .. 14
   EXPECT_EQ(text.find("NAN"), std::string::npos);
 }

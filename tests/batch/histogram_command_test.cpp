@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "batch_runner.h"
 
@@ -17,13 +16,6 @@ std::string WriteQuotes(const TempDir& dir, const std::vector<double>& quotes) {
   return path;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 TEST(HistogramCommand, WritesTheExportOfTheWindowDefaults) {
   TempDir dir;
   // Quotes 100, 150, 75, 75, ...: returns 0.5, -0.5 and 18 zeros; 21 quotes give 5 sections.
@@ -35,7 +27,7 @@ TEST(HistogramCommand, WritesTheExportOfTheWindowDefaults) {
   EXPECT_EQ(run.out, "");
   // Width 0.2, label precision 1000: 0.2 * 2 - 0.5 is -0.09999999999999998 in binary, which
   // truncates toward zero to -0.099, as the chart's x label does.
-  EXPECT_EQ(ReadFile(dir.file("frequency_distribution.prn")),
+  EXPECT_EQ(ReadFileText(dir.file("frequency_distribution.prn")),
             "value  number_of_observations\r\n"
             "-0.5  1\r\n-0.3  0\r\n-0.099  18\r\n0.1  0\r\n0.3  0\r\n0.5  1\r\n");
 }
@@ -48,7 +40,7 @@ TEST(HistogramCommand, TakesInterpretationAndSections) {
   const BatchRun run = RunBatchWords(
       {"histogram", path, "--interp", "absolute", "--sections", "10", "--out", dir.path().string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(ReadFile(dir.file("frequency_distribution.prn")),
+  EXPECT_EQ(ReadFileText(dir.file("frequency_distribution.prn")),
             "value  number_of_observations\r\n"
             "0  18\r\n0.05  0\r\n0.1  0\r\n0.15  0\r\n0.2  0\r\n0.25  0\r\n0.3  0\r\n0.35  0\r\n"
             "0.4  0\r\n0.45  0\r\n0.5  2\r\n");
@@ -64,7 +56,7 @@ TEST(HistogramCommand, ExampleExportHasOneLinePerSectionPlusHeader) {
     words.insert(words.end(), extra.begin(), extra.end());
     const BatchRun run = RunBatchWords(words);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string text = ReadFile(dir.file("frequency_distribution.prn"));
+    const std::string text = ReadFileText(dir.file("frequency_distribution.prn"));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), sections + 2);
   }
 }
@@ -74,7 +66,7 @@ TEST(HistogramCommand, ConstantSeriesPutsEveryReturnInTheFirstSection) {
   const std::string path = WriteQuotes(dir, std::vector<double>(20, 3.5));
   const BatchRun run = RunBatchWords({"histogram", path, "--out", dir.path().string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(ReadFile(dir.file("frequency_distribution.prn")),
+  EXPECT_EQ(ReadFileText(dir.file("frequency_distribution.prn")),
             "value  number_of_observations\r\n0  19\r\n0  0\r\n0  0\r\n0  0\r\n0  0\r\n0  0\r\n");
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "batch_runner.h"
@@ -17,11 +16,6 @@ std::vector<std::string> FileLines(const std::string& path) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> OutputLines(const std::string& text) {
@@ -120,7 +114,7 @@ TEST(RsCommand, ExtremeQuotesWriteOnlyFiniteNumbers) {
         {"rs", file, "--mode", mode, "--breakpoints", "24", "--out", dir.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const std::string& text :
-         {run.out, FileText(dir.file("rs.prn")), FileText(dir.file("h_plot.prn"))}) {
+         {run.out, ReadFileText(dir.file("rs.prn")), ReadFileText(dir.file("h_plot.prn"))}) {
       EXPECT_EQ(text.find("NAN"), std::string::npos);
       EXPECT_EQ(text.find("INF"), std::string::npos);
     }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "batch_runner.h"
 #include "core/data_file.h"
@@ -11,11 +10,6 @@
 
 namespace krv::testing {
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs `simulate` with `words` after it and --save into `path`.
 BatchRun Simulate(std::vector<std::string> words, const std::string& path) {
@@ -46,7 +40,7 @@ TEST(SimulateCommand, DefaultGarchFileLoadsBackWithItsQuotes) {
         << t;
   }
 
-  const std::string bytes = ReadBytes(path);
+  const std::string bytes = ReadFileText(path);
   EXPECT_EQ(bytes.rfind("GARCH(1,1)\r\n", 0), 0u);
   std::size_t lineEnds = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -66,7 +60,7 @@ TEST(SimulateCommand, EveryRunStartsTheStreamAtStateOne) {
     ASSERT_EQ(Simulate({model, "--length", "300"}, dir.file("first.txt")).exitCode, 0);
     ProgramRandomStream().SetState(424242);
     ASSERT_EQ(Simulate({model, "--length", "300"}, dir.file("second.txt")).exitCode, 0);
-    EXPECT_EQ(ReadBytes(dir.file("first.txt")), ReadBytes(dir.file("second.txt")));
+    EXPECT_EQ(ReadFileText(dir.file("first.txt")), ReadFileText(dir.file("second.txt")));
   }
 }
 
@@ -115,7 +109,7 @@ TEST(SimulateCommand, CleansCoefficientsAsTheWindowsDo) {
     for (auto* words : {&typed, &clean}) words->insert(words->end(), {"--length", "200"});
     ASSERT_EQ(Simulate(typed, dir.file("typed.txt")).exitCode, 0);
     ASSERT_EQ(Simulate(clean, dir.file("clean.txt")).exitCode, 0);
-    EXPECT_EQ(ReadBytes(dir.file("typed.txt")), ReadBytes(dir.file("clean.txt")));
+    EXPECT_EQ(ReadFileText(dir.file("typed.txt")), ReadFileText(dir.file("clean.txt")));
   }
 }
 
@@ -139,7 +133,7 @@ TEST(SimulateCommand, FailedOrRefusedGenerationsLeaveTheTargetAlone) {
     const BatchRun run = Simulate(c.words, path);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, c.message);
-    EXPECT_EQ(ReadBytes(path), "earlier content\r\n");
+    EXPECT_EQ(ReadFileText(path), "earlier content\r\n");
   }
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_EQ(entry.path().filename(), "kept.txt");  // no temporary file left behind

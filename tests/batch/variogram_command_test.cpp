@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "batch_runner.h"
 #include "chart/variogram_chart_data.h"
@@ -10,13 +8,6 @@
 
 namespace krv::testing {
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(VariogramCommand, WritesTheWindowsDefaultExport) {
   TempDir dir;
@@ -26,7 +17,7 @@ TEST(VariogramCommand, WritesTheWindowsDefaultExport) {
   const std::vector<double> quotes = LoadDataFile(ExampleFile("dax.txt")).value().Values;
   const TVariogram variogram =
       ComputeVariogram(quotes, TInterpretation::AbsoluteReturn, nullptr).value();
-  EXPECT_EQ(ReadText(dir.file("variogram.prn")), RenderExport(BuildVariogramExport(variogram, 93)));
+  EXPECT_EQ(ReadFileText(dir.file("variogram.prn")), RenderExport(BuildVariogramExport(variogram, 93)));
 }
 
 TEST(VariogramCommand, TakesTheInterpretationAndRange) {
@@ -36,7 +27,7 @@ TEST(VariogramCommand, TakesTheInterpretationAndRange) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<double> quotes = LoadDataFile(ExampleFile("cac.txt")).value().Values;
   const TVariogram variogram = ComputeVariogram(quotes, TInterpretation::Quote, nullptr).value();
-  EXPECT_EQ(ReadText(dir.file("variogram.prn")), RenderExport(BuildVariogramExport(variogram, 186)));
+  EXPECT_EQ(ReadFileText(dir.file("variogram.prn")), RenderExport(BuildVariogramExport(variogram, 186)));
 }
 
 TEST(VariogramCommand, WorksOnTwentyQuotes) {
@@ -46,7 +37,7 @@ TEST(VariogramCommand, WorksOnTwentyQuotes) {
   ASSERT_TRUE(SaveDataFile(dir.file("short.txt"), "short", quotes).ok());
   const BatchRun run = RunBatchWords({"variogram", dir.file("short.txt"), "--out", dir.path()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::string text = ReadText(dir.file("variogram.prn"));
+  const std::string text = ReadFileText(dir.file("variogram.prn"));
   EXPECT_EQ(text.substr(0, text.find("\r\n")), "lag  V  reference_line");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);  // R = 1
 }

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "batch_runner.h"
 #include "chart/volatility_chart_data.h"
@@ -10,13 +8,6 @@
 
 namespace krv::testing {
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string ExpectedExport(const std::string& file, int blockSize) {
   TVolatilityAnalysis analysis;
@@ -33,7 +24,7 @@ TEST(VolatilityCommand, WritesTheExportForBlocksOfFiveOrTheAskedSize) {
     command.insert(command.end(), words.begin(), words.end());
     const BatchRun run = RunBatchWords(command);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadText(dir.file("fine_coarse_volatilities.prn")),
+    EXPECT_EQ(ReadFileText(dir.file("fine_coarse_volatilities.prn")),
               ExpectedExport(ExampleFile("cac.txt"), blockSize));
   }
 }

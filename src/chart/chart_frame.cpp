@@ -38,6 +38,26 @@ void TextCentred(TCanvas& canvas, int centreX, int top, const std::string& text)
   canvas.TextOut(centreX - canvas.TextExtent(text).Width / 2, top, text);
 }
 
+void DrawXCaption(TCanvas& canvas, const TRect& bevel, const std::string& text) {
+  TextCentred(canvas, bevel.Left + bevel.Width() / 2, bevel.Top + bevel.Height() - 17, text);
+}
+
+void DrawLevelLine(TCanvas& canvas, const TPlotMapping& mapping, double y, double xFrom,
+                   double xTo) {
+  const int pixelY = ToPixel(MapY(mapping, y));
+  canvas.MoveTo(ToPixel(MapX(mapping, xFrom)), pixelY);
+  canvas.LineTo(ToPixel(MapX(mapping, xTo)), pixelY);
+}
+
+void TPolyline::To(int x, int y) {
+  if (drawing_) {
+    canvas_.LineTo(x, y);
+  } else {
+    canvas_.MoveTo(x, y);
+    drawing_ = true;
+  }
+}
+
 void DrawDot(TCanvas& canvas, int x, int y, int radius) {
   canvas.Ellipse(TRect{x - radius, y - radius, x + radius, y + radius});
 }

@@ -43,6 +43,28 @@ void DrawBevel(TCanvas& canvas, const TRect& bevel);
 // Writes text with its left at centreX - w / 2 (w its width, halved with truncation).
 void TextCentred(TCanvas& canvas, int centreX, int top, const std::string& text);
 
+// The x axis caption of a chart in a bevel: centred on the bevel, its top 17 pixels above the
+// bevel's bottom, in the canvas's current font and brush.
+void DrawXCaption(TCanvas& canvas, const TRect& bevel, const std::string& text);
+
+// A horizontal line with the canvas's pen at the data level y, from data x xFrom to xTo.
+void DrawLevelLine(TCanvas& canvas, const TPlotMapping& mapping, double y, double xFrom,
+                   double xTo);
+
+// A polyline drawn point by point with the canvas's current pen: the first point, and the first
+// after a Break, is moved to; every other point is joined to the one before it.
+class TPolyline {
+ public:
+  explicit TPolyline(TCanvas& canvas) : canvas_(canvas) {}
+  void To(int x, int y);
+  // The next point starts a new piece of the line.
+  void Break() { drawing_ = false; }
+
+ private:
+  TCanvas& canvas_;
+  bool drawing_ = false;
+};
+
 // A small circle around the point: the ellipse from (x - radius, y - radius) to
 // (x + radius, y + radius), with the canvas's pen and brush.
 void DrawDot(TCanvas& canvas, int x, int y, int radius);

@@ -5,8 +5,24 @@
 
 namespace krv {
 
+void TFiniteRange::Take(double v) {
+  if (!std::isfinite(v)) return;
+  low_ = found_ ? std::min(low_, v) : v;
+  high_ = found_ ? std::max(high_, v) : v;
+  found_ = true;
+}
+
+int LogGridMaximum(int length, int minimum) {
+  if (length <= 0) return minimum;
+  return std::max(minimum, static_cast<int>(std::floor(100 * std::log10(length / 2.0))));
+}
+
 int HoldInRange(const TScrollRange& range, int position) {
   return std::clamp(position, range.Min, std::max(range.Min, range.Max));
+}
+
+int ReversedValue(const TScrollRange& range, int position) {
+  return range.Max + range.Min - HoldInRange(range, position);
 }
 
 std::vector<int> SmoothPixelLine(std::span<const int> pixelY, double weight) {

@@ -18,6 +18,23 @@ enum class TGraphType { Points = 0, Line = 1, PointsAndLine = 2 };
 inline bool DrawsPoints(TGraphType type) { return type != TGraphType::Line; }
 inline bool DrawsLine(TGraphType type) { return type != TGraphType::Points; }
 
+// The y range a chart draws its values in: from the smallest to the largest finite value taken,
+// or -0.1 .. 0.1 when no finite value was taken or all were equal.
+class TFiniteRange {
+ public:
+  // Widens the range to v; a value that is not finite is passed over.
+  void Take(double v);
+  double Low() const { return Spread() ? low_ : -0.1; }
+  double High() const { return Spread() ? high_ : 0.1; }
+
+ private:
+  bool Spread() const { return found_ && low_ != high_; }
+
+  double low_ = 0;
+  double high_ = 0;
+  bool found_ = false;
+};
+
 // A scroll bar's minimum, maximum and position, as a window sets it up.
 struct TScrollRange {
   int Min = 0;
@@ -25,8 +42,17 @@ struct TScrollRange {
   int Position = 0;
 };
 
+// The maximum of a "Grid x" bar on a log10 axis of lengths up to length / 2 (the bar's position
+// / 100 is the grid step in log10 units): floor(100 log10(length / 2)), but at least `minimum`,
+// which is also what a length of 0 or less gives.
+int LogGridMaximum(int length, int minimum);
+
 // `position` held within [range.Min, range.Max].
 int HoldInRange(const TScrollRange& range, int position);
+
+// The value a reversed bar shows at `position` (held in range first): Max + Min - position, so
+// the thumb at Min gives Max and the thumb at Max gives Min.
+int ReversedValue(const TScrollRange& range, int position);
 
 // The smoothed line of the "Line fitting" scroll bars, worked out in pixels. `pixelY` are the
 // y pixel positions of the series' points, each already truncated to an integer as the points are

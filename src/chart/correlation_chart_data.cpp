@@ -31,15 +31,11 @@ TCorrelationScrollBars CorrelationScrollBars(const TCorrelationAnalysis& analysi
   return bars;
 }
 
-int CorrelationRangeAt(const TScrollRange& range, int position) {
-  return range.Max + range.Min - HoldInRange(range, position);
-}
-
 TCorrelationSettings DefaultCorrelationSettings(const TCorrelationAnalysis& analysis) {
   const TCorrelationScrollBars bars = CorrelationScrollBars(analysis);
   TCorrelationSettings settings;
   settings.GridStep = bars.Grid.Position;
-  settings.Range = CorrelationRangeAt(bars.Range, bars.Range.Position);
+  settings.Range = ReversedValue(bars.Range, bars.Range.Position);
   return settings;
 }
 

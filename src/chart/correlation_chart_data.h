@@ -29,9 +29,6 @@ struct TCorrelationScrollBars {
 };
 TCorrelationScrollBars CorrelationScrollBars(const TCorrelationAnalysis& analysis);
 
-// R for a position of the reversed "Range" bar.
-int CorrelationRangeAt(const TScrollRange& range, int position);
-
 // The settings as the window opens (or after a change of choice, with the range bar at its
 // default position): G and R from the scroll bars, a line, small dots, no line fitting.
 TCorrelationSettings DefaultCorrelationSettings(const TCorrelationAnalysis& analysis);
@@ -56,8 +53,8 @@ struct TCorrelationChart {
   std::vector<TChartPoint> Points;  // (k, rho[k]) for k = 0 .. R - 1
   double LagZeroValue = 0;  // rho[0], shown after "correlation = "
   std::string Title;        // "Autocorrelation" or "Lagged Correlation"
-  // The lag chart beside the legend: the data set (1 or 2) named on the lower bar (Shape3,
-  // Label13) and on the upper bar (Shape4, Label14); data set 1 is purple, data set 2 teal.
+  // The lag chart beside the legend: the data set (1 or 2) named on its lower bar and on its
+  // upper bar; data set 1 is purple, data set 2 teal.
   int LowerBarDataSet = 1;
   int UpperBarDataSet = 1;
 };

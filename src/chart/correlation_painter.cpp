@@ -3,7 +3,6 @@
 #include "chart/chart_frame.h"
 #include "chart/grid_sweep.h"
 #include "chart/point_series_drawing.h"
-#include "core/number_format.h"
 
 namespace krv {
 
@@ -15,12 +14,9 @@ void PaintCorrelationChart(TCanvas& canvas, const TCorrelationChart& chart,
   caption.Name = "Courier New CE";
   canvas.SetBrush(TBrush{kWindowColour});
   canvas.SetFont(caption);
-  TextCentred(canvas, bevel.Left + bevel.Width() / 2, bevel.Top + bevel.Height() - 17, "lag");
+  DrawXCaption(canvas, bevel, "lag");
 
-  const int decimals = chart.LabelDecimals;
-  const TLabelText yLabel = [decimals](double v) {
-    return FormatGeneral(TruncateToDecimals(v, decimals));
-  };
+  const TLabelText yLabel = DecimalsLabel(chart.LabelDecimals);
   TFont measuring = MeasuringFont();
   measuring.Name = "Arial CE";
   canvas.SetFont(measuring);
@@ -41,8 +37,7 @@ void PaintCorrelationChart(TCanvas& canvas, const TCorrelationChart& chart,
 
   canvas.SetPen(TPen{kBlue});
   for (const double level : {-chart.Band, chart.Band}) {
-    canvas.MoveTo(ToPixel(MapX(mapping, chart.XMin)), ToPixel(MapY(mapping, level)));
-    canvas.LineTo(ToPixel(MapX(mapping, chart.XMax)), ToPixel(MapY(mapping, level)));
+    DrawLevelLine(canvas, mapping, level, chart.XMin, chart.XMax);
   }
   DrawPointSeries(canvas, mapping, chart.Points,
                   {DrawsLine(settings.GraphType), DrawsPoints(settings.GraphType),

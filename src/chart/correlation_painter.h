@@ -5,8 +5,8 @@
 
 namespace krv {
 
-// The partial correlation window's client area and chart frame (Bevel1), laid out like the
-// other analysis windows.
+// The partial correlation window's client area and chart frame, laid out like the other
+// analysis windows.
 inline constexpr int kCorrelationClientWidth = 757;
 inline constexpr int kCorrelationClientHeight = 535;
 inline constexpr TRect kCorrelationBevel{192, 25, 192 + 561, 25 + 454};

@@ -1,7 +1,5 @@
 #include "chart/frequency_distribution_painter.h"
 
-#include <cmath>
-
 #include "chart/chart_frame.h"
 #include "chart/grid_sweep.h"
 #include "core/number_format.h"
@@ -37,7 +35,7 @@ void PaintFrequencyDistribution(TCanvas& canvas, const TFrequencyDistribution& h
 
   canvas.SetBrush(TBrush{kWindowColour});
   canvas.SetFont(CaptionFont());
-  TextCentred(canvas, bevel.Left + bevel.Width() / 2, bevel.Top + bevel.Height() - 17, "value");
+  DrawXCaption(canvas, bevel, "value");
   canvas.TextOut(bevel.Left + 5, bevel.Top + 1, "number of observations");
 
   if (k <= 0 || histogram.Counts.size() != static_cast<std::size_t>(k) + 1) return;
@@ -93,14 +91,9 @@ void PaintFrequencyDistribution(TCanvas& canvas, const TFrequencyDistribution& h
   if (view.Type != THistogramType::Bar) {
     canvas.SetPen(TPen{kBlack});
     if (!bars || !view.Dots) canvas.SetBrush(TBrush{kWindowColour});
+    TPolyline line(canvas);
     for (int j = 0; j <= k; ++j) {
-      const int x = ToPixel(MapX(mapping, j));
-      const int y = ToPixel(MapY(mapping, histogram.Counts[j]));
-      if (j == 0) {
-        canvas.MoveTo(x, y);
-      } else {
-        canvas.LineTo(x, y);
-      }
+      line.To(ToPixel(MapX(mapping, j)), ToPixel(MapY(mapping, histogram.Counts[j])));
     }
     if (view.Dots) {
       for (int j = 0; j <= k; ++j) {

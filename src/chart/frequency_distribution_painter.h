@@ -5,7 +5,7 @@
 
 namespace krv {
 
-// The frequency distribution window's client area and its chart frame (Bevel1).
+// The frequency distribution window's client area and its chart frame.
 inline constexpr int kFrequencyDistributionClientWidth = 763;
 inline constexpr int kFrequencyDistributionClientHeight = 527;
 inline constexpr TRect kFrequencyDistributionBevel{192, 25, 192 + 561, 25 + 454};

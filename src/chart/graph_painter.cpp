@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chart/chart_frame.h"
+#include "chart/chart_series.h"
 #include "chart/grid_sweep.h"
 #include "chart/plot_mapping.h"
 
@@ -14,21 +15,6 @@ constexpr TColour kSeriesColours[10] = {Rgb(0x336677), Rgb(0x0000FF), Rgb(0x0080
                                         Rgb(0x00FFFF), Rgb(0x800080), Rgb(0x808000),
                                         Rgb(0x808080), Rgb(0x00FF00), Rgb(0xFFFF00),
                                         Rgb(0x800000)};
-
-struct TRange {
-  double low = 0, high = 0;
-  bool found = false;
-  void Take(double v) {
-    if (!std::isfinite(v)) return;
-    if (!found) {
-      low = high = v;
-      found = true;
-      return;
-    }
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-};
 
 double XOfPoint(const TGraphChart& chart, std::size_t j) {
   const double x = chart.XStart + static_cast<double>(j) * chart.XStep;
@@ -60,12 +46,12 @@ TGraphSpacings PaintGraph(TCanvas& canvas, const TGraphChart& chart, const TRect
   canvas.SetFont(font);
 
   std::size_t pointCount = 0;
-  TRange y;
+  TFiniteRange yRange;
   for (const std::vector<double>& series : chart.Series) {
     pointCount = std::max(pointCount, series.size());
-    for (const double v : series) y.Take(v);
+    for (const double v : series) yRange.Take(v);
   }
-  if (!y.found || y.low == y.high) y = {-0.1, 0.1, true};
+  const double yLow = yRange.Low(), yHigh = yRange.High();
   double xLow = chart.XStart;
   double xHigh = chart.XStart + chart.XStep * (pointCount > 0 ? pointCount - 1.0 : 0.0);
   if (chart.LogX) {
@@ -75,42 +61,35 @@ TGraphSpacings PaintGraph(TCanvas& canvas, const TGraphChart& chart, const TRect
   if (!std::isfinite(xLow)) xLow = 0;
   if (!std::isfinite(xHigh)) xHigh = xLow;
   const TGraphSpacings spacings{GridSpacing(chart.GridX, xHigh - xLow),
-                                GridSpacing(chart.GridY, y.high - y.low)};
+                                GridSpacing(chart.GridY, yHigh - yLow)};
 
   const TRect plot{shape.Left, shape.Top, shape.Right - 1, shape.Bottom - 1};
-  const TPlotMapping mapping = MapPlotArea(plot, xLow, y.low, xHigh, y.high);
+  const TPlotMapping mapping = MapPlotArea(plot, xLow, yLow, xHigh, yHigh);
   FillPlotArea(canvas, plot);
   canvas.SetBrush(TBrush{kWindowColour, TBrushStyle::Solid});
   canvas.SetFont(LabelFont());
   canvas.SetPen(TPen{kGridColour});
 
-  DrawXGrid(canvas, mapping, {xLow, xHigh, spacings.GridX, 1e-4, TQuotientRule::Absolute}, y.low,
-            y.high, {{IntegerPartLabel, 6}});
+  DrawXGrid(canvas, mapping, {xLow, xHigh, spacings.GridX, 1e-4, TQuotientRule::Absolute}, yLow,
+            yHigh, {{IntegerPartLabel, 6}});
   // Horizontal lines only while the sweep step is above 1e-10 of the minimum's magnitude.
-  const double yStep = 1e-4 * (y.high - y.low);
-  if (std::log10(std::fabs(yStep)) + 10 > std::log10(std::fabs(y.low))) {
-    DrawYGrid(canvas, mapping, {y.low, y.high, spacings.GridY, 1e-4, TQuotientRule::Signed}, xLow,
+  const double yStep = 1e-4 * (yHigh - yLow);
+  if (std::log10(std::fabs(yStep)) + 10 > std::log10(std::fabs(yLow))) {
+    DrawYGrid(canvas, mapping, {yLow, yHigh, spacings.GridY, 1e-4, TQuotientRule::Signed}, xLow,
               xHigh, HundredthsLabel, 15);
   }
 
   for (std::size_t s = 0; s < chart.Series.size(); ++s) {
     canvas.SetPen(TPen{GraphSeriesColour(static_cast<int>(s))});
-    bool drawing = false;
+    TPolyline line(canvas);
     for (std::size_t j = 0; j < chart.Series[s].size(); ++j) {
       const double x = XOfPoint(chart, j);
       const double v = chart.Series[s][j];
       if (!std::isfinite(x) || !std::isfinite(v)) {
-        drawing = false;
+        line.Break();
         continue;
       }
-      const int px = ToPixel(MapX(mapping, x));
-      const int py = ToPixel(MapY(mapping, v));
-      if (drawing) {
-        canvas.LineTo(px, py);
-      } else {
-        canvas.MoveTo(px, py);
-        drawing = true;
-      }
+      line.To(ToPixel(MapX(mapping, x)), ToPixel(MapY(mapping, v)));
     }
   }
   return spacings;

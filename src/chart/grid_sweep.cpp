@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chart/chart_frame.h"
+#include "chart/chart_series.h"
 #include "core/number_format.h"
 
 namespace krv {
@@ -46,6 +47,12 @@ std::string IntegerPartLabel(double v) {
 std::string HundredthsLabel(double v) {
   const double cut = std::trunc(v * 100) * 0.01;
   return FormatGeneral(cut == 0 ? 0.0 : cut);
+}
+
+std::string PowerOfTenLabel(double v) { return IntegerPartLabel(std::floor(std::pow(10.0, v))); }
+
+TLabelText DecimalsLabel(int decimals) {
+  return [decimals](double v) { return FormatGeneral(TruncateToDecimals(v, decimals)); };
 }
 
 void DrawXGrid(TCanvas& canvas, const TPlotMapping& mapping, const TGridSweep& sweep, double yLow,

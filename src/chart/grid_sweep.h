@@ -42,6 +42,11 @@ using TLabelText = std::function<std::string(double)>;
 std::string IntegerPartLabel(double v);
 // trunc(v * 100) * 0.01 in the general number format: v cut to two decimals.
 std::string HundredthsLabel(double v);
+// The integer part of floor(10^v): the length a value on a log10 axis stands for.
+std::string PowerOfTenLabel(double v);
+// TruncateToDecimals(v, decimals) in the general number format: the y labels of the analysis
+// windows, cut to the decimals LabelDecimals gives for the axis.
+TLabelText DecimalsLabel(int decimals);
 
 // Placement of x labels along one row below the plot: a label is drawn only when its left end
 // lies more than 4 pixels right of the right end of the last label drawn (0 at the start of each

@@ -16,14 +16,11 @@ void DrawPointSeries(TCanvas& canvas, const TPlotMapping& mapping,
     pixelY.push_back(ToPixel(MapY(mapping, point.Y)));
   }
   const std::vector<int> lineY = SmoothPixelLine(pixelY, style.SmoothingWeight);
+  TPolyline line(canvas);
   for (std::size_t i = 0; i < pixelX.size(); ++i) {
     if (style.Line) {
       canvas.SetPen(TPen{style.LineColour});
-      if (i == 0) {
-        canvas.MoveTo(pixelX[i], lineY[i]);
-      } else {
-        canvas.LineTo(pixelX[i], lineY[i]);
-      }
+      line.To(pixelX[i], lineY[i]);
     }
     if (style.Dots) {
       canvas.SetPen(TPen{kBlack});

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chart/chart_series.h"
+
 namespace krv {
 
 namespace {
@@ -34,8 +36,7 @@ double XMaximum(const TRsResults& r) { return std::log10(r.AnalysedLength * 0.5)
 
 TRsGridScrollBar RsGridScrollBar(int analysedLength) {
   TRsGridScrollBar bar;
-  bar.Maximum = static_cast<int>(std::floor(100 * std::log10(analysedLength / 2.0)));
-  bar.Maximum = std::max(bar.Maximum, bar.Minimum);
+  bar.Maximum = LogGridMaximum(analysedLength, bar.Minimum);
   bar.Position = std::clamp(bar.Position, bar.Minimum, bar.Maximum);
   return bar;
 }

@@ -16,7 +16,8 @@ enum class TRsChartMode {
 };
 
 // The "Grid x" scroll bar of the R/S window: the x grid step in log10 units is position * 0.01.
-// Minimum 30 (floor(100 log10 2)), maximum floor(100 log10(N/2)), position 46 at set-up.
+// Minimum 30 (floor(100 log10 2)), maximum floor(100 log10(N/2)) but at least the minimum,
+// position 46 at set-up, held within the bar.
 struct TRsGridScrollBar {
   int Minimum = 30;
   int Maximum = 30;

@@ -1,7 +1,5 @@
 #include "chart/rs_painter.h"
 
-#include <cmath>
-
 #include "chart/chart_frame.h"
 #include "chart/grid_sweep.h"
 
@@ -10,8 +8,6 @@ namespace {
 
 constexpr TColour kLightRose = Rgb(0xFFEEEE);
 constexpr TColour kLightGreen = Rgb(0xEEFFEE);
-
-std::string LengthLabel(double v) { return IntegerPartLabel(std::floor(std::pow(10.0, v))); }
 
 void PaintLogPlot(TCanvas& canvas, const TRsLogPlotData& chart, double gridStep) {
   const TRect& bevel = kRsLogPlotBevel;
@@ -22,28 +18,23 @@ void PaintLogPlot(TCanvas& canvas, const TRsLogPlotData& chart, double gridStep)
 
   canvas.SetBrush(TBrush{kWindowColour});
   canvas.SetFont(CaptionFont());
-  TextCentred(canvas, bevel.Left + bevel.Width() / 2, bevel.Top + bevel.Height() - 17,
-              chart.XTitle);
+  DrawXCaption(canvas, bevel, chart.XTitle);
   canvas.TextOut(bevel.Left + 5, bevel.Top + 5, chart.YTitle);
   canvas.SetFont(LabelFont());
   DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, gridStep, 1e-4, TQuotientRule::Absolute},
-            chart.YMin, chart.YMax, {{HundredthsLabel, 2}, {LengthLabel, 14}});
+            chart.YMin, chart.YMax, {{HundredthsLabel, 2}, {PowerOfTenLabel, 14}});
   DrawYGrid(canvas, mapping, {chart.YMin, chart.YMax, chart.YGridStep, 1e-4}, chart.XMin,
             chart.XMax, HundredthsLabel, 15);
 
   if (chart.DrawReference) {
     canvas.SetPen(TPen{kRsReferenceColour});
-    for (std::size_t i = 0; i < chart.Lengths.size(); ++i) {
-      const int x = ToPixel(MapX(mapping, chart.Lengths[i].X));
-      const int y = ToPixel(MapY(mapping, chart.Lengths[i].A));
-      if (i == 0) {
-        canvas.MoveTo(x, y);
-      } else {
-        canvas.LineTo(x, y);
-      }
+    TPolyline reference(canvas);
+    for (const TRsLengthPoint& point : chart.Lengths) {
+      reference.To(ToPixel(MapX(mapping, point.X)), ToPixel(MapY(mapping, point.A)));
     }
   }
   canvas.SetBrush(TBrush{kWhite, TBrushStyle::Clear});
+  TPolyline main(canvas);
   for (std::size_t i = 0; i < chart.Lengths.size(); ++i) {
     const TRsLengthPoint& point = chart.Lengths[i];
     if (i > 0 && !point.Valid) continue;
@@ -55,11 +46,7 @@ void PaintLogPlot(TCanvas& canvas, const TRsLogPlotData& chart, double gridStep)
       DrawDot(canvas, x, y, 3);
     }
     canvas.SetPen(TPen{kRsMainColour});
-    if (i == 0) {
-      canvas.MoveTo(x, y);
-    } else {
-      canvas.LineTo(x, y);
-    }
+    main.To(x, y);
   }
   canvas.SetBrush(TBrush{kWindowColour});
 }
@@ -82,9 +69,7 @@ void PaintHPlot(TCanvas& canvas, const TRsHPlotData& chart, double gridStep) {
   DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, gridStep, 1e-4, TQuotientRule::Absolute},
             chart.YMin, chart.YMax, {});
   canvas.SetPen(TPen{kGridColour});
-  const int zero = ToPixel(MapY(mapping, 0));
-  canvas.MoveTo(ToPixel(MapX(mapping, chart.ZeroLineXStart)), zero);
-  canvas.LineTo(ToPixel(MapX(mapping, chart.ZeroLineXEnd)), zero);
+  DrawLevelLine(canvas, mapping, 0, chart.ZeroLineXStart, chart.ZeroLineXEnd);
 
   canvas.SetPen(TPen{kRsDifferenceColour, 2});
   for (std::size_t i = 0; i < chart.Steps.size(); ++i) {

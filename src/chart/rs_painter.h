@@ -5,8 +5,8 @@
 
 namespace krv {
 
-// The R/S analysis window's client area and its two chart frames: Bevel1 for the log plot,
-// Bevel2 for the H plot.
+// The R/S analysis window's client area and its two chart frames: the log plot above, the H plot
+// below.
 inline constexpr int kRsClientWidth = 758;
 inline constexpr int kRsClientHeight = 530;
 inline constexpr TRect kRsLogPlotBevel{215, 24, 215 + 537, 24 + 310};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "chart/chart_frame.h"
+#include "chart/chart_series.h"
 #include "core/simulation_params.h"
 
 namespace krv {
@@ -9,24 +11,22 @@ namespace krv {
 namespace {
 
 TSimulationChartData BuildChart(const std::vector<long double>& series, bool failed, int rangeEnd,
-                                double gridX, const TSimulationChartRect& frame,
-                                TSimulationCurveColour colour) {
+                                double gridX, const TRect& frame, TColour colour) {
   TSimulationChartData chart;
   chart.Frame = frame;
-  chart.PlotArea = {frame.Left + 40, frame.Top + 20, frame.Right - 21, frame.Bottom - 41};
+  chart.PlotArea = PlotAreaInBevel(frame, 40);
   chart.AxisCaptionTop = frame.Bottom - 17;
   chart.Curve = colour;
   chart.GridXRequest = gridX;
   chart.XMin = 2;
   chart.XMax = std::max(2, rangeEnd);
-  for (int t = 2; t <= rangeEnd; ++t) chart.Values.push_back(static_cast<double>(series[t]));
-  if (!chart.Values.empty()) {
-    const auto [low, high] = std::minmax_element(chart.Values.begin(), chart.Values.end());
-    if (*low != *high) {
-      chart.YMin = *low;
-      chart.YMax = *high;
-    }
+  TFiniteRange range;
+  for (int t = 2; t <= rangeEnd; ++t) {
+    chart.Values.push_back(static_cast<double>(series[t]));
+    range.Take(chart.Values.back());
   }
+  chart.YMin = range.Low();
+  chart.YMax = range.High();
   chart.ShowMessage = failed;
   if (failed) chart.Message = std::string(kBadParametersMessage);
   chart.MessageLeft = chart.PlotArea.Left + 10;
@@ -43,9 +43,9 @@ TSimulationCharts BuildSimulationCharts(const TSimulatedSeries& series, int rang
   if (!charts.Visible) return charts;
   const int shownEnd = std::min(rangeEnd, series.Length);
   charts.Returns = BuildChart(series.Z, series.Failed, shownEnd, gridX, kReturnsChartFrame,
-                              {0, 0, 68});
+                              Rgb(0x000044));
   charts.Quotes = BuildChart(series.X, series.Failed, shownEnd, gridX, kQuotesChartFrame,
-                             {68, 0, 0});
+                             Rgb(0x440000));
   return charts;
 }
 

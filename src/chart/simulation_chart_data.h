@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/canvas.h"
 #include "core/simulated_series.h"
 
 namespace krv {
@@ -10,30 +11,17 @@ namespace krv {
 // What the two charts of a simulation window draw: the returns Z[t] above and the quotes X[t]
 // below, for t = 2 .. R. Numbers only; a painter draws them inside the chart frame.
 
-// A rectangle of window pixels; Right and Bottom are the first pixels outside it.
-struct TSimulationChartRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-};
-
-struct TSimulationCurveColour {
-  int Red = 0;
-  int Green = 0;
-  int Blue = 0;
-};
-
 struct TSimulationChartData {
-  TSimulationChartRect Frame;
-  // The white plot area: 40 pixels in from the frame's left edge, 20 from its top, 21 from its
-  // right and 41 from its bottom.
-  TSimulationChartRect PlotArea;
+  TRect Frame;
+  // The white plot area as inclusive pixel bounds: 40 pixels in from the frame's left edge, 20
+  // from its top, 21 from its right and 41 from its bottom (PlotAreaInBevel with a margin of 40).
+  TRect PlotArea;
   // Values[i] is the series at t = FirstT + i; the curve is the polyline through them in order.
   int FirstT = 2;
   std::vector<double> Values;
-  // x runs from 2 to R; y from the smallest to the largest value shown, or -0.1 .. 0.1 when they
-  // are all equal (or nothing is shown).
+  // x runs from 2 to R; y from the smallest to the largest finite value shown, or -0.1 .. 0.1
+  // when they are all equal (or none is finite). The painter works the range out from Values
+  // when YMin or YMax is not finite.
   double XMin = 2;
   double XMax = 2;
   double YMin = -0.1;
@@ -47,7 +35,7 @@ struct TSimulationChartData {
   // "n" in bold 8-point Courier, centred on the frame, its top 17 pixels above the frame bottom.
   std::string AxisCaption = "n";
   int AxisCaptionTop = 0;
-  TSimulationCurveColour Curve;
+  TColour Curve;
   // For a Failed series: the message in red 16-point Courier on white, its top left corner at
   // (MessageLeft, MessageTop).
   bool ShowMessage = false;
@@ -64,8 +52,8 @@ struct TSimulationCharts {
 
 // The frames of the two charts in the simulation windows (left, top, width, height 192, 25, 561,
 // 208 and 192, 264, 561, 213).
-inline constexpr TSimulationChartRect kReturnsChartFrame{192, 25, 753, 233};
-inline constexpr TSimulationChartRect kQuotesChartFrame{192, 264, 753, 477};
+inline constexpr TRect kReturnsChartFrame{192, 25, 753, 233};
+inline constexpr TRect kQuotesChartFrame{192, 264, 753, 477};
 
 // The two charts of `series` for the range end R (clamped to 2 .. Length) and the "Grid x"
 // spacing. Not Visible when the series has never been generated.

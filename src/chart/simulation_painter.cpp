@@ -1,17 +1,13 @@
 #include "chart/simulation_painter.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "chart/chart_frame.h"
+#include "chart/chart_series.h"
 #include "chart/grid_sweep.h"
 
 namespace krv {
 namespace {
-
-TRect ToRect(const TSimulationChartRect& rect) {
-  return TRect{rect.Left, rect.Top, rect.Right, rect.Bottom};
-}
 
 // A title label with its subscript: the letter in a 19-pixel font, "t" in a 15-pixel one.
 void DrawTitle(TCanvas& canvas, const std::string& letter, int left, int top, int subscriptLeft,
@@ -24,27 +20,19 @@ void DrawTitle(TCanvas& canvas, const std::string& letter, int left, int top, in
 }
 
 void PaintChart(TCanvas& canvas, const TSimulationChartData& chart) {
-  const TRect plot{chart.PlotArea.Left, chart.PlotArea.Top, chart.PlotArea.Right,
-                   chart.PlotArea.Bottom};
+  const TRect& plot = chart.PlotArea;
   FillPlotArea(canvas, plot);
   canvas.SetBrush(TBrush{kWindowColour});
   canvas.SetFont(CaptionFont());
-  TextCentred(canvas, chart.Frame.Left + (chart.Frame.Right - chart.Frame.Left) / 2,
-              chart.AxisCaptionTop, chart.AxisCaption);
+  TextCentred(canvas, chart.Frame.Left + chart.Frame.Width() / 2, chart.AxisCaptionTop,
+              chart.AxisCaption);
 
   double yMin = chart.YMin, yMax = chart.YMax;
   if (!std::isfinite(yMin) || !std::isfinite(yMax)) {
-    bool found = false;
-    for (const double v : chart.Values) {
-      if (!std::isfinite(v)) continue;
-      yMin = found ? std::min(yMin, v) : v;
-      yMax = found ? std::max(yMax, v) : v;
-      found = true;
-    }
-    if (!found || yMin == yMax) {
-      yMin = -0.1;
-      yMax = 0.1;
-    }
+    TFiniteRange range;
+    for (const double v : chart.Values) range.Take(v);
+    yMin = range.Low();
+    yMax = range.High();
   }
   const TPlotMapping mapping = MapPlotArea(plot, chart.XMin, yMin, chart.XMax, yMax);
   canvas.SetFont(LabelFont());
@@ -56,24 +44,16 @@ void PaintChart(TCanvas& canvas, const TSimulationChartData& chart) {
             {yMin, yMax, GridSpacing(chart.GridYRequest, yMax - yMin), 1e-4}, chart.XMin,
             chart.XMax, nullptr, 0);
 
-  canvas.SetPen(TPen{TColour{static_cast<std::uint8_t>(chart.Curve.Red),
-                             static_cast<std::uint8_t>(chart.Curve.Green),
-                             static_cast<std::uint8_t>(chart.Curve.Blue)}});
-  bool drawing = false;
+  canvas.SetPen(TPen{chart.Curve});
+  TPolyline line(canvas);
   for (std::size_t i = 0; i < chart.Values.size(); ++i) {
     const double v = chart.Values[i];
     if (!std::isfinite(v)) {
-      drawing = false;
+      line.Break();
       continue;
     }
-    const int x = ToPixel(MapX(mapping, chart.FirstT + static_cast<double>(i)));
-    const int y = ToPixel(MapY(mapping, v));
-    if (drawing) {
-      canvas.LineTo(x, y);
-    } else {
-      canvas.MoveTo(x, y);
-      drawing = true;
-    }
+    line.To(ToPixel(MapX(mapping, chart.FirstT + static_cast<double>(i))),
+            ToPixel(MapY(mapping, v)));
   }
 
   if (chart.ShowMessage) {
@@ -89,8 +69,8 @@ void PaintChart(TCanvas& canvas, const TSimulationChartData& chart) {
 }  // namespace
 
 void PaintSimulationCharts(TCanvas& canvas, const TSimulationCharts& charts) {
-  DrawBevel(canvas, ToRect(kReturnsChartFrame));
-  DrawBevel(canvas, ToRect(kQuotesChartFrame));
+  DrawBevel(canvas, kReturnsChartFrame);
+  DrawBevel(canvas, kQuotesChartFrame);
   DrawTitle(canvas, "Z", 457, 0, 471, 9);
   DrawTitle(canvas, "X", 456, 240, 473, 248);
   if (!charts.Visible) return;

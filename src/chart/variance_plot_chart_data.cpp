@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chart/chart_series.h"
+
 namespace krv {
 
 namespace {
@@ -15,8 +17,7 @@ constexpr int kMaxLineSteps = 10'000'000;
 
 TVarianceScrollBars VarianceScrollBars(int quoteCount) {
   TVarianceScrollBars bars;
-  bars.GridMaximum =
-      std::max(bars.GridMinimum, static_cast<int>(std::floor(100 * std::log10(quoteCount / 2.0))));
+  bars.GridMaximum = LogGridMaximum(quoteCount, bars.GridMinimum);
   bars.GridPosition = std::clamp(bars.GridPosition, bars.GridMinimum, bars.GridMaximum);
   bars.RangeMaximum = std::max(bars.RangeMinimum, quoteCount / 2);
   const int position =

@@ -1,7 +1,5 @@
 #include "chart/variance_plot_painter.h"
 
-#include <cmath>
-
 #include "chart/chart_frame.h"
 #include "chart/grid_sweep.h"
 
@@ -16,13 +14,11 @@ void PaintVariancePlot(TCanvas& canvas, const TVariancePlotChartData& chart, dou
   FillPlotArea(canvas, plot);
   canvas.SetBrush(TBrush{kWindowColour});
   canvas.SetFont(CaptionFont());
-  TextCentred(canvas, bevel.Left + bevel.Width() / 2, bevel.Top + bevel.Height() - 17,
-              chart.XTitle);
+  DrawXCaption(canvas, bevel, chart.XTitle);
   canvas.TextOut(bevel.Left + 5, bevel.Top + 1, chart.YTitle);
   canvas.SetFont(LabelFont());
   DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, gridStep, 1e-4, TQuotientRule::Absolute},
-            chart.YMin, chart.YMax,
-            {{[](double v) { return IntegerPartLabel(std::floor(std::pow(10.0, v))); }, 14}});
+            chart.YMin, chart.YMax, {{PowerOfTenLabel, 14}});
   DrawYGrid(canvas, mapping, {chart.YMin, chart.YMax, chart.YGridStep, 1e-4}, chart.XMin,
             chart.XMax, HundredthsLabel, 3);
 

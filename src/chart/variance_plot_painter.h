@@ -5,7 +5,7 @@
 
 namespace krv {
 
-// The variance plot window's client area and chart frame (Bevel1).
+// The variance plot window's client area and chart frame.
 inline constexpr int kVariancePlotClientWidth = 757;
 inline constexpr int kVariancePlotClientHeight = 535;
 inline constexpr TRect kVariancePlotBevel{192, 25, 192 + 561, 25 + 454};

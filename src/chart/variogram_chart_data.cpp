@@ -31,15 +31,11 @@ TVariogramScrollBars VariogramScrollBars(int quoteCount) {
   return bars;
 }
 
-int VariogramRangeAt(const TScrollRange& range, int position) {
-  return range.Max + range.Min - HoldInRange(range, position);
-}
-
 TVariogramSettings DefaultVariogramSettings(int quoteCount) {
   const TVariogramScrollBars bars = VariogramScrollBars(quoteCount);
   TVariogramSettings settings;
   settings.GridStep = std::max(1, bars.Grid.Position);
-  settings.Range = VariogramRangeAt(bars.Range, bars.Range.Position);
+  settings.Range = ReversedValue(bars.Range, bars.Range.Position);
   return settings;
 }
 

@@ -33,9 +33,6 @@ struct TVariogramScrollBars {
 };
 TVariogramScrollBars VariogramScrollBars(int quoteCount);
 
-// R for a position of the reversed "Range" bar.
-int VariogramRangeAt(const TScrollRange& range, int position);
-
 // The window's settings as it opens on Q quotes: absolute returns, g_x and R from the scroll bars,
 // points and line, line fitting 50, big dots, reference line on.
 TVariogramSettings DefaultVariogramSettings(int quoteCount);

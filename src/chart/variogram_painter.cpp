@@ -3,7 +3,6 @@
 #include "chart/chart_frame.h"
 #include "chart/grid_sweep.h"
 #include "chart/point_series_drawing.h"
-#include "core/number_format.h"
 
 namespace krv {
 
@@ -13,13 +12,10 @@ void PaintVariogramChart(TCanvas& canvas, const TVariogramChart& chart,
   DrawBevel(canvas, bevel);
   canvas.SetBrush(TBrush{kWindowColour});
   canvas.SetFont(CaptionFont());
-  TextCentred(canvas, bevel.Left + bevel.Width() / 2, bevel.Top + bevel.Height() - 17, "lag");
+  DrawXCaption(canvas, bevel, "lag");
   canvas.TextOut(bevel.Left + 5, bevel.Top + 1, "V");
 
-  const int decimals = chart.LabelDecimals;
-  const TLabelText yLabel = [decimals](double v) {
-    return FormatGeneral(TruncateToDecimals(v, decimals));
-  };
+  const TLabelText yLabel = DecimalsLabel(chart.LabelDecimals);
   const TGridSweep ySweep{chart.YMin, chart.YMax, chart.YGridStep, 1e-4};
   canvas.SetFont(MeasuringFont());
   const TRect plot = PlotAreaInBevel(bevel, WidestLabel(canvas, ySweep, yLabel) + 10);
@@ -34,9 +30,7 @@ void PaintVariogramChart(TCanvas& canvas, const TVariogramChart& chart,
 
   if (settings.ReferenceLine) {
     canvas.SetPen(TPen{kBlue});
-    const int y = ToPixel(MapY(mapping, chart.ReferenceLevel));
-    canvas.MoveTo(ToPixel(MapX(mapping, 1)), y);
-    canvas.LineTo(ToPixel(MapX(mapping, chart.XMax)), y);
+    DrawLevelLine(canvas, mapping, chart.ReferenceLevel, 1, chart.XMax);
   }
   DrawPointSeries(canvas, mapping, chart.Points,
                   {DrawsLine(settings.GraphType), DrawsPoints(settings.GraphType),

@@ -5,7 +5,7 @@
 
 namespace krv {
 
-// The variogram window's client area and chart frame (Bevel1).
+// The variogram window's client area and chart frame.
 inline constexpr int kVariogramClientWidth = 759;
 inline constexpr int kVariogramClientHeight = 535;
 inline constexpr TRect kVariogramBevel{196, 25, 196 + 549, 25 + 448};

@@ -2,7 +2,6 @@
 
 #include "chart/chart_frame.h"
 #include "chart/grid_sweep.h"
-#include "core/number_format.h"
 
 namespace krv {
 namespace {
@@ -16,14 +15,9 @@ void DrawMarkedCurve(TCanvas& canvas, const TPlotMapping& mapping,
                      const std::vector<TChartPoint>& points, TColour lineColour,
                      TColour dotColour, int radius) {
   canvas.SetPen(TPen{lineColour});
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const int x = ToPixel(MapX(mapping, points[i].X));
-    const int y = ToPixel(MapY(mapping, points[i].Y));
-    if (i == 0) {
-      canvas.MoveTo(x, y);
-    } else {
-      canvas.LineTo(x, y);
-    }
+  TPolyline line(canvas);
+  for (const TChartPoint& point : points) {
+    line.To(ToPixel(MapX(mapping, point.X)), ToPixel(MapY(mapping, point.Y)));
   }
   canvas.SetPen(TPen{dotColour});
   canvas.SetBrush(TBrush{dotColour});
@@ -41,7 +35,7 @@ void PaintVolatilityChart(TCanvas& canvas, const TVolatilityChart& chart) {
   caption.Name = "Courier New CE";
   canvas.SetBrush(TBrush{kWindowColour});
   canvas.SetFont(caption);
-  TextCentred(canvas, bevel.Left + bevel.Width() / 2, bevel.Top + bevel.Height() - 17, "lag");
+  DrawXCaption(canvas, bevel, "lag");
   canvas.TextOut(bevel.Left + 5, bevel.Top + 1, "correlation");
 
   const TRect plot = PlotAreaInBevel(bevel, 40);
@@ -53,17 +47,14 @@ void PaintVolatilityChart(TCanvas& canvas, const TVolatilityChart& chart) {
   canvas.SetFont(labels);
   DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, chart.XGridStep, 1e-4}, chart.YMin,
             chart.YMax, {{IntegerPartLabel, 6}});
-  const int decimals = chart.LabelDecimals;
-  DrawYGrid(
-      canvas, mapping, {chart.YMin, chart.YMax, chart.YGridStep, 1e-4}, chart.XMin, chart.XMax,
-      [decimals](double v) { return FormatGeneral(TruncateToDecimals(v, decimals)); }, 10);
+  DrawYGrid(canvas, mapping, {chart.YMin, chart.YMax, chart.YGridStep, 1e-4}, chart.XMin,
+            chart.XMax, DecimalsLabel(chart.LabelDecimals), 10);
 
   DrawMarkedCurve(canvas, mapping, chart.Correlations, kBlack, kBlue, 2);
   DrawMarkedCurve(canvas, mapping, chart.Differences, kDifferenceColour, kGreen, 1);
   canvas.SetPen(TPen{kBandColour});
   for (const double level : {-chart.Band, chart.Band}) {
-    canvas.MoveTo(ToPixel(MapX(mapping, chart.XMin)), ToPixel(MapY(mapping, level)));
-    canvas.LineTo(ToPixel(MapX(mapping, chart.XMax)), ToPixel(MapY(mapping, level)));
+    DrawLevelLine(canvas, mapping, level, chart.XMin, chart.XMax);
   }
   if (chart.Insufficient) {
     labels.Colour = kRed;

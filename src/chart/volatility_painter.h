@@ -5,8 +5,8 @@
 
 namespace krv {
 
-// The fine and coarse volatility window's client area and chart frame (Bevel1), laid out like
-// the other analysis windows.
+// The fine and coarse volatility window's client area and chart frame, laid out like the
+// other analysis windows.
 inline constexpr int kVolatilityClientWidth = 757;
 inline constexpr int kVolatilityClientHeight = 535;
 inline constexpr TRect kVolatilityBevel{192, 25, 192 + 561, 25 + 454};

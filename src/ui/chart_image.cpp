@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <algorithm>
 
 #include "chart/chart_frame.h"
 #include "ui/qpainter_canvas.h"

@@ -2,8 +2,6 @@
 // of the variogram, checked on small fixed charts through a recording canvas.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "chart/chart_frame.h"
 #include "chart/correlation_painter.h"
 #include "chart/recording_canvas.h"
@@ -13,12 +11,9 @@
 namespace krv {
 namespace {
 
+using testing::Count;
 using testing::TDrawCall;
 using testing::TRecordingCanvas;
-
-int Count(const std::vector<std::string>& texts, const std::string& text) {
-  return static_cast<int>(std::count(texts.begin(), texts.end(), text));
-}
 
 // Correlations 0.5 at lag 0 and 0.1 elsewhere, differences 0 .. 0.2; y from -0.3 to 0.6.
 // The plot spans x 232 .. 732 (12.5 pixels a lag) and y 45 .. 438 (436.67 pixels a unit).

@@ -13,12 +13,9 @@
 namespace krv {
 namespace {
 
+using testing::Count;
 using testing::TDrawCall;
 using testing::TRecordingCanvas;
-
-int Count(const std::vector<std::string>& texts, const std::string& text) {
-  return static_cast<int>(std::count(texts.begin(), texts.end(), text));
-}
 
 // Lengths 10, 20 (not usable), 50 and 100 over x 1 .. 2 and y 0 .. 1, with boundaries at 10 and
 // 100. The log plot spans x 255 .. 731 and y 44 .. 293 (249 pixels a unit).

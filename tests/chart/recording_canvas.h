@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,5 +99,10 @@ class TRecordingCanvas : public TCanvas {
     calls.push_back(call);
   }
 };
+
+// How many of the texts are `text`.
+inline int Count(const std::vector<std::string>& texts, const std::string& text) {
+  return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+}
 
 }  // namespace krv::testing

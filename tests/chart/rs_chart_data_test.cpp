@@ -159,6 +159,15 @@ TEST(RsChartData, GridScrollBarStartsAtPointFortySix) {
   EXPECT_EQ(bar.Position, 46);
 }
 
+TEST(RsChartData, GridScrollBarStaysAtItsMinimumForShortSeries) {
+  for (const int analysedLength : {0, 1, 2}) {
+    SCOPED_TRACE(analysedLength);
+    const TRsGridScrollBar bar = RsGridScrollBar(analysedLength);
+    EXPECT_EQ(bar.Maximum, 30);
+    EXPECT_EQ(bar.Position, 30);
+  }
+}
+
 TEST(RsChartData, ExportsMatchThoseOfThePlainTranscription) {
   for (const std::vector<double>& quotes :
        {testing::RandomWalkQuotes(2000, 24), testing::ExampleQuotes("cac.txt")}) {

@@ -34,7 +34,7 @@ TEST(SimulationCharts, ShowTheSeriesFromTheSecondStepToTheRangeEnd) {
 
 TEST(SimulationCharts, PlaceTheirAreasInsideTheFrames) {
   const TSimulationCharts charts = BuildSimulationCharts(SmallSeries(), 8, 200);
-  const TSimulationChartRect upper = charts.Returns.PlotArea, lower = charts.Quotes.PlotArea;
+  const TRect upper = charts.Returns.PlotArea, lower = charts.Quotes.PlotArea;
   EXPECT_EQ(upper.Left, 232);
   EXPECT_EQ(upper.Top, 45);
   EXPECT_EQ(upper.Right, 732);

@@ -21,7 +21,7 @@ constexpr TColour kQuotesColour = Rgb(0x440000);
 TSimulationCharts SmallCharts() {
   TSimulationCharts charts;
   charts.Visible = true;
-  const auto chart = [](const TSimulationChartRect& frame, TSimulationCurveColour colour) {
+  const auto chart = [](const TRect& frame, TColour colour) {
     TSimulationChartData data;
     data.Frame = frame;
     data.PlotArea = {frame.Left + 40, frame.Top + 20, frame.Right - 21, frame.Bottom - 41};
@@ -36,9 +36,9 @@ TSimulationCharts SmallCharts() {
     data.MessageTop = data.PlotArea.Top + 30;
     return data;
   };
-  charts.Returns = chart(kReturnsChartFrame, {0, 0, 68});
+  charts.Returns = chart(kReturnsChartFrame, kReturnsColour);
   charts.Returns.Values = {1, 3, 2, std::numeric_limits<double>::quiet_NaN(), 5};
-  charts.Quotes = chart(kQuotesChartFrame, {68, 0, 0});
+  charts.Quotes = chart(kQuotesChartFrame, kQuotesColour);
   charts.Quotes.Values = {1, 2, 3, 4, 5};
   charts.Quotes.ShowMessage = true;
   charts.Quotes.Message = "Bad parameters... (try decrease)";

@@ -23,6 +23,7 @@ TEST(VariancePlotChartData, ScrollBarsAsSetUp) {
       {1000, 269, 200, 500, 310, 200},  // R about 0.2 Q
       {20, 100, 100, 10, 10, 10},       // Q/2 = 10: the grid position is clamped to its maximum
       {150, 187, 187, 75, 55, 30},
+      {0, 12, 12, 10, 10, 10},  // no quotes: both bars stay at their minimums
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.quotes);

@@ -39,8 +39,8 @@ TEST(VariogramChartData, SetsUpTheScrollBarsFromTheQuoteCount) {
     EXPECT_EQ(settings.Range, c.r);
     EXPECT_EQ(settings.GridStep, c.grid.Position);
     // The reversed bar: its left end shows the most lags, its right end the fewest.
-    EXPECT_EQ(VariogramRangeAt(bars.Range, bars.Range.Min), bars.Range.Max);
-    EXPECT_EQ(VariogramRangeAt(bars.Range, bars.Range.Max), bars.Range.Min);
+    EXPECT_EQ(ReversedValue(bars.Range, bars.Range.Min), bars.Range.Max);
+    EXPECT_EQ(ReversedValue(bars.Range, bars.Range.Max), bars.Range.Min);
   }
   const TVariogramSettings settings = DefaultVariogramSettings(1000);
   EXPECT_EQ(settings.Interpretation, TInterpretation::AbsoluteReturn);

@@ -22,10 +22,6 @@ std::string ModelName(TModelFamily family, int p) {
                                        : "ARCH(" + order + ")";
 }
 
-int CoefficientCount(TModelFamily family, int p) {
-  return family == TModelFamily::GARCH ? 2 * p + 1 : p + 1;
-}
-
 double AkaikeCriterion(TModelFamily family, int p, double lnL) {
   return 2.0 * CoefficientCount(family, p) - 2 * lnL;
 }

@@ -10,6 +10,11 @@ enum class TModelFamily { ARCH, GARCH };
 
 inline constexpr int MaxModelOrder = 4;
 
+// The number of estimated coefficients: p + 1 for ARCH(p), 2p + 1 for GARCH(p,p).
+inline int CoefficientCount(TModelFamily family, int p) {
+  return family == TModelFamily::GARCH ? 2 * p + 1 : p + 1;
+}
+
 // A lagged sum of the variance recursion above this magnitude rejects the coefficient set.
 inline constexpr double VarianceSumBound = 1e50;
 

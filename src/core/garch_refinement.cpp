@@ -27,10 +27,6 @@ struct TProblem {
 
 constexpr int kMaxEvaluations = 400;
 
-int VariableCount(TModelFamily family, int p) {
-  return family == TModelFamily::GARCH ? 2 * p + 1 : p + 1;
-}
-
 // -ln L without its constant (N/2) ln(2 pi), which moves no maximum, and its gradient, by the
 // recursion
 //   dh[t]/dc0 = 1 + sum_j b_j dh[t-j]/dc0,   dh[t]/dc_i = e[t-i] + sum_j b_j dh[t-j]/dc_i,
@@ -98,7 +94,7 @@ TProblem MakeProblem(std::span<const double> padded, TModelFamily family, int p,
                      const std::atomic<bool>* stop) {
   TProblem problem{padded, family, p, scale, stop, nullptr, {}, {}};
   problem.variances.assign(padded.size(), 0.0);
-  problem.derivatives.assign(padded.size() * VariableCount(family, p), 0.0);
+  problem.derivatives.assign(padded.size() * CoefficientCount(family, p), 0.0);
   return problem;
 }
 
@@ -136,7 +132,7 @@ TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFa
   }
   if (padded.size() < Presample + 2 || !(c[0] > 0)) return result;
 
-  const int count = VariableCount(family, p);
+  const int count = CoefficientCount(family, p);
   TProblem problem = MakeProblem(padded, family, p, c[0], stop);
 
   // Two starts: the grid's point, and for p > 1 the order-1 model's local maximum reached from
@@ -154,7 +150,7 @@ TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFa
   }
   if (p > 1) {
     TProblem orderOne = MakeProblem(padded, family, 1, c[0], stop);
-    std::vector<double> collapsed(VariableCount(family, 1), 0.0);
+    std::vector<double> collapsed(CoefficientCount(family, 1), 0.0);
     collapsed[0] = 1;
     for (int j = 1; j <= p; ++j) collapsed[1] += c[j];
     if (garch) {

@@ -113,7 +113,6 @@ Result<int> TRsAnalysis::PrepareSeries(std::span<const double> values, const Pro
   // The returns are kept in extended precision: a jump from 1e-300 to 1e15 gives a return far
   // beyond the double range, which the range and deviation sums still handle.
   TRsAnalysis prepared;
-  prepared.quotes_.assign(values.begin(), values.end());
   prepared.series_.resize(length);
   const int offset = quoteCount - 1 - length;  // w_1 = r_{Q-N}, zero-based return index
   for (int j = 0; j < length; ++j) {

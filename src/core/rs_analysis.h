@@ -76,7 +76,7 @@ class TRsAnalysis {
  public:
   static constexpr int kFirstLength = 10;  // the shortest subperiod length analysed
 
-  // Copies the quotes (each positive), forms the simple returns r_i = (x_{i+1} - x_i) / x_i,
+  // From the quotes (each positive) forms the simple returns r_i = (x_{i+1} - x_i) / x_i,
   // chooses N with FindOptimalLength and keeps the last N returns as the analysed series.
   // Returns N. Fails with rs_messages::kTooShort when no length qualifies (fewer than 49 quotes)
   // and with rs_messages::kNoPositiveRs when no subperiod length has a positive R/S; a failure
@@ -134,7 +134,6 @@ class TRsAnalysis {
   // The index used for a point: p_0 counts as index 0 whether or not it is a candidate.
   int PointIndex(std::size_t pointPosition) const;
 
-  std::vector<double> quotes_;
   // w_1 .. w_N, the last N returns, in extended precision: a jump from 1e-300 to 1e15 gives a
   // return beyond the double range.
   std::vector<long double> series_;

@@ -26,7 +26,7 @@ inline constexpr int MaxVolatilityLag = 20;  // lags -20 .. 20 blocks
 // every L and D is 0 and Insufficient is set.
 class TVolatilityAnalysis {
  public:
-  // Copies the quotes and forms the returns; the correlations are then not computed. Fewer than
+  // Forms the returns of the quotes; the correlations are then not computed. Fewer than
   // two quotes, or a quote CheckQuotes refuses, give an error and leave the analysis as it was.
   Status SetupData(std::span<const double> quotes);
 

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <string>
 
 namespace krv {
 
@@ -21,12 +21,17 @@ Error WriteError(const std::string& path, int error) {
 }  // namespace
 
 Status WriteFileAtomically(const std::string& path, std::string_view content) {
-  std::string pattern = path + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return WriteError(path, errno);
-  const std::string tempPath(name.data());
+  // A fresh name beside the target, created exclusively with the usual permissions (0666 less
+  // the process's file mode mask), so the rename cannot land on another writer's file.
+  static std::atomic<unsigned> counter{0};
+  std::string tempPath;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    tempPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return WriteError(path, errno);
+  }
+  if (fd < 0) return WriteError(path, EEXIST);
 
   std::size_t written = 0;
   while (written < content.size()) {
@@ -40,10 +45,6 @@ Status WriteFileAtomically(const std::string& path, std::string_view content) {
     }
     written += static_cast<std::size_t>(n);
   }
-  // mkstemp creates the file for the owner only; a data file gets the usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
   const bool synced = ::fsync(fd) == 0;
   const int syncError = errno;
   const bool closed = ::close(fd) == 0;

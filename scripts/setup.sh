@@ -5,7 +5,7 @@ set -euo pipefail
 
 KORVANE_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev locales
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
   libkissfft-dev libhwy-dev libnlopt-dev libnlopt-cxx-dev

@@ -76,6 +76,21 @@ void TQPainterCanvas::LineTo(int x, int y) {
   penY_ = y;
 }
 
+void TQPainterCanvas::Polyline(std::span<const TPoint> points) {
+  if (points.empty()) return;
+  const TPoint& last = points.back();
+  if (Pen().Style != TPenStyle::Clear && points.size() > 1) {
+    ApplyPen();
+    polygon_.resize(static_cast<qsizetype>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      polygon_[static_cast<qsizetype>(i)] = QPoint(points[i].X, points[i].Y);
+    }
+    painter_.drawPolyline(polygon_);
+  }
+  penX_ = last.X;
+  penY_ = last.Y;
+}
+
 void TQPainterCanvas::FillRect(const TRect& rect) {
   if (Brush().Style == TBrushStyle::Clear || rect.Width() <= 0 || rect.Height() <= 0) return;
   painter_.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()),

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QWidget>
+
+namespace krv {
+
+// The splash window: borderless, 387 x 252, centred on the screen, showing the splash picture
+// while the program starts.
+class TSplashWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  TSplashWindow();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace krv

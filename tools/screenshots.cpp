@@ -1,0 +1,82 @@
+// korvane-screenshots OUTDIR [FILE1 [FILE2]]: opens the program's windows offscreen on the given
+// data sets (the example series by default), drives them as a user would and saves each window's
+// picture as a PNG file in OUTDIR. The pictures of the user's guide are made with it.
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QPushButton>
+#include <QWidget>
+#include <clocale>
+#include <cstdio>
+
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "ui/window_layout.h"
+
+namespace {
+
+bool Save(QWidget* window, const QDir& folder, const QString& name) {
+  window->show();
+  QApplication::processEvents();
+  const bool saved = window->grab().save(folder.filePath(name + QStringLiteral(".png")));
+  std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(folder.filePath(name + ".png")));
+  return saved;
+}
+
+// The top-level windows opened since `before`.
+QWidget* NewestWindow(const QWidgetList& before) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!before.contains(window) && window->isVisible()) return window;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
+                                                                  : qgetenv("QT_QPA_PLATFORM"));
+  QApplication application(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  QLocale::setDefault(QLocale::c());
+  QApplication::setFont(krv::ControlFont());
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() < 2) {
+    std::fputs("usage: korvane-screenshots OUTDIR [FILE1 [FILE2]]\n", stderr);
+    return 2;
+  }
+  const QDir folder(arguments[1]);
+  QDir().mkpath(folder.path());
+  krv::SetErrorRecorder([](const std::string& message) {
+    std::fprintf(stderr, "error dialog: %s\n", message.c_str());
+  });
+  const QString examples = QStringLiteral(KORVANE_EXAMPLES_DIR);
+  const QString file1 = arguments.size() > 2 ? arguments[2] : examples + "/dax.txt";
+  const QString file2 = arguments.size() > 3 ? arguments[3] : examples + "/cac.txt";
+
+  krv::TForm1 main;
+  main.show();
+  main.LoadDataSet(1, file1);
+  main.LoadDataSet(2, file2);
+  bool ok = Save(&main, folder, QStringLiteral("main_window"));
+
+  // Each command of the main window opens one window; picture it.
+  const std::pair<QPushButton*, const char*> commands[] = {
+      {main.BitBtn2, "graph"},
+      {main.BitBtn4, "returns"},
+      {main.Button8, "statistics"},
+      {main.Button7, "frequency_distribution"},
+      {main.Button1, "rs_analysis"},
+      {main.Button5, "variance_plot"},
+      {main.Button6, "variogram"},
+      {main.Button4, "partial_correlation"},
+      {main.Button3, "fine_coarse_volatility"},
+  };
+  for (const auto& [button, name] : commands) {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    button->click();
+    QApplication::processEvents();
+    if (QWidget* window = NewestWindow(before)) ok = Save(window, folder, name) && ok;
+  }
+  return ok ? 0 : 1;
+}

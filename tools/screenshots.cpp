@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "ui/application_setup.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/window_layout.h"
@@ -37,9 +38,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
                                                                   : qgetenv("QT_QPA_PLATFORM"));
   QApplication application(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  QLocale::setDefault(QLocale::c());
-  QApplication::setFont(krv::ControlFont());
+  krv::SetUpApplication();
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() < 2) {
     std::fputs("usage: korvane-screenshots OUTDIR [FILE1 [FILE2]]\n", stderr);

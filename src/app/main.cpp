@@ -2,16 +2,13 @@
 // separator of every number conversion whatever the locale), shows the splash while the main
 // window is built, loads the data files named on the command line and runs the message loop.
 #include <QApplication>
-#include <QLocale>
 #include <QTimer>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/application_setup.h"
 #include "ui/main_window.h"
-#include "ui/pictures.h"
 #include "ui/splash_window.h"
-#include "ui/window_layout.h"
 
 namespace {
 
@@ -36,16 +33,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication application(argc, argv);
-  // The toolkit set the C library's locale from the environment; numbers are read and written
-  // with "." everywhere.
-  std::setlocale(LC_NUMERIC, "C");
-  QLocale::setDefault(QLocale::c());
-  QApplication::setApplicationName(QStringLiteral("korvane"));
-  QApplication::setOrganizationName(QStringLiteral("korvane"));
-  QApplication::setApplicationDisplayName(QStringLiteral("KRV"));
-  QApplication::setWindowIcon(krv::ProgramIcon());
-  QApplication::setFont(krv::ControlFont());
-  QApplication::setQuitOnLastWindowClosed(false);
+  krv::SetUpApplication();
 
   auto* splash = new krv::TSplashWindow();
   splash->show();

@@ -28,6 +28,10 @@
 #include "ui/progress_dialog.h"
 #include "ui/statistics_window.h"
 #include "ui/window_layout.h"
+// Analysis windows
+
+// Model windows
+
 
 namespace krv {
 namespace {
@@ -179,6 +183,11 @@ void TForm1::BuildControls(QWidget* client) {
   connect(BitBtn4, &QPushButton::clicked, this, [this] { ReturnsCommand(1); });
   connect(BitBtn8, &QPushButton::clicked, this, [this] { ReturnsCommand(2); });
   connect(Button7, &QPushButton::clicked, this, [this] { FrequencyDistributionCommand(); });
+  connect(Button1, &QPushButton::clicked, this, [this] { RsAnalysisCommand(); });
+  connect(Button5, &QPushButton::clicked, this, [this] { VariancePlotCommand(); });
+  connect(Button6, &QPushButton::clicked, this, [this] { VariogramCommand(); });
+  connect(Button4, &QPushButton::clicked, this, [this] { PartialCorrelationCommand(); });
+  connect(Button3, &QPushButton::clicked, this, [this] { VolatilityCommand(); });
   connect(Button2, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -212,6 +221,10 @@ void TForm1::BuildMenu() {
   models->addSeparator();
   EstimateARCHGARCH1 = models->addAction(QStringLiteral("ARCH / GARCH estimate"));
   EstimateARCHGARCH1->setEnabled(false);
+  connect(GARCH1, &QAction::triggered, this, [this] { GarchSimulationCommand(); });
+  connect(HARCH1, &QAction::triggered, this, [this] { HarchSimulationCommand(); });
+  connect(TARCH1, &QAction::triggered, this, [this] { TarchSimulationCommand(); });
+  connect(EstimateARCHGARCH1, &QAction::triggered, this, [this] { EstimateCommand(); });
   QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
   About2 = help->addAction(QStringLiteral("About"));
   connect(About2, &QAction::triggered, this, [this] {
@@ -326,6 +339,20 @@ void TForm1::FrequencyDistributionCommand() {
   window->show();
 }
 
+// ---- Analysis windows of data set 1 ----
+
+void TForm1::RsAnalysisCommand() {}
+
+void TForm1::VariancePlotCommand() {}
+
+void TForm1::VariogramCommand() {}
+
+void TForm1::PartialCorrelationCommand() {}
+
+void TForm1::VolatilityCommand() {}
+
+// ---- Window events ----
+
 void TForm1::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
@@ -353,5 +380,15 @@ void TForm1::dropEvent(QDropEvent* event) {
   LoadDataSet(at.y() >= 50 ? 2 : 1, urls.first().toLocalFile());
   event->acceptProposedAction();
 }
+
+// ---- Model windows ----
+
+void TForm1::GarchSimulationCommand() {}
+
+void TForm1::HarchSimulationCommand() {}
+
+void TForm1::TarchSimulationCommand() {}
+
+void TForm1::EstimateCommand() {}
 
 }  // namespace krv

@@ -96,6 +96,17 @@ class TForm1 : public QMainWindow {
   void ReturnsCommand(int slot);
   void StatisticsCommand(int slot);
   void FrequencyDistributionCommand();
+  // The analysis windows of data set 1.
+  void RsAnalysisCommand();
+  void VariancePlotCommand();
+  void VariogramCommand();
+  void PartialCorrelationCommand();
+  void VolatilityCommand();
+  // The model windows.
+  void GarchSimulationCommand();
+  void HarchSimulationCommand();
+  void TarchSimulationCommand();
+  void EstimateCommand();
   void EnableDataSet1Commands();
 
   TDataSlot dataSet1_;

@@ -29,6 +29,7 @@
 #include "ui/statistics_window.h"
 #include "ui/window_layout.h"
 // Analysis windows
+#include "ui/rs_analysis_window.h"
 
 // Model windows
 
@@ -341,7 +342,18 @@ void TForm1::FrequencyDistributionCommand() {
 
 // ---- Analysis windows of data set 1 ----
 
-void TForm1::RsAnalysisCommand() {}
+void TForm1::RsAnalysisCommand() {
+  auto* window = NewWindow<TForm3>();
+  window->Label4()->setText(Edit1->text());
+  const Status prepared = window->SetupData(dataSet1_.Values);
+  if (!prepared) {
+    // A data set the R/S analysis cannot use opens no window.
+    delete window;
+    ShowError(prepared.error());
+    return;
+  }
+  window->show();
+}
 
 void TForm1::VariancePlotCommand() {}
 

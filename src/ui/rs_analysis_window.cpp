@@ -84,7 +84,8 @@ TForm3::TForm3() : TChartWindow(QStringLiteral("RS analysis"), kRsClientWidth, k
   const std::pair<QRadioButton*, int> modes[] = {
       {RadioButton3, 285}, {RadioButton4, 302}, {RadioButton5, 320}};
   for (int i = 0; i < 3; ++i) {
-    Place(modes[i].first, 30, modes[i].second, 160, 17);
+    modes[i].first->move(30, modes[i].second);
+    modes[i].first->adjustSize();
     chartModes_->addButton(modes[i].first, i + 1);
   }
   RadioButton3->setChecked(true);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QTableWidget>
 
@@ -39,7 +40,32 @@ QString TableText(const QTableWidget& table, bool selectionOnly) {
   return text;
 }
 
+namespace {
+
+// Copies the table's selection on Ctrl+C wherever the key press comes from, before the table's
+// own handling (which would copy the current cell only).
+class TCopyKeyFilter : public QObject {
+ public:
+  explicit TCopyKeyFilter(QTableWidget* table) : QObject(table), table_(table) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == table_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+      QGuiApplication::clipboard()->setText(TableText(*table_, true));
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  QTableWidget* table_;
+};
+
+}  // namespace
+
 void InstallTableCopy(QTableWidget* table) {
+  table->installEventFilter(new TCopyKeyFilter(table));
   auto* copy = new QAction(QStringLiteral("Copy"), table);
   copy->setShortcut(QKeySequence::Copy);
   copy->setShortcutContext(Qt::WidgetShortcut);

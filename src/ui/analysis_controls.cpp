@@ -28,6 +28,16 @@ class TLegendCircle : public QWidget {
   }
 };
 
+// An item of a radio group: like the items of the classic radio groups, the whole row, not
+// only the mark and the text, takes the click.
+class TRadioItem : public QRadioButton {
+ public:
+  TRadioItem(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 }  // namespace
 
 TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption,
@@ -42,7 +52,7 @@ TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption,
   const int rowHeight = rows > 0 ? std::min(18, (height - 18) / rows) : 18;
   int index = 0;
   for (const QString& text : items) {
-    auto* item = new QRadioButton(text, this);
+    auto* item = new TRadioItem(text, this);
     Place(item, 6 + (index / rows) * columnWidth, 15 + (index % rows) * rowHeight,
           columnWidth, 17);
     buttons_->addButton(item, index);

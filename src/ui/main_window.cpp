@@ -30,6 +30,8 @@
 #include "ui/window_layout.h"
 // Analysis windows
 #include "ui/rs_analysis_window.h"
+#include "ui/variance_plot_window.h"
+#include "ui/variogram_window.h"
 
 // Model windows
 
@@ -355,9 +357,19 @@ void TForm1::RsAnalysisCommand() {
   window->show();
 }
 
-void TForm1::VariancePlotCommand() {}
+void TForm1::VariancePlotCommand() {
+  auto* window = NewWindow<TForm7>();
+  window->Label1()->setText(Edit1->text());
+  window->SetupData(dataSet1_.Values);
+  window->show();
+}
 
-void TForm1::VariogramCommand() {}
+void TForm1::VariogramCommand() {
+  auto* window = NewWindow<TForm9>();
+  window->Label1()->setText(Edit1->text());
+  window->SetupData(dataSet1_.Values);
+  window->show();
+}
 
 void TForm1::PartialCorrelationCommand() {}
 

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QTest>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QSet>
 #include <QWidget>
+#include <filesystem>
 #include <string>
+#include <vector>
 #include <type_traits>
 
 #include "batch/batch_runner.h"
@@ -42,6 +48,11 @@ TWindow* OpenWith(TCommand* command) {
   return nullptr;
 }
 
+// Clicks a radio button or check box on its mark, as a user does.
+inline void ClickItem(QAbstractButton* item) {
+  QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+}
+
 // A main window with the example series copied into a fresh folder and loaded from there, so
 // that the windows' exports land in that folder. Data set 2 is loaded only when asked for.
 class TAnalysisSession {
@@ -60,7 +71,21 @@ class TAnalysisSession {
   }
 
   std::string Path(const char* name) const { return folder.file(name); }
+  // A file the windows exported into the data files' folder.
   std::string Exported(const char* name) const { return ReadFileText(folder.file(name)); }
+
+  // Runs korvane-batch with `words`, its exports going into the "batch" folder.
+  BatchRun Batch(std::vector<std::string> words) const {
+    const std::string out = folder.file("batch");
+    std::filesystem::create_directories(out);
+    words.push_back("--out");
+    words.push_back(out);
+    return RunBatchWords(words);
+  }
+  // A file korvane-batch exported.
+  std::string BatchExported(const char* name) const {
+    return ReadFileText(folder.file("batch") + "/" + name);
+  }
 
   TempDir folder;  // the data files, the window's exports, and a "batch" folder for korvane-batch
   TForm1 main;

@@ -29,6 +29,7 @@
 #include "ui/statistics_window.h"
 #include "ui/window_layout.h"
 // Analysis windows
+#include "ui/partial_correlation_window.h"
 #include "ui/rs_analysis_window.h"
 #include "ui/variance_plot_window.h"
 #include "ui/variogram_window.h"
@@ -371,7 +372,16 @@ void TForm1::VariogramCommand() {
   window->show();
 }
 
-void TForm1::PartialCorrelationCommand() {}
+void TForm1::PartialCorrelationCommand() {
+  auto* window = NewWindow<TForm5>();
+  window->Label4->setText(Edit1->text());
+  window->Label9->setText(Edit4->text());
+  // Data set 2 takes part only when it was loaded; otherwise its count is 0.
+  const std::span<const double> dataSet2(dataSet2_.Values.data(),
+                                         static_cast<std::size_t>(dataSet2_.Count));
+  window->SetupData(dataSet1_.Values, dataSet2);
+  window->show();
+}
 
 void TForm1::VolatilityCommand() {}
 

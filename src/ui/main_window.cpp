@@ -33,6 +33,7 @@
 #include "ui/rs_analysis_window.h"
 #include "ui/variance_plot_window.h"
 #include "ui/variogram_window.h"
+#include "ui/volatility_window.h"
 
 // Model windows
 
@@ -383,7 +384,12 @@ void TForm1::PartialCorrelationCommand() {
   window->show();
 }
 
-void TForm1::VolatilityCommand() {}
+void TForm1::VolatilityCommand() {
+  auto* window = NewWindow<TForm8>();
+  window->Label4()->setText(Edit1->text());
+  window->SetupData(dataSet1_.Values);
+  window->show();
+}
 
 // ---- Window events ----
 

@@ -145,8 +145,15 @@ TScrollRange ScrollRangeOf(const QScrollBar& bar) {
 }
 
 Progress ProgressWithoutStop(TProgressDialog& dialog) {
-  return [report = dialog.AsProgress()](std::int64_t done, std::int64_t total) {
-    report(done, total);
+  return [report = dialog.AsProgress(), shown = std::int64_t{-1}](std::int64_t done,
+                                                                   std::int64_t total) mutable {
+    // At most one report per percent: a loop over 25 000 block sizes would otherwise spend
+    // more time drawing the dialog than computing.
+    const std::int64_t percent = total > 0 ? done * 100 / total : 0;
+    if (percent != shown) {
+      shown = percent;
+      report(done, total);
+    }
     return true;
   };
 }

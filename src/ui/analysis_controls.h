@@ -95,8 +95,9 @@ QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, int width, int hei
 // The scroll bar's range and position as a TScrollRange.
 TScrollRange ScrollRangeOf(const QScrollBar& bar);
 
-// A core progress callback that shows the computation's progress in `dialog` and never asks it
-// to stop: the analyses run to their end once started, so a window is never left half-computed.
+// A core progress callback that shows the computation's progress in `dialog`, at most once per
+// percent, and never asks it to stop: the analyses run to their end once started, so a window is
+// never left half-computed.
 Progress ProgressWithoutStop(TProgressDialog& dialog);
 
 }  // namespace krv

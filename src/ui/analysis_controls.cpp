@@ -49,11 +49,11 @@ TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption,
   const int count = static_cast<int>(items.size());
   const int rows = (count + columns - 1) / columns;
   const int columnWidth = (width - 12) / columns;
-  const int rowHeight = rows > 0 ? std::min(18, (height - 18) / rows) : 18;
+  const int rowHeight = rows > 0 ? std::min(18, (height - 20) / rows) : 18;
   int index = 0;
   for (const QString& text : items) {
     auto* item = new TRadioItem(text, this);
-    Place(item, 6 + (index / rows) * columnWidth, 15 + (index % rows) * rowHeight,
+    Place(item, 6 + (index / rows) * columnWidth, 18 + (index % rows) * rowHeight,
           columnWidth, 17);
     buttons_->addButton(item, index);
     ++index;

@@ -37,9 +37,9 @@ TForm9::TForm9()
   Label8 = MakeLabel(this, QStringLiteral("Line fitting"), 20, 377);
   ScrollBar3 = MakeScrollBar(this, 72, 377, 113, 17, {0, 95, 50});
   GroupBox2 = new TLegendBox(this, QStringLiteral(" Legend "), 16, 404, 169, 69);
-  GroupBox2->AddBar(8, 20, 33, 5, QColor(0, 0, 255), QStringLiteral("Reference line (v=1)"), 48);
-  GroupBox2->AddBar(8, 36, 33, 5, QColor(136, 136, 136), QStringLiteral("Fitted line"), 48);
-  GroupBox2->AddCircle(18, 48, 13, QStringLiteral("Variogram scatterplot"), 48);
+  GroupBox2->AddBar(8, 23, 33, 5, QColor(0, 0, 255), QStringLiteral("Reference line (v=1)"), 48);
+  GroupBox2->AddBar(8, 38, 33, 5, QColor(136, 136, 136), QStringLiteral("Fitted line"), 48);
+  GroupBox2->AddCircle(18, 50, 13, QStringLiteral("Variogram scatterplot"), 48);
 
   Label4 = new QLabel(this);
   Label4->setTextFormat(Qt::RichText);

@@ -36,8 +36,10 @@ TInterpretationGroup::TInterpretationGroup(QWidget* parent, int left, int top, i
   Place(square, squareLeft, squareTop, 13, 19);
   square->raise();
   SetInterpretation(initial);
-  connect(buttons_, &QButtonGroup::idClicked, this,
-          [this](int id) { emit Clicked(static_cast<TInterpretation>(id)); });
+  for (int i = 0; i < 4; ++i) {
+    connect(buttons_->button(i), &QAbstractButton::clicked, this,
+            [this, i] { emit Clicked(static_cast<TInterpretation>(i)); });
+  }
 }
 
 TInterpretation TInterpretationGroup::Interpretation() const {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QStandardPaths>
+#include <QTest>
 #include <fstream>
 
 #include "core/data_file.h"
@@ -48,6 +50,10 @@ TFileAnswer::TFileAnswer(QString path) : path_(std::move(path)) {
 }
 
 TFileAnswer::~TFileAnswer() { SetFileChooser({}); }
+
+void ClickIndicator(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
 
 QString ExampleFile(const char* name) {
   return QStringLiteral(KORVANE_EXAMPLES_DIR) + QLatin1Char('/') + QLatin1String(name);

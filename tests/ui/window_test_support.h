@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+class QAbstractButton;
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ class TFileAnswer {
   QString path_;
   int asked_ = 0;
 };
+
+// Clicks a radio button or check box on its indicator, where a click selects it.
+void ClickIndicator(QAbstractButton* button);
 
 // The path of an example data file ("dax.txt", "cac.txt").
 QString ExampleFile(const char* name);

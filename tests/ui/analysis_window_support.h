@@ -48,11 +48,6 @@ TWindow* OpenWith(TCommand* command) {
   return nullptr;
 }
 
-// Clicks a radio button or check box on its mark, as a user does.
-inline void ClickItem(QAbstractButton* item) {
-  QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
-}
-
 // A main window with the example series copied into a fresh folder and loaded from there, so
 // that the windows' exports land in that folder. Data set 2 is loaded only when asked for.
 class TAnalysisSession {

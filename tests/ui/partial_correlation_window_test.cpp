@@ -56,28 +56,28 @@ TEST_F(PartialCorrelationWindowTest, OpensWithBothDataSetsAndFollowsTheChoice) {
   EXPECT_EQ(window->Settings().Range, 930);
   ExpectExportMatchesBatch(*window, {"--with", session.Path("cac.txt")});
 
-  ClickItem(window->RadioGroup2->Item(1));
+  ClickIndicator(window->RadioGroup2->Item(1));
   EXPECT_EQ(window->Analysis().Choice(), TCorrelationChoice::TwoToOne);
   EXPECT_EQ(window->Label1->text(), "Lagged Correlation");
   EXPECT_EQ(window->Shape3->text(), window->Label4->text());
   EXPECT_EQ(window->Shape4->text(), window->Label9->text());
   ExpectExportMatchesBatch(*window, {"--with", session.Path("cac.txt"), "--between", "2-1"});
 
-  ClickItem(window->RadioGroup1->Item(TInterpretation::Return));
+  ClickIndicator(window->RadioGroup1->Item(TInterpretation::Return));
   window->ScrollBar2->setValue(500);
   EXPECT_EQ(window->Settings().Range, 440);
   ExpectExportMatchesBatch(*window, {"--with", session.Path("cac.txt"), "--between", "2-1",
                                      "--interp", "return", "--range", "440"});
 
-  ClickItem(window->RadioGroup2->Item(3));
+  ClickIndicator(window->RadioGroup2->Item(3));
   EXPECT_EQ(window->Label1->text(), "Autocorrelation");
   EXPECT_EQ(window->Edit1->text(), "1");
   ExpectExportMatchesBatch(*window, {"--with", session.Path("cac.txt"), "--between", "2-2",
                                      "--interp", "return", "--range", "440"});
 
   // Display controls change only the drawing.
-  ClickItem(window->RadioGroup4->Item(2));
-  ClickItem(window->RadioGroup3->Item(1));
+  ClickIndicator(window->RadioGroup4->Item(2));
+  ClickIndicator(window->RadioGroup3->Item(1));
   window->ScrollBar3->setValue(70);
   window->ScrollBar1->setValue(50);
   const TCorrelationSettings settings = window->Settings();
@@ -96,7 +96,7 @@ TEST_F(PartialCorrelationWindowTest, WithoutDataSet2OnlyOneToOneCanBeChosen) {
   EXPECT_EQ(window->Label9->text(), " ");
   EXPECT_FALSE(window->Analysis().HasSecond());
   for (int choice : {1, 2, 3}) {
-    ClickItem(window->RadioGroup2->Item(choice));
+    ClickIndicator(window->RadioGroup2->Item(choice));
     EXPECT_EQ(window->RadioGroup2->ItemIndex(), 0);
     EXPECT_EQ(window->Analysis().Choice(), TCorrelationChoice::OneToOne);
     EXPECT_EQ(window->Label1->text(), "Autocorrelation");
@@ -118,8 +118,8 @@ TEST_F(PartialCorrelationWindowTest, CrossPassesUseTheFirstN1ValuesOfALongerData
   EXPECT_EQ(window->Analysis().N2(), 1960);
   EXPECT_EQ(window->Analysis().CommonLength(), 1860);
   for (int choice : {1, 2}) {
-    ClickItem(common->RadioGroup2->Item(choice));
-    ClickItem(window->RadioGroup2->Item(choice));
+    ClickIndicator(common->RadioGroup2->Item(choice));
+    ClickIndicator(window->RadioGroup2->Item(choice));
     EXPECT_EQ(window->Chart().Band, common->Chart().Band);
     QTest::mouseClick(common->BitBtn2, Qt::LeftButton);
     const std::string expected = session.Exported("lagged_correlation.prn");
@@ -133,7 +133,7 @@ TEST_F(PartialCorrelationWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
   std::unique_ptr<TForm5> window(OpenWith<TForm5>(session.main.Button4));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(session.Load(1, "cac.txt"));
-  ClickItem(window->RadioGroup1->Item(TInterpretation::AbsoluteReturn));
+  ClickIndicator(window->RadioGroup1->Item(TInterpretation::AbsoluteReturn));
   ExpectExportMatchesBatch(*window, {"--interp", "absolute"});
 }
 

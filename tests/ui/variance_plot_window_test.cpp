@@ -59,7 +59,7 @@ TEST_F(VariancePlotWindowTest, OpensComputedWithItsDefaults) {
 TEST_F(VariancePlotWindowTest, InterpretationRecomputesAndRangeLimitsTheExport) {
   std::unique_ptr<TForm7> window(OpenWith<TForm7>(session.main.Varianceplot1));
   ASSERT_NE(window, nullptr);
-  ClickItem(window->RadioGroup1->Item(TInterpretation::Quote));
+  ClickIndicator(window->RadioGroup1->Item(TInterpretation::Quote));
   EXPECT_EQ(window->Plot()->Interpretation, TInterpretation::Quote);
   EXPECT_FALSE(window->Chart().HasReferenceLine);
   ExpectExportMatchesBatch(*window, {"--interp", "quote"});
@@ -72,13 +72,13 @@ TEST_F(VariancePlotWindowTest, InterpretationRecomputesAndRangeLimitsTheExport) 
   window->ScrollBar2->setValue(window->ScrollBar2->maximum());
   EXPECT_EQ(window->Range(), 10);
 
-  ClickItem(window->RadioGroup1->Item(TInterpretation::AbsoluteReturn));
+  ClickIndicator(window->RadioGroup1->Item(TInterpretation::AbsoluteReturn));
   ExpectExportMatchesBatch(*window, {"--interp", "absolute", "--range", "10"});
 
   // Grid and dots only redraw.
   window->ScrollBar1->setValue(150);
   EXPECT_DOUBLE_EQ(window->GridStep(), 1.5);
-  ClickItem(window->RadioGroup3->Item(0));
+  ClickIndicator(window->RadioGroup3->Item(0));
   EXPECT_EQ(window->DotRadius(), 1);
   EXPECT_EQ(window->Plot()->Interpretation, TInterpretation::AbsoluteReturn);
   ExpectExportMatchesBatch(*window, {"--interp", "absolute", "--range", "10"});
@@ -88,7 +88,7 @@ TEST_F(VariancePlotWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
   std::unique_ptr<TForm7> window(OpenWith<TForm7>(session.main.Button5));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(session.Load(1, "cac.txt"));
-  ClickItem(window->RadioGroup1->Item(TInterpretation::Return));
+  ClickIndicator(window->RadioGroup1->Item(TInterpretation::Return));
   ExpectExportMatchesBatch(*window, {"--interp", "return"});
 }
 

@@ -63,7 +63,7 @@ TEST_F(VariogramWindowTest, OpensComputedWithItsDefaults) {
 TEST_F(VariogramWindowTest, InterpretationRecomputesAndOtherControlsOnlyRedraw) {
   std::unique_ptr<TForm9> window(OpenWith<TForm9>(session.main.Variogram1));
   ASSERT_NE(window, nullptr);
-  ClickItem(window->RadioGroup1->Item(TInterpretation::SquaredReturn));
+  ClickIndicator(window->RadioGroup1->Item(TInterpretation::SquaredReturn));
   ExpectExportMatchesBatch(*window, {"--interp", "squared"});
 
   window->ScrollBar2->setValue(window->ScrollBar2->maximum());
@@ -72,9 +72,9 @@ TEST_F(VariogramWindowTest, InterpretationRecomputesAndOtherControlsOnlyRedraw) 
 
   // The display controls change the picture, not the numbers.
   const QImage before = window->ChartView()->RenderImage();
-  ClickItem(window->RadioGroup2->Item(0));
-  ClickItem(window->RadioGroup3->Item(0));
-  ClickItem(window->CheckBox1);
+  ClickIndicator(window->RadioGroup2->Item(0));
+  ClickIndicator(window->RadioGroup3->Item(0));
+  ClickIndicator(window->CheckBox1);
   window->ScrollBar3->setValue(0);
   window->ScrollBar1->setValue(10);
   const TVariogramSettings settings = window->Settings();
@@ -91,7 +91,7 @@ TEST_F(VariogramWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
   std::unique_ptr<TForm9> window(OpenWith<TForm9>(session.main.Button6));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(session.Load(1, "cac.txt"));
-  ClickItem(window->RadioGroup1->Item(TInterpretation::Quote));
+  ClickIndicator(window->RadioGroup1->Item(TInterpretation::Quote));
   ExpectExportMatchesBatch(*window, {"--interp", "quote"});
 }
 

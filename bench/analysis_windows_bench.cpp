@@ -44,7 +44,8 @@ krv::TForm1& MainWindow() {
       for (double quote : krv::testing::RandomWalkQuotes(kQuoteCount, 2026 + slot))
         out << krv::FormatGeneral(quote) << "\n";
       out.close();
-      if (!window->LoadDataSet(slot, path)) std::fprintf(stderr, "cannot load %s\n", qPrintable(path));
+      if (!window->LoadDataSet(slot, path))
+        std::fprintf(stderr, "cannot load %s\n", qPrintable(path));
     }
     return window;
   }();

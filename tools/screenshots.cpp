@@ -12,6 +12,7 @@
 #include "ui/application_setup.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "ui/rs_analysis_window.h"
 #include "ui/window_layout.h"
 
 namespace {
@@ -75,7 +76,15 @@ int main(int argc, char** argv) {
     const QWidgetList before = QApplication::topLevelWidgets();
     button->click();
     QApplication::processEvents();
-    if (QWidget* window = NewestWindow(before)) ok = Save(window, folder, name) && ok;
+    QWidget* window = NewestWindow(before);
+    if (!window) continue;
+    ok = Save(window, folder, name) && ok;
+    // The R/S window shows its charts after "Calculate"; picture it again with one breakpoint.
+    if (auto* rs = qobject_cast<krv::TForm3*>(window)) {
+      rs->BitBtn1->click();
+      rs->Button3->click();
+      ok = Save(rs, folder, QStringLiteral("rs_analysis_calculated")) && ok;
+    }
   }
   return ok ? 0 : 1;
 }

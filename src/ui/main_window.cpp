@@ -29,6 +29,11 @@
 #include "ui/statistics_window.h"
 #include "ui/window_layout.h"
 // Analysis windows
+#include "ui/partial_correlation_window.h"
+#include "ui/rs_analysis_window.h"
+#include "ui/variance_plot_window.h"
+#include "ui/variogram_window.h"
+#include "ui/volatility_window.h"
 
 // Model windows
 
@@ -341,15 +346,50 @@ void TForm1::FrequencyDistributionCommand() {
 
 // ---- Analysis windows of data set 1 ----
 
-void TForm1::RsAnalysisCommand() {}
+void TForm1::RsAnalysisCommand() {
+  auto* window = NewWindow<TForm3>();
+  window->Label4()->setText(Edit1->text());
+  const Status prepared = window->SetupData(dataSet1_.Values);
+  if (!prepared) {
+    // A data set the R/S analysis cannot use opens no window.
+    delete window;
+    ShowError(prepared.error());
+    return;
+  }
+  window->show();
+}
 
-void TForm1::VariancePlotCommand() {}
+void TForm1::VariancePlotCommand() {
+  auto* window = NewWindow<TForm7>();
+  window->Label1()->setText(Edit1->text());
+  window->SetupData(dataSet1_.Values);
+  window->show();
+}
 
-void TForm1::VariogramCommand() {}
+void TForm1::VariogramCommand() {
+  auto* window = NewWindow<TForm9>();
+  window->Label1()->setText(Edit1->text());
+  window->SetupData(dataSet1_.Values);
+  window->show();
+}
 
-void TForm1::PartialCorrelationCommand() {}
+void TForm1::PartialCorrelationCommand() {
+  auto* window = NewWindow<TForm5>();
+  window->Label4->setText(Edit1->text());
+  window->Label9->setText(Edit4->text());
+  // Data set 2 takes part only when it was loaded; otherwise its count is 0.
+  const std::span<const double> dataSet2(dataSet2_.Values.data(),
+                                         static_cast<std::size_t>(dataSet2_.Count));
+  window->SetupData(dataSet1_.Values, dataSet2);
+  window->show();
+}
 
-void TForm1::VolatilityCommand() {}
+void TForm1::VolatilityCommand() {
+  auto* window = NewWindow<TForm8>();
+  window->Label4()->setText(Edit1->text());
+  window->SetupData(dataSet1_.Values);
+  window->show();
+}
 
 // ---- Window events ----
 

@@ -1,9 +1,11 @@
 // korvane-screenshots OUTDIR [FILE1 [FILE2]]: opens the program's windows offscreen on the given
 // data sets (the example series by default), drives them as a user would and saves each window's
 // picture as a PNG file in OUTDIR. The pictures of the user's guide are made with it.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QWidget>
 #include <clocale>
@@ -76,6 +78,34 @@ int main(int argc, char** argv) {
     button->click();
     QApplication::processEvents();
     if (QWidget* window = NewestWindow(before)) ok = Save(window, folder, name) && ok;
+  }
+  // The model windows open from the "Models" menu; the simulation windows are pictured after a
+  // generation, each with the specification viewer its button opens.
+  const std::pair<QAction*, const char*> simulations[] = {
+      {main.GARCH1, "garch_simulation"},
+  };
+  for (const auto& [action, name] : simulations) {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    action->trigger();
+    QApplication::processEvents();
+    QWidget* window = NewestWindow(before);
+    if (window == nullptr) {
+      ok = false;
+      continue;
+    }
+    if (auto* generate = window->findChild<QPushButton*>(QStringLiteral("BitBtn2"))) {
+      generate->click();
+    }
+    ok = Save(window, folder, name) && ok;
+    if (auto* specification = window->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))) {
+      const QWidgetList withWindow = QApplication::topLevelWidgets();
+      specification->click();
+      QApplication::processEvents();
+      if (QWidget* viewer = NewestWindow(withWindow)) {
+        ok = Save(viewer, folder, QString::fromLatin1(name) + QStringLiteral("_specification")) &&
+             ok;
+      }
+    }
   }
   return ok ? 0 : 1;
 }

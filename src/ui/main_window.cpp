@@ -31,6 +31,7 @@
 // Analysis windows
 
 // Model windows
+#include "ui/garch_simulation_window.h"
 
 
 namespace krv {
@@ -383,7 +384,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 // ---- Model windows ----
 
-void TForm1::GarchSimulationCommand() {}
+void TForm1::GarchSimulationCommand() { NewWindow<TForm13>()->show(); }
 
 void TForm1::HarchSimulationCommand() {}
 

@@ -3,6 +3,8 @@
 // picture as a PNG file in OUTDIR. The pictures of the user's guide are made with it.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
 #include <QDir>
 #include <QLocale>
 #include <QAbstractButton>
@@ -13,6 +15,7 @@
 
 #include "ui/application_setup.h"
 #include "ui/dialogs.h"
+#include "ui/estimate_window.h"
 #include "ui/main_window.h"
 #include "ui/window_layout.h"
 
@@ -106,6 +109,25 @@ int main(int argc, char** argv) {
              ok;
       }
     }
+  }
+  // The estimate window after "Calculate all" on data set 1, without and with the refinement.
+  for (const bool refine : {false, true}) {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    main.EstimateARCHGARCH1->trigger();
+    QApplication::processEvents();
+    auto* estimate = qobject_cast<krv::TForm21*>(NewestWindow(before));
+    if (estimate == nullptr) {
+      ok = false;
+      continue;
+    }
+    estimate->CheckBox1->setChecked(refine);
+    QEventLoop wait;
+    QObject::connect(estimate, &krv::TForm21::SearchFinished, &wait, &QEventLoop::quit);
+    estimate->BitBtn1->click();
+    wait.exec();
+    estimate->Button8->click();
+    ok = Save(estimate, folder, refine ? QStringLiteral("estimate_refined")
+                                       : QStringLiteral("estimate")) && ok;
   }
   return ok ? 0 : 1;
 }

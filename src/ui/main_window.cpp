@@ -31,6 +31,7 @@
 // Analysis windows
 
 // Model windows
+#include "ui/estimate_window.h"
 #include "ui/garch_simulation_window.h"
 
 
@@ -390,6 +391,11 @@ void TForm1::HarchSimulationCommand() {}
 
 void TForm1::TarchSimulationCommand() {}
 
-void TForm1::EstimateCommand() {}
+void TForm1::EstimateCommand() {
+  auto* window = NewWindow<TForm21>();
+  window->Label1()->setText(Edit1->text());
+  window->SetupData(dataSet1_.Values);
+  window->show();
+}
 
 }  // namespace krv

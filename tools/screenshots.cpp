@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   // generation, each with the specification viewer its button opens.
   const std::pair<QAction*, const char*> simulations[] = {
       {main.GARCH1, "garch_simulation"},
+      {main.TARCH1, "tarch_simulation"},
   };
   for (const auto& [action, name] : simulations) {
     const QWidgetList before = QApplication::topLevelWidgets();

@@ -33,6 +33,7 @@
 // Model windows
 #include "ui/estimate_window.h"
 #include "ui/garch_simulation_window.h"
+#include "ui/tarch_simulation_window.h"
 
 
 namespace krv {
@@ -389,7 +390,7 @@ void TForm1::GarchSimulationCommand() { NewWindow<TForm13>()->show(); }
 
 void TForm1::HarchSimulationCommand() {}
 
-void TForm1::TarchSimulationCommand() {}
+void TForm1::TarchSimulationCommand() { NewWindow<TForm18>()->show(); }
 
 void TForm1::EstimateCommand() {
   auto* window = NewWindow<TForm21>();

@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   const std::pair<QAction*, const char*> simulations[] = {
       {main.GARCH1, "garch_simulation"},
       {main.TARCH1, "tarch_simulation"},
+      {main.HARCH1, "harch_simulation"},
   };
   for (const auto& [action, name] : simulations) {
     const QWidgetList before = QApplication::topLevelWidgets();

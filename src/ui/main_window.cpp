@@ -33,6 +33,7 @@
 // Model windows
 #include "ui/estimate_window.h"
 #include "ui/garch_simulation_window.h"
+#include "ui/harch_simulation_window.h"
 #include "ui/tarch_simulation_window.h"
 
 
@@ -388,7 +389,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 void TForm1::GarchSimulationCommand() { NewWindow<TForm13>()->show(); }
 
-void TForm1::HarchSimulationCommand() {}
+void TForm1::HarchSimulationCommand() { NewWindow<TForm17>()->show(); }
 
 void TForm1::TarchSimulationCommand() { NewWindow<TForm18>()->show(); }
 

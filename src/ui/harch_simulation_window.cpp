@@ -175,6 +175,7 @@ void TForm17::Generate() {
                            },
                            series_);
   }
+  activateWindow();  // back from the dialog
   if (!status) {
     ShowError(status.error());
   } else {

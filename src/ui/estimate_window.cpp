@@ -16,7 +16,15 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "core/number_format.h"
 #include "ui/dialogs.h"
@@ -45,6 +53,21 @@ constexpr TRowNames kGarchEdits[] = {{13, 14, 15}, {22, 21, 16}, {23, 20, 17}, {
 constexpr std::pair<TModelFamily, int> kCalculateAll[] = {
     {TModelFamily::ARCH, 1},  {TModelFamily::ARCH, 2},  {TModelFamily::ARCH, 3},
     {TModelFamily::ARCH, 4},  {TModelFamily::GARCH, 1}, {TModelFamily::GARCH, 2}};
+
+// Lowers the scheduling priority of the calling search thread (and of the threads it starts,
+// which inherit it) a little below the window thread's, so that on a busy machine the window
+// still paints promptly. On Linux the nice value belongs to the thread.
+void LowerSearchThreadPriority() {
+#ifdef __linux__
+  thread_local bool lowered = false;
+  if (lowered) return;
+  lowered = true;
+  const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, thread);
+  if (errno == 0) ::setpriority(PRIO_PROCESS, thread, std::min(nice + 5, 19));
+#endif
+}
 
 QString Number(double value) { return QString::fromStdString(FormatGeneral(value)); }
 
@@ -226,6 +249,7 @@ TForm21::TForm21()
   connect(Button1, &QPushButton::clicked, this, &QWidget::close);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, [this] { StopSearch(); });
+  searchThread_.setMaxThreadCount(1);
   connect(&watcher_, &QFutureWatcher<void>::finished, this, [this] { SearchEnded(); });
   ScrollBar1Change(ScrollBar1->value());
 }
@@ -363,7 +387,9 @@ void TForm21::StartSearch(std::vector<TModelKey> models) {
   options.Refine = CheckBox1->isChecked();
   options.Stop = &stop_;
   const int job = job_;
-  watcher_.setFuture(QtConcurrent::run([this, models = std::move(models), passes, options, job] {
+  watcher_.setFuture(QtConcurrent::run(&searchThread_, [this, models = std::move(models), passes,
+                                                         options, job] {
+    LowerSearchThreadPriority();
     TWindowObserver observer(this, job);
     for (const TModelKey& model : models) {
       observer.SetModel(model);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <array>
 #include <atomic>
 #include <optional>
@@ -133,6 +134,8 @@ class TForm21 : public TChartWindow {
   bool stopped_ = false;
   std::optional<TModelKey> stoppedModel_;
   std::string searchError_;
+  // The search runs on this pool's one thread, at a priority a little below the window's.
+  QThreadPool searchThread_;
   QFutureWatcher<void> watcher_;
 };
 

@@ -267,9 +267,9 @@ void TForm21::BuildRows(QGroupBox* group, int groupTop, TModelFamily family) {
     const int top = 12 + 21 * (p - 1);
     const TRowNames names = (garch ? kGarchEdits : kArchEdits)[p - 1];
     TModelRow row{family, p, nullptr, nullptr, nullptr, nullptr, nullptr};
-    row.Show = MakeButton(group, QString::fromStdString(ModelName(family, p)), 2, top + 1, 67, 19);
+    row.Show = MakeButton(group, QString::fromStdString(ModelName(family, p)), 1, top + 1, 70, 19);
     row.Show->setToolTip(QStringLiteral("Show model coefficients"));
-    MakeLabel(group, QStringLiteral("ln L = "), 71, top + 3);
+    MakeLabel(group, QStringLiteral("ln L = "), 73, top + 3);
     row.LnL = ResultEdit(group, 105, top, 125, QString());
     const QString aicHint = QStringLiteral("Akaike's Criterion");
     const QString scHint = QStringLiteral("Schwarz Criterion");

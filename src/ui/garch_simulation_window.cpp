@@ -105,7 +105,10 @@ TForm13::TForm13()
       QStringLiteral("Generate (or not) model after any change of coefficients"));
 
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-  connect(modelTypes_, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
+  // Only a change of type counts: choosing "ARCH" again must not stash its zeros over b.
+  connect(modelTypes_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    if (checked) RadioGroup1Click();
+  });
   connect(ScrollBar3, &QScrollBar::valueChanged, this, [this] { ScrollBar3Change(); });
   connect(ScrollBar4, &QScrollBar::valueChanged, this, [this] { RegenerateIfPreview(); });
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });

@@ -87,6 +87,7 @@ TEST(GarchSimulationWindow, SwitchingToArchAndBackRestoresTheBCoefficients) {
   TypeInto(*window, window->Edit6, QStringLiteral("-0.25"));
   TypeInto(*window, window->Edit7, QStringLiteral("0.05"));
   Choose(window->ArchItem);
+  Choose(window->ArchItem);  // choosing it again keeps the stash
   for (QLineEdit* edit : {window->Edit6, window->Edit7, window->Edit8, window->Edit9}) {
     EXPECT_EQ(edit->text(), "0");
     EXPECT_FALSE(edit->isEnabled());

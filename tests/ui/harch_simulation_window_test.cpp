@@ -8,11 +8,13 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "batch/batch_runner.h"
 #include "core/random_stream.h"
 #include "core/simulation_params.h"
+#include "ui/progress_dialog.h"
 #include "window_test_support.h"
 
 namespace krv {
@@ -65,7 +67,17 @@ TEST(HarchSimulationWindow, OpensWithOneLagRangesAndGeneratesConstantVariance) {
   EXPECT_FALSE(window->BitBtn1->isEnabled());
 
   window->ScrollBar4->setValue(200);
+  // The progress dialog is up while the generation runs (it lets events through as it draws).
+  QStringList messages;
+  QTimer::singleShot(0, window.get(), [&messages] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<TProgressDialog*>(widget); dialog && dialog->isVisible()) {
+        messages << dialog->Message();
+      }
+    }
+  });
   QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+  EXPECT_EQ(messages, QStringList{QStringLiteral("HARCH is calculating...")});
   ASSERT_TRUE(window->BitBtn1->isEnabled());
   for (int k = 1; k <= 400; ++k) ASSERT_EQ(window->Series().Variance[k], static_cast<long double>(0.0001)) << k;
   TempDir folder;

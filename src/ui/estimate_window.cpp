@@ -69,6 +69,18 @@ void LowerSearchThreadPriority() {
 #endif
 }
 
+// The one call of the estimator's search: the model's grid search over `passes` passes, with the
+// refinement when asked for; `stop` set from any thread ends it, leaving the model's previous fit.
+Result<TEstimationOutcome> EstimateWithStop(TGarchEstimator& estimator, TModelFamily family,
+                                            int order, int passes, bool refine,
+                                            TEstimationObserver& observer,
+                                            const std::atomic<bool>& stop) {
+  TEstimateOptions options;
+  options.Refine = refine;
+  options.Stop = &stop;
+  return estimator.EstimateModel(family, order, passes, observer, options);
+}
+
 QString Number(double value) { return QString::fromStdString(FormatGeneral(value)); }
 
 QLineEdit* ResultEdit(QWidget* parent, int left, int top, int width, const QString& hint) {
@@ -383,18 +395,16 @@ void TForm21::StartSearch(std::vector<TModelKey> models) {
   searchError_.clear();
   SetInputEnabled(false);
   const int passes = ScrollBar1->value();
-  TEstimateOptions options;
-  options.Refine = CheckBox1->isChecked();
-  options.Stop = &stop_;
+  const bool refine = CheckBox1->isChecked();
   const int job = job_;
   watcher_.setFuture(QtConcurrent::run(&searchThread_, [this, models = std::move(models), passes,
-                                                         options, job] {
+                                                         refine, job] {
     LowerSearchThreadPriority();
     TWindowObserver observer(this, job);
     for (const TModelKey& model : models) {
       observer.SetModel(model);
-      const Result<TEstimationOutcome> outcome =
-          estimator_.EstimateModel(model.Family, model.Order, passes, observer, options);
+      const Result<TEstimationOutcome> outcome = EstimateWithStop(
+          estimator_, model.Family, model.Order, passes, refine, observer, stop_);
       if (!outcome) {
         searchError_ = outcome.error();
         break;

@@ -126,7 +126,14 @@ TEST(EstimateWindow, CalculateAllFillsSixRowsAsTheEngineComputesThem) {
   const auto fits = BatchFits({"estimate", series.Path.toStdString(), "--passes", "3"}, &optimal);
   const auto window = OpenWindow(series.Quotes);
   window->ScrollBar1->setValue(3);
+  // The gauge follows the passes of each model and returns to 0 after it.
+  std::vector<int> gauge;
+  QObject::connect(window->Gauge1, &QProgressBar::valueChanged,
+                   [&gauge](int value) { gauge.push_back(value); });
   RunSearch(*window, window->BitBtn1);
+  std::vector<int> expectedGauge;
+  for (int model = 0; model < 6; ++model) expectedGauge.insert(expectedGauge.end(), {33, 66, 100, 0});
+  EXPECT_EQ(gauge, expectedGauge);
 
   for (const TModelFamily family : {TModelFamily::ARCH, TModelFamily::GARCH}) {
     for (int p = 1; p <= 4; ++p) {

@@ -451,6 +451,11 @@ void TForm21::SetInputEnabled(bool enabled) {
            Button12, Button13, ScrollBar1, CheckBox1, BitBtn1, Button1}) {
     control->setEnabled(enabled);
   }
+  // The table stays readable (and copyable) but takes no typing while the passes fill it.
+  StringGrid1->setEditTriggers(enabled ? QAbstractItemView::DoubleClicked |
+                                             QAbstractItemView::EditKeyPressed |
+                                             QAbstractItemView::AnyKeyPressed
+                                       : QAbstractItemView::NoEditTriggers);
   BitBtn2->setEnabled(!enabled);
   if (!enabled) BitBtn2->setFocus();
 }

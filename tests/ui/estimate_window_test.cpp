@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -20,6 +21,10 @@
 
 #include "batch/batch_runner.h"
 #include "core/data_file.h"
+#include "ui/garch_simulation_window.h"
+#include "ui/harch_simulation_window.h"
+#include "ui/main_window.h"
+#include "ui/tarch_simulation_window.h"
 #include "window_test_support.h"
 
 namespace krv {
@@ -268,6 +273,35 @@ TEST(EstimateWindow, CoefficientTableCopiesAsTabSeparatedText) {
   std::string expected;
   for (int row = 0; row < 5; ++row) expected += b[row] + "\t" + c[row] + "\n";
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected);
+}
+
+TEST(EstimateWindow, MainWindowOpensTheModelWindowsFromItsMenu) {
+  const TShortSeries series(150);
+  TForm1 main;
+  EXPECT_FALSE(main.EstimateARCHGARCH1->isEnabled());
+  ASSERT_TRUE(main.LoadDataSet(1, series.Path));
+  const auto opened = [](QAction* action) -> QWidget* {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    action->trigger();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (!before.contains(widget) && widget->isVisible()) return widget;
+    }
+    return nullptr;
+  };
+  auto* estimate = qobject_cast<TForm21*>(opened(main.EstimateARCHGARCH1));
+  ASSERT_NE(estimate, nullptr);
+  EXPECT_EQ(estimate->Label1()->text(), main.Edit1->text());
+  EXPECT_EQ(estimate->Estimator().QuoteCount(), 150.0);
+  const std::pair<QAction*, const char*> simulations[] = {
+      {main.GARCH1, "krv::TForm13"}, {main.HARCH1, "krv::TForm17"}, {main.TARCH1, "krv::TForm18"}};
+  std::vector<QWidget*> windows = {estimate};
+  for (const auto& [action, className] : simulations) {
+    QWidget* window = opened(action);
+    ASSERT_NE(window, nullptr) << className;
+    EXPECT_TRUE(window->inherits(className));
+    windows.push_back(window);
+  }
+  for (QWidget* window : windows) delete window;
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // korvane-screenshots OUTDIR [FILE1 [FILE2]]: opens the program's windows offscreen on the given
 // data sets (the example series by default), drives them as a user would and saves each window's
 // picture as a PNG file in OUTDIR. The pictures of the user's guide are made with it.
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
 #include <QDir>
 #include <QLocale>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QWidget>
 #include <clocale>
@@ -11,6 +15,7 @@
 
 #include "ui/application_setup.h"
 #include "ui/dialogs.h"
+#include "ui/estimate_window.h"
 #include "ui/main_window.h"
 #include "ui/rs_analysis_window.h"
 #include "ui/window_layout.h"
@@ -85,6 +90,55 @@ int main(int argc, char** argv) {
       rs->Button3->click();
       ok = Save(rs, folder, QStringLiteral("rs_analysis_calculated")) && ok;
     }
+  }
+  // The model windows open from the "Models" menu; the simulation windows are pictured after a
+  // generation, each with the specification viewer its button opens.
+  const std::pair<QAction*, const char*> simulations[] = {
+      {main.GARCH1, "garch_simulation"},
+      {main.TARCH1, "tarch_simulation"},
+      {main.HARCH1, "harch_simulation"},
+  };
+  for (const auto& [action, name] : simulations) {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    action->trigger();
+    QApplication::processEvents();
+    QWidget* window = NewestWindow(before);
+    if (window == nullptr) {
+      ok = false;
+      continue;
+    }
+    if (auto* generate = window->findChild<QPushButton*>(QStringLiteral("BitBtn2"))) {
+      generate->click();
+    }
+    ok = Save(window, folder, name) && ok;
+    if (auto* specification = window->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))) {
+      const QWidgetList withWindow = QApplication::topLevelWidgets();
+      specification->click();
+      QApplication::processEvents();
+      if (QWidget* viewer = NewestWindow(withWindow)) {
+        ok = Save(viewer, folder, QString::fromLatin1(name) + QStringLiteral("_specification")) &&
+             ok;
+      }
+    }
+  }
+  // The estimate window after "Calculate all" on data set 1, without and with the refinement.
+  for (const bool refine : {false, true}) {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    main.EstimateARCHGARCH1->trigger();
+    QApplication::processEvents();
+    auto* estimate = qobject_cast<krv::TForm21*>(NewestWindow(before));
+    if (estimate == nullptr) {
+      ok = false;
+      continue;
+    }
+    estimate->CheckBox1->setChecked(refine);
+    QEventLoop wait;
+    QObject::connect(estimate, &krv::TForm21::SearchFinished, &wait, &QEventLoop::quit);
+    estimate->BitBtn1->click();
+    wait.exec();
+    estimate->Button8->click();
+    ok = Save(estimate, folder, refine ? QStringLiteral("estimate_refined")
+                                       : QStringLiteral("estimate")) && ok;
   }
   return ok ? 0 : 1;
 }

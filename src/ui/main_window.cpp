@@ -36,6 +36,10 @@
 #include "ui/volatility_window.h"
 
 // Model windows
+#include "ui/estimate_window.h"
+#include "ui/garch_simulation_window.h"
+#include "ui/harch_simulation_window.h"
+#include "ui/tarch_simulation_window.h"
 
 
 namespace krv {
@@ -423,12 +427,17 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 // ---- Model windows ----
 
-void TForm1::GarchSimulationCommand() {}
+void TForm1::GarchSimulationCommand() { NewWindow<TForm13>()->show(); }
 
-void TForm1::HarchSimulationCommand() {}
+void TForm1::HarchSimulationCommand() { NewWindow<TForm17>()->show(); }
 
-void TForm1::TarchSimulationCommand() {}
+void TForm1::TarchSimulationCommand() { NewWindow<TForm18>()->show(); }
 
-void TForm1::EstimateCommand() {}
+void TForm1::EstimateCommand() {
+  auto* window = NewWindow<TForm21>();
+  window->Label1()->setText(Edit1->text());
+  window->SetupData(dataSet1_.Values);
+  window->show();
+}
 
 }  // namespace krv

@@ -14,6 +14,7 @@
 #include "core/data_file.h"
 #include "ui/application_setup.h"
 #include "ui/chart_view.h"
+#include "ui/dialogs.h"
 #include "ui/graph_window.h"
 #include "ui/main_window.h"
 #include "ui/qpainter_canvas.h"
@@ -38,7 +39,7 @@ std::vector<double> RandomWalk(int count) {
   unsigned state = 1;
   for (int i = 0; i < count; ++i) {
     state = state * 1103515245u + 12345u;
-    level *= 1 + ((state >> 16) % 2001 - 1000) * 2e-5;
+    level *= 1 + (static_cast<int>((state >> 16) % 2001) - 1000) * 2e-5;
     quotes.push_back(level);
   }
   return quotes;
@@ -86,8 +87,12 @@ void BM_GraphCommandToFirstPaint(benchmark::State& state) {
   const std::vector<double> quotes = RandomWalk(49999);
   const std::string path = "/tmp/korvane_graph_window_bench.txt";
   if (!SaveDataFile(path, "walk", quotes)) state.SkipWithError("cannot write the data file");
+  std::string failure;
+  SetErrorRecorder([&](const std::string& message) { failure = message; });
   TForm1 main;
   main.LoadDataSet(1, QString::fromStdString(path));
+  SetErrorRecorder({});
+  if (!failure.empty()) state.SkipWithError(failure.c_str());
   for (auto _ : state) {
     const QWidgetList before = QApplication::topLevelWidgets();
     main.BitBtn2->click();

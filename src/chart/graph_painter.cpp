@@ -84,6 +84,7 @@ TGraphSpacings PaintGraph(TCanvas& canvas, const TGraphChart& chart, const TRect
   // Each unbroken piece of a series goes to the canvas as one polyline, so a long series costs
   // one drawing call instead of one per segment.
   std::vector<TPoint> piece;
+  piece.reserve(chart.Series.empty() ? 0 : chart.Series[0].size());
   for (std::size_t s = 0; s < chart.Series.size(); ++s) {
     canvas.SetPen(TPen{GraphSeriesColour(static_cast<int>(s))});
     piece.clear();
@@ -95,7 +96,7 @@ TGraphSpacings PaintGraph(TCanvas& canvas, const TGraphChart& chart, const TRect
         piece.clear();
         continue;
       }
-      piece.push_back(TPoint{ToPixel(MapX(mapping, x)), ToPixel(MapY(mapping, v))});
+      piece.push_back(TPoint{MapXToPixel(mapping, x), MapYToPixel(mapping, v)});
     }
     canvas.Polyline(piece);
   }

@@ -1,5 +1,7 @@
 #include "ui/qpainter_canvas.h"
 
+#include "chart/polyline_thinning.h"
+
 #include <QFontMetrics>
 #include <QPen>
 #include <algorithm>
@@ -81,10 +83,13 @@ void TQPainterCanvas::Polyline(std::span<const TPoint> points) {
   const TPoint& last = points.back();
   if (Pen().Style != TPenStyle::Clear && points.size() > 1) {
     ApplyPen();
-    polygon_.resize(static_cast<qsizetype>(points.size()));
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      polygon_[static_cast<qsizetype>(i)] = QPoint(points[i].X, points[i].Y);
+    // Qt draws both end pixels of every segment, so a thinned line sets the same pixels.
+    const std::vector<TPoint> thinned = ThinPolyline(points);
+    polygon_.resize(static_cast<qsizetype>(thinned.size()));
+    for (std::size_t i = 0; i < thinned.size(); ++i) {
+      polygon_[static_cast<qsizetype>(i)] = QPoint(thinned[i].X, thinned[i].Y);
     }
+    if (polygon_.size() == 1) polygon_.append(polygon_.front());
     painter_.drawPolyline(polygon_);
   }
   penX_ = last.X;

@@ -2,6 +2,7 @@
 // separator of every number conversion whatever the locale), shows the splash while the main
 // window is built, loads the data files named on the command line and runs the message loop.
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +47,13 @@ int main(int argc, char** argv) {
     splash->deleteLater();
   });
   mainWindow.show();
+  mainWindow.activateWindow();
 
-  const QStringList files = QApplication::arguments().mid(1, 2);
+  // Made absolute now: loading moves the current folder to the folder of the file loaded.
+  QStringList files;
+  for (const QString& file : QApplication::arguments().mid(1, 2)) {
+    files.append(QFileInfo(file).absoluteFilePath());
+  }
   QTimer::singleShot(0, &mainWindow, [&mainWindow, files] {
     for (int i = 0; i < files.size(); ++i) mainWindow.LoadDataSet(i + 1, files[i]);
   });

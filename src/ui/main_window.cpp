@@ -250,8 +250,10 @@ void TForm1::LoadCommand(int slot) {
   LoadDataSet(slot, path);
 }
 
-bool TForm1::LoadDataSet(int slot, const QString& path) {
+bool TForm1::LoadDataSet(int slot, const QString& chosen) {
   TDataSlot& dataSet = slot == 1 ? dataSet1_ : dataSet2_;
+  // Made absolute before the current folder moves to the file's folder.
+  const QString path = QFileInfo(chosen).absoluteFilePath();
   // The chosen file is the row's file name even when loading it fails, so that "Edit data"
   // opens it for correction.
   lastFile_[slot - 1] = QFileInfo(path).absoluteFilePath();

@@ -21,4 +21,6 @@ void TSplashWindow::paintEvent(QPaintEvent*) {
   painter.drawPixmap(rect(), SplashPicture());
 }
 
+void TSplashWindow::mousePressEvent(QMouseEvent*) { hide(); }
+
 }  // namespace krv

@@ -14,6 +14,8 @@ class TSplashWindow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // A click on the splash puts it away early.
+  void mousePressEvent(QMouseEvent* event) override;
 };
 
 }  // namespace krv

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QPointer>
 #include <QTest>
 #include <clocale>
 #include <filesystem>
@@ -27,6 +28,19 @@
 
 namespace krv {
 namespace {
+
+// Records the top of a window at every move.
+class TMoveRecorder : public QObject {
+ public:
+  TMoveRecorder(QObject* parent, std::vector<int>& tops) : QObject(parent), tops_(tops) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Move) tops_.push_back(static_cast<QWidget*>(watched)->y());
+    return false;
+  }
+
+ private:
+  std::vector<int>& tops_;
+};
 
 using testing::ExampleFile;
 using testing::TErrorLog;
@@ -255,6 +269,37 @@ TEST(Locale, DecimalCommaLocaleChangesNoNumber) {
                           batchFolder.path().string()});
   EXPECT_EQ(exported, testing::ReadFileText(batchFolder.file("frequency_distribution.prn")));
   EXPECT_EQ(exported.find(','), std::string::npos);
+}
+
+}  // namespace
+}  // namespace krv
+
+namespace krv {
+namespace {
+
+// Closing a chart window takes one draw of the program's stream for the direction, slides the
+// window off the screen in 30-pixel steps and releases it; the graph's plot area stays put.
+TEST(ChartWindow, ClosingSlidesTheWindowAwayWithOneDraw) {
+  TRandomStream& stream = ProgramRandomStream();
+  for (const std::uint64_t state : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}}) {
+    stream.SetState(state);
+    const bool down = stream.NextDraw() % 100 >= 50;
+    stream.SetState(state);
+    auto* window = new TForm2();
+    window->SetupGraph(BuildQuotesGraph("t", std::vector<double>(20, 5.0)));
+    const TRect shape = window->Shape1();
+    std::vector<int> tops;
+    window->installEventFilter(new TMoveRecorder(window, tops));
+    QPointer<TForm2> alive(window);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SCOPED_TRACE(state);
+    EXPECT_EQ(stream.State(), (state * 22695477 + 1));
+    EXPECT_TRUE(alive.isNull());
+    ASSERT_GE(tops.size(), 2u);
+    EXPECT_EQ(tops[1] - tops[0], down ? 30 : -30);
+    EXPECT_EQ(shape, (TRect{88, 28, 88 + 475, 28 + 106}));
+  }
 }
 
 }  // namespace

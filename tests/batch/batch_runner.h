@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/command_line.h"
+#include "batch/png_output.h"
 
 namespace krv::testing {
 
@@ -20,8 +21,11 @@ struct BatchRun {
   std::string err;
 };
 
-// Runs korvane-batch in-process with the given words after the program name.
+// Runs korvane-batch in-process with the given words after the program name; --png draws with
+// the renderer module of the build tree.
 inline BatchRun RunBatchWords(const std::vector<std::string>& words) {
+  static const bool pngModuleSet = (batch::SetPngModulePath(KORVANE_BATCH_PNG_MODULE), true);
+  (void)pngModuleSet;
   std::ostringstream out, err;
   const int code = batch::RunBatch(words, out, err);
   return {code, out.str(), err.str()};

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything and runs every test: the Release build,
 # the core and chart tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# loader's fuzzer for a bounded time when clang is present. Exits non-zero on any failure.
+# loader's fuzzer for a bounded time when clang is present, and the Debian package, unpacked and
+# run from an empty folder. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -41,3 +42,6 @@ fi
 
 echo "== Release tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Debian package"
+scripts/check-package.sh build

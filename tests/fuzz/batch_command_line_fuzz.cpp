@@ -1,5 +1,5 @@
 // Feeds arbitrary command lines to korvane-batch, run in this process: the input's lines are the
-// words after the program name. The commands run in a fresh temporary folder holding a small data
+// words after the program name. The commands run in a temporary folder of their own holding a small data
 // file "data.txt" (written anew for every input); words naming anything outside it (with a "/" or
 // "..") are not tried, so no input can write elsewhere, and --png finds no renderer, which ends
 // in its error. Besides crashes and hangs it checks the exit status against the messages: 0 with
@@ -99,7 +99,6 @@ const std::filesystem::path& WorkFolder() {
     const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                        ("korvane-batch-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(path);
-    std::filesystem::current_path(path);
     krv::batch::SetPngModulePath((path / "no-renderer.so").string());
     std::atexit([] { std::filesystem::remove_all(WorkFolder()); });
     return path;
@@ -135,9 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const std::string& word : words) CheckValueReaders(word);
 
+  // Run in the work folder; the fuzzer's own paths stay relative to where it was started.
   WriteDataFile();
+  const std::filesystem::path startFolder = std::filesystem::current_path();
+  std::filesystem::current_path(WorkFolder());
   std::ostringstream out, err;
   const int code = krv::batch::RunBatch(words, out, err);
+  std::filesystem::current_path(startFolder);
   const std::string joined = input.empty() ? "" : std::string(input.substr(0, 200));
   Check(code == krv::batch::kExitOk || code == krv::batch::kExitFailure ||
             code == krv::batch::kExitUsage,

@@ -21,6 +21,7 @@
 
 #include "batch/command_line.h"
 #include "batch/png_output.h"
+#include "decimal_number.h"
 
 namespace {
 
@@ -31,27 +32,9 @@ void Check(bool condition, const char* what, const std::string& word) {
   }
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Whether `text` is, whole, a decimal real number as an edit box holds it: an optional sign, digits
-// with an optional point and fraction (at least one digit), an optional exponent with digits.
+// Whether `text` is, whole, a decimal real number as an edit box holds it.
 bool IsDecimalReal(const std::string& text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (i == text.size() || !IsDigit(text[i])) return false;
-    while (i < text.size() && IsDigit(text[i])) ++i;
-  }
-  return i == text.size();
+  return !text.empty() && krv::fuzz::DecimalNumberLength(text) == text.size();
 }
 
 void CheckValueReaders(const std::string& word) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/number_format.h"
+#include "decimal_number.h"
 
 namespace {
 
@@ -23,31 +24,13 @@ void Check(bool condition, const char* what, std::string_view text) {
   }
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The longest prefix of the number form: blanks and tabs, a sign, digits with an optional point
-// and fraction (at least one digit in all), an exponent only when a digit follows its letter and
-// sign. Empty when the text has no number.
+// The number's text in `text`: after blanks and tabs, the longest decimal number; empty when the
+// text has no number.
 std::string_view NumberPrefix(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return {};
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    if (j < text.size() && IsDigit(text[j])) {
-      while (j < text.size() && IsDigit(text[j])) ++j;
-      i = j;
-    }
-  }
-  return text.substr(0, i);
+  std::size_t blanks = 0;
+  while (blanks < text.size() && (text[blanks] == ' ' || text[blanks] == '\t')) ++blanks;
+  const std::size_t length = krv::fuzz::DecimalNumberLength(text.substr(blanks));
+  return length == 0 ? std::string_view() : text.substr(0, blanks + length);
 }
 
 bool SameDouble(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }

@@ -12,14 +12,23 @@
 namespace krv::batch {
 namespace {
 
-std::mutex moduleMutex;
-std::string modulePathOverride;                     // guarded by moduleMutex
-std::map<std::string, TPngWriter> loadedWriters;  // by module path; guarded by moduleMutex
+// Which module to load and those loaded, by path; made on first use, so that a program may set
+// the path from its own start-up.
+struct TModules {
+  std::mutex Mutex;
+  std::string PathOverride;
+  std::map<std::string, TPngWriter> Loaded;
+};
+
+TModules& Modules() {
+  static TModules modules;
+  return modules;
+}
 
 // Where the module is looked for: beside the program (the build tree), then in the program's
 // library folder as installed (KORVANE_PNG_MODULE_DIR, relative to the program's folder).
 std::vector<std::filesystem::path> ModuleCandidates() {
-  if (!modulePathOverride.empty()) return {modulePathOverride};
+  if (!Modules().PathOverride.empty()) return {Modules().PathOverride};
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};
@@ -31,28 +40,31 @@ std::vector<std::filesystem::path> ModuleCandidates() {
 // Loads the first module found (kept loaded to the end of the process: Qt cannot be unloaded),
 // or says why there is none.
 Result<TPngWriter> LoadPngWriter() {
-  const std::lock_guard<std::mutex> lock(moduleMutex);
+  const std::lock_guard<std::mutex> lock(Modules().Mutex);
   const std::vector<std::filesystem::path> candidates = ModuleCandidates();
   std::string looked;
   for (const std::filesystem::path& candidate : candidates) {
-    const auto loaded = loadedWriters.find(candidate.string());
-    if (loaded != loadedWriters.end()) return loaded->second;
+    const auto loaded = Modules().Loaded.find(candidate.string());
+    if (loaded != Modules().Loaded.end()) return loaded->second;
     std::error_code error;
     if (!std::filesystem::exists(candidate, error)) {
       looked += (looked.empty() ? "" : ", ") + candidate.string();
       continue;
     }
     void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) return Error{"the PNG renderer could not be loaded: " + std::string(dlerror())};
+    if (module == nullptr) {
+      return Error{"the PNG renderer could not be loaded: " + std::string(dlerror())};
+    }
     auto entry = reinterpret_cast<TPngModuleEntry>(dlsym(module, kPngModuleEntry));
     if (entry == nullptr) {
       return Error{"the PNG renderer " + candidate.string() + " has no " + kPngModuleEntry};
     }
     const TPngWriter writer = entry();
-    loadedWriters.emplace(candidate.string(), writer);
+    Modules().Loaded.emplace(candidate.string(), writer);
     return writer;
   }
-  return Error{std::string("the PNG renderer ") + kPngModuleFile + " is not installed (looked for " +
+  return Error{std::string("the PNG renderer ") + kPngModuleFile +
+               " is not installed (looked for " +
                (looked.empty() ? "it beside the program" : looked) + ")"};
 }
 
@@ -76,8 +88,8 @@ bool WritePngOrReport(const TCommandLine& line, int width, int height,
 }
 
 void SetPngModulePath(const std::string& path) {
-  const std::lock_guard<std::mutex> lock(moduleMutex);
-  modulePathOverride = path;
+  const std::lock_guard<std::mutex> lock(Modules().Mutex);
+  Modules().PathOverride = path;
 }
 
 }  // namespace krv::batch

@@ -21,11 +21,12 @@ struct BatchRun {
   std::string err;
 };
 
-// Runs korvane-batch in-process with the given words after the program name; --png draws with
-// the renderer module of the build tree.
+// The commands' --png draws with the renderer module of the build tree.
+inline const bool kPngModuleOfTheBuildTree =
+    (batch::SetPngModulePath(KORVANE_BATCH_PNG_MODULE), true);
+
+// Runs korvane-batch in-process with the given words after the program name.
 inline BatchRun RunBatchWords(const std::vector<std::string>& words) {
-  static const bool pngModuleSet = (batch::SetPngModulePath(KORVANE_BATCH_PNG_MODULE), true);
-  (void)pngModuleSet;
   std::ostringstream out, err;
   const int code = batch::RunBatch(words, out, err);
   return {code, out.str(), err.str()};

@@ -26,14 +26,12 @@ TEST(PngModule, AMissingOrBrokenModuleIsReportedAndWritesNoImage) {
     std::string module;
     std::string reason;
   };
-  const Case cases[] = {
-      {dir.file("missing/korvane-batch-png.so"),
-       "the PNG renderer korvane-batch-png.so is not installed (looked for " +
-           dir.file("missing/korvane-batch-png.so") + ")"},
-      {notAModule, "the PNG renderer could not be loaded: " + notAModule}};
+  const Case cases[] = {{dir.file("missing/korvane-batch-png.so"),
+                         "the PNG renderer korvane-batch-png.so is not installed (looked for " +
+                             dir.file("missing/korvane-batch-png.so") + ")"},
+                        {notAModule, "the PNG renderer could not be loaded: " + notAModule}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);
-    RunBatchWords({"load", ExampleFile("dax.txt")});  // the module path is set before the override
     const TModuleOverride module(c.module);
     const BatchRun run =
         RunBatchWords({"graph", ExampleFile("dax.txt"), "--png", dir.file("g.png")});

@@ -1,10 +1,10 @@
 // Feeds arbitrary command lines to korvane-batch, run in this process: the input's lines are the
-// words after the program name. The commands run in a temporary folder of their own holding a small data
-// file "data.txt" (written anew for every input); words naming anything outside it (with a "/" or
-// "..") are not tried, so no input can write elsewhere, and --png finds no renderer, which ends
-// in its error. Besides crashes and hangs it checks the exit status against the messages: 0 with
-// nothing on stderr, 1 with a message, 2 with the usage. Every word is also given to the option
-// value readers, checked against the C library's strtoll and strtod.
+// words after the program name. The commands run in a temporary folder of their own holding a
+// small data file "data.txt" (written anew for every input); words naming anything outside it
+// (with a "/" or "..") are not tried, so no input can write elsewhere, and --png finds no
+// renderer, which ends in its error. Besides crashes and hangs it checks the exit status against
+// the messages: 0 with nothing on stderr, 1 with a message, 2 with the usage. Every word is also
+// given to the option value readers, checked against the C library's strtoll and strtod.
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,7 +43,8 @@ void CheckValueReaders(const std::string& word) {
   // Whole numbers: an optional minus and digits, within the range of long long.
   const std::optional<long long> integer = ParseInteger(word);
   std::size_t i = !word.empty() && word[0] == '-' ? 1 : 0;
-  const bool digitsOnly = i < word.size() && word.find_first_not_of("0123456789", i) == std::string::npos;
+  const bool digitsOnly =
+      i < word.size() && word.find_first_not_of("0123456789", i) == std::string::npos;
   errno = 0;
   const long long expectedInteger = std::strtoll(word.c_str(), nullptr, 10);
   const bool inRange = errno != ERANGE;
@@ -128,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(code == krv::batch::kExitOk || code == krv::batch::kExitFailure ||
             code == krv::batch::kExitUsage,
         "exit status 0, 1 or 2", joined);
-  if (code == krv::batch::kExitOk) Check(err.str().empty(), "success says nothing on stderr", joined);
+  if (code == krv::batch::kExitOk)
+    Check(err.str().empty(), "success says nothing on stderr", joined);
   if (code == krv::batch::kExitFailure) Check(!err.str().empty(), "a failure says why", joined);
   if (code == krv::batch::kExitUsage) {
     Check(err.str().find("usage:") != std::string::npos, "a bad command line shows the usage",

@@ -9,8 +9,12 @@ namespace krv::fuzz {
 // the form: an optional sign, digits with an optional point and fraction (at least one digit in
 // all), then an exponent only when a digit follows its letter and its sign. 0 when there is none.
 inline std::size_t DecimalNumberLength(std::string_view text) {
-  const auto isDigit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
-  const auto isSign = [&](std::size_t i) { return i < text.size() && (text[i] == '+' || text[i] == '-'); };
+  const auto isDigit = [&](std::size_t i) {
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+  };
+  const auto isSign = [&](std::size_t i) {
+    return i < text.size() && (text[i] == '+' || text[i] == '-');
+  };
   std::size_t i = isSign(0) ? 1 : 0;
   std::size_t digits = 0;
   while (isDigit(i)) ++i, ++digits;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything and runs every test: the Release build,
 # the core and chart tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# loader's fuzzer for a bounded time when clang is present. Exits non-zero on any failure.
+# fuzzers for a bounded time when clang is present, and the Debian package, unpacked and
+# run from an empty folder. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -20,24 +21,38 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_erro
 build-sanitize/tests/core/core_tests --gtest_brief=1
 build-sanitize/tests/chart/chart_tests --gtest_brief=1
 
-# The loader's fuzzer: a separate clang build with coverage and sanitizers, about a minute of
-# inputs grown from the example files. A crash, a hang or a broken check fails the run; the
-# crashing input is left in build-fuzz/.
+# The fuzzers: a separate clang build with coverage and sanitizers, each target run for a bounded
+# time on inputs grown from its seeds: the loader on the example files (60 s), the number reader
+# (40 s), korvane-batch's command line on sample command lines (60 s). A crash, a hang or a broken
+# check fails the run; the crashing input is left in build-fuzz/.
+fuzz_targets=(
+  "load_data_file_fuzz 60 examples"
+  "read_number_fuzz 40"
+  "batch_command_line_fuzz 60 tests/fuzz/batch_command_line_seeds"
+)
 if command -v clang++ >/dev/null; then
-  echo "== Data file fuzzer"
+  echo "== Fuzzers"
   CXX=clang++ korvane_configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON
-  cmake --build build-fuzz -j "$jobs" --target load_data_file_fuzz
-  mkdir -p build-fuzz/fuzz-corpus
-  if ! build-fuzz/tests/fuzz/load_data_file_fuzz -max_total_time=60 -timeout=10 \
-      -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/fuzz-corpus examples \
-      >build-fuzz/fuzz.log 2>&1; then
-    tail -n 60 build-fuzz/fuzz.log
-    exit 1
-  fi
-  grep -E '^stat::number_of_executed_units' build-fuzz/fuzz.log || true
+  cmake --build build-fuzz -j "$jobs" --target load_data_file_fuzz read_number_fuzz \
+    batch_command_line_fuzz
+  for entry in "${fuzz_targets[@]}"; do
+    read -r target seconds seeds <<<"$entry"
+    echo "-- $target for $seconds s"
+    mkdir -p "build-fuzz/corpus-$target"
+    if ! "build-fuzz/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+        -artifact_prefix=build-fuzz/ "build-fuzz/corpus-$target" $seeds \
+        >"build-fuzz/$target.log" 2>&1; then
+      tail -n 60 "build-fuzz/$target.log"
+      exit 1
+    fi
+    grep -E '^stat::number_of_executed_units' "build-fuzz/$target.log" || true
+  done
 else
-  echo "== Data file fuzzer skipped: clang++ not found"
+  echo "== Fuzzers skipped: clang++ not found"
 fi
 
 echo "== Release tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Debian package"
+scripts/check-package.sh build

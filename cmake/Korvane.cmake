@@ -20,6 +20,10 @@ function(korvane_folder_library target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  # Position-independent, as the batch program's PNG module links them too; without semantic
+  # interposition the compiler still inlines across a library's own functions as in a program.
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   korvane_target_options(${target})
 endfunction()
 

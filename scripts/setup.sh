@@ -11,6 +11,7 @@ KORVANE_PACKAGES=(
   libkissfft-dev libhwy-dev libnlopt-dev libnlopt-cxx-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  dpkg-dev file
 )
 
 korvane_install_packages() {

@@ -47,9 +47,14 @@ int UsageError(const TCommand& command, TBatchIo& io, const std::string& message
 
 int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   TBatchIo io{out, err};
-  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+  // Asked-for help is the program's output; without a command the usage explains the error.
+  if (args.empty()) {
     PrintUsage(err);
-    return args.empty() ? kExitUsage : kExitOk;
+    return kExitUsage;
+  }
+  if (args[0] == "--help" || args[0] == "-h") {
+    PrintUsage(out);
+    return kExitOk;
   }
   const auto found = std::find_if(Commands().begin(), Commands().end(),
                                   [&](const TCommand& c) { return c.Name == args[0]; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -131,5 +132,8 @@ class TCanvas {
   TBrush brush_;
   TFont font_;
 };
+
+// Draws one chart onto a canvas of the window's client size.
+using TChartPainter = std::function<void(TCanvas&)>;
 
 }  // namespace krv

@@ -1,16 +1,12 @@
 #pragma once
 
 #include <QImage>
-#include <functional>
 #include <string>
 
 #include "chart/canvas.h"
 #include "core/result.h"
 
 namespace krv {
-
-// Draws one chart onto a canvas of the window's client size.
-using TChartPainter = std::function<void(TCanvas&)>;
 
 // Makes sure a QGuiApplication exists, so that fonts can be measured and drawn. When the
 // process has none (the command-line front), one is created on the offscreen platform, which

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/command_line.h"
+#include "batch/png_output.h"
 
 namespace krv::testing {
 
@@ -19,6 +20,10 @@ struct BatchRun {
   std::string out;
   std::string err;
 };
+
+// The commands' --png draws with the renderer module of the build tree.
+inline const bool kPngModuleOfTheBuildTree =
+    (batch::SetPngModulePath(KORVANE_BATCH_PNG_MODULE), true);
 
 // Runs korvane-batch in-process with the given words after the program name.
 inline BatchRun RunBatchWords(const std::vector<std::string>& words) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,27 @@ TEST(CommandLine, InterpretationOptionFallsBackOnlyWhenAbsent) {
   EXPECT_EQ(InterpretationOption(line, TInterpretation::Return), TInterpretation::AbsoluteReturn);
   line.Options["interp"] = "";
   EXPECT_EQ(InterpretationOption(line, TInterpretation::Return), std::nullopt);
+}
+
+TEST(CommandLine, HelpIsOutputAndAMissingCommandAUsageError) {
+  struct Case {
+    std::vector<std::string> words;
+    int exitCode;
+    bool usageOnStdout;
+  };
+  const Case cases[] = {{{"--help"}, kExitOk, true},
+                        {{"-h"}, kExitOk, true},
+                        {{}, kExitUsage, false},
+                        {{"no-such-command"}, kExitUsage, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.empty() ? "(no words)" : c.words[0]);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunBatch(c.words, out, err), c.exitCode);
+    const std::string& usage = c.usageOnStdout ? out.str() : err.str();
+    const std::string& other = c.usageOnStdout ? err.str() : out.str();
+    EXPECT_NE(usage.find("usage:\n  korvane-batch correlation FILE"), std::string::npos) << usage;
+    EXPECT_EQ(other, "");
+  }
 }
 
 }  // namespace

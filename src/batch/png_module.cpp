@@ -1,0 +1,8 @@
+// The --png renderer module of korvane-batch: the Qt chart image behind the module's entry.
+#include "batch/png_module.h"
+
+#include "ui/chart_image.h"
+
+extern "C" __attribute__((visibility("default"))) krv::batch::TPngWriter KorvaneBatchPngWriter() {
+  return &krv::RenderChartToPng;
+}

@@ -1,0 +1,140 @@
+// Feeds arbitrary command lines to korvane-batch, run in this process: the input's lines are the
+// words after the program name. The commands run in a temporary folder of their own holding a
+// small data file "data.txt" (written anew for every input); words naming anything outside it
+// (with a "/" or "..") are not tried, so no input can write elsewhere, and --png finds no
+// renderer, which ends in its error. Besides crashes and hangs it checks the exit status against
+// the messages: 0 with nothing on stderr, 1 with a message, 2 with the usage. Every word is also
+// given to the option value readers, checked against the C library's strtoll and strtod.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/command_line.h"
+#include "batch/png_output.h"
+#include "decimal_number.h"
+
+namespace {
+
+void Check(bool condition, const char* what, const std::string& word) {
+  if (!condition) {
+    std::fprintf(stderr, "broken: %s (\"%s\")\n", what, word.c_str());
+    std::abort();
+  }
+}
+
+// Whether `text` is, whole, a decimal real number as an edit box holds it.
+bool IsDecimalReal(const std::string& text) {
+  return !text.empty() && krv::fuzz::DecimalNumberLength(text) == text.size();
+}
+
+void CheckValueReaders(const std::string& word) {
+  using krv::batch::ParseInteger;
+  using krv::batch::ParseReal;
+  // Whole numbers: an optional minus and digits, within the range of long long.
+  const std::optional<long long> integer = ParseInteger(word);
+  std::size_t i = !word.empty() && word[0] == '-' ? 1 : 0;
+  const bool digitsOnly =
+      i < word.size() && word.find_first_not_of("0123456789", i) == std::string::npos;
+  errno = 0;
+  const long long expectedInteger = std::strtoll(word.c_str(), nullptr, 10);
+  const bool inRange = errno != ERANGE;
+  Check(integer.has_value() == (digitsOnly && inRange), "ParseInteger accepts", word);
+  if (integer) Check(*integer == expectedInteger, "ParseInteger reads as strtoll", word);
+
+  // Real numbers: decimal text with a finite value; text whose value leaves the double range
+  // may be refused.
+  const std::optional<double> real = ParseReal(word);
+  errno = 0;
+  const double expectedReal = std::strtod(word.c_str(), nullptr);
+  const bool outOfRange = errno == ERANGE;
+  if (real) {
+    Check(IsDecimalReal(word), "ParseReal accepts only decimal text", word);
+    Check(*real == expectedReal, "ParseReal reads as strtod", word);
+  } else {
+    Check(!IsDecimalReal(word) || outOfRange, "ParseReal accepts decimal text", word);
+  }
+
+  // Lists: every comma-separated item a real number.
+  const std::optional<std::vector<double>> list = krv::batch::ParseRealList(word);
+  std::vector<double> items;
+  bool allReal = true;
+  std::stringstream stream(word + ",");
+  for (std::string item; std::getline(stream, item, ',');) {
+    const std::optional<double> value = ParseReal(item);
+    allReal = allReal && value.has_value();
+    if (value) items.push_back(*value);
+  }
+  Check(list.has_value() == allReal, "ParseRealList accepts", word);
+  if (list) Check(*list == items, "ParseRealList reads each item", word);
+}
+
+const std::filesystem::path& WorkFolder() {
+  static const std::filesystem::path folder = [] {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("korvane-batch-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    krv::batch::SetPngModulePath((path / "no-renderer.so").string());
+    std::atexit([] { std::filesystem::remove_all(WorkFolder()); });
+    return path;
+  }();
+  return folder;
+}
+
+void WriteDataFile() {
+  std::ofstream out(WorkFolder() / "data.txt", std::ios::binary | std::ios::trunc);
+  out << "Fuzz series\n";
+  double quote = 100.0;
+  for (int i = 0; i < 120; ++i) {
+    quote *= 1.0 + 0.01 * std::sin(i * 1.7) + 0.002 * ((i * 7919) % 13 - 6);
+    out << quote << "\n";
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start <= input.size() && words.size() < 64) {
+    const std::size_t end = std::min(input.find('\n', start), input.size());
+    words.emplace_back(input.substr(start, end - start));
+    start = end + 1;
+  }
+  for (const std::string& word : words) {
+    if (word.find('/') != std::string::npos || word.find("..") != std::string::npos ||
+        word.find('\0') != std::string::npos)
+      return -1;  // not added to the corpus
+  }
+  for (const std::string& word : words) CheckValueReaders(word);
+
+  // Run in the work folder; the fuzzer's own paths stay relative to where it was started.
+  WriteDataFile();
+  const std::filesystem::path startFolder = std::filesystem::current_path();
+  std::filesystem::current_path(WorkFolder());
+  std::ostringstream out, err;
+  const int code = krv::batch::RunBatch(words, out, err);
+  std::filesystem::current_path(startFolder);
+  const std::string joined = input.empty() ? "" : std::string(input.substr(0, 200));
+  Check(code == krv::batch::kExitOk || code == krv::batch::kExitFailure ||
+            code == krv::batch::kExitUsage,
+        "exit status 0, 1 or 2", joined);
+  if (code == krv::batch::kExitOk)
+    Check(err.str().empty(), "success says nothing on stderr", joined);
+  if (code == krv::batch::kExitFailure) Check(!err.str().empty(), "a failure says why", joined);
+  if (code == krv::batch::kExitUsage) {
+    Check(err.str().find("usage:") != std::string::npos, "a bad command line shows the usage",
+          joined);
+  }
+  return 0;
+}

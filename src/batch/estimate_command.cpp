@@ -88,25 +88,34 @@ int RunEstimate(const TCommandLine& line, TBatchIo& io) {
   options.Refine = line.Flag("refine");
   TSilentObserver observer;
   for (const TModelChoice& model : models) {
-    const Result<TEstimationOutcome> outcome = estimator.EstimateModel(
-        model.Family, model.Order, static_cast<int>(*passes), observer, options);
-    if (!outcome) {
-      io.Err << outcome.error() << "\n";
+    const Status estimated = estimator.EstimateModel(model.Family, model.Order,
+                                                     static_cast<int>(*passes), observer, options);
+    if (!estimated) {
+      io.Err << estimated.error() << "\n";
       return kExitFailure;
     }
     const TModelFit& fit = estimator.Fit(model.Family, model.Order);
     std::string text = ModelName(model.Family, model.Order);
     const auto field = [&text](double value) { text += "  " + FormatGeneral(value); };
-    field(fit.LnL);
-    field(estimator.AIC(model.Family, model.Order));
-    field(estimator.SC(model.Family, model.Order));
-    for (int j = 0; j <= model.Order; ++j) field(fit.C[j]);
-    if (model.Family == TModelFamily::GARCH) {
-      for (int j = 1; j <= model.Order; ++j) field(fit.B[j]);
+    if (!fit.Admissible) {
+      text += "  ";
+      text += kNoAdmissibleCoefficients;
+    } else {
+      field(fit.LnL);
+      field(estimator.AIC(model.Family, model.Order));
+      field(estimator.SC(model.Family, model.Order));
+      for (int j = 0; j <= model.Order; ++j) field(fit.C[j]);
+      if (model.Family == TModelFamily::GARCH) {
+        for (int j = 1; j <= model.Order; ++j) field(fit.B[j]);
+      }
     }
     io.Out << text << "\n";
   }
   estimator.ChooseOptimalModel();
+  if (estimator.OptimalOrder() == 0) {
+    io.Err << kNoOptimalModel << "\n";
+    return kExitFailure;
+  }
   io.Out << "optimal: " << ModelName(estimator.OptimalFamily(), estimator.OptimalOrder())
          << "\n";
   return kExitOk;

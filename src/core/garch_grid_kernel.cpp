@@ -11,7 +11,6 @@
 #define HWY_TARGET_INCLUDE "core/garch_grid_kernel.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
-#include "hwy/contrib/math/math-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace krv {
@@ -20,14 +19,18 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // One block for a fixed family and order, so that every lag loop unrolls and the coefficients
 // and the last p variances of each lane stay in registers. The variance recursion and its bound
-// checks follow GarchLogLikelihood operation by operation, so a lane is valid exactly when the
-// scalar evaluation is. The sums are formed faster, at the cost of a few units in the last
-// place: the ratios e/h two at a time over one division, and the logarithms: each variance is split
-// into its binary exponent k and its mantissa m in [1, 2), ln h = k ln 2 + ln m; the exponents
-// are summed as integers and the mantissas multiplied over kLogBatch steps (a product below
-// 2^kLogBatch, so it cannot overflow) before one logarithm is taken of the product. The
+// and sign checks follow GarchLogLikelihood operation by operation, so a lane is valid exactly
+// when the scalar evaluation is. The sums are formed faster, at the cost of a few units in the
+// last place: the ratios e/h two at a time over one division, and the logarithms: each variance
+// is split into its binary exponent k and its mantissa m in [1, 2), ln h = k ln 2 + ln m; the
+// exponents are summed as integers and the mantissas multiplied over kLogBatch steps (a product
+// below 2^kLogBatch, so it cannot overflow) before one logarithm is taken of the product. The
 // rounding of those products moves the sum of logarithms by about one unit in the last place
 // per step, far below the differences between grid points.
+// Every lane goes through the same additions, multiplications and divisions in the same order on
+// every instruction set (each of them rounded on its own: the file is compiled without
+// contraction into fused multiply-adds), and the logarithms of the products are taken by the
+// scalar std::log, so the results are the same bits whichever instruction set runs.
 template <bool kGarch, int kP>
 void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block, double* lnL) {
   const hn::ScalableTag<double> d;
@@ -38,10 +41,11 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
   constexpr std::size_t kLanes = hn::MaxLanes(d);
   constexpr std::size_t kVectors = GridBlockSize / kLanes;
   static_assert(GridBlockSize % kLanes == 0);
-  constexpr std::ptrdiff_t kLogBatch = 16;
+  constexpr std::ptrdiff_t kLogBatch = 64;
 
   V c0[kVectors], c[kP][kVectors], b[kP][kVectors], h[kP][kVectors];
-  V sumLog[kVectors], sumRatio[kVectors], mantissaProduct[kVectors];
+  V sumRatio[kVectors], mantissaProduct[kVectors];
+  double sumLog[GridBlockSize] = {};
   VU exponentSum[kVectors];
   M valid[kVectors];
   const V one = hn::Set(d, 1.0);
@@ -52,13 +56,13 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
       b[j][v] = hn::LoadU(d, block.B[j + 1] + v * kLanes);
       h[j][v] = hn::Zero(d);
     }
-    sumLog[v] = hn::Zero(d);
     sumRatio[v] = hn::Zero(d);
     mantissaProduct[v] = one;
     exponentSum[v] = hn::Zero(du);
     valid[v] = hn::FirstN(d, kLanes);
   }
   const V bound = hn::Set(d, VarianceSumBound);
+  const V zero = hn::Zero(d);
   const VU mantissaBits = hn::Set(du, 0x000FFFFFFFFFFFFFull);
   const VU oneBits = hn::BitCast(du, one);
 
@@ -79,11 +83,22 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
       for (int j = kP - 1; j > 0; --j) h[j][v] = h[j - 1][v];
       h[0][v] = variance;
     }
+    // A variance that is not a positive number (NaN included) makes the lane invalid.
+    valid[v] = hn::And(hn::Gt(variance, zero), valid[v]);
     const VU bits = hn::BitCast(du, variance);
     exponentSum[v] = hn::Add(exponentSum[v], hn::ShiftRight<52>(bits));
     mantissaProduct[v] = hn::Mul(mantissaProduct[v],
                                  hn::BitCast(d, hn::Or(hn::And(bits, mantissaBits), oneBits)));
     return variance;
+  };
+
+  // Adds the logarithms of the mantissa products of vector v to its lanes' sums and restarts
+  // the products.
+  const auto addLogs = [&](std::size_t v) HWY_ATTR {
+    alignas(64) double products[kLanes];
+    hn::Store(mantissaProduct[v], d, products);
+    for (std::size_t i = 0; i < kLanes; ++i) sumLog[v * kLanes + i] += std::log(products[i]);
+    mantissaProduct[v] = one;
   };
 
   // Two steps at a time, so that one division serves both ratios:
@@ -102,8 +117,7 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
     if ((t + 1) % kLogBatch == 0) {
       bool any = false;
       for (std::size_t v = 0; v < kVectors; ++v) {
-        sumLog[v] = hn::Add(sumLog[v], hn::Log(d, mantissaProduct[v]));
-        mantissaProduct[v] = one;
+        addLogs(v);
         any = any || !hn::AllFalse(d, valid[v]);
       }
       // Every lane invalid: nothing left to compute for this block.
@@ -120,10 +134,10 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
   // Every valid lane ran all n - 1 steps, each adding the exponent bias 1023 to its sum.
   const double bias = 1023.0 * static_cast<double>(n - 1);
   for (std::size_t v = 0; v < kVectors; ++v) {
-    sumLog[v] = hn::Add(sumLog[v], hn::Log(d, mantissaProduct[v]));
-    alignas(64) double logs[kLanes], ratios[kLanes], flags[kLanes];
+    addLogs(v);
+    const double* logs = sumLog + v * kLanes;
+    alignas(64) double ratios[kLanes], flags[kLanes];
     alignas(64) std::uint64_t exponents[kLanes];
-    hn::Store(sumLog[v], d, logs);
     hn::Store(sumRatio[v], d, ratios);
     hn::Store(exponentSum[v], du, exponents);
     hn::Store(hn::IfThenElseZero(valid[v], one), d, flags);

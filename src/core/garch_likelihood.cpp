@@ -47,6 +47,9 @@ TLikelihood GarchLogLikelihood(std::span<const double> padded, TModelFamily fami
       valid = false;
     }
     h[t] = garch ? c[0] + a + g : c[0] + a;
+    // A variance that is not positive (c0 <= 0, negative weights, or NaN from 0 * infinity)
+    // has no Gaussian density.
+    if (!(h[t] > 0)) valid = false;
     sumLog += std::log(h[t]);
     sumRatio += e[t] / h[t];
   }

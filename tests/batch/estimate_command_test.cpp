@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +74,21 @@ TEST(EstimateCommand, RefinementNeverLowersTheLikelihood) {
   }
   // A standard fit of GARCH(1,1) to daily index returns lies far above the coarse grid.
   EXPECT_GT(ReadNumber(refinedRows[0][1]), ReadNumber(gridRows[0][1]) + 1);
+}
+
+TEST(EstimateCommand, ModelsWithoutAdmissibleCoefficientsAreNeverOptimal) {
+  // Every rise from the smallest positive double to 2.5 is a return beyond the double range.
+  TempDir dir;
+  std::string text = "Jumps\n";
+  for (int i = 0; i < 30; ++i) text += i % 2 == 0 ? "4.9e-324\n" : "2.5\n";
+  std::ofstream(dir.file("jumps.txt"), std::ios::binary) << text;
+  const BatchRun run =
+      RunBatchWords({"estimate", dir.file("jumps.txt"), "--models", "ARCH1,GARCH11", "--passes",
+                     "2"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out,
+            "ARCH(1)  no admissible coefficients\nGARCH(1,1)  no admissible coefficients\n");
+  EXPECT_EQ(run.err, "No model has admissible coefficients: there is no optimal model.\n");
 }
 
 TEST(EstimateCommand, RejectsBadCommandLinesAndReportsLoadFailures) {

@@ -124,7 +124,7 @@ TEST(GarchRefinement, KeepsTheStartWhenItCannotImprove) {
   // Constant quotes: ln L rises without bound as c0 falls towards its lower bound; whatever
   // the optimiser does, the result is never below the start.
   const TRefinedCoefficients refined = RefineCoefficients(
-      estimator.PaddedSquaredReturns(), TModelFamily::ARCH, 1, c, {}, start.LnL, nullptr);
+      estimator.PaddedSquaredReturns(), TModelFamily::ARCH, 1, c, {}, start.LnL, {});
   EXPECT_GE(refined.LnL, start.LnL);
   EXPECT_GT(refined.C[0], 0);
 }

@@ -1,8 +1,10 @@
 #include "batch/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace krv::batch {
 
@@ -86,7 +88,17 @@ int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream&
       return UsageError(command, io, "unknown option --" + name);
     }
   }
-  return command.Run(line, io);
+  const int code = command.Run(line, io);
+  // Output that never reached its file (a full disk, a closed pipe) is a failure, not a result.
+  errno = 0;
+  out.flush();
+  if (!out) {
+    const int error = errno;
+    err << "korvane-batch " << command.Name << ": cannot write the output"
+        << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+    return kExitFailure;
+  }
+  return code;
 }
 
 std::optional<TDataSlot> LoadOrReport(const std::string& path, TBatchIo& io) {

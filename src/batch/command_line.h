@@ -49,7 +49,9 @@ struct TCommand {
 //   const bool registered = RegisterCommand({...});
 bool RegisterCommand(TCommand command);
 
-// Runs `korvane-batch` with the words after the program name; returns the exit code.
+// Runs `korvane-batch` with the words after the program name; returns the exit code. Output
+// that cannot be written to `out` (checked by flushing it at the end) makes a failure with a
+// message on `err`.
 int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 // Prints `message` and the command's usage to stderr; returns kExitUsage.

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <streambuf>
 
 #include "batch_runner.h"
 
@@ -16,6 +21,45 @@ TEST(LoadCommand, ReportsTheLoaderMessageAndFails) {
   const BatchRun run = RunBatchWords({"load", dir.file("missing.txt")});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "Unsufficient lenght of data...\n");
+}
+
+TEST(LoadCommand, RefusesDevicesAndDirectoriesAtOnce) {
+  TempDir dir;
+  struct Case { std::string path, err; };
+  const Case cases[] = {
+      {"/dev/zero", "Cannot load /dev/zero: a character device is not a data file\n"},
+      {dir.path().string(),
+       "Cannot load " + dir.path().string() + ": a directory is not a data file\n"},
+  };
+  for (const Case& c : cases) {
+    const BatchRun run = RunBatchWords({"load", c.path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// A stream whose every write fails, as standard output on a full disk.
+class TFullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(LoadCommand, OutputThatCannotBeWrittenIsAFailure) {
+  TFullBuffer full;
+  std::ostream out(&full);
+  std::ostringstream err;
+  EXPECT_EQ(batch::RunBatch(std::vector<std::string>{"load", ExampleFile("dax.txt")}, out, err),
+            1);
+  EXPECT_EQ(err.str().rfind("korvane-batch load: cannot write the output", 0), 0u) << err.str();
+
+  // The program itself, its standard output on a full device.
+  const std::string command = std::string(KORVANE_BATCH_PROGRAM) + " stats " +
+                              ExampleFile("dax.txt") + " >/dev/full 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST(LoadCommand, RejectsBadCommandLines) {

@@ -92,7 +92,7 @@ Result<TVariancePlot> ComputeVariancePlot(std::span<const double> quotes,
     const long double variance = squares / (blocks - 1);
     plot.Variance[m] = variance;
     plot.LogVariance[m] = variance != 0 ? static_cast<double>(std::log10(std::fabs(variance))) : 0;
-    ReportProgress(progress, m - 1, largest - 1);
+    if (!ReportProgress(progress, m - 1, largest - 1)) return Stopped();
   }
   return plot;
 }

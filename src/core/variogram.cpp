@@ -113,12 +113,12 @@ Result<TVariogram> ComputeVariogram(std::span<const double> quotes,
   const std::size_t maxLag = static_cast<std::size_t>(variogram.MaxLag);
   for (std::size_t k = 1; k <= maxLag; ++k) {
     if (!ReportProgress(progress, static_cast<std::int64_t>(k - 1), variogram.MaxLag))
-      return Error{"Variogram calculation stopped."};
+      return Stopped();
     // MaxLag <= M - 1 for Q >= 3, so every lag has at least one pair.
     variogram.V[k] = sumSquaredDifferences(z.data(), z.data() + k, m - k) /
                      static_cast<double>(m - k);
   }
-  ReportProgress(progress, variogram.MaxLag, variogram.MaxLag);
+  if (!ReportProgress(progress, variogram.MaxLag, variogram.MaxLag)) return Stopped();
 
   const double sumOfSquares = CentreSeries(z).SumOfSquares;
   variogram.Standardised = m >= 2 && sumOfSquares != 0;

@@ -1,6 +1,8 @@
 # Shared target settings: warnings everywhere, sanitizers when asked for.
 function(korvane_target_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # Every multiply and add rounded on its own: a fused multiply-add would make the last digits
+  # depend on the instruction set the compiler, or Highway's run-time dispatch, picks.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -ffp-contract=off)
   if(KORVANE_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                               -fno-sanitize-recover=undefined)

@@ -1,11 +1,10 @@
 // korvane-batch graph FILE [--returns] [--png FILE]: the graph window's chart of the quotes of a
 // data file, or of its returns as the main window hands them to the graph (0 at x = 0, then the
 // natural logarithm of each quote over the one before), at the window's initial size.
-#include <cmath>
-
 #include "batch/command_line.h"
 #include "batch/png_output.h"
 #include "chart/graph_painter.h"
+#include "core/interpretation.h"
 #include "core/number_format.h"
 
 namespace krv::batch {
@@ -20,12 +19,6 @@ const TCommand kGraph{"graph",
                       RunGraph};
 const bool registered = RegisterCommand(kGraph);
 
-std::vector<double> LogReturnsWithLeadingZero(const std::vector<double>& quotes) {
-  std::vector<double> points(quotes.size(), 0.0);
-  for (std::size_t i = 1; i < quotes.size(); ++i) points[i] = std::log(quotes[i] / quotes[i - 1]);
-  return points;
-}
-
 int RunGraph(const TCommandLine& line, TBatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kGraph, io, "expects one data file");
   const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
@@ -34,7 +27,7 @@ int RunGraph(const TCommandLine& line, TBatchIo& io) {
   chart.XCaption = "n";
   if (line.Flag("returns")) {
     chart.Title = "Returns of " + slot->Title;
-    chart.Series.push_back(LogReturnsWithLeadingZero(slot->Values));
+    chart.Series.push_back(LogReturnSeries(slot->Values));
   } else {
     chart.Title = slot->Title;
     chart.Series.push_back(slot->Values);

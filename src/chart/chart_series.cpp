@@ -44,7 +44,9 @@ int LabelDecimals(double maximum) {
 
 double TruncateToDecimals(double v, int decimals) {
   const double scale = std::pow(10.0, decimals);
-  return std::trunc(v * scale) / scale;
+  const double scaled = v * scale;
+  if (!std::isfinite(scaled)) return v;
+  return std::trunc(scaled) / scale;
 }
 
 }  // namespace krv

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/interpretation.h"
+
 namespace krv {
 
 std::vector<double> PadSquaredReturns(std::span<const double> quotes) {
   std::vector<double> padded(Presample + quotes.size(), 0.0);
   for (std::size_t t = 1; t < quotes.size(); ++t) {
-    const double previous = quotes[t - 1];
-    const double r = previous == 0 ? 0.0 : (quotes[t] - previous) / previous;
+    const double r = SimpleReturn<double>(quotes[t - 1], quotes[t]);
     padded[Presample + t] = r * r;
   }
   return padded;

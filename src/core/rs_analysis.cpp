@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/interpretation.h"
+
 namespace krv {
 
 namespace {
@@ -119,10 +121,8 @@ Result<int> TRsAnalysis::PrepareSeries(std::span<const double> values, const Pro
   TRsAnalysis prepared;
   prepared.series_.resize(length);
   const int offset = quoteCount - 1 - length;  // w_1 = r_{Q-N}, zero-based return index
-  for (int j = 0; j < length; ++j) {
-    const long double from = values[offset + j];
-    prepared.series_[j] = (static_cast<long double>(values[offset + j + 1]) - from) / from;
-  }
+  for (int j = 0; j < length; ++j)
+    prepared.series_[j] = SimpleReturn<long double>(values[offset + j], values[offset + j + 1]);
   prepared.results_.QuoteCount = quoteCount;
   prepared.results_.AnalysedLength = length;
 

@@ -48,11 +48,8 @@ std::vector<long double> VarianceSeries(std::span<const double> quotes,
     std::copy(quotes.begin(), quotes.end(), series.begin());
     return series;
   }
-  for (std::size_t i = 1; i < quotes.size(); ++i) {
-    const long double from = quotes[i - 1];
-    const long double r = (static_cast<long double>(quotes[i]) - from) / from;
-    series[i] = InterpretReturn(r, interpretation);
-  }
+  for (std::size_t i = 1; i < quotes.size(); ++i)
+    series[i] = InterpretReturn(SimpleReturn<long double>(quotes[i - 1], quotes[i]), interpretation);
   return series;
 }
 

@@ -135,17 +135,25 @@ std::optional<double> ParseReal(const std::string& text) {
   return value;
 }
 
-std::optional<std::vector<double>> ParseRealList(const std::string& text) {
-  std::vector<double> values;
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = text.find(',', start);
-    const std::optional<double> value = ParseReal(text.substr(start, comma - start));
-    if (!value) return std::nullopt;
-    values.push_back(*value);
-    if (comma == std::string::npos) return values;
+    items.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) return items;
     start = comma + 1;
   }
+}
+
+std::optional<std::vector<double>> ParseRealList(const std::string& text) {
+  std::vector<double> values;
+  for (const std::string& item : SplitList(text)) {
+    const std::optional<double> value = ParseReal(item);
+    if (!value) return std::nullopt;
+    values.push_back(*value);
+  }
+  return values;
 }
 
 std::optional<long long> IntegerOption(const TCommandLine& line, const std::string& name,

@@ -68,6 +68,9 @@ bool WriteExportOrReport(const TCommandLine& line, const TExportFile& file, TBat
 // (a finite one: "nan" and "inf" are refused).
 std::optional<long long> ParseInteger(const std::string& text);
 std::optional<double> ParseReal(const std::string& text);
+// The items of a comma-separated option value, in order, empty items kept ("a,,b" gives three,
+// "" one empty item).
+std::vector<std::string> SplitList(const std::string& text);
 // A comma-separated list of real numbers ("0.1,0.2"); nothing when any item is not a number.
 std::optional<std::vector<double>> ParseRealList(const std::string& text);
 

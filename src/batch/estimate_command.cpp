@@ -41,10 +41,7 @@ constexpr int kDefaultPasses = 10;
 std::optional<std::vector<TModelChoice>> ParseModels(const std::string& text) {
   if (text == "all") return std::vector<TModelChoice>(std::begin(kModels), std::end(kModels));
   std::vector<TModelChoice> chosen;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', start);
-    const std::string word = text.substr(start, comma - start);
+  for (const std::string& word : SplitList(text)) {
     const TModelChoice* match = nullptr;
     for (const TModelChoice& model : kModels) {
       if (word == model.Word) match = &model;
@@ -54,9 +51,8 @@ std::optional<std::vector<TModelChoice>> ParseModels(const std::string& text) {
       if (earlier.Word == match->Word) return std::nullopt;
     }
     chosen.push_back(*match);
-    if (comma == std::string::npos) return chosen;
-    start = comma + 1;
   }
+  return chosen;
 }
 
 // The command line shows nothing while a model is searched.

@@ -36,6 +36,8 @@ std::vector<int> SmoothPixelLine(std::span<const int> pixelY, double weight) {
   return vertices;
 }
 
+double SmoothingWeight(int position) { return position / 100.0; }
+
 int LabelDecimals(double maximum) {
   if (!std::isfinite(maximum) || maximum == 0) return 0;
   const double exponent = 3 - std::trunc(std::log10(std::fabs(maximum)));

@@ -63,6 +63,10 @@ int ReversedValue(const TScrollRange& range, int position);
 // points exactly; a weight near 1 lags behind them and flattens the line.
 std::vector<int> SmoothPixelLine(std::span<const int> pixelY, double weight);
 
+// The weight of SmoothPixelLine set by a "Line fitting" bar at `position` (0 .. 99): position / 100,
+// the double nearest to it (0.07 for 7), for every chart that smooths its line.
+double SmoothingWeight(int position);
+
 // The label-precision rule of every chart: the number of decimals d labels keep,
 // 10^d = 10^(3 - trunc(log10 |maximum|)), but at least 1, so about four significant digits of
 // the axis's largest value: 3 decimals for a maximum above 0.1 and below 10 (the logarithm

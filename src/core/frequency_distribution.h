@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/data_file.h"
 #include "core/result.h"
 
 namespace krv {
@@ -28,7 +29,7 @@ struct TFrequencyDistribution {
 };
 
 namespace histogram_messages {
-inline constexpr std::string_view kNoElements = "Unsufficient lenght of data...";
+inline constexpr std::string_view kNoElements = load_messages::kTooShort;
 inline constexpr std::string_view kOutOfRange = "Data out of range...";
 inline constexpr std::string_view kBadSections = "Number of sections must be from 5 to 175...";
 }  // namespace histogram_messages

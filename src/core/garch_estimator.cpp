@@ -16,12 +16,6 @@ int FitIndex(TModelFamily family, int p) {
 
 }  // namespace
 
-std::string ModelName(TModelFamily family, int p) {
-  const std::string order = std::to_string(p);
-  return family == TModelFamily::GARCH ? "GARCH(" + order + "," + order + ")"
-                                       : "ARCH(" + order + ")";
-}
-
 double AkaikeCriterion(TModelFamily family, int p, double lnL) {
   return 2.0 * CoefficientCount(family, p) - 2 * lnL;
 }

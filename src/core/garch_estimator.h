@@ -65,9 +65,6 @@ inline constexpr int MaxPasses = 40;
 // A candidate's ln L must exceed this to be accepted at all.
 inline constexpr double LnLFloor = -1e10;
 
-// "ARCH(p)" or "GARCH(p,p)".
-std::string ModelName(TModelFamily family, int p);
-
 // Akaike's criterion 2k - 2 ln L and Schwarz's criterion k ln N - 2 ln L, k = CoefficientCount
 // (H. Akaike, "A new look at the statistical model identification", 1974; G. Schwarz,
 // "Estimating the dimension of a model", 1978). N is the number of quotes.

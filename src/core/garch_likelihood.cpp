@@ -8,6 +8,12 @@
 
 namespace krv {
 
+std::string ModelName(TModelFamily family, int p) {
+  const std::string order = std::to_string(p);
+  return family == TModelFamily::GARCH ? "GARCH(" + order + "," + order + ")"
+                                       : "ARCH(" + order + ")";
+}
+
 std::vector<double> PadSquaredReturns(std::span<const double> quotes) {
   std::vector<double> padded(Presample + quotes.size(), 0.0);
   for (std::size_t t = 1; t < quotes.size(); ++t) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <vector>
 
 namespace krv {
@@ -9,6 +10,10 @@ namespace krv {
 enum class TModelFamily { ARCH, GARCH };
 
 inline constexpr int MaxModelOrder = 4;
+
+// "ARCH(p)" or "GARCH(p,p)": the name of a model wherever it is shown, and the title of a saved
+// simulated series.
+std::string ModelName(TModelFamily family, int p);
 
 // The number of estimated coefficients: p + 1 for ARCH(p), 2p + 1 for GARCH(p,p).
 inline int CoefficientCount(TModelFamily family, int p) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/data_file.h"
+
 namespace krv {
 
 namespace {
@@ -57,7 +59,7 @@ Result<TVariancePlot> ComputeVariancePlot(std::span<const double> quotes,
                                           TInterpretation interpretation,
                                           const Progress& progress) {
   const int count = static_cast<int>(quotes.size());
-  if (count < 4) return Error{"Unsufficient lenght of data..."};
+  if (count < 4) return Error{std::string(load_messages::kTooShort)};
   const std::vector<long double> series = VarianceSeries(quotes, interpretation);
 
   // Variances do not depend on a shift of the series; centring on the mean keeps the prefix

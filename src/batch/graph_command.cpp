@@ -1,6 +1,9 @@
 // korvane-batch graph FILE [--returns] [--png FILE]: the graph window's chart of the quotes of a
 // data file, or of its returns as the main window hands them to the graph (0 at x = 0, then the
-// natural logarithm of each quote over the one before), at the window's initial size.
+// natural logarithm of each quote over the one before), at the window's initial size. Prints the
+// title, the number of points and the lowest and highest point drawn.
+#include <algorithm>
+
 #include "batch/command_line.h"
 #include "batch/png_output.h"
 #include "chart/graph_painter.h"
@@ -37,8 +40,11 @@ int RunGraph(const TCommandLine& line, TBatchIo& io) {
       line, kGraphClientWidth, kGraphClientHeight,
       [&](TCanvas& canvas) { PaintGraph(canvas, chart, shape); }, io);
   if (!written) return kExitFailure;
+  const auto [low, high] = std::minmax_element(chart.Series[0].begin(), chart.Series[0].end());
   io.Out << "title: " << chart.Title << "\n"
-         << "points: " << chart.Series[0].size() << "\n";
+         << "points: " << chart.Series[0].size() << "\n"
+         << "low: " << FormatGeneral(*low) << "\n"
+         << "high: " << FormatGeneral(*high) << "\n";
   return kExitOk;
 }
 

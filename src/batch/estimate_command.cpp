@@ -55,15 +55,6 @@ std::optional<std::vector<TModelChoice>> ParseModels(const std::string& text) {
   return chosen;
 }
 
-// The command line shows nothing while a model is searched.
-class TSilentObserver : public TEstimationObserver {
- public:
-  void ModelStarted(std::string_view) override {}
-  void PassStarted(int) override {}
-  void PassFinished(std::span<const double>, std::span<const double>) override {}
-  void ModelFinished(double, double, double) override {}
-};
-
 int RunEstimate(const TCommandLine& line, TBatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kEstimate, io, "expects one data file");
   std::vector<TModelChoice> models(kModels, kModels + kDefaultModelCount);
@@ -82,7 +73,7 @@ int RunEstimate(const TCommandLine& line, TBatchIo& io) {
   estimator.SetSeries(slot->Values);
   TEstimateOptions options;
   options.Refine = line.Flag("refine");
-  TSilentObserver observer;
+  TEstimationObserver observer;
   for (const TModelChoice& model : models) {
     const Status estimated = estimator.EstimateModel(model.Family, model.Order,
                                                      static_cast<int>(*passes), observer, options);

@@ -37,17 +37,18 @@ struct TModelFit {
 // ModelStarted; PassStarted and PassFinished once per pass; with refinement one more
 // PassFinished with the refined coefficients; ModelFinished after the fit has been stored
 // (read Fit(..).Admissible there before showing its numbers).
-// A stopped search calls nothing after the pass it was stopped in.
+// A stopped search calls nothing after the pass it was stopped in. Each callback does nothing
+// unless overridden, so a caller that shows nothing passes a plain TEstimationObserver.
 class TEstimationObserver {
  public:
   virtual ~TEstimationObserver() = default;
   // name: "ARCH(1)" .. "ARCH(4)", "GARCH(1,1)" .. "GARCH(4,4)".
-  virtual void ModelStarted(std::string_view name) = 0;
+  virtual void ModelStarted(std::string_view /*name*/) {}
   // percent = trunc(k / P * 100) for pass k of P.
-  virtual void PassStarted(int percent) = 0;
+  virtual void PassStarted(int /*percent*/) {}
   // The best coefficients so far: c0 .. cp, and b1 .. bp for GARCH (empty for ARCH).
-  virtual void PassFinished(std::span<const double> c, std::span<const double> b) = 0;
-  virtual void ModelFinished(double lnL, double aic, double sc) = 0;
+  virtual void PassFinished(std::span<const double> /*c*/, std::span<const double> /*b*/) {}
+  virtual void ModelFinished(double /*lnL*/, double /*aic*/, double /*sc*/) {}
 };
 
 struct TEstimateOptions {

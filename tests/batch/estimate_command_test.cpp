@@ -33,14 +33,6 @@ std::vector<std::vector<std::string>> Rows(const std::string& out) {
   return rows;
 }
 
-class TSilentObserver : public TEstimationObserver {
- public:
-  void ModelStarted(std::string_view) override {}
-  void PassStarted(int) override {}
-  void PassFinished(std::span<const double>, std::span<const double>) override {}
-  void ModelFinished(double, double, double) override {}
-};
-
 TEST(EstimateCommand, PrintsTheModelsOfCalculateAllAndTheOptimalModel) {
   const BatchRun run = RunBatchWords({"estimate", ExampleFile("dax.txt"), "--passes", "3"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -55,7 +47,7 @@ TEST(EstimateCommand, PrintsTheModelsOfCalculateAllAndTheOptimalModel) {
   // general number format.
   TGarchEstimator estimator;
   estimator.SetSeries(LoadDataFile(ExampleFile("dax.txt")).value().Values);
-  TSilentObserver observer;
+  TEstimationObserver observer;
   const double quoteCount = 1860;
   std::string bestName;
   double bestSc = 1e300;

@@ -17,14 +17,6 @@
 namespace krv {
 namespace {
 
-class TNullObserver : public TEstimationObserver {
- public:
-  void ModelStarted(std::string_view) override {}
-  void PassStarted(int) override {}
-  void PassFinished(std::span<const double>, std::span<const double>) override {}
-  void ModelFinished(double, double, double) override {}
-};
-
 // The quotes X[0..n] of a GARCH(p,p) simulation from a given state of the program stream.
 std::vector<double> SimulatedQuotes(const TGarchParams& params, int n, std::uint64_t state) {
   ProgramRandomStream().SetState(state);
@@ -50,7 +42,7 @@ TEST(GarchRefinement, ReachesTheTrueCoefficientsLikelihoodOnSimulatedSeries) {
     const int p = c.params.Order;
     TGarchEstimator estimator;
     estimator.SetSeries(SimulatedQuotes(c.params, c.returns, 77));
-    TNullObserver observer;
+    TEstimationObserver observer;
     ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, p, 6, observer, {true}).ok());
     const TModelFit& fit = estimator.Fit(TModelFamily::GARCH, p);
     const TLikelihood truth = estimator.LogLikelihood(
@@ -81,7 +73,7 @@ TEST(GarchRefinement, NestedModelsReachAtLeastTheSmallerModelsLikelihood) {
     SCOPED_TRACE(c.returns);
     TGarchEstimator estimator;
     estimator.SetSeries(SimulatedQuotes({1, {1e-5, 0.1}, {0.85}}, c.returns, c.state));
-    TNullObserver observer;
+    TEstimationObserver observer;
     double previous = -1e300;
     for (int p = 1; p <= 2; ++p) {
       ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, p, 6, observer, {true}).ok());
@@ -140,7 +132,7 @@ TEST(GarchRefinement, ReachesTheMaximaASecondOptimiserFinds) {
   for (const Case& c : {Case{"dax.txt", 5961.354}, Case{"cac.txt", 5763.381}}) {
     TGarchEstimator estimator;
     estimator.SetSeries(testing::ExampleQuotes(c.file));
-    TNullObserver observer;
+    TEstimationObserver observer;
     for (int p = 1; p <= 2; ++p) {
       for (TModelFamily family : {TModelFamily::ARCH, TModelFamily::GARCH}) {
         SCOPED_TRACE(std::string(c.file) + " " + ModelName(family, p));
@@ -181,7 +173,7 @@ TEST(GarchRefinement, RecoversTheCoefficientsOfALongSimulatedSeries) {
     const int p = c.params.Order;
     TGarchEstimator estimator;
     estimator.SetSeries(SimulatedQuotes(c.params, 20000, 12345));
-    TNullObserver observer;
+    TEstimationObserver observer;
     ASSERT_TRUE(estimator.EstimateModel(c.family, p, 6, observer, {true}).ok());
     const TModelFit& fit = estimator.Fit(c.family, p);
     // 20 000 returns: the lag weights have standard errors near 0.01, c0 a few per cent.

@@ -31,14 +31,6 @@ struct TComputation {
   std::function<std::vector<double>()> Snapshot;
 };
 
-class TSilentObserver : public TEstimationObserver {
- public:
-  void ModelStarted(std::string_view) override {}
-  void PassStarted(int) override {}
-  void PassFinished(std::span<const double>, std::span<const double>) override {}
-  void ModelFinished(double, double, double) override {}
-};
-
 std::vector<double> Appended(std::vector<double> a, std::span<const double> b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -72,7 +64,7 @@ TEST(Progress, EveryLongComputationStopsLateAndChangesNothing) {
   ASSERT_TRUE(GenerateHarch(harchParams, 300, {}, *harch).ok());
   TGarchEstimator estimator;
   estimator.SetSeries(quotes);
-  TSilentObserver observer;
+  TEstimationObserver observer;
   ASSERT_TRUE(estimator.EstimateModel(TModelFamily::ARCH, 1, 2, observer).ok());
   estimator.ChooseOptimalModel();
 

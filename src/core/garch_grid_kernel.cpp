@@ -2,10 +2,13 @@
 // set by Highway's foreach_target; the widest one the processor supports is chosen at run time.
 #include "core/garch_grid_kernel.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+
+#include "core/data_file.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "core/garch_grid_kernel.cpp"
@@ -41,11 +44,19 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
   constexpr std::size_t kLanes = hn::MaxLanes(d);
   constexpr std::size_t kVectors = GridBlockSize / kLanes;
   static_assert(GridBlockSize % kLanes == 0);
-  constexpr std::ptrdiff_t kLogBatch = 64;
+  // Steps between two checks whether any lane is still valid, and steps whose mantissas one
+  // product takes. The products are kept and their logarithms taken after the loop: a call of
+  // std::log inside it would push the loop's registers to memory.
+  constexpr std::ptrdiff_t kValidityCheck = 16;
+  constexpr std::ptrdiff_t kLogBatch = 512;
+  constexpr std::ptrdiff_t kMaxBatches = 128;
+  static_assert(kLogBatch % kValidityCheck == 0 && kLogBatch * kMaxBatches > MaxValues);
+  assert(n <= kLogBatch * kMaxBatches);
 
   V c0[kVectors], c[kP][kVectors], b[kP][kVectors], h[kP][kVectors];
-  V sumRatio[kVectors], mantissaProduct[kVectors];
-  double sumLog[GridBlockSize] = {};
+  V sumRatio[kVectors], mantissaProduct[kVectors], lowest[kVectors];
+  alignas(64) double products[kMaxBatches + 1][GridBlockSize];
+  std::ptrdiff_t batches = 0;
   VU exponentSum[kVectors];
   M valid[kVectors];
   const V one = hn::Set(d, 1.0);
@@ -58,6 +69,7 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
     }
     sumRatio[v] = hn::Zero(d);
     mantissaProduct[v] = one;
+    lowest[v] = hn::Set(d, std::numeric_limits<double>::infinity());
     exponentSum[v] = hn::Zero(du);
     valid[v] = hn::FirstN(d, kLanes);
   }
@@ -83,22 +95,14 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
       for (int j = kP - 1; j > 0; --j) h[j][v] = h[j - 1][v];
       h[0][v] = variance;
     }
-    // A variance that is not a positive number (NaN included) makes the lane invalid.
-    valid[v] = hn::And(hn::Gt(variance, zero), valid[v]);
+    // The smallest variance so far decides at the end whether every variance was positive (a
+    // mask update here, every step, would cost more than the rest of the step).
+    lowest[v] = hn::Min(lowest[v], variance);
     const VU bits = hn::BitCast(du, variance);
     exponentSum[v] = hn::Add(exponentSum[v], hn::ShiftRight<52>(bits));
     mantissaProduct[v] = hn::Mul(mantissaProduct[v],
                                  hn::BitCast(d, hn::Or(hn::And(bits, mantissaBits), oneBits)));
     return variance;
-  };
-
-  // Adds the logarithms of the mantissa products of vector v to its lanes' sums and restarts
-  // the products.
-  const auto addLogs = [&](std::size_t v) HWY_ATTR {
-    alignas(64) double products[kLanes];
-    hn::Store(mantissaProduct[v], d, products);
-    for (std::size_t i = 0; i < kLanes; ++i) sumLog[v * kLanes + i] += std::log(products[i]);
-    mantissaProduct[v] = one;
   };
 
   // Two steps at a time, so that one division serves both ratios:
@@ -114,12 +118,17 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
       const V numerator = hn::Add(hn::Mul(first, h2), hn::Mul(second, h1));
       sumRatio[v] = hn::Add(sumRatio[v], hn::Div(numerator, hn::Mul(h1, h2)));
     }
-    if ((t + 1) % kLogBatch == 0) {
+    if ((t + 1) % kValidityCheck == 0) {
+      const bool endOfBatch = (t + 1) % kLogBatch == 0;
       bool any = false;
       for (std::size_t v = 0; v < kVectors; ++v) {
-        addLogs(v);
+        if (endOfBatch) {
+          hn::Store(mantissaProduct[v], d, products[batches] + v * kLanes);
+          mantissaProduct[v] = one;
+        }
         any = any || !hn::AllFalse(d, valid[v]);
       }
+      batches += endOfBatch ? 1 : 0;
       // Every lane invalid: nothing left to compute for this block.
       if (!any) break;
     }
@@ -134,8 +143,19 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
   // Every valid lane ran all n - 1 steps, each adding the exponent bias 1023 to its sum.
   const double bias = 1023.0 * static_cast<double>(n - 1);
   for (std::size_t v = 0; v < kVectors; ++v) {
-    addLogs(v);
-    const double* logs = sumLog + v * kLanes;
+    hn::Store(mantissaProduct[v], d, products[batches] + v * kLanes);
+    // A lane is invalid where some variance was zero or negative, or not a number: a NaN
+    // variance makes its ratio, and so the sum of ratios, NaN for good (the smallest variance
+    // may have passed it over).
+    valid[v] = hn::And(valid[v], hn::Gt(lowest[v], zero));
+    valid[v] = hn::AndNot(hn::IsNaN(sumRatio[v]), valid[v]);
+  }
+  // The sum of the logarithms of each lane's products, in the order of the steps.
+  double logs[GridBlockSize] = {};
+  for (std::ptrdiff_t k = 0; k <= batches; ++k) {
+    for (int i = 0; i < GridBlockSize; ++i) logs[i] += std::log(products[k][i]);
+  }
+  for (std::size_t v = 0; v < kVectors; ++v) {
     alignas(64) double ratios[kLanes], flags[kLanes];
     alignas(64) std::uint64_t exponents[kLanes];
     hn::Store(sumRatio[v], d, ratios);
@@ -143,7 +163,7 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
     hn::Store(hn::IfThenElseZero(valid[v], one), d, flags);
     for (std::size_t i = 0; i < kLanes; ++i) {
       const double sumLogLane =
-          (static_cast<double>(exponents[i]) - bias) * 0.6931471805599453 + logs[i];
+          (static_cast<double>(exponents[i]) - bias) * 0.6931471805599453 + logs[v * kLanes + i];
       lnL[v * kLanes + i] = flags[i] != 0 ? constant - sumLogLane / 2 - ratios[i] / 2
                                           : std::numeric_limits<double>::quiet_NaN();
     }

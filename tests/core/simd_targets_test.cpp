@@ -3,6 +3,7 @@
 // squared differences is checked against its documented order written out in scalar code.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -101,6 +102,44 @@ TEST(SimdTargets, EveryTargetGivesTheSameBits) {
   std::string names;
   for (std::int64_t target : targets) names += std::string(" ") + hwy::TargetName(target);
   RecordProperty("targets", names);
+}
+
+// The grid kernel refuses exactly the coefficient sets GarchLogLikelihood refuses, on every
+// target: here sets whose variances are zero, negative or NaN, beside valid ones.
+TEST(SimdTargets, GridKernelRefusesWhatTheLikelihoodRefuses) {
+  std::vector<double> spiked = ExampleQuotes("dax.txt", 300);
+  spiked[150] = 4.9e-324;  // the next return is beyond the double range: an infinite square
+  int valid = 0, refused = 0;
+  for (const std::vector<double>& quotes : {ExampleQuotes("dax.txt", 300), spiked}) {
+    const std::vector<double> padded = PadSquaredReturns(quotes);
+    std::vector<double> variances(padded.size());
+    for (TModelFamily family : {TModelFamily::ARCH, TModelFamily::GARCH}) {
+      TGridBlock block{};
+      const double c0[] = {1e-5, 0.0, -1e-5, 1e-5, 1e-5, 2e-5, -1e-9, 3e-5};
+      const double c1[] = {0.1, 0.1, 0.1, -50.0, 0.0, 0.2, 0.0, 0.3};
+      for (int i = 0; i < GridBlockSize; ++i) {
+        block.C[0][i] = c0[i % 8];
+        block.C[1][i] = c1[i % 8];
+        block.B[1][i] = i < 8 ? 0.5 : -0.5;
+      }
+      for (std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        double lnL[GridBlockSize];
+        EvaluateGridBlock(padded, family, 1, block, lnL);
+        for (int i = 0; i < GridBlockSize; ++i) {
+          const double c[] = {block.C[0][i], block.C[1][i]};
+          const double b[] = {block.B[1][i]};
+          const TLikelihood exact = GarchLogLikelihood(padded, family, 1, c, b, variances);
+          EXPECT_EQ(!std::isnan(lnL[i]), exact.Valid) << i;
+          ++(exact.Valid ? valid : refused);
+        }
+      }
+      hwy::SetSupportedTargetsForTest(0);
+    }
+  }
+  EXPECT_GT(valid, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST(SimdTargets, SquaredDifferencesFollowTheirDocumentedOrder) {

@@ -32,10 +32,15 @@ TEST(LoadCommand, RefusesDevicesAndDirectoriesAtOnce) {
        "Cannot load " + dir.path().string() + ": a directory is not a data file\n"},
   };
   for (const Case& c : cases) {
-    const BatchRun run = RunBatchWords({"load", c.path});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, c.err);
+    SCOPED_TRACE(c.path);
+    // The program itself, stopped after ten seconds should it read without end.
+    const std::string command = "timeout 10 " + std::string(KORVANE_BATCH_PROGRAM) + " load '" +
+                                c.path + "' >" + dir.file("out") + " 2>" + dir.file("err");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadFileText(dir.file("out")), "");
+    EXPECT_EQ(ReadFileText(dir.file("err")), c.err);
   }
 }
 

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 korvane_install_packages
+korvane_generate_test_locale
 jobs=$(nproc)
 
 echo "== Release build"

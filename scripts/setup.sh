@@ -5,7 +5,7 @@ set -euo pipefail
 
 KORVANE_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev locales
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
   libkissfft-dev libhwy-dev libnlopt-dev libnlopt-cxx-dev
@@ -26,6 +26,17 @@ korvane_install_packages() {
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
   fi
+}
+
+# The German locale (decimal comma) that the window tests switch to, to show that no number
+# conversion depends on the locale.
+korvane_generate_test_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  local sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  $sudo sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  $sudo locale-gen >/dev/null
 }
 
 korvane_configure() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace krv {
@@ -70,6 +71,14 @@ struct TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+// A pixel position of the client area.
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
 // The drawing surface every chart paints on: a pen for lines and outlines, a brush for fills
 // and text backgrounds, a font for text, and the pen position for polylines. Coordinates are
 // pixels of the window's client area, x to the right and y downward. The state setters take
@@ -96,6 +105,13 @@ class TCanvas {
   // Draws a line with the pen from the pen position to (x, y), which becomes the pen position;
   // the end pixel itself is left out, as the next segment starts there.
   virtual void LineTo(int x, int y) = 0;
+  // The polyline through `points` with the pen: a move to the first point, then a line to each
+  // following one. The same pixels as those calls; a canvas may draw it in one go.
+  virtual void Polyline(std::span<const TPoint> points) {
+    if (points.empty()) return;
+    MoveTo(points.front().X, points.front().Y);
+    for (const TPoint& point : points.subspan(1)) LineTo(point.X, point.Y);
+  }
   // Fills the rectangle with the brush (nothing with a clear brush).
   virtual void FillRect(const TRect& rect) = 0;
   // Draws a one-pixel border just inside the rectangle in the brush colour.

@@ -1,5 +1,7 @@
 #include "chart/graph_painter.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,18 +81,24 @@ TGraphSpacings PaintGraph(TCanvas& canvas, const TGraphChart& chart, const TRect
               xHigh, HundredthsLabel, 15);
   }
 
+  // Each unbroken piece of a series goes to the canvas as one polyline, so a long series costs
+  // one drawing call instead of one per segment.
+  std::vector<TPoint> piece;
+  piece.reserve(chart.Series.empty() ? 0 : chart.Series[0].size());
   for (std::size_t s = 0; s < chart.Series.size(); ++s) {
     canvas.SetPen(TPen{GraphSeriesColour(static_cast<int>(s))});
-    TPolyline line(canvas);
+    piece.clear();
     for (std::size_t j = 0; j < chart.Series[s].size(); ++j) {
       const double x = XOfPoint(chart, j);
       const double v = chart.Series[s][j];
       if (!std::isfinite(x) || !std::isfinite(v)) {
-        line.Break();
+        canvas.Polyline(piece);
+        piece.clear();
         continue;
       }
-      line.To(ToPixel(MapX(mapping, x)), ToPixel(MapY(mapping, v)));
+      piece.push_back(TPoint{MapXToPixel(mapping, x), MapYToPixel(mapping, v)});
     }
+    canvas.Polyline(piece);
   }
   return spacings;
 }

@@ -61,7 +61,17 @@ constexpr double kPreciseOffset = 1LL << 40;
 // A pixel position within rounding noise of a whole pixel is that pixel, so that truncation
 // does not move a value that maps exactly onto a pixel (the range's ends) one pixel off.
 double SnapToWholePixel(long double position) {
-  const long double whole = std::round(position);
+  // round() in extended precision, without the library call: adding one half is exact while
+  // |position| < 2^62, and truncation then rounds half away from zero as round() does.
+  const long double magnitude = std::fabs(position);
+  long double whole;
+  if (magnitude < 0x1p62L) {
+    const long double rounded =
+        static_cast<long double>(static_cast<unsigned long long>(magnitude + 0.5L));
+    whole = position < 0 ? -rounded : rounded;
+  } else {
+    whole = std::round(position);
+  }
   return static_cast<double>(std::fabs(position - whole) < 1e-7L ? whole : position);
 }
 
@@ -123,6 +133,44 @@ double MapY(const TPlotMapping& mapping, double y) {
 int ToPixel(double position) {
   if (std::isnan(position)) return 0;
   return static_cast<int>(Clamp(position, -kPixelLimit, kPixelLimit));
+}
+
+namespace {
+
+// The truncated pixel of a value inside [low, high], when the double-precision position is
+// farther from a whole pixel than its rounding error plus the snapping distance, so that the
+// extended-precision position truncates to the same pixel; nothing otherwise.
+bool FastPixel(double value, double low, double high, double invScale, double invOffset,
+               int& pixel) {
+  if (!(value >= low && value <= high) || !(std::fabs(invOffset) < kPreciseOffset)) return false;
+  const double product = invScale * value;
+  const double position = product + invOffset;
+  if (!(std::fabs(position) < kPixelLimit)) return false;
+  const double error = (std::fabs(product) + std::fabs(invOffset)) * 4e-16 + 2e-7;
+  // floor(position) without the library call (|position| < 1e6 fits an integer).
+  const auto truncated = static_cast<long long>(position);
+  const double below = static_cast<double>(truncated) - (position < truncated ? 1 : 0);
+  if (position - below <= error || below + 1 - position <= error) return false;
+  pixel = static_cast<int>(position);
+  return true;
+}
+
+}  // namespace
+
+int MapXToPixel(const TPlotMapping& mapping, double x) {
+  int pixel;
+  if (FastPixel(x, mapping.XMin, mapping.XMax, mapping.XInvScale, mapping.XInvOffset, pixel)) {
+    return pixel;
+  }
+  return ToPixel(MapX(mapping, x));
+}
+
+int MapYToPixel(const TPlotMapping& mapping, double y) {
+  int pixel;
+  if (FastPixel(y, mapping.YMin, mapping.YMax, mapping.YInvScale, mapping.YInvOffset, pixel)) {
+    return pixel;
+  }
+  return ToPixel(MapY(mapping, y));
 }
 
 }  // namespace krv

@@ -37,4 +37,10 @@ double MapY(const TPlotMapping& mapping, double y);
 // held at +-1e6 and not-a-number gives 0, so no conversion can overflow.
 int ToPixel(double position);
 
+// ToPixel(MapX(mapping, x)) and ToPixel(MapY(mapping, y)), the same integers, computed in double
+// precision where the position lies clearly between two pixels and the extended-precision way
+// otherwise: for drawing long series.
+int MapXToPixel(const TPlotMapping& mapping, double x);
+int MapYToPixel(const TPlotMapping& mapping, double y);
+
 }  // namespace krv

@@ -1,5 +1,7 @@
 #include "ui/qpainter_canvas.h"
 
+#include "chart/polyline_thinning.h"
+
 #include <QFontMetrics>
 #include <QPen>
 #include <algorithm>
@@ -74,6 +76,24 @@ void TQPainterCanvas::LineTo(int x, int y) {
   if (Pen().Style != TPenStyle::Clear) painter_.drawLine(QPoint(penX_, penY_), QPoint(x, y));
   penX_ = x;
   penY_ = y;
+}
+
+void TQPainterCanvas::Polyline(std::span<const TPoint> points) {
+  if (points.empty()) return;
+  const TPoint& last = points.back();
+  if (Pen().Style != TPenStyle::Clear && points.size() > 1) {
+    ApplyPen();
+    // Qt draws both end pixels of every segment, so a thinned line sets the same pixels.
+    const std::vector<TPoint> thinned = ThinPolyline(points);
+    polygon_.resize(static_cast<qsizetype>(thinned.size()));
+    for (std::size_t i = 0; i < thinned.size(); ++i) {
+      polygon_[static_cast<qsizetype>(i)] = QPoint(thinned[i].X, thinned[i].Y);
+    }
+    if (polygon_.size() == 1) polygon_.append(polygon_.front());
+    painter_.drawPolyline(polygon_);
+  }
+  penX_ = last.X;
+  penY_ = last.Y;
 }
 
 void TQPainterCanvas::FillRect(const TRect& rect) {

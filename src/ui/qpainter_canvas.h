@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPolygon>
 
 #include "chart/canvas.h"
 
@@ -19,6 +20,7 @@ class TQPainterCanvas : public TCanvas {
 
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
+  void Polyline(std::span<const TPoint> points) override;
   void FillRect(const TRect& rect) override;
   void FrameRect(const TRect& rect) override;
   void Rectangle(const TRect& rect) override;
@@ -34,6 +36,7 @@ class TQPainterCanvas : public TCanvas {
   QPainter& painter_;
   int penX_ = 0;
   int penY_ = 0;
+  QPolygon polygon_;  // reused by Polyline
 };
 
 // The installed face that stands in for a font name of the windows.

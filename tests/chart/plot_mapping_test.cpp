@@ -94,3 +94,29 @@ TEST(PlotMapping, ToPixelTruncatesTowardZeroAndNeverOverflows) {
 
 }  // namespace
 }  // namespace krv
+
+namespace krv {
+namespace {
+
+// The quick pixel of a long series equals the pixel of the exact mapping, also for values that
+// map onto or next to a pixel boundary and for values outside the range.
+TEST(PlotMapping, QuickPixelsEqualTheExactOnes) {
+  const TPlotMapping mappings[] = {
+      InitMapping(88, 28, 562, 133, 0, 1402.34, 1859, 6186.09),
+      InitMapping(0, 0, 99, 99, -0.1, -0.1, 0.1, 0.1),
+      InitMapping(10, 5, 700, 400, 1e12, 1e12 - 3, 1e12 + 7, 1e12 + 1),
+  };
+  for (const TPlotMapping& mapping : mappings) {
+    const double xSpan = mapping.XMax - mapping.XMin;
+    const double ySpan = mapping.YMax - mapping.YMin;
+    for (int i = -50; i <= 2050; ++i) {
+      const double x = mapping.XMin + xSpan * i / 2000.0;
+      const double y = mapping.YMin + ySpan * i / 2000.0;
+      ASSERT_EQ(MapXToPixel(mapping, x), ToPixel(MapX(mapping, x))) << x;
+      ASSERT_EQ(MapYToPixel(mapping, y), ToPixel(MapY(mapping, y))) << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace krv

@@ -4,6 +4,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <span>
 #include <filesystem>
 
 #include "chart/chart_frame.h"
@@ -119,6 +122,50 @@ TEST(ChartImage, ReportsAFileThatCannotBeWritten) {
       RenderChartToPng(10, 10, [](TCanvas&) {}, "/nonexistent-folder/chart.png");
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.error().find("/nonexistent-folder/chart.png"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace krv
+
+namespace krv {
+namespace {
+
+// The canvas adapter drawing each polyline segment by segment, as a canvas without a polyline
+// call of its own does.
+class TSegmentCanvas : public TQPainterCanvas {
+ public:
+  using TQPainterCanvas::TQPainterCanvas;
+  void Polyline(std::span<const TPoint> points) override { TCanvas::Polyline(points); }
+};
+
+TEST(QPainterCanvas, DrawsALongSeriesAsPolylinesWithTheSamePixelsAsSegments) {
+  TGraphChart chart;
+  chart.Title = "walk";
+  std::vector<double> walk;
+  double level = 1000;
+  unsigned state = 7;
+  for (int i = 0; i < 49999; ++i) {
+    state = state * 1103515245u + 12345u;
+    level *= 1 + (static_cast<int>((state >> 16) % 2001) - 1000) * 3e-5;
+    walk.push_back(i % 9973 == 0 ? std::nan("") : level);  // a few breaks in the line
+  }
+  chart.Series = {walk};
+  const TRect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
+  auto render = [&](bool bySegments) {
+    QImage image(kGraphClientWidth, kGraphClientHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    if (bySegments) {
+      TSegmentCanvas canvas(painter);
+      PaintGraph(canvas, chart, shape);
+    } else {
+      TQPainterCanvas canvas(painter);
+      PaintGraph(canvas, chart, shape);
+    }
+    return image;
+  };
+  EnsureGuiApplication();
+  EXPECT_EQ(render(false), render(true));
 }
 
 }  // namespace

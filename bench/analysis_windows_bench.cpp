@@ -1,0 +1,207 @@
+// The analysis windows on 49 999 quotes, offscreen: from the main window's button to the window's
+// first complete paint (the whole window grabbed, controls and chart), and from a change of a
+// setting to the repainted window. Run by hand: build/bench/analysis_windows_bench.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "core/analysis_series.h"
+#include "core/number_format.h"
+#include "ui/analysis_controls.h"
+#include "ui/application_setup.h"
+#include "ui/dialogs.h"
+#include "ui/interpretation_group.h"
+#include "ui/main_window.h"
+#include "ui/partial_correlation_window.h"
+#include "ui/rs_analysis_window.h"
+#include "ui/variance_plot_window.h"
+#include "ui/variogram_window.h"
+#include "ui/volatility_window.h"
+
+namespace {
+
+constexpr int kQuoteCount = 49999;
+
+// The main window with a random walk of 49 999 quotes as data set 1 and another as data set 2.
+krv::TForm1& MainWindow() {
+  static QTemporaryDir folder;
+  static krv::TForm1* main = [] {
+    auto* window = new krv::TForm1;
+    for (int slot : {1, 2}) {
+      const QString path = QDir(folder.path()).filePath(QStringLiteral("walk%1.txt").arg(slot));
+      std::ofstream out(path.toStdString());
+      out << "random walk " << slot << "\n";
+      for (double quote : krv::testing::RandomWalkQuotes(kQuoteCount, 2026 + slot))
+        out << krv::FormatGeneral(quote) << "\n";
+      out.close();
+      if (!window->LoadDataSet(slot, path))
+        std::fprintf(stderr, "cannot load %s\n", qPrintable(path));
+    }
+    return window;
+  }();
+  return *main;
+}
+
+// Clicks `command` and returns the window of type TWindow it opened.
+template <class TWindow>
+std::unique_ptr<TWindow> Open(QPushButton* command) {
+  const QWidgetList before = QApplication::topLevelWidgets();
+  command->click();
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* window = qobject_cast<TWindow*>(widget); window && !before.contains(widget))
+      return std::unique_ptr<TWindow>(window);
+  }
+  return nullptr;
+}
+
+// The window painted completely, as the screen would show it.
+void Paint(QWidget& window) { benchmark::DoNotOptimize(window.grab().width()); }
+
+template <class TWindow>
+void OpenAndPaint(benchmark::State& state, QPushButton* command) {
+  for (auto _ : state) {
+    std::unique_ptr<TWindow> window = Open<TWindow>(command);
+    if (!window) {
+      state.SkipWithError("no window opened");
+      return;
+    }
+    Paint(*window);
+    state.PauseTiming();
+    window.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_RsAnalysisOpen(benchmark::State& state) {
+  OpenAndPaint<krv::TForm3>(state, MainWindow().Button1);
+}
+void BM_VariancePlotOpen(benchmark::State& state) {
+  OpenAndPaint<krv::TForm7>(state, MainWindow().Button5);
+}
+void BM_VariogramOpen(benchmark::State& state) {
+  OpenAndPaint<krv::TForm9>(state, MainWindow().Button6);
+}
+void BM_PartialCorrelationOpen(benchmark::State& state) {
+  OpenAndPaint<krv::TForm5>(state, MainWindow().Button4);
+}
+void BM_VolatilityOpen(benchmark::State& state) {
+  OpenAndPaint<krv::TForm8>(state, MainWindow().Button3);
+}
+
+void BM_RsAnalysisCalculate(benchmark::State& state) {
+  std::unique_ptr<krv::TForm3> window = Open<krv::TForm3>(MainWindow().Button1);
+  for (auto _ : state) {
+    window->BitBtn1->click();
+    Paint(*window);
+  }
+}
+
+// "+" then "-": two refits and two repaints per iteration.
+void BM_RsAnalysisAddRemovePoint(benchmark::State& state) {
+  std::unique_ptr<krv::TForm3> window = Open<krv::TForm3>(MainWindow().Button1);
+  window->BitBtn1->click();
+  for (auto _ : state) {
+    window->Button3->click();
+    Paint(*window);
+    window->Button2->click();
+    Paint(*window);
+  }
+  state.SetItemsProcessed(2 * state.iterations());
+}
+
+// Alternates between two interpretations of a window's " Data interpretation  " group.
+template <class TWindow>
+void ChangeInterpretation(benchmark::State& state, QPushButton* command) {
+  std::unique_ptr<TWindow> window = Open<TWindow>(command);
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    window->RadioGroup1->Item(flip ? krv::TInterpretation::Return
+                                   : krv::TInterpretation::AbsoluteReturn)->click();
+    Paint(*window);
+  }
+}
+
+void BM_VariancePlotInterpretation(benchmark::State& state) {
+  ChangeInterpretation<krv::TForm7>(state, MainWindow().Button5);
+}
+void BM_VariogramInterpretation(benchmark::State& state) {
+  ChangeInterpretation<krv::TForm9>(state, MainWindow().Button6);
+}
+void BM_PartialCorrelationInterpretation(benchmark::State& state) {
+  ChangeInterpretation<krv::TForm5>(state, MainWindow().Button4);
+}
+
+// Moves a reversed "Range" bar between two positions.
+template <class TWindow>
+void ChangeRange(benchmark::State& state, QPushButton* command) {
+  std::unique_ptr<TWindow> window = Open<TWindow>(command);
+  QScrollBar* range = window->ScrollBar2;
+  const int a = range->minimum() + (range->maximum() - range->minimum()) / 4;
+  const int b = range->minimum() + (range->maximum() - range->minimum()) / 2;
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    range->setValue(flip ? a : b);
+    Paint(*window);
+  }
+}
+
+void BM_VariancePlotRange(benchmark::State& state) {
+  ChangeRange<krv::TForm7>(state, MainWindow().Button5);
+}
+void BM_VariogramRange(benchmark::State& state) {
+  ChangeRange<krv::TForm9>(state, MainWindow().Button6);
+}
+void BM_PartialCorrelationRange(benchmark::State& state) {
+  ChangeRange<krv::TForm5>(state, MainWindow().Button4);
+}
+
+void BM_VolatilityBlockSize(benchmark::State& state) {
+  std::unique_ptr<krv::TForm8> window = Open<krv::TForm8>(MainWindow().Button3);
+  int blockSize = krv::MinBlockSize;
+  for (auto _ : state) {
+    blockSize = blockSize == krv::MaxBlockSize ? krv::MinBlockSize : blockSize + 1;
+    window->ScrollBar1->setValue(blockSize);
+    Paint(*window);
+  }
+}
+
+BENCHMARK(BM_RsAnalysisOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VariancePlotOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VariogramOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartialCorrelationOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VolatilityOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RsAnalysisCalculate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RsAnalysisAddRemovePoint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VariancePlotInterpretation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VariogramInterpretation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartialCorrelationInterpretation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VariancePlotRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VariogramRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartialCorrelationRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VolatilityBlockSize)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  krv::SetUpApplication();
+  krv::SetErrorRecorder(
+      [](const std::string& message) { std::fprintf(stderr, "error: %s\n", message.c_str()); });
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,138 @@
+// "Calculate all" of the estimate window on a simulated 49 999-quote GARCH(1,1) series with 10
+// passes, beside the same six searches run directly on the estimator. The window runs the search
+// off its thread; while it runs, a timer asks the window to repaint every 20 ms, as a user moving
+// another window over it would, and the longest gap between two repaints of the window is
+// reported (max_paint_gap_ms). Times are wall-clock. Runs on Qt's offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+#include "core/garch_estimator.h"
+#include "core/garch_model.h"
+#include "core/random_stream.h"
+#include "ui/estimate_window.h"
+
+namespace krv {
+namespace {
+
+constexpr int kReturns = 49998;  // 49 999 quotes
+constexpr int kPasses = 10;
+
+constexpr std::pair<TModelFamily, int> kCalculateAll[] = {
+    {TModelFamily::ARCH, 1},  {TModelFamily::ARCH, 2},  {TModelFamily::ARCH, 3},
+    {TModelFamily::ARCH, 4},  {TModelFamily::GARCH, 1}, {TModelFamily::GARCH, 2}};
+
+const std::vector<double>& Quotes() {
+  static const std::vector<double> quotes = [] {
+    ProgramRandomStream().SetState(1);
+    TSimulatedSeries series;
+    const TGarchParams params{1, {1e-5, 0.1}, {0.85}};
+    GenerateGarch(params, kReturns, series);
+    return std::vector<double>(series.X.begin(), series.X.begin() + kReturns + 1);
+  }();
+  return quotes;
+}
+
+QApplication& Application() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char program[] = "estimate_window_bench";
+  static char* argv[] = {program, nullptr};
+  // Never destroyed: it outlives the benchmark library's own clean-up at exit.
+  static QApplication* application = new QApplication(argc, argv);
+  return *application;
+}
+
+class TQuietObserver : public TEstimationObserver {
+ public:
+  void ModelStarted(std::string_view) override {}
+  void PassStarted(int) override {}
+  void PassFinished(std::span<const double>, std::span<const double>) override {}
+  void ModelFinished(double, double, double) override {}
+};
+
+void BM_EngineCalculateAll(benchmark::State& state) {
+  for (auto _ : state) {
+    TGarchEstimator estimator;
+    estimator.SetSeries(Quotes());
+    TQuietObserver observer;
+    for (const auto& [family, p] : kCalculateAll) {
+      estimator.EstimateModel(family, p, kPasses, observer);
+    }
+    estimator.ChooseOptimalModel();
+    benchmark::DoNotOptimize(estimator.OptimalOrder());
+  }
+}
+
+// Records the times at which the window repaints: each update request of the top-level window
+// paints every part of it that was marked for repainting since the last one.
+class TPaintClock : public QObject {
+ public:
+  explicit TPaintClock(const QElapsedTimer& clock) : clock_(clock) {}
+  std::vector<qint64> Times;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest) Times.push_back(clock_.nsecsElapsed());
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const QElapsedTimer& clock_;
+};
+
+void BM_WindowCalculateAll(benchmark::State& state) {
+  Application();
+  double longestGap = 0;
+  double paints = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TForm21 window;
+    window.SetupData(Quotes());
+    window.show();
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    TPaintClock paintClock(clock);
+    window.installEventFilter(&paintClock);
+    QTimer expose;
+    QObject::connect(&expose, &QTimer::timeout, &window, [&window] { window.update(); });
+    QEventLoop wait;
+    QObject::connect(&window, &TForm21::SearchFinished, &wait, &QEventLoop::quit);
+    state.ResumeTiming();
+
+    clock.start();
+    expose.start(20);
+    window.BitBtn1->click();
+    wait.exec();
+    const qint64 end = clock.nsecsElapsed();
+
+    state.PauseTiming();
+    expose.stop();
+    qint64 previous = 0;
+    qint64 gap = 0;
+    for (qint64 time : paintClock.Times) {
+      gap = std::max(gap, time - previous);
+      previous = time;
+    }
+    gap = std::max(gap, end - previous);
+    longestGap = std::max(longestGap, gap / 1e6);
+    paints += static_cast<double>(paintClock.Times.size());
+    window.removeEventFilter(&paintClock);
+    state.ResumeTiming();
+  }
+  state.counters["max_paint_gap_ms"] = longestGap;
+  state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_EngineCalculateAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WindowCalculateAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+}  // namespace krv

@@ -1,0 +1,61 @@
+// korvane: the desktop program. Sets up the application (title "KRV", "." as the decimal
+// separator of every number conversion whatever the locale), shows the splash while the main
+// window is built, loads the data files named on the command line and runs the message loop.
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/application_setup.h"
+#include "ui/main_window.h"
+#include "ui/splash_window.h"
+
+namespace {
+
+bool HasDisplay() {
+  if (std::getenv("QT_QPA_PLATFORM") != nullptr) return true;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!HasDisplay()) {
+    std::fputs(
+        "korvane: no display to open its windows on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+        "Run it on a desktop, or under a virtual display:  xvfb-run -a korvane [FILE1 [FILE2]]\n"
+        "The analyses also run without a window:  korvane-batch --help\n",
+        stderr);
+    return 1;
+  }
+  QApplication application(argc, argv);
+  krv::SetUpApplication();
+
+  auto* splash = new krv::TSplashWindow();
+  splash->show();
+  splash->repaint();
+  QApplication::processEvents();
+
+  krv::TForm1 mainWindow;
+  QObject::connect(&mainWindow, &krv::TForm1::FirstActivation, splash, [splash] {
+    splash->close();
+    splash->deleteLater();
+  });
+  mainWindow.show();
+  mainWindow.activateWindow();
+
+  // Made absolute now: loading moves the current folder to the folder of the file loaded.
+  QStringList files;
+  for (const QString& file : QApplication::arguments().mid(1, 2)) {
+    files.append(QFileInfo(file).absoluteFilePath());
+  }
+  QTimer::singleShot(0, &mainWindow, [&mainWindow, files] {
+    for (int i = 0; i < files.size(); ++i) mainWindow.LoadDataSet(i + 1, files[i]);
+  });
+  return QApplication::exec();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDialog>
+
+namespace krv {
+
+// The about box ("About..."): the product name and version, a framed logo, a silver rule, the
+// welcome text and the credits, over a background picture. Closed by the close box.
+class TAboutBox : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TAboutBox(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace krv

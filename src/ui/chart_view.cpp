@@ -1,0 +1,96 @@
+#include "ui/chart_view.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QSvgGenerator>
+
+#include "chart/chart_frame.h"
+#include "core/text_file.h"
+#include "ui/dialogs.h"
+#include "ui/export_folder.h"
+#include "ui/qpainter_canvas.h"
+#include "ui/window_layout.h"
+
+namespace krv {
+namespace {
+
+void Draw(QPainter& qpainter, const TChartPainter& painter) {
+  TQPainterCanvas canvas(qpainter);
+  canvas.SetBrush(TBrush{kWindowColour, TBrushStyle::Solid});
+  if (painter) painter(canvas);
+}
+
+}  // namespace
+
+TChartView::TChartView(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void TChartView::SetPainter(TChartPainter painter) {
+  painter_ = std::move(painter);
+  update();
+}
+
+void TChartView::paintEvent(QPaintEvent*) {
+  QPainter qpainter(this);
+  qpainter.fillRect(rect(), WindowFaceColour());
+  Draw(qpainter, painter_);
+}
+
+QImage TChartView::RenderImage(qreal devicePixelRatio) const {
+  const QSize pixels = size() * devicePixelRatio;
+  QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  image.setDevicePixelRatio(devicePixelRatio);
+  image.fill(WindowFaceColour());
+  QPainter qpainter(&image);
+  Draw(qpainter, painter_);
+  return image;
+}
+
+Status TChartView::SaveImage(const QString& path) const {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size());
+    generator.setViewBox(QRect(QPoint(0, 0), size()));
+    generator.setTitle(windowTitle());
+    QPainter qpainter(&generator);
+    qpainter.fillRect(QRect(QPoint(0, 0), size()), WindowFaceColour());
+    Draw(qpainter, painter_);
+  } else if (!RenderImage(devicePixelRatioF()).save(&buffer, "PNG")) {
+    return Error{"Cannot write file " + path.toStdString() + ": the image could not be encoded"};
+  }
+  return WriteFileAtomically(path.toStdString(), std::string(bytes.constData(), bytes.size()));
+}
+
+void TChartView::CopyImage() const {
+  QGuiApplication::clipboard()->setImage(RenderImage(devicePixelRatioF()));
+}
+
+void TChartView::SaveImageAs() {
+  const QString suggestion = QDir(ExportFolder()).filePath(QStringLiteral("chart.png"));
+  const QString path =
+      ChooseSaveFile(this, QStringLiteral("Save image as"), suggestion,
+                     QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
+  if (path.isEmpty()) return;
+  const Status status = SaveImage(path);
+  if (!status) ShowError(status.error());
+}
+
+void TChartView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  menu.addAction(QStringLiteral("Copy image"), this, [this] { CopyImage(); });
+  menu.addAction(QStringLiteral("Save image as..."), this, [this] { SaveImageAs(); });
+  menu.exec(event->globalPos());
+}
+
+}  // namespace krv

@@ -1,0 +1,67 @@
+#include "ui/dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "ui/error_dialog.h"
+
+namespace krv {
+namespace {
+
+std::function<void(const std::string&)>& ErrorRecorder() {
+  static std::function<void(const std::string&)> recorder;
+  return recorder;
+}
+
+std::function<QString(const QString&, const QString&)>& FileChooser() {
+  static std::function<QString(const QString&, const QString&)> chooser;
+  return chooser;
+}
+
+}  // namespace
+
+void ShowError(const std::string& message) {
+  if (ErrorRecorder()) {
+    ErrorRecorder()(message);
+    return;
+  }
+  TErrorDialog dialog(QString::fromStdString(message));
+  dialog.exec();
+}
+
+void SetErrorRecorder(std::function<void(const std::string&)> recorder) {
+  ErrorRecorder() = std::move(recorder);
+}
+
+void SetFileChooser(std::function<QString(const QString&, const QString&)> chooser) {
+  FileChooser() = std::move(chooser);
+}
+
+QString ChooseDataFile(QWidget* parent, const QString& lastFile, const QString& startFolder) {
+  const QString caption = QStringLiteral("Open");
+  const QString start = lastFile.isEmpty() ? startFolder : lastFile;
+  if (FileChooser()) return FileChooser()(caption, start);
+  QFileDialog dialog(parent, caption, start,
+                     QStringLiteral("KRV input data (*.txt);;All files (*)"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  if (!lastFile.isEmpty()) dialog.selectFile(lastFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& suggestion,
+                       const QString& filter) {
+  if (FileChooser()) return FileChooser()(caption, suggestion);
+  QFileDialog dialog(parent, caption, suggestion, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  const QString suffix = QFileInfo(suggestion).suffix();
+  if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace krv

@@ -1,0 +1,48 @@
+#include "ui/error_dialog.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/window_layout.h"
+
+namespace krv {
+
+TErrorDialog::TErrorDialog(const QString& message, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Error..."));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(ControlFont());
+  SetFixedClientSize(this, 275, 92);
+  move(324, 319);
+
+  auto* bevel = new QFrame(this);
+  bevel->setFrameShape(QFrame::Box);
+  bevel->setFrameShadow(QFrame::Sunken);
+  Place(bevel, 8, 8, 261, 53);
+
+  auto* sign = new QLabel(QStringLiteral("!"), this);
+  QFont signFont = ControlFont();
+  signFont.setPixelSize(41);
+  signFont.setBold(true);
+  sign->setFont(signFont);
+  sign->setStyleSheet(QStringLiteral("color: red"));
+  Place(sign, 14, 11, 16, 46);
+
+  Label2 = new QLabel(this);
+  Label2->setTextFormat(Qt::PlainText);
+  Label2->setText(message);
+  Label2->setWordWrap(true);
+  Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  QFont messageFont = ControlFont();
+  messageFont.setPixelSize(12);
+  Label2->setFont(messageFont);
+  Place(Label2, 32, 20, 232, 35);
+
+  Button1 = MakeButton(this, QStringLiteral("Close"), 193, 65, 75, 25);
+  Button1->setDefault(true);
+  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+}  // namespace krv

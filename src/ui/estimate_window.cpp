@@ -1,0 +1,495 @@
+#include "ui/estimate_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+#include "core/number_format.h"
+#include "ui/dialogs.h"
+#include "ui/interpretation_group.h"
+#include "ui/table_copy.h"
+#include "ui/window_layout.h"
+
+namespace krv {
+namespace {
+
+constexpr int kClientWidth = 796;
+constexpr int kClientHeight = 426;
+constexpr int kTableRows = 5;
+constexpr int kDefaultPasses = 10;
+
+// The rows of the two groups: designer names of the result edits (ln L, AIC, SC) and of the
+// speed button, by order.
+struct TRowNames {
+  int LnL, AIC, SC;
+};
+constexpr TRowNames kArchEdits[] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+constexpr TRowNames kGarchEdits[] = {{13, 14, 15}, {22, 21, 16}, {23, 20, 17}, {24, 19, 18}};
+
+// The models of "Calculate all": every ARCH order and the two smallest GARCH models; the larger
+// GARCH grids are left to their own buttons.
+constexpr std::pair<TModelFamily, int> kCalculateAll[] = {
+    {TModelFamily::ARCH, 1},  {TModelFamily::ARCH, 2},  {TModelFamily::ARCH, 3},
+    {TModelFamily::ARCH, 4},  {TModelFamily::GARCH, 1}, {TModelFamily::GARCH, 2}};
+
+// Lowers the scheduling priority of the calling search thread (and of the threads it starts,
+// which inherit it) a little below the window thread's, so that on a busy machine the window
+// still paints promptly. On Linux the nice value belongs to the thread.
+void LowerSearchThreadPriority() {
+#ifdef __linux__
+  thread_local bool lowered = false;
+  if (lowered) return;
+  lowered = true;
+  const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, thread);
+  if (errno == 0) ::setpriority(PRIO_PROCESS, thread, std::min(nice + 5, 19));
+#endif
+}
+
+// The one call of the estimator's search: the model's grid search over `passes` passes, with the
+// refinement when asked for; `stop` set from any thread ends it through the search's progress
+// callback (a cancelled result), leaving the model's previous fit.
+Status EstimateWithStop(TGarchEstimator& estimator, TModelFamily family, int order, int passes,
+                        bool refine, TEstimationObserver& observer,
+                        const std::atomic<bool>& stop) {
+  TEstimateOptions options;
+  options.Refine = refine;
+  return estimator.EstimateModel(family, order, passes, observer, options,
+                                 [&stop](std::int64_t, std::int64_t) { return !stop.load(); });
+}
+
+QString Number(double value) { return QString::fromStdString(FormatGeneral(value)); }
+
+QLineEdit* ResultEdit(QWidget* parent, int left, int top, int width, const QString& hint) {
+  auto* edit = new QLineEdit(QStringLiteral("0"), parent);
+  edit->setReadOnly(true);
+  edit->setFocusPolicy(Qt::ClickFocus);
+  edit->setToolTip(hint);
+  Place(edit, left, top, width, 21);
+  return edit;
+}
+
+// A decorative panel without outline in a colour given as the platform's colour value
+// (0x00BBGGRR).
+QFrame* Panel(QWidget* parent, int left, int top, int width, int height, unsigned colourValue) {
+  auto* panel = new QFrame(parent);
+  Place(panel, left, top, width, height);
+  panel->setAutoFillBackground(true);
+  QPalette palette = panel->palette();
+  palette.setColor(QPalette::Window,
+                   QColor(colourValue & 0xFF, (colourValue >> 8) & 0xFF, (colourValue >> 16) & 0xFF));
+  panel->setPalette(palette);
+  panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return panel;
+}
+
+}  // namespace
+
+// Forwards the estimator's reports from the search thread to the window thread, tagged with the
+// job they belong to.
+class TForm21::TWindowObserver : public TEstimationObserver {
+ public:
+  TWindowObserver(TForm21* window, int job) : window_(window), job_(job) {}
+  void SetModel(TModelKey model) { model_ = model; }
+
+  void ModelStarted(std::string_view name) override {
+    Post([w = window_, job = job_, model = model_, text = QString::fromUtf8(name.data(),
+                                                                             name.size())] {
+      w->OnModelStarted(job, model, text);
+    });
+  }
+  void PassStarted(int percent) override {
+    Post([w = window_, job = job_, percent] { w->OnPassStarted(job, percent); });
+  }
+  void PassFinished(std::span<const double> c, std::span<const double> b) override {
+    Post([w = window_, job = job_, model = model_, c = std::vector<double>(c.begin(), c.end()),
+          b = std::vector<double>(b.begin(), b.end())]() mutable {
+      w->OnPassFinished(job, model, std::move(c), std::move(b));
+    });
+  }
+  void ModelFinished(double lnL, double aic, double sc) override {
+    Post([w = window_, job = job_, model = model_, lnL, aic, sc] {
+      w->OnModelFinished(job, model, lnL, aic, sc);
+    });
+  }
+
+ private:
+  template <class TCall>
+  void Post(TCall call) {
+    QMetaObject::invokeMethod(window_, std::move(call), Qt::QueuedConnection);
+  }
+
+  TForm21* window_;
+  int job_;
+  TModelKey model_{TModelFamily::ARCH, 1};
+};
+
+TForm21::TForm21()
+    : TChartWindow(QStringLiteral("ARCH / GARCH estimate"), kClientWidth, kClientHeight) {
+  GroupBox1 = new TSourceDataBox(this, 9, 14, 166, 104);
+  Place(GroupBox1->Label(), 6, 22, 156, 58);
+
+  GroupBox3 = new QGroupBox(this);
+  Place(GroupBox3, 191, 14, 573, 104);
+  GroupBox4 = new QGroupBox(this);
+  Place(GroupBox4, 191, 137, 573, 104);
+  Panel(this, 764, 195, 5, 146, 11119036);
+  Panel(this, 768, 196, 30, 41, 11119036);
+  BuildRows(GroupBox3, 14, TModelFamily::ARCH);
+  BuildRows(GroupBox4, 137, TModelFamily::GARCH);
+  Button4 = rows_[0].Show, Button5 = rows_[1].Show, Button6 = rows_[2].Show;
+  Button7 = rows_[3].Show, Button8 = rows_[4].Show, Button9 = rows_[5].Show;
+  Button10 = rows_[6].Show, Button11 = rows_[7].Show;
+  SpeedButton5 = rows_[0].Calculate, SpeedButton6 = rows_[1].Calculate;
+  SpeedButton7 = rows_[2].Calculate, SpeedButton8 = rows_[3].Calculate;
+  SpeedButton4 = rows_[4].Calculate, SpeedButton3 = rows_[5].Calculate;
+  SpeedButton2 = rows_[6].Calculate, SpeedButton1 = rows_[7].Calculate;
+
+  GroupBox2 = new QGroupBox(QStringLiteral(" Results "), this);
+  Place(GroupBox2, 9, 137, 166, 79);
+  GroupBox2->installEventFilter(this);
+  Button13 = MakeButton(GroupBox2, QStringLiteral("optimal model"), 9, 20, 76, 19);
+  Button13->setToolTip(QStringLiteral("Show optimal model coefficients"));
+  Edit26 = ResultEdit(GroupBox2, 91, 19, 68, QString());
+  Edit26->setText(QStringLiteral(" "));
+  Button12 = MakeButton(GroupBox2, QStringLiteral("optimal q"), 9, 48, 55, 19);
+  Button12->setToolTip(QStringLiteral("Show optimal model coefficients"));
+  Edit25 = ResultEdit(GroupBox2, 70, 47, 89, QString());
+  Edit25->clear();
+
+  GroupBox5 = new QGroupBox(QStringLiteral(" Coefficients "), this);
+  Place(GroupBox5, 9, 257, 344, 133);
+  Label45 = new QLabel(QStringLiteral(" "), GroupBox5);
+  Label45->setTextFormat(Qt::PlainText);
+  Label45->setAlignment(Qt::AlignCenter);
+  Label45->setAutoFillBackground(true);
+  QPalette silver = Label45->palette();
+  silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+  Label45->setPalette(silver);
+  Place(Label45, 25, 16, 309, 14);
+  MakeLabel(GroupBox5, QStringLiteral("b"), 24 + 153 / 2, 31);
+  MakeLabel(GroupBox5, QStringLiteral("c"), 24 + 153 + 153 / 2, 31);
+  for (int row = 0; row < kTableRows; ++row) {
+    MakeLabel(GroupBox5, QString::number(row), 13, 46 + 15 * row + 1);
+  }
+  StringGrid1 = new QTableWidget(kTableRows, 2, GroupBox5);
+  Place(StringGrid1, 24, 46, 311, 82);
+  StringGrid1->horizontalHeader()->hide();
+  StringGrid1->verticalHeader()->hide();
+  StringGrid1->horizontalHeader()->setMinimumSectionSize(1);
+  StringGrid1->verticalHeader()->setMinimumSectionSize(1);
+  StringGrid1->verticalHeader()->setDefaultSectionSize(15);
+  StringGrid1->setColumnWidth(0, 153);
+  StringGrid1->setColumnWidth(1, 153);
+  StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (int row = 0; row < kTableRows; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      StringGrid1->setItem(row, column, new QTableWidgetItem());
+    }
+  }
+  InstallTableCopy(StringGrid1);
+
+  Label44 = MakeLabel(this, QStringLiteral("Force search precision:"), 373, 260);
+  ScrollBar1 = new QScrollBar(Qt::Horizontal, this);
+  Place(ScrollBar1, 373, 278, 246, 18);
+  ScrollBar1->setRange(MinPasses, MaxPasses);
+  ScrollBar1->setPageStep(1);
+  ScrollBar1->setValue(kDefaultPasses);
+  Edit27 = ResultEdit(this, 624, 276, 140, QString());
+  CheckBox1 = new QCheckBox(QStringLiteral("Refine to the likelihood maximum"), this);
+  Place(CheckBox1, 373, 296, 246, 15);
+  CheckBox1->setToolTip(QStringLiteral(
+      "After the grid search, maximise the likelihood locally from the best grid point"));
+  BitBtn1 = MakeButton(this, QStringLiteral("Calculate all"), 373, 313, 114, 25);
+  BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  BitBtn2 = MakeButton(this, QStringLiteral("Stop"), 373, 344, 114, 25);
+  BitBtn2->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+  BitBtn2->setToolTip(QStringLiteral("Stop the search (Esc)"));
+  BitBtn2->setEnabled(false);
+  Panel(this, 525, 307, 244, 34, 12566482);
+  Label46 = new QLabel(
+      QStringLiteral("Warning!!! This algorithm requires large CPU time. Please calc lower "
+                     "dimension models first."),
+      this);
+  Label46->setTextFormat(Qt::PlainText);
+  Label46->setWordWrap(true);
+  Label46->setAlignment(Qt::AlignCenter);
+  Place(Label46, 514, 310, 266, 38);
+
+  Gauge1 = new QProgressBar(this);
+  Place(Gauge1, 13, 396, 677, 18);
+  Gauge1->setRange(0, 100);
+  Gauge1->setValue(0);
+  Gauge1->setAlignment(Qt::AlignCenter);
+  const QColor face = WindowFaceColour();
+  Gauge1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid black; background: %1; "
+                                       "color: black; }"
+                                       "QProgressBar::chunk { background: blue; }")
+                            .arg(face.name()));
+  Button1 = MakeButton(this, QStringLiteral("Close"), 708, 392, 79, 26);
+
+  connect(ScrollBar1, &QScrollBar::valueChanged, this,
+          [this](int position) { ScrollBar1Change(position); });
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(Button13, &QPushButton::clicked, this, [this] { OptimalModelClick(); });
+  connect(Button12, &QPushButton::clicked, this, [this] { OptimalModelClick(); });
+  connect(Button1, &QPushButton::clicked, this, &QWidget::close);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [this] { StopSearch(); });
+  searchThread_.setMaxThreadCount(1);
+  connect(&watcher_, &QFutureWatcher<void>::finished, this, [this] { SearchEnded(); });
+  ScrollBar1Change(ScrollBar1->value());
+}
+
+TForm21::~TForm21() {
+  stop_ = true;
+  watcher_.waitForFinished();
+}
+
+QLabel* TForm21::Label1() const { return GroupBox1->Label(); }
+
+void TForm21::BuildRows(QGroupBox* group, int groupTop, TModelFamily family) {
+  const bool garch = family == TModelFamily::GARCH;
+  for (int p = 1; p <= MaxModelOrder; ++p) {
+    const int top = 12 + 21 * (p - 1);
+    const TRowNames names = (garch ? kGarchEdits : kArchEdits)[p - 1];
+    TModelRow row{family, p, nullptr, nullptr, nullptr, nullptr, nullptr};
+    row.Show = MakeButton(group, QString::fromStdString(ModelName(family, p)), 1, top + 1, 70, 19);
+    row.Show->setToolTip(QStringLiteral("Show model coefficients"));
+    MakeLabel(group, QStringLiteral("ln L = "), 73, top + 3);
+    row.LnL = ResultEdit(group, 105, top, 125, QString());
+    const QString aicHint = QStringLiteral("Akaike's Criterion");
+    const QString scHint = QStringLiteral("Schwarz Criterion");
+    MakeLabel(group, QStringLiteral("AIC(%1) = ").arg(p), 233, top + 3)->setToolTip(aicHint);
+    row.AIC = ResultEdit(group, 277, top, 126, aicHint);
+    MakeLabel(group, QStringLiteral("SC(%1) = ").arg(p), 411, top + 3)->setToolTip(scHint);
+    row.SC = ResultEdit(group, 452, top, 113, scHint);
+    row.LnL->setObjectName(QStringLiteral("Edit%1").arg(names.LnL));
+    row.AIC->setObjectName(QStringLiteral("Edit%1").arg(names.AIC));
+    row.SC->setObjectName(QStringLiteral("Edit%1").arg(names.SC));
+    row.Calculate = new QToolButton(this);
+    Place(row.Calculate, 769, groupTop + top, 21, 21);
+    row.Calculate->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    row.Calculate->setToolTip(QStringLiteral("Calculate only this model "));
+    connect(row.Show, &QPushButton::clicked, this, [this, family, p] { ShowClick(family, p); });
+    connect(row.Calculate, &QToolButton::clicked, this,
+            [this, family, p] { CalculateClick(family, p); });
+    rows_.push_back(row);
+  }
+}
+
+const TForm21::TModelRow& TForm21::Row(TModelFamily family, int order) const {
+  return rows_[(family == TModelFamily::GARCH ? MaxModelOrder : 0) + order - 1];
+}
+
+void TForm21::SetupData(std::span<const double> quotes) {
+  estimator_.SetSeries(quotes);
+  ScrollBar1Change(ScrollBar1->value());
+  update();
+}
+
+void TForm21::ScrollBar1Change(int position) {
+  Edit27->setText(Number(1.0 / std::ldexp(1.0, position)));
+}
+
+void TForm21::BitBtn1Click() {
+  std::vector<TModelKey> models;
+  for (const auto& [family, order] : kCalculateAll) models.push_back({family, order});
+  StartSearch(std::move(models));
+}
+
+void TForm21::BitBtn2Click() { StopSearch(); }
+
+void TForm21::CalculateClick(TModelFamily family, int order) {
+  StartSearch({{family, order}});
+}
+
+void TForm21::ShowClick(TModelFamily family, int order) {
+  if (searching_) return;
+  const TModelFit& fit = estimator_.Fit(family, order);
+  if (!fit.Computed) return;
+  const bool garch = family == TModelFamily::GARCH;
+  ShowCoefficients(ModelName(family, order), family, order,
+                   std::span<const double>(fit.C.data(), order + 1),
+                   garch ? std::span<const double>(fit.B.data() + 1, order)
+                         : std::span<const double>());
+}
+
+void TForm21::OptimalModelClick() {
+  if (searching_) return;
+  const int order = static_cast<int>(ReadNumber(Edit25->text().toStdString()));
+  if (order < 1 || order > MaxModelOrder) return;
+  ShowClick(estimator_.OptimalFamily(), order);
+}
+
+bool TForm21::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == GroupBox2 && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && GroupBox2->isEnabled()) {
+    OptimalModelClick();  // GroupBox2Click
+  }
+  return TChartWindow::eventFilter(watched, event);
+}
+
+void TForm21::ShowCoefficients(std::string_view name, TModelFamily family, int order,
+                               std::span<const double> c, std::span<const double> b) {
+  ClearTable();
+  Label45->setText(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  for (int j = 0; j <= order && j < static_cast<int>(c.size()); ++j) {
+    StringGrid1->item(j, 1)->setText(Number(c[j]));
+  }
+  if (family == TModelFamily::GARCH) {
+    for (int j = 1; j <= order && j <= static_cast<int>(b.size()); ++j) {
+      StringGrid1->item(j, 0)->setText(Number(b[j - 1]));
+    }
+  }
+}
+
+void TForm21::ClearTable() {
+  for (int row = 0; row < kTableRows; ++row) {
+    for (int column = 0; column < 2; ++column) StringGrid1->item(row, column)->setText(QString());
+  }
+}
+
+void TForm21::ShowOptimalModel() {
+  const int order = estimator_.OptimalOrder();
+  if (order == 0) return;
+  Edit25->setText(QString::number(order));
+  Edit26->setText(estimator_.OptimalFamily() == TModelFamily::GARCH ? QStringLiteral("GARCH")
+                                                                    : QStringLiteral("ARCH"));
+}
+
+// ---- The search ----
+
+void TForm21::StartSearch(std::vector<TModelKey> models) {
+  if (searching_) return;
+  searching_ = true;
+  ++job_;
+  stop_ = false;
+  stopped_ = false;
+  stoppedModel_.reset();
+  searchError_.clear();
+  SetInputEnabled(false);
+  const int passes = ScrollBar1->value();
+  const bool refine = CheckBox1->isChecked();
+  const int job = job_;
+  watcher_.setFuture(QtConcurrent::run(&searchThread_, [this, models = std::move(models), passes,
+                                                         refine, job] {
+    LowerSearchThreadPriority();
+    TWindowObserver observer(this, job);
+    for (const TModelKey& model : models) {
+      observer.SetModel(model);
+      const Status outcome = EstimateWithStop(estimator_, model.Family, model.Order, passes,
+                                              refine, observer, stop_);
+      if (outcome.cancelled()) {
+        stopped_ = true;
+        stoppedModel_ = model;
+        break;
+      }
+      if (!outcome) {
+        searchError_ = outcome.error();
+        break;
+      }
+    }
+    estimator_.ChooseOptimalModel();
+  }));
+}
+
+void TForm21::StopSearch() {
+  if (searching_) stop_ = true;
+}
+
+void TForm21::SearchEnded() {
+  searching_ = false;
+  Gauge1->setValue(0);
+  if (stoppedModel_) {
+    // The stopped model keeps its previous fit; the table goes back to it.
+    const TModelKey model = *stoppedModel_;
+    if (estimator_.Fit(model.Family, model.Order).Computed) {
+      ShowClick(model.Family, model.Order);
+    } else {
+      ClearTable();
+      Label45->setText(QStringLiteral(" "));
+    }
+  }
+  ShowOptimalModel();
+  SetInputEnabled(true);
+  if (!searchError_.empty()) ShowError(searchError_);
+  emit SearchFinished();
+}
+
+void TForm21::SetInputEnabled(bool enabled) {
+  for (const TModelRow& row : rows_) {
+    row.Show->setEnabled(enabled);
+    row.Calculate->setEnabled(enabled);
+  }
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           Button12, Button13, ScrollBar1, CheckBox1, BitBtn1, Button1}) {
+    control->setEnabled(enabled);
+  }
+  // The table stays readable (and copyable) but takes no typing while the passes fill it.
+  StringGrid1->setEditTriggers(enabled ? QAbstractItemView::DoubleClicked |
+                                             QAbstractItemView::EditKeyPressed |
+                                             QAbstractItemView::AnyKeyPressed
+                                       : QAbstractItemView::NoEditTriggers);
+  BitBtn2->setEnabled(!enabled);
+  if (!enabled) BitBtn2->setFocus();
+}
+
+void TForm21::OnModelStarted(int job, TModelKey, QString name) {
+  if (job != job_ || !searching_) return;
+  Label45->setText(name);
+  ClearTable();
+}
+
+void TForm21::OnPassStarted(int job, int percent) {
+  if (job != job_ || !searching_) return;
+  Gauge1->setValue(percent);
+}
+
+void TForm21::OnPassFinished(int job, TModelKey model, std::vector<double> c,
+                             std::vector<double> b) {
+  if (job != job_ || !searching_) return;
+  ShowCoefficients(Label45->text().toStdString(), model.Family, model.Order, c, b);
+}
+
+void TForm21::OnModelFinished(int job, TModelKey model, double lnL, double aic, double sc) {
+  if (job != job_ || !searching_) return;
+  const TModelRow& row = Row(model.Family, model.Order);
+  row.LnL->setText(Number(lnL));
+  row.AIC->setText(Number(aic));
+  row.SC->setText(Number(sc));
+  Gauge1->setValue(0);
+}
+
+void TForm21::closeEvent(QCloseEvent* event) {
+  stop_ = true;
+  watcher_.waitForFinished();
+  TChartWindow::closeEvent(event);
+}
+
+}  // namespace krv

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <array>
+#include <atomic>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/garch_estimator.h"
+#include "ui/chart_window.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QTableWidget;
+class QToolButton;
+
+namespace krv {
+
+class TSourceDataBox;
+
+// The estimate window ("ARCH / GARCH estimate"): fits ARCH(1) .. ARCH(4) and GARCH(1,1) ..
+// GARCH(4,4) to data set 1 with the estimator's grid search ("Force search precision" sets the
+// passes, optionally followed by the local refinement), shows ln L, AIC and SC of every computed
+// model, names the optimal model and shows the coefficients of any computed model.
+// A search runs off the window thread: the window keeps painting, the gauge, the model's name
+// and the coefficient table follow every pass, and the other controls take no input until it
+// ends. "Stop" (or Esc) ends it at once and leaves the row of the stopped model as it was;
+// closing the window stops its search.
+class TForm21 : public TChartWindow {
+  Q_OBJECT
+
+ public:
+  TForm21();
+  ~TForm21() override;
+
+  // Hands the quotes of data set 1 to the estimator and shows the search precision.
+  void SetupData(std::span<const double> quotes);
+
+  // The widgets of one model's row.
+  struct TModelRow {
+    TModelFamily Family;
+    int Order;
+    QPushButton* Show;        // the coefficient button: "ARCH(1)" ...
+    QToolButton* Calculate;   // "Calculate only this model "
+    QLineEdit* LnL;
+    QLineEdit* AIC;
+    QLineEdit* SC;
+  };
+  const TModelRow& Row(TModelFamily family, int order) const;
+  // True while a search runs.
+  bool Searching() const { return searching_; }
+  const TGarchEstimator& Estimator() const { return estimator_; }
+
+  TSourceDataBox* GroupBox1 = nullptr;  // " Source data ", Label1: the title of data set 1
+  QGroupBox* GroupBox3 = nullptr;       // the ARCH rows
+  QGroupBox* GroupBox4 = nullptr;       // the GARCH rows
+  QGroupBox* GroupBox2 = nullptr;       // " Results "
+  QPushButton* Button13 = nullptr;      // "optimal model"
+  QLineEdit* Edit26 = nullptr;          // family of the optimal model
+  QPushButton* Button12 = nullptr;      // "optimal q"
+  QLineEdit* Edit25 = nullptr;          // order of the optimal model
+  QGroupBox* GroupBox5 = nullptr;       // " Coefficients "
+  QLabel* Label45 = nullptr;            // the model shown in the table
+  QTableWidget* StringGrid1 = nullptr;  // column 0: b_j, column 1: c_j of row j
+  QLabel* Label44 = nullptr;            // "Force search precision:"
+  QScrollBar* ScrollBar1 = nullptr;     // passes 2 .. 40
+  QLineEdit* Edit27 = nullptr;          // 1 / 2^passes
+  QCheckBox* CheckBox1 = nullptr;       // "Refine to the likelihood maximum"
+  QPushButton* BitBtn1 = nullptr;       // "Calculate all"
+  QPushButton* BitBtn2 = nullptr;       // "Stop"
+  QLabel* Label46 = nullptr;            // the warning
+  QProgressBar* Gauge1 = nullptr;
+  QPushButton* Button1 = nullptr;       // "Close"
+  // The row controls by their designer names (the table in Row gives them by model).
+  QPushButton *Button4, *Button5, *Button6, *Button7, *Button8, *Button9, *Button10, *Button11;
+  QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5,
+      *SpeedButton6, *SpeedButton7, *SpeedButton8;
+
+  QLabel* Label1() const;
+
+ signals:
+  // A search has ended (completed or stopped) and the window takes input again.
+  void SearchFinished();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct TModelKey {
+    TModelFamily Family;
+    int Order;
+  };
+  class TWindowObserver;
+
+  void BuildRows(QGroupBox* group, int groupTop, TModelFamily family);
+  void ScrollBar1Change(int position);
+  void BitBtn1Click();
+  void BitBtn2Click();
+  void CalculateClick(TModelFamily family, int order);
+  void ShowClick(TModelFamily family, int order);
+  void OptimalModelClick();
+  void StartSearch(std::vector<TModelKey> models);
+  void StopSearch();
+  void SearchEnded();
+  void SetInputEnabled(bool enabled);
+  void ShowOptimalModel();
+  void ShowCoefficients(std::string_view name, TModelFamily family, int order,
+                        std::span<const double> c, std::span<const double> b);
+  void ClearTable();
+
+  // Called on the window thread by the observer's queued calls.
+  void OnModelStarted(int job, TModelKey model, QString name);
+  void OnPassStarted(int job, int percent);
+  void OnPassFinished(int job, TModelKey model, std::vector<double> c, std::vector<double> b);
+  void OnModelFinished(int job, TModelKey model, double lnL, double aic, double sc);
+
+  TGarchEstimator estimator_;
+  std::vector<TModelRow> rows_;
+  std::atomic<bool> stop_{false};
+  bool searching_ = false;
+  int job_ = 0;
+  // Written by the search, read on the window thread once it has ended.
+  bool stopped_ = false;
+  std::optional<TModelKey> stoppedModel_;
+  std::string searchError_;
+  // The search runs on this pool's one thread, at a priority a little below the window's.
+  QThreadPool searchThread_;
+  QFutureWatcher<void> watcher_;
+};
+
+}  // namespace krv

@@ -1,0 +1,56 @@
+#include "ui/graph_window.h"
+
+#include <QResizeEvent>
+#include <cmath>
+
+#include "core/data_file.h"
+#include "ui/chart_view.h"
+
+namespace krv {
+
+TForm2::TForm2()
+    : TChartWindow(QStringLiteral("Graph"), kGraphClientWidth, kGraphClientHeight, true) {
+  setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+  move(150, 440);
+  shape_ = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
+  ChartView()->SetPainter([this](TCanvas& canvas) {
+    const TGraphSpacings spacings = PaintGraph(canvas, chart_, shape_);
+    // The spacings found at the first paint become the requests of every later paint.
+    chart_.GridX = spacings.GridX;
+    chart_.GridY = spacings.GridY;
+  });
+}
+
+QSize TForm2::OuterSize(const QSize& clientSize) {
+  return clientSize + QSize(kGraphOuterWidth - kGraphClientWidth,
+                            kGraphOuterHeight - kGraphClientHeight);
+}
+
+void TForm2::SetupGraph(TGraphChart chart) {
+  if (chart.Title.size() > static_cast<std::size_t>(MaxTitleLength)) {
+    chart.Title.resize(MaxTitleLength);
+  }
+  for (std::vector<double>& series : chart.Series) {
+    if (series.size() > static_cast<std::size_t>(MaxValues)) series.resize(MaxValues);
+    if (chart.LogY) {
+      for (double& v : series) v = std::log10(v);
+    }
+  }
+  chart_ = std::move(chart);
+  ChartView()->update();
+  show();
+}
+
+void TForm2::resizeEvent(QResizeEvent* event) {
+  TChartWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TForm2::FormResize() {
+  if (Closing()) return;
+  const QSize outer = OuterSize(size());
+  shape_ = GraphPlotShape(outer.width(), outer.height());
+  ChartView()->update();
+}
+
+}  // namespace krv

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QGroupBox>
+
+#include "core/interpretation.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+
+namespace krv {
+
+// The " Data interpretation  " radio group, 161 x 97: "  quote", "  return", "  return" with a
+// raised "2" (a small read-only edit box laid over the group's parent at `squareLeft`,
+// `squareTop`) and "| return |". A click on an item emits Clicked with the new interpretation.
+class TInterpretationGroup : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  TInterpretationGroup(QWidget* parent, int left, int top, int squareLeft, int squareTop,
+                       TInterpretation initial);
+
+  TInterpretation Interpretation() const;
+  void SetInterpretation(TInterpretation interpretation);
+  // The radio button of an item, for tests and tab order.
+  QAbstractButton* Item(TInterpretation interpretation) const;
+
+ signals:
+  void Clicked(TInterpretation interpretation);
+
+ private:
+  QButtonGroup* buttons_ = nullptr;
+};
+
+// The " Source data " group box with the data set's title in a centred, word-wrapped, dark red
+// label (hint "Input data"). The title is plain text.
+class TSourceDataBox : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  TSourceDataBox(QWidget* parent, int left, int top, int width, int height);
+
+  QLabel* Label() const { return label_; }
+
+ private:
+  QLabel* label_ = nullptr;
+};
+
+}  // namespace krv

@@ -1,0 +1,104 @@
+#include "ui/progress_dialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+
+#include "core/random_stream.h"
+#include "ui/window_layout.h"
+
+namespace krv {
+namespace {
+
+// Lets the window system show what was drawn and the dialog receive Esc. Other windows take no
+// input meanwhile, as the dialog is application-modal.
+void LetTheScreenCatchUp() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
+
+}  // namespace
+
+TProgressDialog::TProgressDialog(const QString& message, double endValue, double startValue)
+    : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint),
+      message_(message.left(99)),
+      startValue_(startValue),
+      endValue_(endValue) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setWindowTitle(QStringLiteral("Wait..."));
+  setWindowModality(Qt::ApplicationModal);
+  setFont(ControlFont());
+  SetFixedClientSize(this, 237, 62);
+  label1_ = MakeLabel(this, message_, 4, 8);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(237 / 2, 62 / 2));
+  }
+  show();
+  repaint();
+  LetTheScreenCatchUp();
+}
+
+bool TProgressDialog::UpdateProgress(double x) {
+  if (UniformInt(32768) % 100 > 4) return true;
+  if (stopped_) return false;
+  if (x == startValue_) {
+    show();
+    raise();
+  }
+  if (x == endValue_) hide();
+  position_ = x;
+  const double fraction = (x - startValue_) / (endValue_ - startValue_);
+  percentage_ = static_cast<int>(fraction * 100);
+  if (isVisible()) {
+    repaint();
+    LetTheScreenCatchUp();
+  }
+  return true;
+}
+
+Progress TProgressDialog::AsProgress() {
+  return [this](std::int64_t done, std::int64_t total) {
+    const double fraction = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0;
+    return UpdateProgress(startValue_ + (endValue_ - startValue_) * fraction);
+  };
+}
+
+void TProgressDialog::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), WindowFaceColour());
+  painter.setPen(Qt::black);
+  painter.drawRect(kShapeLeft, kShapeTop, kShapeWidth - 1, kShapeHeight - 1);
+  if (percentage_ < 0) return;
+  // The bar: rows inside the outline, from its left edge to X (end pixel left out).
+  const int barEnd = static_cast<int>((position_ - startValue_) * kShapeWidth /
+                                      (endValue_ - startValue_) + kShapeLeft);
+  if (barEnd > kShapeLeft + 1) {
+    painter.fillRect(QRect(kShapeLeft + 1, kShapeTop + 1,
+                           std::min(barEnd, kShapeLeft + kShapeWidth - 1) - kShapeLeft - 1,
+                           kShapeHeight - 2),
+                     Qt::blue);
+  }
+  QFont bold = font();
+  bold.setBold(true);
+  painter.setFont(bold);
+  const QString text = QStringLiteral(" %1% ").arg(percentage_);
+  const QFontMetrics metrics(bold);
+  const int width = metrics.horizontalAdvance(text);
+  // Right of the message, kept inside the dialog so that "100%" is never cut.
+  const QRect cell(std::min(186 + width / 2, 237 - width), 8, width, metrics.height());
+  painter.fillRect(cell, WindowFaceColour());
+  painter.setPen(Qt::black);
+  painter.drawText(cell.left(), cell.top() + metrics.ascent(), text);
+}
+
+void TProgressDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    stopped_ = true;
+    event->accept();
+    return;
+  }
+  event->ignore();
+}
+
+}  // namespace krv

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/progress.h"
+
+class QLabel;
+
+namespace krv {
+
+// The progress dialog ("Wait..."): a message, a bar and a percentage. The computation that needs
+// it creates it (it shows itself at once), calls UpdateProgress as it goes and destroys it when
+// done. Esc marks it stopped. While it is on screen it is application-modal, so the windows take
+// no input until the computation ends.
+class TProgressDialog : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `message` (at most 99 characters are kept); `endValue` is the position of 100 %,
+  // `startValue` that of 0 % (it may be the larger one; the two must differ).
+  TProgressDialog(const QString& message, double endValue, double startValue);
+
+  // Reports position x. Only about one call in twenty does anything: each call first draws from
+  // the program's random stream and returns true at once unless the draw modulo 100 is at most 4.
+  // A call that passes the gate returns false when the dialog was stopped; otherwise it shows the
+  // dialog again at the start position, hides it at the end position, and draws the bar and the
+  // percentage for x.
+  bool UpdateProgress(double x);
+
+  // The core's progress callback over this dialog: done / total is reported as the position
+  // start + (end - start) * done / total; returning false asks the computation to stop.
+  Progress AsProgress();
+
+  const QString& Message() const { return message_; }
+  bool Stopped() const { return stopped_; }
+  // The position drawn last, and its percentage (-1 before the first drawing update).
+  double Position() const { return position_; }
+  int Percentage() const { return percentage_; }
+
+  // The bar's outline (Shape1): left, top, width, height.
+  static constexpr int kShapeLeft = 4;
+  static constexpr int kShapeTop = 28;
+  static constexpr int kShapeWidth = 229;
+  static constexpr int kShapeHeight = 29;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QString message_;
+  double startValue_;
+  double endValue_;
+  bool stopped_ = false;
+  double position_ = 0;
+  int percentage_ = -1;
+  QLabel* label1_ = nullptr;
+};
+
+}  // namespace krv

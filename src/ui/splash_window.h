@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+namespace krv {
+
+// The splash window: borderless, 387 x 252, centred on the screen, showing the splash picture
+// while the program starts.
+class TSplashWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  TSplashWindow();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  // A click on the splash puts it away early.
+  void mousePressEvent(QMouseEvent* event) override;
+};
+
+}  // namespace krv

@@ -1,0 +1,124 @@
+#include "ui/statistics_window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+#include "core/interpretation.h"
+#include "core/number_format.h"
+#include "ui/chart_view.h"
+#include "ui/dialogs.h"
+#include "ui/interpretation_group.h"
+#include "ui/qpainter_canvas.h"
+#include "ui/window_layout.h"
+
+namespace krv {
+namespace {
+
+// One row of the results frame: caption, the edit's top, and the statistic's formula as drawn
+// beside it (N elements s_i, mean m, SS the sum of squared deviations).
+struct TResultRow {
+  const char* Caption;
+  int Top;
+  const char* Formula;
+};
+
+const TResultRow kRows[] = {
+    {"Sum", 47, "S = \u03A3 s\u1D62"},
+    {"Square sum", 112, "Q = \u03A3 s\u1D62\u00B2"},
+    {"Mean", 179, "m = S / N"},
+    {"Standard deviation (unbiased)", 245, "\u221A( SS / (N \u2212 1) )"},
+    {"Standard deviation (biased)", 311, "\u221A( SS / N )"},
+    {"Variance (unbiased)", 374, "SS / (N \u2212 1)"},
+    {"Variance (biased)", 438, "SS / N"},
+};
+
+QLineEdit* ResultEdit(QWidget* parent, int left, int top, int width) {
+  auto* edit = new QLineEdit(QStringLiteral("0"), parent);
+  edit->setReadOnly(true);
+  edit->setFocusPolicy(Qt::ClickFocus);
+  Place(edit, left, top, width, 21);
+  return edit;
+}
+
+// The grey frame with curved corners around the rows (Shape1), with each row's formula.
+class TResultsFrame : public QWidget {
+ public:
+  explicit TResultsFrame(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
+    painter.drawRoundedRect(QRectF(1, 1, width() - 2, height() - 2), 12, 12);
+    QFont formulaFont(InstalledFace("Arial"));
+    formulaFont.setPixelSize(14);
+    formulaFont.setItalic(true);
+    painter.setFont(formulaFont);
+    painter.setPen(QColor(0x00, 0x00, 0x66));
+    for (const TResultRow& row : kRows) {
+      painter.drawText(QRect(432 - x(), row.Top - y(), 140, 21), Qt::AlignLeft | Qt::AlignVCenter,
+                       QString::fromUtf8(row.Formula));
+    }
+  }
+};
+
+}  // namespace
+
+TForm20::TForm20() : TChartWindow(QStringLiteral("Main statistical results"), 586, 498) {
+  GroupBox1 = new TSourceDataBox(this, 16, 16, 161, 77);
+  RadioGroup1 = new TInterpretationGroup(this, 16, 104, 76, 155, TInterpretation::Quote);
+  MakeLabel(this, QStringLiteral("min  ="), 20, 252);
+  Edit9 = ResultEdit(this, 56, 250, 121);
+  MakeLabel(this, QStringLiteral("max ="), 20, 276);
+  Edit10 = ResultEdit(this, 56, 273, 121);
+  Button1 = MakeButton(this, QStringLiteral("Close"), 100, 461, 75, 25);
+  Place(new TResultsFrame(this), 216, 20, 361, 465);
+
+  QLineEdit** edits[] = {&Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8};
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    MakeLabel(this, QString::fromUtf8(kRows[i].Caption), 228, kRows[i].Top - 18);
+    *edits[i] = ResultEdit(this, 300, kRows[i].Top, 129);
+  }
+
+  connect(RadioGroup1, &TInterpretationGroup::Clicked, this, [this] { RadioGroup1Click(); });
+  connect(Button1, &QPushButton::clicked, this, &QWidget::close);
+
+}
+
+QLabel* TForm20::Label1() const { return GroupBox1->Label(); }
+
+void TForm20::SetupData(std::span<const double> quotes) {
+  quotes_.assign(quotes.begin(), quotes.end());
+  returns_ = ComputeReturns(quotes_);
+  RadioGroup1->SetInterpretation(TInterpretation::Quote);
+  Recompute();
+}
+
+void TForm20::RadioGroup1Click() { Recompute(); }
+
+void TForm20::Recompute() {
+  const std::vector<double> series =
+      DeriveSeries(quotes_, returns_, RadioGroup1->Interpretation());
+  const Result<TMainStatistics> statistics = ComputeMainStatistics(series);
+  if (!statistics) {
+    ShowError(statistics.error());
+    return;
+  }
+  const std::pair<QLineEdit*, double> fields[] = {
+      {Edit2, statistics->Sum},        {Edit3, statistics->SquareSum},
+      {Edit4, statistics->Mean},       {Edit5, statistics->SdUnbiased},
+      {Edit6, statistics->SdBiased},   {Edit7, statistics->VarianceUnbiased},
+      {Edit8, statistics->VarianceBiased}, {Edit9, statistics->Minimum},
+      {Edit10, statistics->Maximum}};
+  for (const auto& [edit, value] : fields) {
+    edit->setText(QString::fromStdString(FormatGeneral(value)));
+    edit->setCursorPosition(0);
+  }
+}
+
+}  // namespace krv

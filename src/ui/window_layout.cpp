@@ -1,0 +1,46 @@
+#include "ui/window_layout.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include "chart/chart_frame.h"
+#include "ui/qpainter_canvas.h"
+
+namespace krv {
+
+void Place(QWidget* widget, int left, int top, int width, int height) {
+  widget->setGeometry(left, top, width, height);
+}
+
+void SetFixedClientSize(QWidget* window, int width, int height) {
+  window->setFixedSize(width, height);
+}
+
+QColor WindowFaceColour() {
+  return QColor(kWindowColour.Red, kWindowColour.Green, kWindowColour.Blue);
+}
+
+QFont ControlFont() {
+  QFont font(InstalledFace("MS Sans Serif"));
+  font.setPixelSize(11);
+  return font;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int top, int width,
+                        int height) {
+  auto* button = new QPushButton(caption, parent);
+  Place(button, left, top, width, height);
+  return button;
+}
+
+}  // namespace krv

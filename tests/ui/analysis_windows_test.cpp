@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+#include "analysis_window_support.h"
+#include "ui/chart_view.h"
+#include "ui/partial_correlation_window.h"
+#include "ui/rs_analysis_window.h"
+#include "ui/variance_plot_window.h"
+#include "ui/variogram_window.h"
+#include "ui/volatility_window.h"
+
+namespace krv::testing {
+namespace {
+
+// The number of distinct colours in an image: a drawn chart has many, an empty frame few.
+int ColourCount(const QImage& image) {
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+  return static_cast<int>(colours.size());
+}
+
+TEST(AnalysisWindows, EveryChartCopiesAndSavesItsImageAndTheWindowCloses) {
+  TErrorLog errors;
+  TAnalysisSession session("dax.txt", "cac.txt");
+  struct Case {
+    const char* name;
+    std::function<TChartWindow*()> open;
+    QPushButton* (*close)(TChartWindow*);
+  };
+  const Case cases[] = {
+      {"rs",
+       [&]() -> TChartWindow* {
+         TForm3* window = OpenWith<TForm3>(session.main.Button1);
+         if (window) window->BitBtn1->click();
+         return window;
+       },
+       [](TChartWindow* w) { return static_cast<TForm3*>(w)->Button1; }},
+      {"variance", [&]() -> TChartWindow* { return OpenWith<TForm7>(session.main.Button5); },
+       [](TChartWindow* w) { return static_cast<TForm7*>(w)->Button1; }},
+      {"variogram", [&]() -> TChartWindow* { return OpenWith<TForm9>(session.main.Button6); },
+       [](TChartWindow* w) { return static_cast<TForm9*>(w)->Button1; }},
+      {"correlation", [&]() -> TChartWindow* { return OpenWith<TForm5>(session.main.Button4); },
+       [](TChartWindow* w) { return static_cast<TForm5*>(w)->Button1; }},
+      {"volatility", [&]() -> TChartWindow* { return OpenWith<TForm8>(session.main.Button3); },
+       [](TChartWindow* w) { return static_cast<TForm8*>(w)->Button1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPointer<TChartWindow> window = c.open();
+    ASSERT_FALSE(window.isNull());
+    window->ChartView()->CopyImage();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), window->size());
+    EXPECT_GT(ColourCount(copied), 4);
+
+    const std::string path = session.Path((std::string(c.name) + ".png").c_str());
+    TFileAnswer answer(QString::fromStdString(path));
+    window->ChartView()->SaveImageAs();
+    EXPECT_EQ(answer.Asked(), 1);
+    const QImage saved(QString::fromStdString(path));
+    EXPECT_EQ(saved.size(), window->size());
+
+    QTest::mouseClick(c.close(window), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+  }
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
+TEST(AnalysisWindows, TheShortestDataSetOpensEveryWindowButTheRsAnalysis) {
+  TErrorLog errors;
+  TAnalysisSession session("dax.txt");
+  std::vector<double> quotes;
+  for (int i = 0; i < 20; ++i) quotes.push_back(50 + (i * 5) % 7);
+  ASSERT_TRUE(session.main.LoadDataSet(
+      1, WriteDataFile(session.folder.path().string(), "twenty.txt", "twenty", quotes)));
+
+  std::unique_ptr<TForm7> variance(OpenWith<TForm7>(session.main.Button5));
+  ASSERT_NE(variance, nullptr);
+  EXPECT_EQ(variance->Range(), 10);  // 10 .. floor(Q/2) = 10
+  variance->BitBtn2->click();
+  EXPECT_EQ(session.Exported("variance_plot.prn"), [&] {
+    session.Batch({"variance", session.Path("twenty.txt")});
+    return session.BatchExported("variance_plot.prn");
+  }());
+
+  std::unique_ptr<TForm9> variogram(OpenWith<TForm9>(session.main.Button6));
+  ASSERT_NE(variogram, nullptr);
+  EXPECT_EQ(variogram->Settings().Range, 1);  // 1 .. 2, starting near 0.05 Q
+  variogram->BitBtn1->click();
+  EXPECT_EQ(session.Exported("variogram.prn"), [&] {
+    session.Batch({"variogram", session.Path("twenty.txt")});
+    return session.BatchExported("variogram.prn");
+  }());
+
+  // Only lags 0 .. 9 exist, and the range is fixed at 10.
+  std::unique_ptr<TForm5> correlation(OpenWith<TForm5>(session.main.Button4));
+  ASSERT_NE(correlation, nullptr);
+  EXPECT_EQ(correlation->Settings().Range, 10);
+  EXPECT_EQ(correlation->Chart().Points.size(), 10u);
+
+  std::unique_ptr<TForm8> volatility(OpenWith<TForm8>(session.main.Button3));
+  ASSERT_NE(volatility, nullptr);
+  EXPECT_EQ(volatility->Analysis().BlockCount(), 4);
+
+  EXPECT_EQ(OpenWith<TForm3>(session.main.Button1), nullptr);
+  ASSERT_EQ(errors.Messages().size(), 1u);
+  EXPECT_EQ(errors.Messages()[0], rs_messages::kTooShort);
+}
+
+}  // namespace
+}  // namespace krv::testing

@@ -1,0 +1,190 @@
+#include "ui/harch_simulation_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "batch/batch_runner.h"
+#include "core/random_stream.h"
+#include "core/simulation_params.h"
+#include "ui/progress_dialog.h"
+#include "window_test_support.h"
+
+namespace krv {
+namespace {
+
+using testing::ReadFileText;
+using testing::TempDir;
+
+std::unique_ptr<TForm17> OpenWindow() {
+  auto window = std::make_unique<TForm17>();
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  window->show();
+  window->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  return window;
+}
+
+// The table as "from-to:c" per row.
+std::vector<std::string> Table(const QTableWidget* grid) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < grid->rowCount(); ++row) {
+    rows.push_back((grid->item(row, 0)->text() + "-" + grid->item(row, 1)->text() + ":" +
+                    grid->item(row, 2)->text())
+                       .toStdString());
+  }
+  return rows;
+}
+
+// Types `text` into a cell and commits it with Return, as a user leaving the cell does.
+void TypeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(grid->window()));
+  grid->setFocus();
+  grid->setCurrentCell(row, column);
+  grid->editItem(grid->item(row, column));
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, grid);
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the grid commits the typed text by a queued call
+}
+
+TEST(HarchSimulationWindow, OpensWithOneLagRangesAndGeneratesConstantVariance) {
+  const auto window = OpenWindow();
+  EXPECT_EQ(window->windowTitle(), "HARCH simulation");
+  EXPECT_EQ(Table(window->StringGrid1),
+            (std::vector<std::string>{"1-1:0", "2-2:0", "3-3:0", "4-4:0"}));
+  EXPECT_EQ(window->Edit1->text(), "0.0001");
+  EXPECT_EQ(window->Edit10->text(), "4");
+  EXPECT_FALSE(window->BitBtn1->isEnabled());
+
+  window->ScrollBar4->setValue(200);
+  // The progress dialog is up while the generation runs (it lets events through as it draws).
+  QStringList messages;
+  QTimer::singleShot(0, window.get(), [&messages] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<TProgressDialog*>(widget); dialog && dialog->isVisible()) {
+        messages << dialog->Message();
+      }
+    }
+  });
+  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+  EXPECT_EQ(messages, QStringList{QStringLiteral("HARCH is calculating...")});
+  ASSERT_TRUE(window->BitBtn1->isEnabled());
+  for (int k = 1; k <= 200; ++k) ASSERT_EQ(window->Series().Variance[k], static_cast<long double>(0.0001)) << k;
+  TempDir folder;
+  testing::TFileAnswer answer(QString::fromStdString(folder.file("harch.txt")));
+  QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+  EXPECT_EQ(ReadFileText(folder.file("harch.txt")).substr(0, 10), "HARCH(4)\r\n");
+}
+
+TEST(HarchSimulationWindow, LeavingACellKeepsTheRangesContiguous) {
+  struct Case {
+    const char* name;
+    int row, column;
+    const char* typed;
+    std::vector<std::string> table;
+  };
+  const Case cases[] = {
+      {"first from returns to 1", 0, 0, "5", {"1-1:0", "2-2:0", "3-3:0", "4-4:0"}},
+      {"a longer first range shifts the rest", 0, 1, "10",
+       {"1-10:0", "11-11:0", "12-12:0", "13-13:0"}},
+      {"a weight becomes its absolute value", 2, 2, "-0.2", {"1-1:0", "2-2:0", "3-3:0.2", "4-4:0"}},
+      {"letters read as 0", 1, 2, "abc", {"1-1:0", "2-2:0", "3-3:0", "4-4:0"}},
+      {"a to below its from is raised", 2, 1, "-1", {"1-1:0", "2-2:0", "3-3:0", "4-4:0"}},
+      {"a fraction is kept", 3, 1, "7.5", {"1-1:0", "2-2:0", "3-3:0", "4-7.5:0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto window = OpenWindow();
+    TypeIntoCell(window->StringGrid1, c.row, c.column, QString::fromLatin1(c.typed));
+    EXPECT_EQ(Table(window->StringGrid1), c.table);
+  }
+}
+
+TEST(HarchSimulationWindow, ModelSizeAddsAndDropsRows) {
+  const auto window = OpenWindow();
+  TypeIntoCell(window->StringGrid1, 1, 2, QStringLiteral("0.1"));
+  window->ScrollBar3->setValue(6);
+  EXPECT_EQ(window->Edit10->text(), "6");
+  EXPECT_EQ(Table(window->StringGrid1),
+            (std::vector<std::string>{"1-1:0", "2-2:0.1", "3-3:0", "4-4:0", "5-5:0", "6-6:0"}));
+  window->ScrollBar3->setValue(3);
+  EXPECT_EQ(Table(window->StringGrid1), (std::vector<std::string>{"1-1:0", "2-2:0.1", "3-3:0"}));
+  window->ScrollBar4->setValue(50);
+  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+  window->ScrollBar3->setValue(5);  // after the generation: the title keeps its L
+  TempDir folder;
+  testing::TFileAnswer answer(QString::fromStdString(folder.file("harch.txt")));
+  QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+  EXPECT_EQ(ReadFileText(folder.file("harch.txt")).substr(0, 10), "HARCH(3)\r\n");
+}
+
+TEST(HarchSimulationWindow, RangeEndsAboveTheLargestLagAreRefused) {
+  const auto window = OpenWindow();
+  window->ScrollBar4->setValue(50);
+  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+  ASSERT_TRUE(window->Series().Generated);
+  const std::vector<long double> before(window->Series().X.begin(),
+                                        window->Series().X.begin() + 51);
+  TypeIntoCell(window->StringGrid1, 3, 1, QStringLiteral("20001"));
+  testing::TErrorLog errors;
+  const std::uint64_t state = ProgramRandomStream().State();
+  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+  ASSERT_EQ(errors.Messages(), std::vector<std::string>{kHarchLagLimitMessage});
+  EXPECT_EQ(ProgramRandomStream().State(), state);  // nothing simulated, no progress drawn
+  EXPECT_EQ(std::vector<long double>(window->Series().X.begin(),
+                                     window->Series().X.begin() + 51),
+            before);
+  EXPECT_TRUE(window->BitBtn1->isEnabled());
+
+  TypeIntoCell(window->StringGrid1, 3, 1, QStringLiteral("20000"));
+  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+  EXPECT_EQ(errors.Messages().size(), 1u);
+  EXPECT_NE(ProgramRandomStream().State(), state);
+}
+
+TEST(HarchSimulationWindow, GenerationDrawsTheProgressGateOncePerStep) {
+  const auto window = OpenWindow();
+  TypeIntoCell(window->StringGrid1, 0, 2, QStringLiteral("0.1"));
+  TypeIntoCell(window->StringGrid1, 2, 2, QStringLiteral("0.05"));
+  window->ScrollBar4->setValue(300);
+  ProgramRandomStream().SetState(1);
+  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+  const std::uint64_t after = ProgramRandomStream().State();
+
+  // The same record from the same state, with one gate draw of the progress dialog per step.
+  ProgramRandomStream().SetState(1);
+  TSimulatedSeries expected(HarchSimulationCapacity);
+  const Status status = GenerateHarch(
+      window->Params(), 300,
+      [](std::int64_t, std::int64_t) {
+        UniformInt(32768);
+        return true;
+      },
+      expected);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(ProgramRandomStream().State(), after);
+  for (int t = 0; t <= 300; ++t) ASSERT_EQ(window->Series().X[t], expected.X[t]) << t;
+}
+
+TEST(HarchSimulationWindow, LeavingC0ShowsItsAbsoluteValue) {
+  const auto window = OpenWindow();
+  window->Edit1->setFocus(Qt::MouseFocusReason);
+  window->Edit1->selectAll();
+  QTest::keyClicks(window->Edit1, QStringLiteral("-0.3"));
+  window->BitBtn2->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(window->Edit1->text(), "0.3");
+  EXPECT_EQ(window->Params().c0, 0.3);
+}
+
+}  // namespace
+}  // namespace krv

@@ -1,0 +1,236 @@
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <fstream>
+#include <QPushButton>
+#include <QTest>
+
+#include "batch/batch_runner.h"
+#include "ui/frequency_distribution_window.h"
+#include "ui/graph_window.h"
+#include "ui/statistics_window.h"
+#include "window_test_support.h"
+
+namespace krv {
+namespace {
+
+using testing::ExampleFile;
+using testing::TErrorLog;
+using testing::TFileAnswer;
+using testing::WriteDataFile;
+
+// The windows opened since `before`, newest last.
+template <class TWindow>
+std::vector<TWindow*> NewWindows(const QWidgetList& before) {
+  std::vector<TWindow*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (before.contains(widget)) continue;
+    if (auto* window = qobject_cast<TWindow*>(widget)) windows.push_back(window);
+  }
+  return windows;
+}
+
+std::vector<double> Repeated(double value, int count) {
+  return std::vector<double>(static_cast<std::size_t>(count), value);
+}
+
+// The enabled state of every command, in one string: buttons, then menu items.
+std::string EnabledState(const TForm1& window) {
+  std::string state;
+  for (const QPushButton* button :
+       {window.Button8, window.BitBtn1, window.BitBtn3, window.BitBtn2, window.BitBtn4,
+        window.Button9, window.BitBtn5, window.BitBtn6, window.BitBtn7, window.BitBtn8,
+        window.Button1, window.Button5, window.Button3, window.Button4, window.Button6,
+        window.Button7, window.Button2}) {
+    state += button->isEnabled() ? '1' : '0';
+  }
+  state += ' ';
+  for (const QAction* item :
+       {window.Loaddataset11, window.Loaddataset21, window.Exit1, window.Graph1, window.Returns1,
+        window.RSanalysis1, window.Partialcorrelation1, window.Varianceplot1, window.Fine1,
+        window.Variogram1, window.Empiricaldensity1, window.GARCH1, window.TARCH1, window.HARCH1,
+        window.EstimateARCHGARCH1, window.About2}) {
+    state += item->isEnabled() ? '1' : '0';
+  }
+  return state;
+}
+
+TEST(MainWindow, EnablesTheCommandsOfEachLoadedDataSet) {
+  TForm1 window;
+  // Buttons: 1, Load, Edit, Graph, Returns | 2, Load, Edit, Graph, Returns | six analyses, Exit.
+  EXPECT_EQ(EnabledState(window), "11100" "11100" "0000001 " "1110000000011101");
+  ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
+  EXPECT_EQ(EnabledState(window), "11100" "11111" "0000001 " "1110000000011101");
+  ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
+  EXPECT_EQ(EnabledState(window), "11111" "11111" "1111111 " "1111111111111111");
+  EXPECT_EQ(window.Edit1->text(), "DAX daily close 1991-1998");
+  EXPECT_EQ(window.Edit2->text(), "1860");
+  EXPECT_EQ(window.Edit3->text(), QFileInfo(ExampleFile("dax.txt")).absoluteFilePath());
+}
+
+TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
+  testing::TempDir folder;
+  const std::string dir = folder.path().string();
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    return QString::fromStdString(dir + "/" + name);
+  };
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += "1.5\n";
+  std::string tooLong = "title\n";
+  for (int i = 0; i < 50000; ++i) tooLong += "2\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"title_only.txt", "title\n", "Unsufficient lenght of data..."},
+      {"nineteen.txt", "t\n" + twenty.substr(4), "Unsufficient lenght of data..."},
+      {"plus.txt", "t\n" + twenty + "+5\n", "Non mathematical symbol..."},
+      {"long_line.txt", "t\n" + std::string(99, '1') + "\n" + twenty,
+       "Some lines longer than 100..."},
+      {"large.txt", "t\n" + twenty + "1.0000001e15\n", "One of data is too large (>1e+15)..."},
+      {"zero.txt", "t\n" + twenty + "   \n", "One of data is ZERO..."},
+      {"negative.txt", "t\n" + twenty + "-3\n", "One of data is negative..."},
+      {"too_long.txt", tooLong, "File is too long... (>50000)"},
+      {"missing.txt", "", "Unsufficient lenght of data..."},
+  };
+  TForm1 window;
+  ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
+  const std::string stateBefore = EnabledState(window);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = std::string(c.name) == "missing.txt"
+                             ? QString::fromStdString(dir + "/missing.txt")
+                             : write(c.name, c.bytes);
+    TErrorLog errors;
+    EXPECT_FALSE(window.LoadDataSet(2, path));
+    EXPECT_EQ(errors.Messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(window.Edit4->text(), "CAC 40 daily close 1991-1998");
+    EXPECT_EQ(window.Edit5->text(), "1860");
+    EXPECT_EQ(window.Edit6->text(), QFileInfo(ExampleFile("cac.txt")).absoluteFilePath());
+    EXPECT_EQ(window.DataSet(2).Count, 1860);
+    EXPECT_EQ(EnabledState(window), stateBefore);
+    // The failed file is the row's file now: "Edit data" opens it for correction.
+    EXPECT_EQ(window.DataSet(2).FileName, QFileInfo(path).absoluteFilePath().toStdString());
+  }
+}
+
+TEST(MainWindow, LoadsThroughTheOpenDialogAndCancelsQuietly) {
+  TForm1 window;
+  {
+    TFileAnswer cancel{QString()};
+    QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(cancel.Asked(), 1);
+    EXPECT_FALSE(window.BitBtn2->isEnabled());
+    EXPECT_EQ(window.Edit1->text(), " ");
+  }
+  TFileAnswer answer(ExampleFile("dax.txt"));
+  window.Loaddataset11->trigger();
+  EXPECT_EQ(answer.Asked(), 1);
+  EXPECT_EQ(window.Edit2->text(), "1860");
+  EXPECT_EQ(QDir::currentPath(), QFileInfo(ExampleFile("dax.txt")).absolutePath());
+}
+
+TEST(MainWindow, StatisticsButtonsDoNothingForAnEmptyDataSet) {
+  TForm1 window;
+  ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
+  const QWidgetList before = QApplication::topLevelWidgets();
+  QTest::mouseClick(window.Button8, Qt::LeftButton);
+  EXPECT_TRUE(NewWindows<TForm20>(before).empty());
+  QTest::mouseClick(window.Button9, Qt::LeftButton);
+  const std::vector<TForm20*> opened = NewWindows<TForm20>(before);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]->Label1()->text(), "CAC 40 daily close 1991-1998");
+  for (TForm20* w : opened) delete w;
+}
+
+TEST(MainWindow, EachGraphPressOpensAWindowThatKeepsItsData) {
+  TForm1 window;
+  ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
+  const QWidgetList before = QApplication::topLevelWidgets();
+  QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
+  QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
+  std::vector<TForm2*> graphs = NewWindows<TForm2>(before);
+  ASSERT_EQ(graphs.size(), 2u);
+  EXPECT_NE(graphs[0], graphs[1]);
+  ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("cac.txt")));
+  for (TForm2* graph : graphs) {
+    EXPECT_EQ(graph->Chart().Title, "DAX daily close 1991-1998");
+    EXPECT_EQ(graph->Chart().Series[0], LoadDataFile(ExampleFile("dax.txt").toStdString())->Values);
+    delete graph;
+  }
+}
+
+TEST(MainWindow, BothReturnsCommandsShowLogarithmicReturnsAfterALeadingZero) {
+  TForm1 window;
+  ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
+  ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("dax.txt")));
+  const QWidgetList before = QApplication::topLevelWidgets();
+  QTest::mouseClick(window.BitBtn4, Qt::LeftButton);
+  QTest::mouseClick(window.BitBtn8, Qt::LeftButton);
+  std::vector<TForm2*> graphs = NewWindows<TForm2>(before);
+  ASSERT_EQ(graphs.size(), 2u);
+  const std::vector<double>& quotes = window.DataSet(1).Values;
+  for (TForm2* graph : graphs) {
+    const std::vector<double>& points = graph->Chart().Series[0];
+    EXPECT_EQ(graph->Chart().Title, "Returns of DAX daily close 1991-1998");
+    ASSERT_EQ(points.size(), quotes.size());
+    EXPECT_EQ(points[0], 0.0);
+    EXPECT_DOUBLE_EQ(points[1], std::log(quotes[1] / quotes[0]));
+    EXPECT_DOUBLE_EQ(points.back(), std::log(quotes.back() / quotes[quotes.size() - 2]));
+    delete graph;
+  }
+}
+
+TEST(MainWindow, ShowsATitleWithMarkupAsPlainText) {
+  testing::TempDir folder;
+  const std::string title = "<b>x</b> <img src=y.png>";
+  const QString path = WriteDataFile(folder.path().string(), "markup.txt", title,
+                                     Repeated(2.0, 25));
+  TForm1 window;
+  ASSERT_TRUE(window.LoadDataSet(1, path));
+  EXPECT_EQ(window.Edit1->text().toStdString(), title);
+  const QWidgetList before = QApplication::topLevelWidgets();
+  QTest::mouseClick(window.Button7, Qt::LeftButton);
+  std::vector<TForm10*> opened = NewWindows<TForm10>(before);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]->Label1()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(opened[0]->Label1()->text().toStdString(), title);
+  delete opened[0];
+}
+
+TEST(MainWindow, EditDataStartsTheEditorOnTheFileWithoutAShell) {
+  std::vector<std::pair<QString, QStringList>> started;
+  TForm1::SetEditorStarter([&](const QString& program, const QStringList& arguments) {
+    started.emplace_back(program, arguments);
+  });
+  qputenv("VISUAL", "my editor; rm -rf");
+  TForm1 window;
+  QTest::mouseClick(window.BitBtn3, Qt::LeftButton);
+  ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
+  QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
+  qunsetenv("VISUAL");
+  qputenv("EDITOR", "nano");
+  QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
+  qunsetenv("EDITOR");
+  EXPECT_EQ(TForm1::EditorProgram(), "xdg-open");
+  TForm1::SetEditorStarter({});
+  ASSERT_EQ(started.size(), 3u);
+  // Before any file was chosen the editor gets one empty argument.
+  EXPECT_EQ(started[0].first, "my editor; rm -rf");
+  EXPECT_EQ(started[0].second, QStringList{QString()});
+  EXPECT_EQ(started[1].second, QStringList{QFileInfo(ExampleFile("cac.txt")).absoluteFilePath()});
+  EXPECT_EQ(started[2].first, "nano");
+}
+
+}  // namespace
+}  // namespace krv

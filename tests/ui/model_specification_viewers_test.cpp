@@ -1,0 +1,42 @@
+#include "ui/model_specification_viewers.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <functional>
+#include <memory>
+
+namespace krv {
+namespace {
+
+TEST(ModelSpecificationViewers, EachShowsItsFormulaPictureAtItsSize) {
+  struct Case {
+    const char* caption;
+    std::function<TSpecificationViewer*()> open;
+    QSize client;
+  };
+  const Case cases[] = {{"ARCH specification", [] { return new TForm12(); }, {413, 209}},
+                        {"GARCH specification", [] { return new TForm14(); }, {411, 209}},
+                        {"HARCH specification", [] { return new TForm16(); }, {413, 209}},
+                        {"TARCH specification", [] { return new TForm19(); }, {491, 259}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const std::unique_ptr<TSpecificationViewer> viewer(c.open());
+    viewer->setAttribute(Qt::WA_DeleteOnClose, false);
+    viewer->show();
+    EXPECT_EQ(viewer->windowTitle(), c.caption);
+    EXPECT_EQ(viewer->size(), c.client);
+    // The picture fills the client area and holds text: dark pixels on its white card.
+    const QImage image = viewer->grab().toImage();
+    ASSERT_EQ(image.size(), c.client);
+    int dark = 0;
+    for (int y = 10; y < image.height() - 10; ++y) {
+      for (int x = 10; x < image.width() - 10; ++x) dark += qGray(image.pixel(x, y)) < 100;
+    }
+    EXPECT_GT(dark, 500);
+    EXPECT_EQ(image.pixel(image.width() / 2, 4) & 0xFFFFFF, 0x000066u);  // the card's frame
+  }
+}
+
+}  // namespace
+}  // namespace krv

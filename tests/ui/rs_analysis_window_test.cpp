@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "analysis_window_support.h"
+#include "chart/rs_painter.h"
+#include "core/rs_analysis.h"
+#include "ui/analysis_controls.h"
+#include "ui/chart_view.h"
+#include "ui/rs_analysis_window.h"
+
+namespace krv::testing {
+namespace {
+
+// The pixels of the log plot's main line colour in the window's chart.
+int MainLinePixels(const TForm3& window) {
+  const QImage image = window.ChartView()->RenderImage();
+  const QRgb main = qRgb(0, 64, 128);
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == main;
+  return count;
+}
+
+// The segment table as korvane-batch rs prints it: flag ("-" for none), range and the three
+// numbers, one line per segment.
+std::string GridAsBatchLines(const QTableWidget& grid) {
+  std::string lines;
+  for (int row = 1; row < grid.rowCount(); ++row) {
+    const std::string flag = grid.item(row, 0)->text().toStdString();
+    lines += (flag.empty() ? "-" : flag);
+    for (int column = 1; column < 5; ++column)
+      lines += "  " + grid.item(row, column)->text().toStdString();
+    lines += "\n";
+  }
+  return lines;
+}
+
+// The segment lines of korvane-batch rs's output (after its three heading lines).
+std::string BatchSegmentLines(const std::string& out) {
+  std::istringstream in(out);
+  std::string line, lines;
+  for (int skipped = 0; std::getline(in, line);) {
+    if (skipped < 3) {
+      ++skipped;
+      continue;
+    }
+    lines += line + "\n";
+  }
+  return lines;
+}
+
+class RsAnalysisWindowTest : public ::testing::Test {
+ protected:
+  // Runs korvane-batch rs on the data file with the extra words and returns its stdout; its
+  // exports go to the "batch" folder.
+  std::string RunBatch(std::vector<std::string> extra) {
+    const std::string out = session.Path("batch");
+    std::filesystem::create_directories(out);
+    std::vector<std::string> words{"rs", session.Path("dax.txt"), "--out", out};
+    words.insert(words.end(), extra.begin(), extra.end());
+    const BatchRun run = RunBatchWords(words);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return run.out;
+  }
+
+  // The window's two exports equal korvane-batch's for the same settings.
+  void ExpectExportsMatchBatch(TForm3& window, std::vector<std::string> extra) {
+    RunBatch(std::move(extra));
+    window.BitBtn2->click();
+    for (const char* name : {"rs.prn", "h_plot.prn"}) {
+      SCOPED_TRACE(name);
+      const std::string exported = session.Exported(name);
+      EXPECT_FALSE(exported.empty());
+      EXPECT_EQ(exported, ReadFileText(session.Path("batch") + "/" + name));
+    }
+  }
+
+  TErrorLog errors;
+  TAnalysisSession session{"dax.txt"};
+};
+
+TEST_F(RsAnalysisWindowTest, OpensWithTheDataSetAndComputesNothingBeforeCalculate) {
+  std::unique_ptr<TForm3> window(OpenWith<TForm3>(session.main.Button1));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), "RS analysis");
+  EXPECT_EQ(window->Label4()->text(), session.main.Edit1->text());
+  EXPECT_EQ(window->Edit1->text(), "1860");
+  EXPECT_EQ(window->Edit2->text(), "1848");
+  EXPECT_EQ(window->ScrollBar1->minimum(), 30);
+  EXPECT_EQ(window->ScrollBar1->maximum(), 296);  // floor(100 log10(924))
+  EXPECT_EQ(window->ScrollBar1->value(), 46);
+  EXPECT_DOUBLE_EQ(window->GridStep(), 0.46);
+
+  // "+", "-", Move, the chart modes and "Grid x" change no result before "Calculate".
+  window->Button3->click();
+  window->Button2->click();
+  window->UpDown1->RaiseButton()->click();
+  window->RadioButton5->click();
+  window->ScrollBar1->setValue(100);
+  EXPECT_FALSE(window->Analysis().Results().Calculated);
+  EXPECT_EQ(window->Analysis().Points().size(), 1u);
+  EXPECT_EQ(window->StringGrid1->rowCount(), 20);
+  EXPECT_EQ(window->StringGrid1->item(0, 1)->text(), "n");
+  EXPECT_EQ(window->StringGrid1->item(0, 4)->text(), "Difference");
+  EXPECT_EQ(window->StringGrid1->item(1, 1), nullptr);
+  EXPECT_TRUE(window->Edit3->text().isEmpty());
+  EXPECT_EQ(MainLinePixels(*window), 0);
+  EXPECT_EQ(window->ChartMode(), TRsChartMode::VAnalysis);
+  EXPECT_DOUBLE_EQ(window->GridStep(), 1.0);
+  // Nothing is exported before "Calculate".
+  window->BitBtn2->click();
+  EXPECT_FALSE(std::filesystem::exists(session.Path("rs.prn")));
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
+TEST_F(RsAnalysisWindowTest, CalculateFillsTheTableAndExportsAsTheBatchCommand) {
+  std::unique_ptr<TForm3> window(OpenWith<TForm3>(session.main.Button1));
+  ASSERT_NE(window, nullptr);
+  QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+  const std::string batch = RunBatch({});
+  EXPECT_EQ(window->StringGrid1->rowCount(), 2);
+  EXPECT_EQ(GridAsBatchLines(*window->StringGrid1), BatchSegmentLines(batch));
+  EXPECT_NE(batch.find("sqrt(1/N) = " + window->Edit3->text().toStdString() + "\n"),
+            std::string::npos);
+  EXPECT_GT(MainLinePixels(*window), 0);
+  ExpectExportsMatchBatch(*window, {});
+
+  // The chart modes change the log plot's export as --mode does.
+  QTest::mouseClick(window->RadioButton4, Qt::LeftButton);
+  ExpectExportsMatchBatch(*window, {"--mode", "2"});
+  QTest::mouseClick(window->RadioButton5, Qt::LeftButton);
+  ExpectExportsMatchBatch(*window, {"--mode", "3"});
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
+TEST_F(RsAnalysisWindowTest, PointEditingRefitsAndMovesTheUpDownRange) {
+  std::unique_ptr<TForm3> window(OpenWith<TForm3>(session.main.Button1));
+  ASSERT_NE(window, nullptr);
+  window->BitBtn1->click();
+  const std::vector<int> candidates = window->Analysis().Results().Candidates;
+  ASSERT_GT(candidates.size(), 4u);
+  const int last = static_cast<int>(candidates.size()) - 1;
+
+  // With only the two end points "-" does nothing.
+  QTest::mouseClick(window->Button2, Qt::LeftButton);
+  EXPECT_EQ(window->StringGrid1->rowCount(), 2);
+
+  // "+" inserts c_1; Move then ranges over the indices 1 .. M - 1.
+  QTest::mouseClick(window->Button3, Qt::LeftButton);
+  EXPECT_EQ(window->UpDown1->Minimum(), 1);
+  EXPECT_EQ(window->UpDown1->Maximum(), last - 1);
+  EXPECT_EQ(window->UpDown1->Position(), 1);
+  std::string batch = RunBatch({"--breakpoints", std::to_string(candidates[1])});
+  EXPECT_EQ(GridAsBatchLines(*window->StringGrid1), BatchSegmentLines(batch));
+
+  // Move right twice and left once puts the breakpoint on c_2.
+  QTest::mouseClick(window->UpDown1->RaiseButton(), Qt::LeftButton);
+  QTest::mouseClick(window->UpDown1->RaiseButton(), Qt::LeftButton);
+  QTest::mouseClick(window->UpDown1->LowerButton(), Qt::LeftButton);
+  EXPECT_EQ(window->UpDown1->Position(), 2);
+  batch = RunBatch({"--breakpoints", std::to_string(candidates[2])});
+  EXPECT_EQ(GridAsBatchLines(*window->StringGrid1), BatchSegmentLines(batch));
+  ExpectExportsMatchBatch(*window, {"--breakpoints", std::to_string(candidates[2])});
+
+  // A second "+" adds c_3 after it; the up-down now starts there.
+  QTest::mouseClick(window->Button3, Qt::LeftButton);
+  EXPECT_EQ(window->StringGrid1->rowCount(), 4);
+  EXPECT_EQ(window->UpDown1->Minimum(), 3);
+  EXPECT_EQ(window->UpDown1->Maximum(), last - 1);
+  batch = RunBatch({"--breakpoints", std::to_string(candidates[2]) + "," +
+                                         std::to_string(candidates[3])});
+  EXPECT_EQ(GridAsBatchLines(*window->StringGrid1), BatchSegmentLines(batch));
+
+  // "-" removes it: the up-down ranges between the neighbours of c_2 and sits on it.
+  QTest::mouseClick(window->Button2, Qt::LeftButton);
+  EXPECT_EQ(window->StringGrid1->rowCount(), 3);
+  EXPECT_EQ(window->UpDown1->Minimum(), 1);
+  EXPECT_EQ(window->UpDown1->Maximum(), last - 1);
+  EXPECT_EQ(window->UpDown1->Position(), 2);
+  QTest::mouseClick(window->Button2, Qt::LeftButton);
+  EXPECT_EQ(window->StringGrid1->rowCount(), 2);
+  EXPECT_EQ(GridAsBatchLines(*window->StringGrid1), BatchSegmentLines(RunBatch({})));
+}
+
+TEST_F(RsAnalysisWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
+  std::unique_ptr<TForm3> window(OpenWith<TForm3>(session.main.Button1));
+  ASSERT_NE(window, nullptr);
+  const std::string dax = RunBatch({});
+  ASSERT_TRUE(session.Load(1, "cac.txt"));
+  window->BitBtn1->click();
+  EXPECT_EQ(GridAsBatchLines(*window->StringGrid1), BatchSegmentLines(dax));
+  EXPECT_NE(window->Label4()->text(), session.main.Edit1->text());
+}
+
+TEST_F(RsAnalysisWindowTest, RefusesADataSetItCannotUseAndOpensNoWindow) {
+  std::vector<double> quotes;
+  for (int i = 0; i < 30; ++i) quotes.push_back(100 + (i * 7) % 11);
+  const QString path = WriteDataFile(session.folder.path().string(), "short.txt", "short", quotes);
+  ASSERT_TRUE(session.main.LoadDataSet(1, path));
+  EXPECT_EQ(OpenWith<TForm3>(session.main.Button1), nullptr);
+  ASSERT_EQ(errors.Messages().size(), 1u);
+  EXPECT_EQ(errors.Messages()[0], rs_messages::kTooShort);
+
+  // Constant quotes have constant returns: no positive R/S.
+  const QString flat = WriteDataFile(session.folder.path().string(), "flat.txt", "flat",
+                                     std::vector<double>(200, 5.0));
+  ASSERT_TRUE(session.main.LoadDataSet(1, flat));
+  EXPECT_EQ(OpenWith<TForm3>(session.main.RSanalysis1), nullptr);
+  ASSERT_EQ(errors.Messages().size(), 2u);
+  EXPECT_EQ(errors.Messages()[1], rs_messages::kNoPositiveRs);
+}
+
+TEST_F(RsAnalysisWindowTest, ExportFailureIsReportedAndTheWindowStaysUsable) {
+  std::unique_ptr<TForm3> window(OpenWith<TForm3>(session.main.Button1));
+  ASSERT_NE(window, nullptr);
+  window->BitBtn1->click();
+  // A folder in the export file's place makes the write fail.
+  std::filesystem::create_directory(session.Path("rs.prn"));
+  window->BitBtn2->click();
+  ASSERT_EQ(errors.Messages().size(), 1u);
+  EXPECT_NE(errors.Messages()[0].find("rs.prn"), std::string::npos);
+  QTest::mouseClick(window->Button3, Qt::LeftButton);
+  EXPECT_EQ(window->StringGrid1->rowCount(), 3);
+}
+
+TEST_F(RsAnalysisWindowTest, TheSegmentTableCopiesAsTabSeparatedText) {
+  std::unique_ptr<TForm3> window(OpenWith<TForm3>(session.main.Button1));
+  ASSERT_NE(window, nullptr);
+  window->BitBtn1->click();
+  window->Button3->click();
+  QTableWidget& grid = *window->StringGrid1;
+  auto cell = [&](int row, int column) { return grid.item(row, column)->text(); };
+
+  // Nothing selected: Ctrl+C copies the whole table.
+  grid.clearSelection();
+  QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+  const QString all = QGuiApplication::clipboard()->text();
+  EXPECT_EQ(all.split('\n')[0], "\tn\tH empirical\tH theoretical\tDifference");
+  EXPECT_EQ(all.split('\n')[2], cell(2, 0) + "\t" + cell(2, 1) + "\t" + cell(2, 2) + "\t" +
+                                    cell(2, 3) + "\t" + cell(2, 4));
+  EXPECT_EQ(all.count('\n'), 3);
+
+  // A selection: only its rectangle.
+  grid.setRangeSelected(QTableWidgetSelectionRange(1, 2, 2, 3), true);
+  QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            cell(1, 2) + "\t" + cell(1, 3) + "\n" + cell(2, 2) + "\t" + cell(2, 3) + "\n");
+
+  // The context menu's "Copy all" ignores the selection.
+  const QList<QAction*> actions = grid.actions();
+  ASSERT_EQ(actions.size(), 2);
+  EXPECT_EQ(actions[1]->text(), "Copy all");
+  actions[1]->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), all);
+}
+
+}  // namespace
+}  // namespace krv::testing

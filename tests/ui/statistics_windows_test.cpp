@@ -1,0 +1,306 @@
+// The graph, main statistical results and frequency distribution windows, and the dialogs they
+// share.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QPointer>
+#include <QTest>
+#include <clocale>
+#include <filesystem>
+
+#include "batch/batch_runner.h"
+#include "chart/frequency_distribution_painter.h"
+#include "core/random_stream.h"
+#include "chart/graph_chart_data.h"
+#include "ui/chart_view.h"
+#include "ui/error_dialog.h"
+#include "ui/export_folder.h"
+#include "ui/frequency_distribution_window.h"
+#include "ui/graph_window.h"
+#include "ui/interpretation_group.h"
+#include "ui/progress_dialog.h"
+#include "ui/statistics_window.h"
+#include "window_test_support.h"
+
+namespace krv {
+namespace {
+
+// Records the top of a window at every move.
+class TMoveRecorder : public QObject {
+ public:
+  TMoveRecorder(QObject* parent, std::vector<int>& tops) : QObject(parent), tops_(tops) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Move) tops_.push_back(static_cast<QWidget*>(watched)->y());
+    return false;
+  }
+
+ private:
+  std::vector<int>& tops_;
+};
+
+using testing::ExampleFile;
+using testing::TErrorLog;
+
+std::vector<double> Quotes(const char* name) {
+  return LoadDataFile(ExampleFile(name).toStdString())->Values;
+}
+
+struct TStatisticsFields {
+  std::string Sum, SquareSum, Mean, SdUnbiased, SdBiased, VarUnbiased, VarBiased, Min, Max;
+};
+
+TStatisticsFields Fields(const TForm20& window) {
+  auto text = [](const QLineEdit* edit) { return edit->text().toStdString(); };
+  return {text(window.Edit2), text(window.Edit3), text(window.Edit4),
+          text(window.Edit5), text(window.Edit6), text(window.Edit7),
+          text(window.Edit8), text(window.Edit9), text(window.Edit10)};
+}
+
+TEST(StatisticsWindow, ShowsTheStatisticsOfEachInterpretation) {
+  std::vector<double> hundredThenOnes(20, 1.0);
+  hundredThenOnes[0] = 100;
+  std::vector<double> doubling;
+  for (int i = 0; i < 20; ++i) doubling.push_back(std::ldexp(1.0, i));
+  const std::vector<double> constant(20, 7.0);
+  struct Case {
+    const char* name;
+    std::vector<double> quotes;
+    TInterpretation interpretation;
+    std::string sum, squareSum, mean, min, max;
+  };
+  const Case cases[] = {
+      // The first quote is no element, even under the quote interpretation.
+      {"hundred then ones", hundredThenOnes, TInterpretation::Quote, "19", "19", "1", "1", "1"},
+      {"doubling returns", doubling, TInterpretation::Return, "19", "19", "1", "1", "1"},
+      {"constant returns", constant, TInterpretation::Return, "0", "0", "0", "0", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm20 window;
+    window.SetupData(c.quotes);
+    window.show();
+    testing::ClickIndicator(window.RadioGroup1->Item(c.interpretation));
+    const TStatisticsFields fields = Fields(window);
+    EXPECT_EQ(fields.Sum, c.sum);
+    EXPECT_EQ(fields.SquareSum, c.squareSum);
+    EXPECT_EQ(fields.Mean, c.mean);
+    EXPECT_EQ(fields.Min, c.min);
+    EXPECT_EQ(fields.Max, c.max);
+  }
+}
+
+TEST(StatisticsWindow, AgreesWithTheBatchProgramAndSwitchesBackToTheSameNumbers) {
+  TForm20 window;
+  window.SetupData(Quotes("dax.txt"));
+  window.show();
+  const TStatisticsFields quotes = Fields(window);
+  testing::ClickIndicator(window.RadioGroup1->Item(TInterpretation::SquaredReturn));
+  const testing::BatchRun batch = testing::RunBatchWords(
+      {"stats", ExampleFile("dax.txt").toStdString(), "--interp", "squared"});
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  for (const std::string& field : {Fields(window).Sum, Fields(window).VarUnbiased,
+                                   Fields(window).SdBiased, Fields(window).Max}) {
+    EXPECT_NE(batch.out.find(field), std::string::npos) << field << " not in\n" << batch.out;
+  }
+  testing::ClickIndicator(window.RadioGroup1->Item(TInterpretation::Quote));
+  EXPECT_EQ(Fields(window).Sum, quotes.Sum);
+  EXPECT_EQ(Fields(window).VarBiased, quotes.VarBiased);
+}
+
+TEST(FrequencyDistributionWindow, StartsWithSectionsFromTheLength) {
+  struct Case {
+    int count;
+    int sections;
+  };
+  for (const Case c : {Case{20, 5}, Case{1860, 43}, Case{49999, 175}}) {
+    std::vector<double> quotes;
+    for (int i = 0; i < c.count; ++i) quotes.push_back(100.0 + (i * 7919 % 101));
+    TForm10 window;
+    window.SetupData(quotes);
+    EXPECT_EQ(window.ScrollBar2->value(), c.sections);
+    EXPECT_EQ(window.Edit2->text(), QString::number(c.sections));
+    ASSERT_TRUE(window.Histogram().has_value());
+    EXPECT_EQ(window.Histogram()->Sections, c.sections);
+    int total = 0;
+    for (int count : window.Histogram()->Counts) total += count;
+    EXPECT_EQ(total, c.count - 1);
+  }
+}
+
+TEST(FrequencyDistributionWindow, ExportsWhatTheBatchProgramExports) {
+  testing::TempDir folder;
+  const std::string batchFolder = folder.file("batch");
+  std::filesystem::create_directories(batchFolder);
+  NoteDataFileChosen(QString::fromStdString(folder.file("data.txt")));
+  TForm10 window;
+  window.SetupData(Quotes("cac.txt"));
+  window.show();
+  testing::ClickIndicator(window.RadioGroup1->Item(TInterpretation::AbsoluteReturn));
+  window.ScrollBar2->setValue(30);
+  TErrorLog errors;
+  QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+  EXPECT_TRUE(errors.Messages().empty());
+  const testing::BatchRun batch = testing::RunBatchWords(
+      {"histogram", ExampleFile("cac.txt").toStdString(), "--interp", "absolute", "--sections",
+       "30", "--out", batchFolder});
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  const std::string exported = testing::ReadFileText(folder.file("frequency_distribution.prn"));
+  EXPECT_EQ(exported, testing::ReadFileText(batchFolder + "/frequency_distribution.prn"));
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 32);
+}
+
+TEST(FrequencyDistributionWindow, ReportsAnExportThatCannotBeWrittenAndStaysUsable) {
+  testing::TempDir folder;
+  // A folder in the file's place cannot be replaced by the export, whoever runs the test.
+  std::filesystem::create_directories(folder.file("frequency_distribution.prn") + "/kept");
+  NoteDataFileChosen(QString::fromStdString(folder.file("data.txt")));
+  TForm10 window;
+  window.SetupData(Quotes("dax.txt"));
+  TErrorLog errors;
+  QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+  ASSERT_EQ(errors.Messages().size(), 1u);
+  EXPECT_NE(errors.Messages()[0].find("frequency_distribution.prn"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder.file("frequency_distribution.prn") + "/kept"));
+  window.ScrollBar2->setValue(12);
+  EXPECT_EQ(window.Histogram()->Sections, 12);
+}
+
+TEST(GraphWindow, KeepsItsPlotAreaWithinTheResizeRules) {
+  TForm2 window;
+  TGraphChart chart;
+  chart.Title = "t";
+  chart.Series.push_back(std::vector<double>(20, 5.0));
+  window.SetupGraph(chart);
+  EXPECT_EQ(window.Shape1(), (TRect{88, 28, 88 + 475, 28 + 106}));
+  window.resize(290, 150);
+  EXPECT_EQ(window.Shape1(), (TRect{88, 28, 88 + 200, 28 + 100}));
+  window.resize(900, 500);
+  EXPECT_EQ(window.Shape1(), (TRect{88, 28, 88 + 802, 28 + 431}));
+  window.close();
+}
+
+TEST(GraphWindow, DrawsWhatTheBatchProgramDraws) {
+  testing::TempDir folder;
+  const testing::BatchRun batch = testing::RunBatchWords(
+      {"graph", ExampleFile("dax.txt").toStdString(), "--returns", "--png", folder.file("g.png")});
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  TForm2 window;
+  window.SetupGraph(BuildReturnsGraph("DAX daily close 1991-1998", Quotes("dax.txt")));
+  const QImage shown = window.ChartView()->RenderImage().convertToFormat(QImage::Format_RGB32);
+  const QImage drawn = QImage(QString::fromStdString(folder.file("g.png")))
+                           .convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown, drawn);
+  window.close();
+}
+
+TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
+  TRandomStream& stream = ProgramRandomStream();
+  const std::uint64_t saved = stream.State();
+  // Finds a stream state whose next draw passes the gate (draw mod 32768 mod 100 <= 4).
+  auto passingState = [&](bool pass) {
+    for (std::uint64_t state = 1;; ++state) {
+      stream.SetState(state);
+      const bool passes = stream.NextDraw() % 32768 % 100 <= 4;
+      if (passes == pass) return state;
+    }
+  };
+  TProgressDialog dialog(QStringLiteral("loading data..."), 200, 100);
+  EXPECT_TRUE(dialog.isVisible());
+  stream.SetState(passingState(false));
+  EXPECT_TRUE(dialog.UpdateProgress(150));
+  EXPECT_EQ(dialog.Percentage(), -1);
+  stream.SetState(passingState(true));
+  EXPECT_TRUE(dialog.UpdateProgress(100));
+  EXPECT_EQ(dialog.Percentage(), 0);
+  stream.SetState(passingState(true));
+  EXPECT_TRUE(dialog.UpdateProgress(150));
+  EXPECT_EQ(dialog.Percentage(), 50);
+  const QImage half = dialog.grab().toImage();
+  const int middle = TProgressDialog::kShapeLeft + TProgressDialog::kShapeWidth / 2;
+  const int row = TProgressDialog::kShapeTop + 10;
+  EXPECT_EQ(half.pixelColor(middle - 2, row), QColor(Qt::blue));
+  EXPECT_NE(half.pixelColor(middle + 2, row), QColor(Qt::blue));
+  stream.SetState(passingState(true));
+  EXPECT_TRUE(dialog.UpdateProgress(200));
+  EXPECT_FALSE(dialog.isVisible());
+  // Esc stops it: every update that passes the gate says so.
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_TRUE(dialog.Stopped());
+  stream.SetState(passingState(false));
+  EXPECT_TRUE(dialog.UpdateProgress(120));
+  stream.SetState(passingState(true));
+  EXPECT_FALSE(dialog.UpdateProgress(120));
+  stream.SetState(saved);
+}
+
+TEST(ErrorDialog, WrapsALongMessageAndKeepsItsSize) {
+  const QString message = QString("Cannot write file ") + QString(120, 'x') + ": Permission denied";
+  TErrorDialog dialog(message);
+  EXPECT_EQ(dialog.size(), QSize(275, 92));
+  EXPECT_TRUE(dialog.Label2->wordWrap());
+  EXPECT_EQ(dialog.Label2->text(), message);
+  EXPECT_EQ(dialog.windowTitle(), "Error...");
+}
+
+// With a decimal comma in the C library's locale (as a German desktop sets it), loading, the
+// fields and the exports still use "." exactly as the batch program does.
+TEST(Locale, DecimalCommaLocaleChangesNoNumber) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    GTEST_SKIP() << "de_DE.UTF-8 is not installed (test.sh generates it)";
+  }
+  testing::TempDir folder;
+  NoteDataFileChosen(QString::fromStdString(folder.file("data.txt")));
+  TForm20 statistics;
+  statistics.SetupData(Quotes("dax.txt"));
+  TForm10 histogram;
+  histogram.SetupData(Quotes("dax.txt"));
+  QTest::mouseClick(histogram.BitBtn1, Qt::LeftButton);
+  const std::string mean = statistics.Edit4->text().toStdString();
+  const std::string exported = testing::ReadFileText(folder.file("frequency_distribution.prn"));
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(mean, "2531.1420387305");
+  testing::TempDir batchFolder;
+  testing::RunBatchWords({"histogram", ExampleFile("dax.txt").toStdString(), "--out",
+                          batchFolder.path().string()});
+  EXPECT_EQ(exported, testing::ReadFileText(batchFolder.file("frequency_distribution.prn")));
+  EXPECT_EQ(exported.find(','), std::string::npos);
+}
+
+}  // namespace
+}  // namespace krv
+
+namespace krv {
+namespace {
+
+// Closing a chart window takes one draw of the program's stream for the direction, slides the
+// window off the screen in 30-pixel steps and releases it; the graph's plot area stays put.
+TEST(ChartWindow, ClosingSlidesTheWindowAwayWithOneDraw) {
+  TRandomStream& stream = ProgramRandomStream();
+  for (const std::uint64_t state : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}}) {
+    stream.SetState(state);
+    const bool down = stream.NextDraw() % 100 >= 50;
+    stream.SetState(state);
+    auto* window = new TForm2();
+    window->SetupGraph(BuildQuotesGraph("t", std::vector<double>(20, 5.0)));
+    const TRect shape = window->Shape1();
+    std::vector<int> tops;
+    window->installEventFilter(new TMoveRecorder(window, tops));
+    QPointer<TForm2> alive(window);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SCOPED_TRACE(state);
+    EXPECT_EQ(stream.State(), (state * 22695477 + 1));
+    EXPECT_TRUE(alive.isNull());
+    ASSERT_GE(tops.size(), 2u);
+    EXPECT_EQ(tops[1] - tops[0], down ? 30 : -30);
+    EXPECT_EQ(shape, (TRect{88, 28, 88 + 475, 28 + 106}));
+  }
+}
+
+}  // namespace
+}  // namespace krv

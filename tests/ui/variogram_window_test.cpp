@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+#include "analysis_window_support.h"
+#include "ui/analysis_controls.h"
+#include "ui/chart_view.h"
+#include "ui/interpretation_group.h"
+#include "ui/variogram_window.h"
+
+namespace krv::testing {
+namespace {
+
+class VariogramWindowTest : public ::testing::Test {
+ protected:
+  // The window's "variogram.prn" equals korvane-batch variogram's with `options`.
+  void ExpectExportMatchesBatch(TForm9& window, std::vector<std::string> options) {
+    std::vector<std::string> words{"variogram", session.Path("dax.txt")};
+    words.insert(words.end(), options.begin(), options.end());
+    const BatchRun run = session.Batch(words);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+    const std::string exported = session.Exported("variogram.prn");
+    EXPECT_FALSE(exported.empty());
+    EXPECT_EQ(exported, session.BatchExported("variogram.prn"));
+  }
+
+  TErrorLog errors;
+  TAnalysisSession session{"dax.txt"};
+};
+
+TEST_F(VariogramWindowTest, OpensComputedWithItsDefaults) {
+  std::unique_ptr<TForm9> window(OpenWith<TForm9>(session.main.Button6));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), "Variogram");
+  EXPECT_EQ(window->Label1()->text(), session.main.Edit1->text());
+  ASSERT_TRUE(window->Variogram().has_value());
+  // 1860 quotes: Grid x 5 .. 186 at 62; Range 62 .. 186 at floor(186 - 93 + 62) = 155, R = 93.
+  EXPECT_EQ(window->ScrollBar1->minimum(), 5);
+  EXPECT_EQ(window->ScrollBar1->maximum(), 186);
+  EXPECT_EQ(window->ScrollBar1->value(), 62);
+  EXPECT_EQ(window->ScrollBar2->minimum(), 62);
+  EXPECT_EQ(window->ScrollBar2->maximum(), 186);
+  EXPECT_EQ(window->ScrollBar2->value(), 155);
+  const TVariogramSettings settings = window->Settings();
+  EXPECT_EQ(settings.Interpretation, TInterpretation::AbsoluteReturn);
+  EXPECT_EQ(settings.GridStep, 62);
+  EXPECT_EQ(settings.Range, 93);
+  EXPECT_EQ(settings.GraphType, TGraphType::PointsAndLine);
+  EXPECT_EQ(settings.SmoothingPosition, 50);
+  EXPECT_EQ(settings.DotRadius, 2);
+  EXPECT_TRUE(settings.ReferenceLine);
+  EXPECT_EQ(window->Chart().Points.size(), 93u);
+  ExpectExportMatchesBatch(*window, {});
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
+TEST_F(VariogramWindowTest, InterpretationRecomputesAndOtherControlsOnlyRedraw) {
+  std::unique_ptr<TForm9> window(OpenWith<TForm9>(session.main.Variogram1));
+  ASSERT_NE(window, nullptr);
+  ClickIndicator(window->RadioGroup1->Item(TInterpretation::SquaredReturn));
+  ExpectExportMatchesBatch(*window, {"--interp", "squared"});
+
+  window->ScrollBar2->setValue(window->ScrollBar2->maximum());
+  EXPECT_EQ(window->Settings().Range, 62);
+  ExpectExportMatchesBatch(*window, {"--interp", "squared", "--range", "62"});
+
+  // The display controls change the picture, not the numbers.
+  const QImage before = window->ChartView()->RenderImage();
+  ClickIndicator(window->RadioGroup2->Item(0));
+  ClickIndicator(window->RadioGroup3->Item(0));
+  ClickIndicator(window->CheckBox1);
+  window->ScrollBar3->setValue(0);
+  window->ScrollBar1->setValue(10);
+  const TVariogramSettings settings = window->Settings();
+  EXPECT_EQ(settings.GraphType, TGraphType::Points);
+  EXPECT_EQ(settings.DotRadius, 1);
+  EXPECT_FALSE(settings.ReferenceLine);
+  EXPECT_EQ(settings.SmoothingPosition, 0);
+  EXPECT_EQ(window->Chart().XGridStep, 10);
+  EXPECT_NE(window->ChartView()->RenderImage(), before);
+  ExpectExportMatchesBatch(*window, {"--interp", "squared", "--range", "62"});
+}
+
+TEST_F(VariogramWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
+  std::unique_ptr<TForm9> window(OpenWith<TForm9>(session.main.Button6));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(session.Load(1, "cac.txt"));
+  ClickIndicator(window->RadioGroup1->Item(TInterpretation::Quote));
+  ExpectExportMatchesBatch(*window, {"--interp", "quote"});
+}
+
+}  // namespace
+}  // namespace krv::testing

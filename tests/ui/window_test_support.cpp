@@ -1,0 +1,69 @@
+#include "window_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <fstream>
+
+#include "core/data_file.h"
+#include "ui/application_setup.h"
+#include "ui/dialogs.h"
+
+namespace krv::testing {
+namespace {
+
+// The window tests' QApplication, made before the first test on the offscreen platform, with the
+// program's own set-up. Settings go to a test location, never the user's.
+class TWindowEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    static int argc = 1;
+    static char program[] = "ui_tests";
+    static char* argv[] = {program, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+    SetUpApplication();
+  }
+};
+
+const ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TWindowEnvironment);
+
+}  // namespace
+
+TErrorLog::TErrorLog() {
+  SetErrorRecorder([this](const std::string& message) { messages_.push_back(message); });
+}
+
+TErrorLog::~TErrorLog() { SetErrorRecorder({}); }
+
+TFileAnswer::TFileAnswer(QString path) : path_(std::move(path)) {
+  SetFileChooser([this](const QString&, const QString&) {
+    ++asked_;
+    return path_;
+  });
+}
+
+TFileAnswer::~TFileAnswer() { SetFileChooser({}); }
+
+void ClickIndicator(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+QString ExampleFile(const char* name) {
+  return QStringLiteral(KORVANE_EXAMPLES_DIR) + QLatin1Char('/') + QLatin1String(name);
+}
+
+QString WriteDataFile(const std::string& folder, const std::string& name, const std::string& title,
+                      const std::vector<double>& values) {
+  const std::string path = folder + "/" + name;
+  std::ofstream(path, std::ios::binary) << FormatDataFile(title, values);
+  return QString::fromStdString(path);
+}
+
+}  // namespace krv::testing

@@ -1,0 +1,144 @@
+// korvane-screenshots OUTDIR [FILE1 [FILE2]]: opens the program's windows offscreen on the given
+// data sets (the example series by default), drives them as a user would and saves each window's
+// picture as a PNG file in OUTDIR. The pictures of the user's guide are made with it.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QDir>
+#include <QLocale>
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QWidget>
+#include <clocale>
+#include <cstdio>
+
+#include "ui/application_setup.h"
+#include "ui/dialogs.h"
+#include "ui/estimate_window.h"
+#include "ui/main_window.h"
+#include "ui/rs_analysis_window.h"
+#include "ui/window_layout.h"
+
+namespace {
+
+bool Save(QWidget* window, const QDir& folder, const QString& name) {
+  window->show();
+  QApplication::processEvents();
+  const bool saved = window->grab().save(folder.filePath(name + QStringLiteral(".png")));
+  std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(folder.filePath(name + ".png")));
+  return saved;
+}
+
+// The top-level windows opened since `before`.
+QWidget* NewestWindow(const QWidgetList& before) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!before.contains(window) && window->isVisible()) return window;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
+                                                                  : qgetenv("QT_QPA_PLATFORM"));
+  QApplication application(argc, argv);
+  krv::SetUpApplication();
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() < 2) {
+    std::fputs("usage: korvane-screenshots OUTDIR [FILE1 [FILE2]]\n", stderr);
+    return 2;
+  }
+  const QDir folder(arguments[1]);
+  QDir().mkpath(folder.path());
+  krv::SetErrorRecorder([](const std::string& message) {
+    std::fprintf(stderr, "error dialog: %s\n", message.c_str());
+  });
+  const QString examples = QStringLiteral(KORVANE_EXAMPLES_DIR);
+  const QString file1 = arguments.size() > 2 ? arguments[2] : examples + "/dax.txt";
+  const QString file2 = arguments.size() > 3 ? arguments[3] : examples + "/cac.txt";
+
+  krv::TForm1 main;
+  main.show();
+  main.LoadDataSet(1, file1);
+  main.LoadDataSet(2, file2);
+  bool ok = Save(&main, folder, QStringLiteral("main_window"));
+
+  // Each command of the main window opens one window; picture it.
+  const std::pair<QPushButton*, const char*> commands[] = {
+      {main.BitBtn2, "graph"},
+      {main.BitBtn4, "returns"},
+      {main.Button8, "statistics"},
+      {main.Button7, "frequency_distribution"},
+      {main.Button1, "rs_analysis"},
+      {main.Button5, "variance_plot"},
+      {main.Button6, "variogram"},
+      {main.Button4, "partial_correlation"},
+      {main.Button3, "fine_coarse_volatility"},
+  };
+  for (const auto& [button, name] : commands) {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    button->click();
+    QApplication::processEvents();
+    QWidget* window = NewestWindow(before);
+    if (!window) continue;
+    ok = Save(window, folder, name) && ok;
+    // The R/S window shows its charts after "Calculate"; picture it again with one breakpoint.
+    if (auto* rs = qobject_cast<krv::TForm3*>(window)) {
+      rs->BitBtn1->click();
+      rs->Button3->click();
+      ok = Save(rs, folder, QStringLiteral("rs_analysis_calculated")) && ok;
+    }
+  }
+  // The model windows open from the "Models" menu; the simulation windows are pictured after a
+  // generation, each with the specification viewer its button opens.
+  const std::pair<QAction*, const char*> simulations[] = {
+      {main.GARCH1, "garch_simulation"},
+      {main.TARCH1, "tarch_simulation"},
+      {main.HARCH1, "harch_simulation"},
+  };
+  for (const auto& [action, name] : simulations) {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    action->trigger();
+    QApplication::processEvents();
+    QWidget* window = NewestWindow(before);
+    if (window == nullptr) {
+      ok = false;
+      continue;
+    }
+    if (auto* generate = window->findChild<QPushButton*>(QStringLiteral("BitBtn2"))) {
+      generate->click();
+    }
+    ok = Save(window, folder, name) && ok;
+    if (auto* specification = window->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))) {
+      const QWidgetList withWindow = QApplication::topLevelWidgets();
+      specification->click();
+      QApplication::processEvents();
+      if (QWidget* viewer = NewestWindow(withWindow)) {
+        ok = Save(viewer, folder, QString::fromLatin1(name) + QStringLiteral("_specification")) &&
+             ok;
+      }
+    }
+  }
+  // The estimate window after "Calculate all" on data set 1, without and with the refinement.
+  for (const bool refine : {false, true}) {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    main.EstimateARCHGARCH1->trigger();
+    QApplication::processEvents();
+    auto* estimate = qobject_cast<krv::TForm21*>(NewestWindow(before));
+    if (estimate == nullptr) {
+      ok = false;
+      continue;
+    }
+    estimate->CheckBox1->setChecked(refine);
+    QEventLoop wait;
+    QObject::connect(estimate, &krv::TForm21::SearchFinished, &wait, &QEventLoop::quit);
+    estimate->BitBtn1->click();
+    wait.exec();
+    estimate->Button8->click();
+    ok = Save(estimate, folder, refine ? QStringLiteral("estimate_refined")
+                                       : QStringLiteral("estimate")) && ok;
+  }
+  return ok ? 0 : 1;
+}

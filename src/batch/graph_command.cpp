@@ -6,8 +6,8 @@
 
 #include "batch/command_line.h"
 #include "batch/png_output.h"
+#include "chart/graph_chart_data.h"
 #include "chart/graph_painter.h"
-#include "core/interpretation.h"
 #include "core/number_format.h"
 
 namespace krv::batch {
@@ -26,15 +26,8 @@ int RunGraph(const TCommandLine& line, TBatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kGraph, io, "expects one data file");
   const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
-  TGraphChart chart;
-  chart.XCaption = "n";
-  if (line.Flag("returns")) {
-    chart.Title = "Returns of " + slot->Title;
-    chart.Series.push_back(LogReturnSeries(slot->Values));
-  } else {
-    chart.Title = slot->Title;
-    chart.Series.push_back(slot->Values);
-  }
+  const TGraphChart chart = line.Flag("returns") ? BuildReturnsGraph(slot->Title, slot->Values)
+                                                 : BuildQuotesGraph(slot->Title, slot->Values);
   const TRect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
   const bool written = WritePngOrReport(
       line, kGraphClientWidth, kGraphClientHeight,

@@ -14,8 +14,7 @@ TGraphChart BuildQuotesGraph(const std::string& title, std::span<const double> q
 
 TGraphChart BuildReturnsGraph(const std::string& title, std::span<const double> quotes) {
   TGraphChart chart;
-  chart.Title = "Returns of ";
-  chart.Title += title;
+  chart.Title = "Returns of " + title;
   chart.XCaption = "n";
   chart.Series.push_back(LogReturnSeries(quotes));
   return chart;

@@ -49,14 +49,6 @@ const std::vector<double>& Quotes() {
   return quotes;
 }
 
-class TQuietObserver : public TEstimationObserver {
- public:
-  void ModelStarted(std::string_view) override {}
-  void PassStarted(int) override {}
-  void PassFinished(std::span<const double>, std::span<const double>) override {}
-  void ModelFinished(double, double, double) override {}
-};
-
 // The fits of the fast search for the Calculate-all models, kept to compare with the plain one.
 std::vector<TModelFit>& FastFits() {
   static std::vector<TModelFit> fits;
@@ -67,7 +59,7 @@ void BM_CalculateAllFast(benchmark::State& state) {
   for (auto _ : state) {
     TGarchEstimator estimator;
     estimator.SetSeries(Quotes());
-    TQuietObserver observer;
+    TEstimationObserver observer;
     FastFits().clear();
     for (const TModel& model : kCalculateAll) {
       estimator.EstimateModel(model.family, model.p, kPasses, observer);
@@ -101,7 +93,7 @@ void BM_Garch44Fast(benchmark::State& state) {
   for (auto _ : state) {
     TGarchEstimator estimator;
     estimator.SetSeries(Quotes());
-    TQuietObserver observer;
+    TEstimationObserver observer;
     estimator.EstimateModel(TModelFamily::GARCH, 4, kPasses, observer);
     benchmark::DoNotOptimize(estimator.Fit(TModelFamily::GARCH, 4).LnL);
   }
@@ -113,7 +105,7 @@ void BM_Refinement(benchmark::State& state) {
   const int p = static_cast<int>(state.range(1));
   TGarchEstimator estimator;
   estimator.SetSeries(Quotes());
-  TQuietObserver observer;
+  TEstimationObserver observer;
   estimator.EstimateModel(family, p, kPasses, observer);
   const TModelFit& grid = estimator.Fit(family, p);
   const std::span<const double> c(grid.C.data(), p + 1);
@@ -137,7 +129,7 @@ void BM_RefinementOnSimulatedSeries(benchmark::State& state) {
   const int p = params.Order;
   TGarchEstimator estimator;
   estimator.SetSeries(SimulatedQuotes(params, static_cast<int>(state.range(1))));
-  TQuietObserver observer;
+  TEstimationObserver observer;
   estimator.EstimateModel(TModelFamily::GARCH, p, kPasses, observer);
   const TModelFit grid = estimator.Fit(TModelFamily::GARCH, p);
   const TLikelihood truth = estimator.LogLikelihood(

@@ -1,6 +1,8 @@
 # Shared target settings: warnings everywhere, sanitizers when asked for.
 function(korvane_target_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # Every multiply and add rounded on its own: a fused multiply-add would make the last digits
+  # depend on the instruction set the compiler, or Highway's run-time dispatch, picks.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -ffp-contract=off)
   if(KORVANE_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                               -fno-sanitize-recover=undefined)
@@ -15,11 +17,23 @@ function(korvane_target_options target)
   endif()
 endfunction()
 
+# Exposes the calling folder's headers, and only those, as "<folder>/name.h" to `target` and to
+# whatever links it: an include root of the target's own in the build tree, holding a link to the
+# folder. A library thus sees the headers of the libraries it links and no others, and an
+# #include of another folder's header fails to build.
+function(korvane_public_headers target)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # A static library from every .cpp of the calling folder.
 function(korvane_folder_library target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  korvane_public_headers(${target})
   # Position-independent, as the batch program's PNG module links them too; without semantic
   # interposition the compiler still inlines across a library's own functions as in a program.
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)

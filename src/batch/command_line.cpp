@@ -1,8 +1,10 @@
 #include "batch/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace krv::batch {
 
@@ -91,7 +93,17 @@ int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream&
       return UsageError(command, io, "unknown option --" + name);
     }
   }
-  return command.Run(line, io);
+  const int code = command.Run(line, io);
+  // Output that never reached its file (a full disk, a closed pipe) is a failure, not a result.
+  errno = 0;
+  out.flush();
+  if (!out) {
+    const int error = errno;
+    err << "korvane-batch " << command.Name << ": cannot write the output"
+        << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+    return kExitFailure;
+  }
+  return code;
 }
 
 std::optional<TDataSlot> LoadOrReport(const std::string& path, TBatchIo& io) {
@@ -128,17 +140,25 @@ std::optional<double> ParseReal(const std::string& text) {
   return value;
 }
 
-std::optional<std::vector<double>> ParseRealList(const std::string& text) {
-  std::vector<double> values;
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = text.find(',', start);
-    const std::optional<double> value = ParseReal(text.substr(start, comma - start));
-    if (!value) return std::nullopt;
-    values.push_back(*value);
-    if (comma == std::string::npos) return values;
+    items.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) return items;
     start = comma + 1;
   }
+}
+
+std::optional<std::vector<double>> ParseRealList(const std::string& text) {
+  std::vector<double> values;
+  for (const std::string& item : SplitList(text)) {
+    const std::optional<double> value = ParseReal(item);
+    if (!value) return std::nullopt;
+    values.push_back(*value);
+  }
+  return values;
 }
 
 std::optional<long long> IntegerOption(const TCommandLine& line, const std::string& name,

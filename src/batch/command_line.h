@@ -49,7 +49,9 @@ struct TCommand {
 //   const bool registered = RegisterCommand({...});
 bool RegisterCommand(TCommand command);
 
-// Runs `korvane-batch` with the words after the program name; returns the exit code.
+// Runs `korvane-batch` with the words after the program name; returns the exit code. Output
+// that cannot be written to `out` (checked by flushing it at the end) makes a failure with a
+// message on `err`.
 int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 // Prints `message` and the command's usage to stderr; returns kExitUsage.
@@ -66,6 +68,9 @@ bool WriteExportOrReport(const TCommandLine& line, const TExportFile& file, TBat
 // (a finite one: "nan" and "inf" are refused).
 std::optional<long long> ParseInteger(const std::string& text);
 std::optional<double> ParseReal(const std::string& text);
+// The items of a comma-separated option value, in order, empty items kept ("a,,b" gives three,
+// "" one empty item).
+std::vector<std::string> SplitList(const std::string& text);
 // A comma-separated list of real numbers ("0.1,0.2"); nothing when any item is not a number.
 std::optional<std::vector<double>> ParseRealList(const std::string& text);
 

@@ -41,10 +41,7 @@ constexpr int kDefaultPasses = 10;
 std::optional<std::vector<TModelChoice>> ParseModels(const std::string& text) {
   if (text == "all") return std::vector<TModelChoice>(std::begin(kModels), std::end(kModels));
   std::vector<TModelChoice> chosen;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', start);
-    const std::string word = text.substr(start, comma - start);
+  for (const std::string& word : SplitList(text)) {
     const TModelChoice* match = nullptr;
     for (const TModelChoice& model : kModels) {
       if (word == model.Word) match = &model;
@@ -54,19 +51,9 @@ std::optional<std::vector<TModelChoice>> ParseModels(const std::string& text) {
       if (earlier.Word == match->Word) return std::nullopt;
     }
     chosen.push_back(*match);
-    if (comma == std::string::npos) return chosen;
-    start = comma + 1;
   }
+  return chosen;
 }
-
-// The command line shows nothing while a model is searched.
-class TSilentObserver : public TEstimationObserver {
- public:
-  void ModelStarted(std::string_view) override {}
-  void PassStarted(int) override {}
-  void PassFinished(std::span<const double>, std::span<const double>) override {}
-  void ModelFinished(double, double, double) override {}
-};
 
 int RunEstimate(const TCommandLine& line, TBatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kEstimate, io, "expects one data file");
@@ -86,27 +73,36 @@ int RunEstimate(const TCommandLine& line, TBatchIo& io) {
   estimator.SetSeries(slot->Values);
   TEstimateOptions options;
   options.Refine = line.Flag("refine");
-  TSilentObserver observer;
+  TEstimationObserver observer;
   for (const TModelChoice& model : models) {
-    const Result<TEstimationOutcome> outcome = estimator.EstimateModel(
-        model.Family, model.Order, static_cast<int>(*passes), observer, options);
-    if (!outcome) {
-      io.Err << outcome.error() << "\n";
+    const Status estimated = estimator.EstimateModel(model.Family, model.Order,
+                                                     static_cast<int>(*passes), observer, options);
+    if (!estimated) {
+      io.Err << estimated.error() << "\n";
       return kExitFailure;
     }
     const TModelFit& fit = estimator.Fit(model.Family, model.Order);
     std::string text = ModelName(model.Family, model.Order);
     const auto field = [&text](double value) { text += "  " + FormatGeneral(value); };
-    field(fit.LnL);
-    field(estimator.AIC(model.Family, model.Order));
-    field(estimator.SC(model.Family, model.Order));
-    for (int j = 0; j <= model.Order; ++j) field(fit.C[j]);
-    if (model.Family == TModelFamily::GARCH) {
-      for (int j = 1; j <= model.Order; ++j) field(fit.B[j]);
+    if (!fit.Admissible) {
+      text += "  ";
+      text += kNoAdmissibleCoefficients;
+    } else {
+      field(fit.LnL);
+      field(estimator.AIC(model.Family, model.Order));
+      field(estimator.SC(model.Family, model.Order));
+      for (int j = 0; j <= model.Order; ++j) field(fit.C[j]);
+      if (model.Family == TModelFamily::GARCH) {
+        for (int j = 1; j <= model.Order; ++j) field(fit.B[j]);
+      }
     }
     io.Out << text << "\n";
   }
   estimator.ChooseOptimalModel();
+  if (estimator.OptimalOrder() == 0) {
+    io.Err << kNoOptimalModel << "\n";
+    return kExitFailure;
+  }
   io.Out << "optimal: " << ModelName(estimator.OptimalFamily(), estimator.OptimalOrder())
          << "\n";
   return kExitOk;

@@ -1,10 +1,12 @@
 // korvane-batch graph FILE [--returns] [--png FILE]: the graph window's chart of the quotes of a
 // data file, or of its returns as the main window hands them to the graph (0 at x = 0, then the
-// natural logarithm of each quote over the one before), at the window's initial size.
-#include <cmath>
+// natural logarithm of each quote over the one before), at the window's initial size. Prints the
+// title, the number of points and the lowest and highest point drawn.
+#include <algorithm>
 
 #include "batch/command_line.h"
 #include "batch/png_output.h"
+#include "chart/graph_chart_data.h"
 #include "chart/graph_painter.h"
 #include "core/number_format.h"
 
@@ -20,32 +22,22 @@ const TCommand kGraph{"graph",
                       RunGraph};
 const bool registered = RegisterCommand(kGraph);
 
-std::vector<double> LogReturnsWithLeadingZero(const std::vector<double>& quotes) {
-  std::vector<double> points(quotes.size(), 0.0);
-  for (std::size_t i = 1; i < quotes.size(); ++i) points[i] = std::log(quotes[i] / quotes[i - 1]);
-  return points;
-}
-
 int RunGraph(const TCommandLine& line, TBatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kGraph, io, "expects one data file");
   const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
-  TGraphChart chart;
-  chart.XCaption = "n";
-  if (line.Flag("returns")) {
-    chart.Title = "Returns of " + slot->Title;
-    chart.Series.push_back(LogReturnsWithLeadingZero(slot->Values));
-  } else {
-    chart.Title = slot->Title;
-    chart.Series.push_back(slot->Values);
-  }
+  const TGraphChart chart = line.Flag("returns") ? BuildReturnsGraph(slot->Title, slot->Values)
+                                                 : BuildQuotesGraph(slot->Title, slot->Values);
   const TRect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
   const bool written = WritePngOrReport(
       line, kGraphClientWidth, kGraphClientHeight,
       [&](TCanvas& canvas) { PaintGraph(canvas, chart, shape); }, io);
   if (!written) return kExitFailure;
+  const auto [low, high] = std::minmax_element(chart.Series[0].begin(), chart.Series[0].end());
   io.Out << "title: " << chart.Title << "\n"
-         << "points: " << chart.Series[0].size() << "\n";
+         << "points: " << chart.Series[0].size() << "\n"
+         << "low: " << FormatGeneral(*low) << "\n"
+         << "high: " << FormatGeneral(*high) << "\n";
   return kExitOk;
 }
 

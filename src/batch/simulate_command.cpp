@@ -96,10 +96,7 @@ TSimulation SimulateGarch(const TCommandLine& line, int n, TSimulatedSeries& ser
 // "from:to:c" items separated by commas.
 std::optional<std::vector<THarchRange>> ParseRanges(const std::string& text) {
   std::vector<THarchRange> ranges;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', start);
-    const std::string item = text.substr(start, comma - start);
+  for (const std::string& item : SplitList(text)) {
     const std::size_t first = item.find(':');
     const std::size_t second = first == std::string::npos ? first : item.find(':', first + 1);
     if (second == std::string::npos) return std::nullopt;
@@ -108,9 +105,8 @@ std::optional<std::vector<THarchRange>> ParseRanges(const std::string& text) {
     const auto c = ParseReal(item.substr(second + 1));
     if (!from || !to || !c) return std::nullopt;
     ranges.push_back({*from, *to, *c});
-    if (comma == std::string::npos) return ranges;
-    start = comma + 1;
   }
+  return ranges;
 }
 
 TSimulation SimulateHarch(const TCommandLine& line, int n, TSimulatedSeries& series,

@@ -36,6 +36,8 @@ std::vector<int> SmoothPixelLine(std::span<const int> pixelY, double weight) {
   return vertices;
 }
 
+double SmoothingWeight(int position) { return position / 100.0; }
+
 int LabelDecimals(double maximum) {
   if (!std::isfinite(maximum) || maximum == 0) return 0;
   const double exponent = 3 - std::trunc(std::log10(std::fabs(maximum)));
@@ -44,7 +46,9 @@ int LabelDecimals(double maximum) {
 
 double TruncateToDecimals(double v, int decimals) {
   const double scale = std::pow(10.0, decimals);
-  return std::trunc(v * scale) / scale;
+  const double scaled = v * scale;
+  if (!std::isfinite(scaled)) return v;
+  return std::trunc(scaled) / scale;
 }
 
 }  // namespace krv

@@ -63,14 +63,20 @@ int ReversedValue(const TScrollRange& range, int position);
 // points exactly; a weight near 1 lags behind them and flattens the line.
 std::vector<int> SmoothPixelLine(std::span<const int> pixelY, double weight);
 
-// The number of decimals d the y labels keep: 10^d = 10^(3 - trunc(log10 |maximum|)), but at
-// least 1, so about four significant digits of the axis's largest value: 3 decimals for a
-// maximum above 0.1 and below 10 (the logarithm truncates toward zero), 4 for one above 0.01 up
-// to 0.1, 1 for 250, 0 for 12000. A zero or non-finite maximum gives 0;
-// d stays below 300 so 10^d is finite. A label reads trunc(v * 10^d) / 10^d.
+// The weight of SmoothPixelLine set by a "Line fitting" bar at `position` (0 .. 99): position / 100,
+// the double nearest to it (0.07 for 7), for every chart that smooths its line.
+double SmoothingWeight(int position);
+
+// The label-precision rule of every chart: the number of decimals d labels keep,
+// 10^d = 10^(3 - trunc(log10 |maximum|)), but at least 1, so about four significant digits of
+// the axis's largest value: 3 decimals for a maximum above 0.1 and below 10 (the logarithm
+// truncates toward zero), 4 for one above 0.01 up to 0.1, 1 for 250, 0 for 12000. A zero or
+// non-finite maximum gives 0; d stays below 300 so 10^d is finite. A label reads
+// trunc(v * 10^d) / 10^d.
 int LabelDecimals(double maximum);
 
-// trunc(v * 10^decimals) / 10^decimals: the value a y label shows.
+// trunc(v * 10^decimals) / 10^decimals: the value a label shows. A product beyond the double
+// range leaves v untruncated.
 double TruncateToDecimals(double v, int decimals);
 
 }  // namespace krv

@@ -39,8 +39,6 @@ TCorrelationSettings DefaultCorrelationSettings(const TCorrelationAnalysis& anal
   return settings;
 }
 
-double CorrelationSmoothingWeight(int position) { return position / 100.0; }
-
 TCorrelationChart BuildCorrelationChart(const TCorrelationAnalysis& analysis, int range,
                                         int gridStep) {
   const TCorrelationChoice choice = analysis.Choice();

@@ -33,14 +33,11 @@ TCorrelationScrollBars CorrelationScrollBars(const TCorrelationAnalysis& analysi
 // default position): G and R from the scroll bars, a line, small dots, no line fitting.
 TCorrelationSettings DefaultCorrelationSettings(const TCorrelationAnalysis& analysis);
 
-// The smoothing weight w of a "Line fitting" position: position / 100.
-double CorrelationSmoothingWeight(int position);
-
 // Everything the partial correlation chart shows for the analysis's current choice, in data
 // units. The painter sweeps x at XGridStep (labels: the integer part of the sweep value) and y at
 // YGridStep (labels: TruncateToDecimals(v, LabelDecimals)), draws the band as two blue lines at
 // -Band and +Band from x = XMin to XMax, and the points as dots and/or a line (SmoothPixelLine
-// with CorrelationSmoothingWeight over the truncated pixel y of the points).
+// with SmoothingWeight over the truncated pixel y of the points).
 struct TCorrelationChart {
   double XMin = 0;
   double XMax = 10;         // R

@@ -1,6 +1,7 @@
 #include "chart/correlation_painter.h"
 
 #include "chart/chart_frame.h"
+#include "chart/chart_series.h"
 #include "chart/grid_sweep.h"
 #include "chart/point_series_drawing.h"
 
@@ -42,7 +43,7 @@ void PaintCorrelationChart(TCanvas& canvas, const TCorrelationChart& chart,
   DrawPointSeries(canvas, mapping, chart.Points,
                   {DrawsLine(settings.GraphType), DrawsPoints(settings.GraphType),
                    kCorrelationColour, settings.DotRadius,
-                   CorrelationSmoothingWeight(settings.SmoothingPosition)});
+                   SmoothingWeight(settings.SmoothingPosition)});
 }
 
 }  // namespace krv

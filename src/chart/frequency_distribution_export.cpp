@@ -1,5 +1,7 @@
 #include "chart/frequency_distribution_export.h"
 
+#include "chart/frequency_distribution_axis.h"
+
 namespace krv {
 
 TExportFile BuildFrequencyDistributionExport(const TFrequencyDistribution& histogram) {

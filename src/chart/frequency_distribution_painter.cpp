@@ -1,6 +1,7 @@
 #include "chart/frequency_distribution_painter.h"
 
 #include "chart/chart_frame.h"
+#include "chart/frequency_distribution_axis.h"
 #include "chart/grid_sweep.h"
 #include "core/number_format.h"
 

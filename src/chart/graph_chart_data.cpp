@@ -1,6 +1,6 @@
 #include "chart/graph_chart_data.h"
 
-#include <cmath>
+#include "core/interpretation.h"
 
 namespace krv {
 
@@ -16,9 +16,7 @@ TGraphChart BuildReturnsGraph(const std::string& title, std::span<const double> 
   TGraphChart chart;
   chart.Title = "Returns of " + title;
   chart.XCaption = "n";
-  std::vector<double> points(quotes.size(), 0.0);
-  for (std::size_t i = 1; i < quotes.size(); ++i) points[i] = std::log(quotes[i] / quotes[i - 1]);
-  chart.Series.push_back(std::move(points));
+  chart.Series.push_back(LogReturnSeries(quotes));
   return chart;
 }
 

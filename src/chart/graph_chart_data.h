@@ -12,7 +12,8 @@ namespace krv {
 TGraphChart BuildQuotesGraph(const std::string& title, std::span<const double> quotes);
 
 // The graph of a data set's returns: the title "Returns of " + title and one series of as many
-// points as quotes: 0, then the natural logarithm of each quote over the one before.
+// points as quotes, LogReturnSeries: 0, then the natural logarithm of each quote over the one
+// before.
 TGraphChart BuildReturnsGraph(const std::string& title, std::span<const double> quotes);
 
 }  // namespace krv

@@ -39,8 +39,6 @@ TVariogramSettings DefaultVariogramSettings(int quoteCount) {
   return settings;
 }
 
-double VariogramSmoothingWeight(int position) { return position * 0.01; }
-
 TVariogramChart BuildVariogramChart(const TVariogram& variogram, int range, int gridStep) {
   TVariogramChart chart;
   const int r = HeldRange(variogram, range);

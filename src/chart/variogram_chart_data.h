@@ -37,15 +37,12 @@ TVariogramScrollBars VariogramScrollBars(int quoteCount);
 // points and line, line fitting 50, big dots, reference line on.
 TVariogramSettings DefaultVariogramSettings(int quoteCount);
 
-// The smoothing weight w of a "Line fitting" position: position * 0.01.
-double VariogramSmoothingWeight(int position);
-
 // Everything the variogram chart shows, in data units. The painter maps it with the plot mapping
 // (x from XMin to XMax, y from YMin to YMax, clamped), sweeps the grid at XGridStep and YGridStep,
 // labels x with the integer part of the sweep value and y with TruncateToDecimals(v,
 // LabelDecimals), draws the reference line at ReferenceLevel from x = 1 to x = R when the setting
 // asks for it, and for each point: with a line, SmoothPixelLine over the truncated pixel y of
-// all points with VariogramSmoothingWeight; with dots, a circle of the dot radius after the line
+// all points with SmoothingWeight; with dots, a circle of the dot radius after the line
 // segment of the same point.
 struct TVariogramChart {
   double XMin = 1;           // lag 1

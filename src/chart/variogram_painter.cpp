@@ -1,6 +1,7 @@
 #include "chart/variogram_painter.h"
 
 #include "chart/chart_frame.h"
+#include "chart/chart_series.h"
 #include "chart/grid_sweep.h"
 #include "chart/point_series_drawing.h"
 
@@ -35,7 +36,7 @@ void PaintVariogramChart(TCanvas& canvas, const TVariogramChart& chart,
   DrawPointSeries(canvas, mapping, chart.Points,
                   {DrawsLine(settings.GraphType), DrawsPoints(settings.GraphType),
                    kVariogramLineColour, settings.DotRadius,
-                   VariogramSmoothingWeight(settings.SmoothingPosition)});
+                   SmoothingWeight(settings.SmoothingPosition)});
 }
 
 }  // namespace krv

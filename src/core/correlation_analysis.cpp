@@ -108,7 +108,7 @@ std::string TCorrelationAnalysis::PassMessage(int pass) const {
 Status TCorrelationAnalysis::ComputeCorrelations(const Progress& progress) {
   if (quotes1_.empty()) return Error{std::string(load_messages::kTooShort)};
   const int passes = PassCount();
-  const Error stopped{"Correlation calculation stopped."};
+  const Error stopped = Stopped();
 
   // Passes 1 and 4: the autocorrelations over each whole series.
   if (!ReportProgress(progress, 0, passes)) return stopped;
@@ -140,7 +140,7 @@ Status TCorrelationAnalysis::ComputeCorrelations(const Progress& progress) {
     if (!ReportProgress(progress, 2, passes) || !ReportProgress(progress, 3, passes))
       return stopped;
   }
-  ReportProgress(progress, passes, passes);
+  if (!ReportProgress(progress, passes, passes)) return stopped;
 
   rho11_ = std::move(rho11);
   rho21_ = std::move(rho21);

@@ -52,9 +52,9 @@ class TCorrelationAnalysis {
 
   // Fills rho11 and, with data set 2, rho21, rho12 and rho22, and sets Computed. `progress` is
   // called with (p, PassCount()) as pass p + 1 starts and with (PassCount(), PassCount()) at the
-  // end; a dialog shows PassMessage(p + 1). When it returns false the computation stops with an
-  // error and the previous arrays stay. (The transforms serve several passes at once, so a pass
-  // may take no time of its own.)
+  // end; a dialog shows PassMessage(p + 1). When it returns false the computation returns
+  // Stopped() (core/progress.h) and the previous arrays and Computed stay. (The transforms serve
+  // several passes at once, so a pass may take no time of its own.)
   Status ComputeCorrelations(const Progress& progress);
 
   // 1 without data set 2, else 4.

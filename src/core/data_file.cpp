@@ -1,11 +1,15 @@
 #include "core/data_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/number_format.h"
 #include "core/text_file.h"
@@ -131,7 +135,7 @@ class DataFileParser {
 
  private:
   // The first line, up to its line feed: any bytes, carriage returns dropped, at most
-  // MaxTitleLength kept. False when the input ends inside it.
+  // MaxTitleLength kept, at most MaxTitleLineBytes read. False when the input ends inside it.
   bool FeedTitle(const char*& p, const char* end) {
     for (; p < end; ++p) {
       const char byte = *p;
@@ -144,6 +148,7 @@ class DataFileParser {
         ended_ = true;
         return false;
       }
+      if (++titleBytes_ > MaxTitleLineBytes) return Fail(load_messages::kTitleTooLong);
       if (byte != kCarriageReturn && slot_.Title.size() < static_cast<std::size_t>(MaxTitleLength))
         slot_.Title += byte;
     }
@@ -173,21 +178,35 @@ class DataFileParser {
   TDataSlot slot_;
   std::array<char, kLineBufferSize> line_{};
   int lineLength_ = 0;
+  int titleBytes_ = 0;
   bool inTitle_ = true;
   bool ended_ = false;
   std::optional<std::string_view> fault_;
 };
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// Closes a file descriptor on every way out.
+class TOpenFile {
+ public:
+  explicit TOpenFile(int fd) : fd_(fd) {}
+  ~TOpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TOpenFile(const TOpenFile&) = delete;
+  TOpenFile& operator=(const TOpenFile&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
 };
 
-// The size of an open file in bytes, 0 when unknown (a pipe, a directory).
-std::size_t FileSize(std::FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
-  const long size = std::ftell(file);
-  std::rewind(file);
-  return size > 0 ? static_cast<std::size_t>(size) : 0;
+// What a file that is not a regular file is, for the message that refuses it.
+const char* FileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
 }
 
 }  // namespace
@@ -198,17 +217,40 @@ Result<TDataSlot> ParseDataFile(std::string_view bytes) {
   return parser.Finish();
 }
 
-Result<TDataSlot> LoadDataFile(const std::string& fileName) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
-  DataFileParser parser(file ? FileSize(file.get()) : 0);
-  if (file) {
-    std::array<char, 1 << 16> block;
-    for (;;) {
-      const std::size_t n = std::fread(block.data(), 1, block.size(), file.get());
-      if (n == 0 || !parser.Feed(std::string_view(block.data(), n))) break;
-    }
+Result<TDataSlot> ReadDataFile(const TByteSource& source, std::size_t sizeHint) {
+  DataFileParser parser(sizeHint);
+  std::vector<char> block(1 << 16);
+  for (;;) {
+    const Result<std::size_t> n = source(block);
+    if (!n) return Error{n.error()};
+    if (*n == 0 || !parser.Feed(std::string_view(block.data(), *n))) break;
   }
-  Result<TDataSlot> result = parser.Finish();
+  return parser.Finish();
+}
+
+Result<TDataSlot> LoadDataFile(const std::string& fileName) {
+  // Opened without waiting, so that a FIFO without a writer cannot hold the caller before it is
+  // refused below.
+  const TOpenFile file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return Error{std::string(load_messages::kTooShort)};
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) {
+    return Error{"Cannot read file " + fileName + ": " + std::strerror(errno)};
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return Error{"Cannot load " + fileName + ": " + FileKind(status.st_mode) +
+                 " is not a data file"};
+  }
+  const TByteSource source = [&](std::span<char> buffer) -> Result<std::size_t> {
+    for (;;) {
+      const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) {
+        return Error{"Cannot read file " + fileName + ": " + std::strerror(errno)};
+      }
+    }
+  };
+  Result<TDataSlot> result = ReadDataFile(source, static_cast<std::size_t>(status.st_size));
   if (!result) return result;
   TDataSlot slot = std::move(result).value();
   slot.FileName = fileName;

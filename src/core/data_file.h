@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +14,9 @@ namespace krv {
 inline constexpr int MaxValues = 50000;  // capacity of a slot; a file holds at most 49 999 values
 inline constexpr int MinValues = 20;
 inline constexpr int MaxTitleLength = 99;
+// The longest first line, in bytes before its line feed, that a data file may have; only its
+// first MaxTitleLength characters are kept.
+inline constexpr int MaxTitleLineBytes = 4096;
 
 // One loaded series of quotes. After a successful load MinValues <= Count <= MaxValues - 1,
 // Values holds Count entries and every value v satisfies 0 < v <= 1e15.
@@ -31,18 +36,32 @@ inline constexpr std::string_view kTooLarge = "One of data is too large (>1e+15)
 inline constexpr std::string_view kZero = "One of data is ZERO...";
 inline constexpr std::string_view kNegative = "One of data is negative...";
 inline constexpr std::string_view kTooLong = "File is too long... (>50000)";
+inline constexpr std::string_view kTitleTooLong = "The title line is longer than 4096 bytes...";
 }  // namespace load_messages
 
 // Parses the bytes of an input data file: a title line, then one positive number per line.
 // Carriage returns are dropped wherever they stand; byte 26 ends the input; empty value lines are
 // skipped; value lines may hold only digits, ".", "-", "E", "e", blank and tab, must be shorter
 // than 100 bytes counting the line feed, and are read by their leading number (ReadNumber).
-// Bytes after the last line feed are ignored. The first fault ends the parse with its message.
-// The result's FileName is empty.
+// The title line may not exceed MaxTitleLineBytes (kTitleTooLong), so no line is read without a
+// bound. Bytes after the last line feed are ignored. The first fault ends the parse with its
+// message. The result's FileName is empty.
 Result<TDataSlot> ParseDataFile(std::string_view bytes);
 
+// The bytes of a data file, delivered block by block: fills the start of `buffer` and returns
+// how many bytes it wrote, 0 at the end of the input, or an Error when reading failed.
+using TByteSource = std::function<Result<std::size_t>(std::span<char> buffer)>;
+
+// Parses the bytes `source` delivers as ParseDataFile parses them, reading only as far as the
+// parse needs. A read error ends the load with the source's message, however much was read
+// before it. `sizeHint`, the expected number of bytes, sizes the value array once.
+Result<TDataSlot> ReadDataFile(const TByteSource& source, std::size_t sizeHint);
+
 // Reads the file `fileName` and parses it as ParseDataFile does. A file that cannot be opened
-// reads as empty input ("Unsufficient lenght of data..."). The result's FileName is `fileName`.
+// reads as empty input ("Unsufficient lenght of data..."). Only a regular file is read: a
+// directory, device, FIFO or socket is refused before any byte is read, with a message naming
+// the file and what it is. A read error part-way is a failure naming the file and the system's
+// reason, never the end of the data. The result's FileName is `fileName`.
 Result<TDataSlot> LoadDataFile(const std::string& fileName);
 
 // The input format for `values` under `title`: the title line, then one value per line in the

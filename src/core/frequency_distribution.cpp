@@ -6,13 +6,6 @@
 
 namespace krv {
 
-namespace {
-
-// Keeps the power of ten of the label precision inside the double range.
-constexpr int kMaxPrecisionExponent = 300;
-
-}  // namespace
-
 int TFrequencyDistribution::CountMaximum() const {
   return Counts.empty() ? 0 : *std::max_element(Counts.begin(), Counts.end());
 }
@@ -56,37 +49,6 @@ Result<TFrequencyDistribution> ComputeFrequencyDistribution(std::span<const doub
     ++histogram.Counts[static_cast<std::size_t>(index)];
   }
   return histogram;
-}
-
-double LabelPrecision(const TFrequencyDistribution& histogram) {
-  double largest = histogram.Minimum + histogram.Spread;
-  if (!(largest > 0)) largest = std::fabs(histogram.Minimum);
-  if (!(largest > 0) || !std::isfinite(largest)) return 1.0;
-  const int exponent = 3 - static_cast<int>(std::trunc(std::log10(largest)));
-  if (exponent <= 0) return 1.0;
-  return std::pow(10.0, std::min(exponent, kMaxPrecisionExponent));
-}
-
-double SectionLabel(const TFrequencyDistribution& histogram, double v) {
-  const double value = (histogram.Spread / histogram.Sections) * v + histogram.Minimum;
-  const double precision = LabelPrecision(histogram);
-  const double scaled = value * precision;
-  if (!std::isfinite(scaled)) return value;
-  return std::trunc(scaled) / precision;
-}
-
-double ZeroLineSection(const TFrequencyDistribution& histogram) {
-  const double sections = histogram.Sections;
-  if (histogram.Spread == 0) return histogram.Minimum < 0 ? sections : 0.0;
-  const double position = -histogram.Minimum / (histogram.Spread / sections);
-  if (std::isnan(position)) return 0.0;  // a width that underflowed to 0 beside a Minimum of 0
-  return std::clamp(position, 0.0, sections);
-}
-
-int SectionGridDivisions(int sections) {
-  int divisions = sections;
-  while (divisions > 20) divisions /= 2;
-  return divisions;
 }
 
 }  // namespace krv

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/data_file.h"
 #include "core/result.h"
 
 namespace krv {
@@ -28,7 +29,7 @@ struct TFrequencyDistribution {
 };
 
 namespace histogram_messages {
-inline constexpr std::string_view kNoElements = "Unsufficient lenght of data...";
+inline constexpr std::string_view kNoElements = load_messages::kTooShort;
 inline constexpr std::string_view kOutOfRange = "Data out of range...";
 inline constexpr std::string_view kBadSections = "Number of sections must be from 5 to 175...";
 }  // namespace histogram_messages
@@ -42,24 +43,5 @@ int DefaultSections(int quoteCount);
 // an element outside the finite double range (or a range too wide to subtract) kOutOfRange.
 Result<TFrequencyDistribution> ComputeFrequencyDistribution(std::span<const double> series,
                                                             int sections);
-
-// The label precision P = 10^(3 - trunc(log10(largest))), at least 1, with `largest` the largest
-// element (Minimum + Spread), so that labels keep about four significant digits of it. When the
-// largest element is 0 or negative its logarithm is undefined and the largest magnitude
-// |Minimum| takes its place; a series of zeros gives 1.
-double LabelPrecision(const TFrequencyDistribution& histogram);
-
-// The value at section coordinate v (v = j is the lower boundary of section j) as the x labels
-// and the export show it: (Spread / Sections) v + Minimum, multiplied by P, truncated toward zero
-// and divided by P. A product beyond the double range is left untruncated.
-double SectionLabel(const TFrequencyDistribution& histogram, double v);
-
-// The section coordinate of the value 0, -Minimum / w, held within 0 .. Sections (where the chart
-// clamps it anyway). With Spread 0 it is 0, or Sections when the elements are negative.
-double ZeroLineSection(const TFrequencyDistribution& histogram);
-
-// The x grid request m of the histogram chart: Sections, halved (truncating) while above 20, so
-// the grid has a line every Sections / m sections (12 -> 12, 30 -> 15, 175 -> 10).
-int SectionGridDivisions(int sections);
 
 }  // namespace krv

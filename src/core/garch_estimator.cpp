@@ -16,12 +16,6 @@ int FitIndex(TModelFamily family, int p) {
 
 }  // namespace
 
-std::string ModelName(TModelFamily family, int p) {
-  const std::string order = std::to_string(p);
-  return family == TModelFamily::GARCH ? "GARCH(" + order + "," + order + ")"
-                                       : "ARCH(" + order + ")";
-}
-
 double AkaikeCriterion(TModelFamily family, int p, double lnL) {
   return 2.0 * CoefficientCount(family, p) - 2 * lnL;
 }
@@ -44,10 +38,9 @@ TLikelihood TGarchEstimator::LogLikelihood(TModelFamily family, int p,
   return GarchLogLikelihood(padded_, family, p, c, b, variances_);
 }
 
-Result<TEstimationOutcome> TGarchEstimator::EstimateModel(TModelFamily family, int p,
-                                                          int passes,
-                                                          TEstimationObserver& observer,
-                                                          const TEstimateOptions& options) {
+Status TGarchEstimator::EstimateModel(TModelFamily family, int p, int passes,
+                                      TEstimationObserver& observer,
+                                      const TEstimateOptions& options, const Progress& progress) {
   if (p < 1 || p > MaxModelOrder) return Error{"The model order must be from 1 to 4."};
   if (passes < MinPasses || passes > MaxPasses) {
     return Error{"The number of passes must be from 2 to 40."};
@@ -62,14 +55,23 @@ Result<TEstimationOutcome> TGarchEstimator::EstimateModel(TModelFamily family, i
     return garch ? std::span<const double>(bestB.data() + 1, p) : std::span<const double>();
   };
 
+  // Each pass, and the refinement, advance the caller's progress by EstimateStepUnits.
+  const std::int64_t total = EstimateStepUnits * (passes + (options.Refine ? 1 : 0));
+  const auto stepProgress = [&](int step) -> Progress {
+    return [&progress, step, total](std::int64_t done, std::int64_t stepTotal) {
+      const std::int64_t within = stepTotal > 0 ? EstimateStepUnits * done / stepTotal : 0;
+      return ReportProgress(progress, EstimateStepUnits * step + within, total);
+    };
+  };
+
   TSearchPlan plan(family, p);
   observer.ModelStarted(ModelName(family, p));
   for (int pass = 1; pass <= passes; ++pass) {
     observer.PassStarted(static_cast<int>(static_cast<double>(pass) / passes * 100));
     const TGridAxes& axes = plan.Axes();
     const TGridSearchResult found =
-        SearchGrid(padded_, family, p, axes, options.Threads, options.Stop);
-    if (found.Stopped) return TEstimationOutcome::Stopped;
+        SearchGrid(padded_, family, p, axes, options.Threads, stepProgress(pass - 1));
+    if (found.Stopped) return Stopped();
     if (found.Found && found.LnL > best) {
       best = found.LnL;
       std::array<double, MaxModelOrder + 1> b{};
@@ -85,13 +87,14 @@ Result<TEstimationOutcome> TGarchEstimator::EstimateModel(TModelFamily family, i
 
   TModelFit fit;
   fit.Computed = true;
+  fit.Admissible = best > LnLFloor;
   fit.LnL = fit.GridLnL = best;
   fit.C = bestC;
   fit.B = bestB;
-  if (options.Refine && best > LnLFloor) {
+  if (options.Refine && fit.Admissible) {
     const TRefinedCoefficients refined = RefineCoefficients(
-        padded_, family, p, coefficientsC(), coefficientsB(), best, options.Stop);
-    if (refined.Stopped) return TEstimationOutcome::Stopped;
+        padded_, family, p, coefficientsC(), coefficientsB(), best, stepProgress(passes));
+    if (refined.Stopped) return Stopped();
     fit.LnL = refined.LnL;
     fit.C = refined.C;
     fit.B = refined.B;
@@ -100,9 +103,10 @@ Result<TEstimationOutcome> TGarchEstimator::EstimateModel(TModelFamily family, i
     bestB = fit.B;
     observer.PassFinished(coefficientsC(), coefficientsB());
   }
+  if (!ReportProgress(progress, total, total)) return Stopped();
   MutableFit(family, p) = fit;
   observer.ModelFinished(fit.LnL, AIC(family, p), SC(family, p));
-  return TEstimationOutcome::Completed;
+  return Success();
 }
 
 const TModelFit& TGarchEstimator::Fit(TModelFamily family, int p) const {
@@ -130,7 +134,7 @@ TOptimalModel SelectOptimalModel(std::span<const TModelFit, 2 * MaxModelOrder> f
   for (int p = 1; p <= MaxModelOrder; ++p) {
     for (TModelFamily family : {TModelFamily::ARCH, TModelFamily::GARCH}) {
       const TModelFit& fit = fits[FitIndex(family, p)];
-      if (!fit.Computed) continue;
+      if (!fit.Computed || !fit.Admissible) continue;
       const double sc = SchwarzCriterion(family, p, fit.LnL, quoteCount);
       if (sc < criterion) {
         criterion = sc;

@@ -1,21 +1,32 @@
 #pragma once
 
 #include <array>
-#include <atomic>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/garch_likelihood.h"
+#include "core/progress.h"
 #include "core/result.h"
 
 namespace krv {
 
+// What the estimate window and korvane-batch show in place of the numbers of a model whose
+// search found no admissible coefficients.
+inline constexpr std::string_view kNoAdmissibleCoefficients = "no admissible coefficients";
+// The message when no computed model has admissible coefficients, so none is optimal.
+inline constexpr std::string_view kNoOptimalModel =
+    "No model has admissible coefficients: there is no optimal model.";
+
 // The result of one model's search.
 struct TModelFit {
   bool Computed = false;  // false until the model's search has completed once
-  double LnL = 0;         // the best log-likelihood found (-1e10 when no candidate was valid)
+  // Some candidate had a valid ln L above LnLFloor. When false the search found nothing: LnL is
+  // LnLFloor, the coefficients are zeros, and the fit is never optimal.
+  bool Admissible = false;
+  double LnL = 0;         // the best log-likelihood found (LnLFloor when not Admissible)
   std::array<double, MaxModelOrder + 1> C{};  // c0 .. cp; entries above p are 0
   std::array<double, MaxModelOrder + 1> B{};  // B[1] .. B[p] = b1 .. bp for GARCH; B[0] unused
   double GridLnL = 0;     // ln L of the grid's best point; LnL is at least this
@@ -24,38 +35,36 @@ struct TModelFit {
 
 // Receives the progress of one EstimateModel, on the thread that called it, in this order:
 // ModelStarted; PassStarted and PassFinished once per pass; with refinement one more
-// PassFinished with the refined coefficients; ModelFinished after the fit has been stored.
-// A stopped search calls nothing after the pass it was stopped in.
+// PassFinished with the refined coefficients; ModelFinished after the fit has been stored
+// (read Fit(..).Admissible there before showing its numbers).
+// A stopped search calls nothing after the pass it was stopped in. Each callback does nothing
+// unless overridden, so a caller that shows nothing passes a plain TEstimationObserver.
 class TEstimationObserver {
  public:
   virtual ~TEstimationObserver() = default;
   // name: "ARCH(1)" .. "ARCH(4)", "GARCH(1,1)" .. "GARCH(4,4)".
-  virtual void ModelStarted(std::string_view name) = 0;
+  virtual void ModelStarted(std::string_view /*name*/) {}
   // percent = trunc(k / P * 100) for pass k of P.
-  virtual void PassStarted(int percent) = 0;
+  virtual void PassStarted(int /*percent*/) {}
   // The best coefficients so far: c0 .. cp, and b1 .. bp for GARCH (empty for ARCH).
-  virtual void PassFinished(std::span<const double> c, std::span<const double> b) = 0;
-  virtual void ModelFinished(double lnL, double aic, double sc) = 0;
+  virtual void PassFinished(std::span<const double> /*c*/, std::span<const double> /*b*/) {}
+  virtual void ModelFinished(double /*lnL*/, double /*aic*/, double /*sc*/) {}
 };
 
 struct TEstimateOptions {
   // After the grid, maximise the same likelihood locally from the grid's best point.
   bool Refine = false;
-  // Read between grid blocks (and refinement steps) from any thread; true stops the search.
-  const std::atomic<bool>* Stop = nullptr;
   // Threads for the grid (0: one per processor). The result does not depend on it.
   int Threads = 0;
 };
 
-enum class TEstimationOutcome { Completed, Stopped };
+// The progress units of one grid pass, and of the refinement, in EstimateModel's progress.
+inline constexpr std::int64_t EstimateStepUnits = 1000;
 
 inline constexpr int MinPasses = 2;
 inline constexpr int MaxPasses = 40;
 // A candidate's ln L must exceed this to be accepted at all.
 inline constexpr double LnLFloor = -1e10;
-
-// "ARCH(p)" or "GARCH(p,p)".
-std::string ModelName(TModelFamily family, int p);
 
 // Akaike's criterion 2k - 2 ln L and Schwarz's criterion k ln N - 2 ln L, k = CoefficientCount
 // (H. Akaike, "A new look at the statistical model identification", 1974; G. Schwarz,
@@ -68,9 +77,10 @@ struct TOptimalModel {
   TModelFamily Family = TModelFamily::ARCH;
 };
 
-// The computed model with the smallest SC among `fits` (ARCH(1) .. ARCH(4), then GARCH(1,1) ..
-// GARCH(4,4)), visiting ARCH(1), GARCH(1,1), ARCH(2), GARCH(2,2), ... and keeping the first on
-// equal SC, so the lower order wins and at equal order ARCH wins. Order 0 when none is computed.
+// The computed, admissible model with the smallest SC among `fits` (ARCH(1) .. ARCH(4), then
+// GARCH(1,1) .. GARCH(4,4)), visiting ARCH(1), GARCH(1,1), ARCH(2), GARCH(2,2), ... and keeping
+// the first on equal SC, so the lower order wins and at equal order ARCH wins. Order 0 when no
+// model is computed with admissible coefficients.
 TOptimalModel SelectOptimalModel(std::span<const TModelFit, 2 * MaxModelOrder> fits,
                                  double quoteCount);
 
@@ -88,18 +98,22 @@ class TGarchEstimator {
                             std::span<const double> b);
 
   // Searches the coefficients of one model over `passes` grid passes and stores its fit.
-  // Fails, changing nothing, when p is not 1 .. 4 or passes is not 2 .. 40. A search stopped
-  // through options.Stop returns Stopped and leaves the model's previous fit as it was.
-  Result<TEstimationOutcome> EstimateModel(TModelFamily family, int p, int passes,
-                                           TEstimationObserver& observer,
-                                           const TEstimateOptions& options = {});
+  // Fails, changing nothing, when p is not 1 .. 4 or passes is not 2 .. 40.
+  // `progress` (core/progress.h) is called on the calling thread with
+  // total = EstimateStepUnits * (passes, plus 1 with refinement): pass k runs `done` from
+  // (k - 1) units to k units by the grid blocks evaluated, the refinement the last unit by its
+  // likelihood evaluations. A search stopped through it returns Stopped() and leaves the
+  // model's previous fit, and the optimal model, as they were.
+  Status EstimateModel(TModelFamily family, int p, int passes, TEstimationObserver& observer,
+                       const TEstimateOptions& options = {}, const Progress& progress = {});
 
   const TModelFit& Fit(TModelFamily family, int p) const;
   // The criteria of a computed model.
   double AIC(TModelFamily family, int p) const;
   double SC(TModelFamily family, int p) const;
 
-  // Sets OptimalOrder and OptimalFamily by SelectOptimalModel over the fits computed so far.
+  // Sets OptimalOrder and OptimalFamily by SelectOptimalModel over the fits computed so far;
+  // OptimalOrder 0 (kNoOptimalModel) when none of them is admissible.
   void ChooseOptimalModel();
   int OptimalOrder() const { return optimal_.Order; }
   TModelFamily OptimalFamily() const { return optimal_.Family; }

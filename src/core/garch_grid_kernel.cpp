@@ -2,16 +2,18 @@
 // set by Highway's foreach_target; the widest one the processor supports is chosen at run time.
 #include "core/garch_grid_kernel.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
+#include "core/data_file.h"
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "core/garch_grid_kernel.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
-#include "hwy/contrib/math/math-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace krv {
@@ -20,14 +22,18 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // One block for a fixed family and order, so that every lag loop unrolls and the coefficients
 // and the last p variances of each lane stay in registers. The variance recursion and its bound
-// checks follow GarchLogLikelihood operation by operation, so a lane is valid exactly when the
-// scalar evaluation is. The sums are formed faster, at the cost of a few units in the last
-// place: the ratios e/h two at a time over one division, and the logarithms: each variance is split
-// into its binary exponent k and its mantissa m in [1, 2), ln h = k ln 2 + ln m; the exponents
-// are summed as integers and the mantissas multiplied over kLogBatch steps (a product below
-// 2^kLogBatch, so it cannot overflow) before one logarithm is taken of the product. The
+// and sign checks follow GarchLogLikelihood operation by operation, so a lane is valid exactly
+// when the scalar evaluation is. The sums are formed faster, at the cost of a few units in the
+// last place: the ratios e/h two at a time over one division, and the logarithms: each variance
+// is split into its binary exponent k and its mantissa m in [1, 2), ln h = k ln 2 + ln m; the
+// exponents are summed as integers and the mantissas multiplied over kLogBatch steps (a product
+// below 2^kLogBatch, so it cannot overflow) before one logarithm is taken of the product. The
 // rounding of those products moves the sum of logarithms by about one unit in the last place
 // per step, far below the differences between grid points.
+// Every lane goes through the same additions, multiplications and divisions in the same order on
+// every instruction set (each of them rounded on its own: the file is compiled without
+// contraction into fused multiply-adds), and the logarithms of the products are taken by the
+// scalar std::log, so the results are the same bits whichever instruction set runs.
 template <bool kGarch, int kP>
 void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block, double* lnL) {
   const hn::ScalableTag<double> d;
@@ -38,10 +44,19 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
   constexpr std::size_t kLanes = hn::MaxLanes(d);
   constexpr std::size_t kVectors = GridBlockSize / kLanes;
   static_assert(GridBlockSize % kLanes == 0);
-  constexpr std::ptrdiff_t kLogBatch = 16;
+  // Steps between two checks whether any lane is still valid, and steps whose mantissas one
+  // product takes. The products are kept and their logarithms taken after the loop: a call of
+  // std::log inside it would push the loop's registers to memory.
+  constexpr std::ptrdiff_t kValidityCheck = 16;
+  constexpr std::ptrdiff_t kLogBatch = 512;
+  constexpr std::ptrdiff_t kMaxBatches = 128;
+  static_assert(kLogBatch % kValidityCheck == 0 && kLogBatch * kMaxBatches > MaxValues);
+  assert(n <= kLogBatch * kMaxBatches);
 
   V c0[kVectors], c[kP][kVectors], b[kP][kVectors], h[kP][kVectors];
-  V sumLog[kVectors], sumRatio[kVectors], mantissaProduct[kVectors];
+  V sumRatio[kVectors], mantissaProduct[kVectors], lowest[kVectors];
+  alignas(64) double products[kMaxBatches + 1][GridBlockSize];
+  std::ptrdiff_t batches = 0;
   VU exponentSum[kVectors];
   M valid[kVectors];
   const V one = hn::Set(d, 1.0);
@@ -52,13 +67,14 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
       b[j][v] = hn::LoadU(d, block.B[j + 1] + v * kLanes);
       h[j][v] = hn::Zero(d);
     }
-    sumLog[v] = hn::Zero(d);
     sumRatio[v] = hn::Zero(d);
     mantissaProduct[v] = one;
+    lowest[v] = hn::Set(d, std::numeric_limits<double>::infinity());
     exponentSum[v] = hn::Zero(du);
     valid[v] = hn::FirstN(d, kLanes);
   }
   const V bound = hn::Set(d, VarianceSumBound);
+  const V zero = hn::Zero(d);
   const VU mantissaBits = hn::Set(du, 0x000FFFFFFFFFFFFFull);
   const VU oneBits = hn::BitCast(du, one);
 
@@ -79,6 +95,9 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
       for (int j = kP - 1; j > 0; --j) h[j][v] = h[j - 1][v];
       h[0][v] = variance;
     }
+    // The smallest variance so far decides at the end whether every variance was positive (a
+    // mask update here, every step, would cost more than the rest of the step).
+    lowest[v] = hn::Min(lowest[v], variance);
     const VU bits = hn::BitCast(du, variance);
     exponentSum[v] = hn::Add(exponentSum[v], hn::ShiftRight<52>(bits));
     mantissaProduct[v] = hn::Mul(mantissaProduct[v],
@@ -99,13 +118,17 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
       const V numerator = hn::Add(hn::Mul(first, h2), hn::Mul(second, h1));
       sumRatio[v] = hn::Add(sumRatio[v], hn::Div(numerator, hn::Mul(h1, h2)));
     }
-    if ((t + 1) % kLogBatch == 0) {
+    if ((t + 1) % kValidityCheck == 0) {
+      const bool endOfBatch = (t + 1) % kLogBatch == 0;
       bool any = false;
       for (std::size_t v = 0; v < kVectors; ++v) {
-        sumLog[v] = hn::Add(sumLog[v], hn::Log(d, mantissaProduct[v]));
-        mantissaProduct[v] = one;
+        if (endOfBatch) {
+          hn::Store(mantissaProduct[v], d, products[batches] + v * kLanes);
+          mantissaProduct[v] = one;
+        }
         any = any || !hn::AllFalse(d, valid[v]);
       }
+      batches += endOfBatch ? 1 : 0;
       // Every lane invalid: nothing left to compute for this block.
       if (!any) break;
     }
@@ -120,16 +143,27 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
   // Every valid lane ran all n - 1 steps, each adding the exponent bias 1023 to its sum.
   const double bias = 1023.0 * static_cast<double>(n - 1);
   for (std::size_t v = 0; v < kVectors; ++v) {
-    sumLog[v] = hn::Add(sumLog[v], hn::Log(d, mantissaProduct[v]));
-    alignas(64) double logs[kLanes], ratios[kLanes], flags[kLanes];
+    hn::Store(mantissaProduct[v], d, products[batches] + v * kLanes);
+    // A lane is invalid where some variance was zero or negative, or not a number: a NaN
+    // variance makes its ratio, and so the sum of ratios, NaN for good (the smallest variance
+    // may have passed it over).
+    valid[v] = hn::And(valid[v], hn::Gt(lowest[v], zero));
+    valid[v] = hn::AndNot(hn::IsNaN(sumRatio[v]), valid[v]);
+  }
+  // The sum of the logarithms of each lane's products, in the order of the steps.
+  double logs[GridBlockSize] = {};
+  for (std::ptrdiff_t k = 0; k <= batches; ++k) {
+    for (int i = 0; i < GridBlockSize; ++i) logs[i] += std::log(products[k][i]);
+  }
+  for (std::size_t v = 0; v < kVectors; ++v) {
+    alignas(64) double ratios[kLanes], flags[kLanes];
     alignas(64) std::uint64_t exponents[kLanes];
-    hn::Store(sumLog[v], d, logs);
     hn::Store(sumRatio[v], d, ratios);
     hn::Store(exponentSum[v], du, exponents);
     hn::Store(hn::IfThenElseZero(valid[v], one), d, flags);
     for (std::size_t i = 0; i < kLanes; ++i) {
       const double sumLogLane =
-          (static_cast<double>(exponents[i]) - bias) * 0.6931471805599453 + logs[i];
+          (static_cast<double>(exponents[i]) - bias) * 0.6931471805599453 + logs[v * kLanes + i];
       lnL[v * kLanes + i] = flags[i] != 0 ? constant - sumLogLane / 2 - ratios[i] / 2
                                           : std::numeric_limits<double>::quiet_NaN();
     }

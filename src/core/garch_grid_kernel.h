@@ -18,8 +18,9 @@ struct TGridBlock {
 
 // The log-likelihood of GarchLogLikelihood for each of the GridBlockSize coefficient sets of
 // `block`, evaluated side by side in SIMD lanes (the widest instruction set the processor offers,
-// chosen at run time). The variance recursion and its bound checks take the scalar operations
-// in the scalar order, so a set is valid exactly when GarchLogLikelihood finds it valid; the
+// chosen at run time by Highway; every instruction set gives the same bits). The variance
+// recursion and its bound and sign checks take the scalar operations in the scalar order, so a
+// set is valid exactly when GarchLogLikelihood finds it valid; the
 // sums of ln h and of e/h are formed faster (exponent sums and batched mantissa products, two
 // ratios per division) and differ from the scalar sums by rounding, a relative 1e-14 or so of
 // ln L. lnL[i] is NaN where set i is invalid.

@@ -1,6 +1,7 @@
 #include "core/garch_grid_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -45,12 +46,13 @@ void AdvancePositions(const TGridAxes& axes, std::vector<std::size_t>& positions
 }
 
 // Runs `work` on min(threads, jobs) threads (the calling one included) and waits for all.
+// work(true) runs on the calling thread, work(false) on the others.
 template <class Work>
 void RunOnThreads(int threads, std::int64_t jobs, Work work) {
   const auto count = static_cast<int>(std::clamp<std::int64_t>(jobs, 1, threads));
   std::vector<std::thread> pool;
-  for (int k = 1; k < count; ++k) pool.emplace_back(work);
-  work();
+  for (int k = 1; k < count; ++k) pool.emplace_back(work, false);
+  work(true);
   for (std::thread& thread : pool) thread.join();
 }
 
@@ -89,14 +91,16 @@ void GridPoint(const TGridAxes& axes, TModelFamily family, int p, std::int64_t i
 }
 
 TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family, int p,
-                             const TGridAxes& axes, int threads,
-                             const std::atomic<bool>* stop) {
+                             const TGridAxes& axes, int threads, const Progress& progress) {
   const std::int64_t size = GridSize(axes);
   const std::int64_t blocks = (size + GridBlockSize - 1) / GridBlockSize;
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // Only the calling thread asks `progress`; the others read its answer here.
   std::atomic<bool> stopped{false};
-  const auto stopRequested = [&] {
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+  std::atomic<std::int64_t> blocksDone{0};
+  const auto stopRequested = [&](bool onCallingThread) {
+    if (onCallingThread && !stopped.load(std::memory_order_relaxed) &&
+        !ReportProgress(progress, blocksDone.load(std::memory_order_relaxed), blocks)) {
       stopped.store(true, std::memory_order_relaxed);
     }
     return stopped.load(std::memory_order_relaxed);
@@ -105,11 +109,11 @@ TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family
   // Phase 1: ln L of every point by the SIMD kernel, blocks handed out to the threads.
   std::vector<double> approximate(static_cast<std::size_t>(size));
   std::atomic<std::int64_t> nextBlock{0};
-  RunOnThreads(threads, blocks, [&] {
+  RunOnThreads(threads, blocks, [&](bool onCallingThread) {
     std::vector<std::size_t> positions(axes.size());
     TGridBlock block{};
     double lnL[GridBlockSize];
-    while (!stopRequested()) {
+    while (!stopRequested(onCallingThread)) {
       const std::int64_t blockIndex = nextBlock.fetch_add(1, std::memory_order_relaxed);
       if (blockIndex >= blocks) return;
       const std::int64_t first = blockIndex * GridBlockSize;
@@ -125,6 +129,7 @@ TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family
       }
       EvaluateGridBlock(padded, family, p, block, lnL);
       std::copy(lnL, lnL + count, approximate.begin() + first);
+      blocksDone.fetch_add(1, std::memory_order_relaxed);
     }
   });
   TGridSearchResult result;
@@ -153,10 +158,10 @@ TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family
   std::vector<TLikelihood> exact(candidates.size());
   std::atomic<std::int64_t> nextCandidate{0};
   const auto candidateCount = static_cast<std::int64_t>(candidates.size());
-  RunOnThreads(threads, candidateCount, [&] {
+  RunOnThreads(threads, candidateCount, [&](bool onCallingThread) {
     std::vector<double> variances(padded.size());
     double c[MaxModelOrder + 1] = {}, b[MaxModelOrder] = {};
-    while (!stopRequested()) {
+    while (!stopRequested(onCallingThread)) {
       const std::int64_t k = nextCandidate.fetch_add(1, std::memory_order_relaxed);
       if (k >= candidateCount) return;
       GridPoint(axes, family, p, candidates[static_cast<std::size_t>(k)], c, b);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "core/garch_likelihood.h"
+#include "core/progress.h"
 
 namespace krv {
 
@@ -27,7 +27,7 @@ void GridPoint(const TGridAxes& axes, TModelFamily family, int p, std::int64_t i
                std::span<double> c, std::span<double> b);
 
 struct TGridSearchResult {
-  bool Stopped = false;  // the stop flag was seen; nothing else is meaningful
+  bool Stopped = false;  // the caller asked to stop; nothing else is meaningful
   bool Found = false;    // some point had a valid likelihood
   double LnL = 0;        // the largest valid ln L of the grid
   std::int64_t Index = 0;  // the first point in enumeration order with that ln L
@@ -39,9 +39,10 @@ struct TGridSearchResult {
 // rounding error of the largest are evaluated again by GarchLogLikelihood itself, and the choice
 // and the returned ln L come from those exact values. So the result is that of evaluating every
 // point with GarchLogLikelihood in enumeration order, whatever the thread count or timing.
-// `stop`, when given, is read between blocks; once it is true the search ends with Stopped.
+// `progress` is called on the calling thread between its blocks with (blocks done, blocks), and
+// with (blocks, blocks) between the second evaluations; once it returns false every thread stops
+// after its current block and the search ends with Stopped.
 TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family, int p,
-                             const TGridAxes& axes, int threads,
-                             const std::atomic<bool>* stop);
+                             const TGridAxes& axes, int threads, const Progress& progress);
 
 }  // namespace krv

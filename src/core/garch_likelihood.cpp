@@ -4,13 +4,20 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/interpretation.h"
+
 namespace krv {
+
+std::string ModelName(TModelFamily family, int p) {
+  const std::string order = std::to_string(p);
+  return family == TModelFamily::GARCH ? "GARCH(" + order + "," + order + ")"
+                                       : "ARCH(" + order + ")";
+}
 
 std::vector<double> PadSquaredReturns(std::span<const double> quotes) {
   std::vector<double> padded(Presample + quotes.size(), 0.0);
   for (std::size_t t = 1; t < quotes.size(); ++t) {
-    const double previous = quotes[t - 1];
-    const double r = previous == 0 ? 0.0 : (quotes[t] - previous) / previous;
+    const double r = SimpleReturn<double>(quotes[t - 1], quotes[t]);
     padded[Presample + t] = r * r;
   }
   return padded;
@@ -47,6 +54,9 @@ TLikelihood GarchLogLikelihood(std::span<const double> padded, TModelFamily fami
       valid = false;
     }
     h[t] = garch ? c[0] + a + g : c[0] + a;
+    // A variance that is not positive (c0 <= 0, negative weights, or NaN from 0 * infinity)
+    // has no Gaussian density.
+    if (!(h[t] > 0)) valid = false;
     sumLog += std::log(h[t]);
     sumRatio += e[t] / h[t];
   }

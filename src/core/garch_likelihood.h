@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <vector>
 
 namespace krv {
@@ -9,6 +10,10 @@ namespace krv {
 enum class TModelFamily { ARCH, GARCH };
 
 inline constexpr int MaxModelOrder = 4;
+
+// "ARCH(p)" or "GARCH(p,p)": the name of a model wherever it is shown, and the title of a saved
+// simulated series.
+std::string ModelName(TModelFamily family, int p);
 
 // The number of estimated coefficients: p + 1 for ARCH(p), 2p + 1 for GARCH(p,p).
 inline int CoefficientCount(TModelFamily family, int p) {
@@ -43,7 +48,9 @@ std::vector<double> PadSquaredReturns(std::span<const double> quotes);
 // `padded` comes from PadSquaredReturns (its size is Presample + n); c holds c0 .. cp and b holds
 // b1 .. bp (empty for ARCH); `variances` (at least Presample + n entries) receives h[t] at
 // Presample + t. The evaluation stops invalid at the first step whose lagged sum of squared
-// returns, or of variances, exceeds VarianceSumBound in magnitude.
+// returns, or of variances, exceeds VarianceSumBound in magnitude, or whose variance h[t] is not
+// a positive number (c0 <= 0, negative weights, a NaN from a zero weight on an infinite squared
+// return).
 TLikelihood GarchLogLikelihood(std::span<const double> padded, TModelFamily family, int p,
                                std::span<const double> c, std::span<const double> b,
                                std::span<double> variances);

@@ -10,6 +10,17 @@
 namespace krv {
 namespace {
 
+constexpr int kMaxEvaluations = 400;  // likelihood evaluations per optimiser run
+
+// The progress of one refinement over all its optimiser runs: the caller's callback, the
+// evaluations so far and whether the caller asked to stop.
+struct TProgressState {
+  const Progress& callback;
+  std::int64_t budget;
+  std::int64_t evaluations = 0;
+  bool stopped = false;
+};
+
 // The optimiser works on x = (c0 / scale, c1 .. cp, b1 .. bp): c0 is of the order of a
 // variance (1e-5) while the lag coefficients are of order 0.1, and SLSQP's steps and
 // tolerances behave far better when the variables have similar magnitudes.
@@ -18,14 +29,12 @@ struct TProblem {
   TModelFamily family;
   int p;
   double scale;
-  const std::atomic<bool>* stop;
+  TProgressState* progress;  // shared by every run of one refinement
   nlopt_opt optimizer = nullptr;
   // Derivatives of h[t] with respect to the variables, Presample + t rows of `count` values.
   std::vector<double> derivatives;
   std::vector<double> variances;
 };
-
-constexpr int kMaxEvaluations = 400;
 
 // -ln L without its constant (N/2) ln(2 pi), which moves no maximum, and its gradient, by the
 // recursion
@@ -36,9 +45,13 @@ constexpr int kMaxEvaluations = 400;
 // bound, a non-positive variance) get a huge value so that the optimiser backs off.
 double NegativeLogLikelihood(unsigned count, const double* x, double* gradient, void* data) {
   auto& problem = *static_cast<TProblem*>(data);
-  if (problem.stop != nullptr && problem.stop->load(std::memory_order_relaxed)) {
-    nlopt_force_stop(problem.optimizer);
+  TProgressState& state = *problem.progress;
+  const std::int64_t done = std::min(state.evaluations, state.budget);
+  if (!state.stopped && !ReportProgress(state.callback, done, state.budget)) {
+    state.stopped = true;
   }
+  ++state.evaluations;
+  if (state.stopped) nlopt_force_stop(problem.optimizer);
   const int p = problem.p;
   const bool garch = problem.family == TModelFamily::GARCH;
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(problem.padded.size()) - Presample;
@@ -91,8 +104,8 @@ double NegativeLogLikelihood(unsigned count, const double* x, double* gradient, 
 
 // The problem of one model over `padded`, with its work arrays allocated.
 TProblem MakeProblem(std::span<const double> padded, TModelFamily family, int p, double scale,
-                     const std::atomic<bool>* stop) {
-  TProblem problem{padded, family, p, scale, stop, nullptr, {}, {}};
+                     TProgressState& progress) {
+  TProblem problem{padded, family, p, scale, &progress, nullptr, {}, {}};
   problem.variances.assign(padded.size(), 0.0);
   problem.derivatives.assign(padded.size() * CoefficientCount(family, p), 0.0);
   return problem;
@@ -114,15 +127,17 @@ bool Maximise(TProblem& problem, std::vector<double>& x) {
   double minimum = 0;
   nlopt_optimize(optimizer, x.data(), &minimum);
   nlopt_destroy(optimizer);
-  return problem.stop == nullptr || !problem.stop->load();
+  return !problem.progress->stopped;
 }
 
 }  // namespace
 
+int RefinementBudget(int p) { return p > 1 ? 3 * kMaxEvaluations : kMaxEvaluations; }
+
 TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFamily family,
                                         int p, std::span<const double> c,
                                         std::span<const double> b, double startLnL,
-                                        const std::atomic<bool>* stop) {
+                                        const Progress& progress) {
   TRefinedCoefficients result;
   result.LnL = startLnL;
   for (int j = 0; j <= p; ++j) result.C[j] = c[j];
@@ -133,7 +148,8 @@ TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFa
   if (padded.size() < Presample + 2 || !(c[0] > 0)) return result;
 
   const int count = CoefficientCount(family, p);
-  TProblem problem = MakeProblem(padded, family, p, c[0], stop);
+  TProgressState state{progress, RefinementBudget(p)};
+  TProblem problem = MakeProblem(padded, family, p, c[0], state);
 
   // Two starts: the grid's point, and for p > 1 the order-1 model's local maximum reached from
   // the grid point with the weights of all lags moved to lag 1 (c1 + .. + cp, b1 + .. + bp),
@@ -149,7 +165,7 @@ TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFa
     for (int j = 1; j <= p; ++j) grid[p + j] = b[j - 1];
   }
   if (p > 1) {
-    TProblem orderOne = MakeProblem(padded, family, 1, c[0], stop);
+    TProblem orderOne = MakeProblem(padded, family, 1, c[0], state);
     std::vector<double> collapsed(CoefficientCount(family, 1), 0.0);
     collapsed[0] = 1;
     for (int j = 1; j <= p; ++j) collapsed[1] += c[j];

@@ -78,12 +78,10 @@ Status GenerateHarch(const THarchParams& params, int n, const Progress& progress
   const TLagRuns lags = BuildLagRuns(params);
   const int steps = 2 * n;
 
-  std::vector<long double>& z = series.Z;
-  std::vector<long double>& s = series.Variance;
-  series.Failed = false;
-  std::fill(z.begin(), z.begin() + steps + 1, 0.0L);
-  std::fill(s.begin(), s.begin() + steps + 1, 0.0L);
-  std::fill(series.Error.begin(), series.Error.begin() + n + 1, 0.0L);
+  // The steps are simulated apart from the series, which takes them only once the generation
+  // has not been stopped.
+  std::vector<long double> z(steps + 1, 0.0L), s(steps + 1, 0.0L);
+  bool failed = false;
 
   // cumulative[m] = Z[1] + ... + Z[m], kept in extended precision and read in double precision by
   // the inner sums: Z[k-1] + ... + Z[k-l] = cumulative[k-1] - cumulative[k-1-l].
@@ -100,7 +98,7 @@ Status GenerateHarch(const THarchParams& params, int n, const Progress& progress
       variance += run.Weight * static_cast<long double>(SumOfSquaredDifferences(
                                    cumulative.data(), top - last, top - run.First + 1, topSum));
     }
-    ReportProgress(progress, k, steps);
+    if (!ReportProgress(progress, k, steps)) return Stopped();
     variance += params.c0;
     const bool admissible = variance >= 0.0L && variance <= 1e200L;
     if (!admissible) variance = 0.0L;
@@ -109,11 +107,16 @@ Status GenerateHarch(const THarchParams& params, int n, const Progress& progress
     runningTotal += z[k];
     cumulative[k] = static_cast<double>(runningTotal);
     if (!admissible) {
-      series.Failed = true;
+      failed = true;
       break;
     }
   }
-  for (int m = n + 1; m <= steps; ++m) z[m - n] = z[m];
+  // The first n steps are the burn-in: step n + t becomes return t, with the variance behind it.
+  std::copy(z.begin() + n + 1, z.end(), series.Z.begin() + 1);
+  std::copy(s.begin() + n + 1, s.end(), series.Variance.begin() + 1);
+  series.Z[0] = series.Variance[0] = 0.0L;
+  std::fill(series.Error.begin(), series.Error.begin() + n + 1, 0.0L);
+  series.Failed = failed;
   BuildPricePath(series, n);
   return Success();
 }

@@ -34,9 +34,11 @@ inline constexpr const char* kHarchLagLimitMessage =
 //   S[k] = c0 + sum_{l=1..min(L, k-1)} q[l] (Z[k-1] + ... + Z[k-l])^2,  Z[k] = sqrt(S[k]) e_k
 // with one NormalInnovation e_k per step. A variance beyond 1e200, negative or not a number is
 // replaced by 0, marks the series Failed and ends the recursion after that step (the returns not
-// simulated stay 0). The first n steps are burn-in: Z[n+1 .. 2n] become Z[1 .. n], then the quotes
-// follow (BuildPricePath). `progress` is called once per step with (k, 2n); the generation does
-// not stop early, so its answer is ignored.
+// simulated stay 0). The first n steps are burn-in: steps n+1 .. 2n become returns 1 .. n in
+// Z[1 .. n], with the variance behind each in Variance[1 .. n]; then the quotes follow
+// (BuildPricePath). Entries above n are not part of the result.
+// `progress` (core/progress.h) is called once per step with (k, 2n); stopped, the generation
+// returns Stopped() and leaves the series as it was (the random stream has moved on).
 // Refused before anything is simulated, with the series left as it was: no range, a range that
 // starts below lag 1, a range end above MaxHarchLag (kHarchLagLimitMessage), or n outside
 // 1 .. (capacity - 1) / 2.

@@ -2,13 +2,10 @@
 
 namespace krv {
 
-std::vector<double> ComputeReturns(std::span<const double> quotes) {
-  std::vector<double> returns;
-  if (quotes.size() < 2) return returns;
-  returns.reserve(quotes.size() - 1);
-  for (std::size_t i = 1; i < quotes.size(); ++i)
-    returns.push_back((quotes[i] - quotes[i - 1]) / quotes[i - 1]);
-  return returns;
+std::vector<double> LogReturnSeries(std::span<const double> quotes) {
+  std::vector<double> points(quotes.size(), 0.0);
+  for (std::size_t i = 1; i < quotes.size(); ++i) points[i] = std::log(quotes[i] / quotes[i - 1]);
+  return points;
 }
 
 std::vector<double> DeriveSeries(std::span<const double> quotes, std::span<const double> returns,

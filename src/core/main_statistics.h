@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/data_file.h"
 #include "core/result.h"
 
 namespace krv {
@@ -21,7 +22,7 @@ struct TMainStatistics {
 };
 
 namespace statistics_messages {
-inline constexpr std::string_view kTooFewElements = "Unsufficient lenght of data...";
+inline constexpr std::string_view kTooFewElements = load_messages::kTooShort;
 inline constexpr std::string_view kOutOfRange = "Data out of range...";
 }  // namespace statistics_messages
 

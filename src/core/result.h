@@ -8,8 +8,11 @@
 namespace krv {
 
 // A failure as the user will read it: the complete message, ready to be shown as it is.
+// `cancelled` marks the failure of a computation that its caller stopped (see core/progress.h);
+// a window shows no error for it.
 struct Error {
   std::string message;
+  bool cancelled = false;
 };
 
 // Either a value of T or an Error. Core and chart code report every failure this way.
@@ -42,6 +45,8 @@ class Result {
     assert(!ok());
     return std::get<1>(state_).message;
   }
+  // Whether the result is the failure of a computation stopped by its caller.
+  bool cancelled() const { return !ok() && std::get<1>(state_).cancelled; }
 
  private:
   std::variant<T, Error> state_;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/interpretation.h"
+
 namespace krv {
 
 namespace {
@@ -86,7 +88,9 @@ int TRsAnalysis::DivisorCount(int length) {
   return count;
 }
 
-int TRsAnalysis::FindOptimalLength(int quoteCount, const Progress& progress) {
+int TRsAnalysis::FindOptimalLength(int quoteCount) { return *ScanOptimalLength(quoteCount, {}); }
+
+std::optional<int> TRsAnalysis::ScanOptimalLength(int quoteCount, const Progress& progress) {
   // The lower bound 0.98 Q - 20 = (49 Q - 1000) / 50, rounded up in integers so that a bound
   // that is a whole number (Q = 1000 gives 960) is scanned exactly.
   const long long numerator = 49LL * quoteCount - 1000;
@@ -95,7 +99,7 @@ int TRsAnalysis::FindOptimalLength(int quoteCount, const Progress& progress) {
   int bestCount = 0;
   int bestLength = 0;
   for (int i = quoteCount - 1; i >= first; --i) {
-    ReportProgress(progress, quoteCount - i, quoteCount - first);
+    if (!ReportProgress(progress, quoteCount - i, quoteCount - first)) return std::nullopt;
     const int count = DivisorCount(i);
     if (count > bestCount + 2) {
       bestCount = count;
@@ -107,7 +111,9 @@ int TRsAnalysis::FindOptimalLength(int quoteCount, const Progress& progress) {
 
 Result<int> TRsAnalysis::PrepareSeries(std::span<const double> values, const Progress& progress) {
   const int quoteCount = static_cast<int>(values.size());
-  const int length = FindOptimalLength(quoteCount, progress);
+  const std::optional<int> scanned = ScanOptimalLength(quoteCount, progress);
+  if (!scanned) return Stopped();
+  const int length = *scanned;
   if (length == 0) return Error{std::string(rs_messages::kTooShort)};
 
   // The returns are kept in extended precision: a jump from 1e-300 to 1e15 gives a return far
@@ -115,10 +121,8 @@ Result<int> TRsAnalysis::PrepareSeries(std::span<const double> values, const Pro
   TRsAnalysis prepared;
   prepared.series_.resize(length);
   const int offset = quoteCount - 1 - length;  // w_1 = r_{Q-N}, zero-based return index
-  for (int j = 0; j < length; ++j) {
-    const long double from = values[offset + j];
-    prepared.series_[j] = (static_cast<long double>(values[offset + j + 1]) - from) / from;
-  }
+  for (int j = 0; j < length; ++j)
+    prepared.series_[j] = SimpleReturn<long double>(values[offset + j], values[offset + j + 1]);
   prepared.results_.QuoteCount = quoteCount;
   prepared.results_.AnalysedLength = length;
 
@@ -181,7 +185,7 @@ Status TRsAnalysis::ComputeStatistics(const Progress& progress) {
     computed.ERS[n] = ExpectedRescaledRange(n);
     computed.V[n] = rs != -1 ? rs / std::sqrt(static_cast<double>(n)) : 0.0;
     anyPositive = anyPositive || rs > 0;
-    ReportProgress(progress, n - kFirstLength + 1, length - kFirstLength);
+    if (!ReportProgress(progress, n - kFirstLength + 1, length - kFirstLength)) return Stopped();
   }
   if (!anyPositive) return Error{std::string(rs_messages::kNoPositiveRs)};
   results_ = std::move(computed);

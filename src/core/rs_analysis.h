@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,13 +81,15 @@ class TRsAnalysis {
   // chooses N with FindOptimalLength and keeps the last N returns as the analysed series.
   // Returns N. Fails with rs_messages::kTooShort when no length qualifies (fewer than 49 quotes)
   // and with rs_messages::kNoPositiveRs when no subperiod length has a positive R/S; a failure
-  // leaves the object as it was. `progress` follows the length search; its answer is not used.
+  // leaves the object as it was. `progress` is called once per length scanned by
+  // FindOptimalLength with (lengths scanned, lengths to scan); when it returns false PrepareSeries
+  // returns Stopped() (core/progress.h).
   Result<int> PrepareSeries(std::span<const double> values, const Progress& progress = {});
 
   // The analysed length for Q quotes: scanning i from Q - 1 down to ceil(0.98 Q - 20), the first
   // length, then any with more than two divisors more than the best so far, counting divisors
   // j with 10 <= j <= i/2. 0 when no length qualifies (Q <= 48).
-  static int FindOptimalLength(int quoteCount, const Progress& progress = {});
+  static int FindOptimalLength(int quoteCount);
 
   // The number of divisors j of `length` with 10 <= j <= length/2, the score of a length in
   // FindOptimalLength. O(sqrt(length)).
@@ -103,7 +106,8 @@ class TRsAnalysis {
 
   // Fills RS, ERS and V for n = 10 .. N-1, then runs FitSegments. Fails without changing
   // anything when the series has not been prepared or no length has a positive R/S.
-  // `progress` counts the lengths done; its answer is not used (the computation is short).
+  // `progress` is called after each length n with (n - 9, N - 10); when it returns false the
+  // statistics return Stopped() (core/progress.h) and nothing changes.
   Status ComputeStatistics(const Progress& progress = {});
 
   // Recomputes the candidates, the segment fits, HE, HT, DIFF, RATIO, the boundaries and the
@@ -133,6 +137,9 @@ class TRsAnalysis {
  private:
   // The index used for a point: p_0 counts as index 0 whether or not it is a candidate.
   int PointIndex(std::size_t pointPosition) const;
+
+  // FindOptimalLength, reporting each scanned length to `progress`; nothing when stopped.
+  static std::optional<int> ScanOptimalLength(int quoteCount, const Progress& progress);
 
   // w_1 .. w_N, the last N returns, in extended precision: a jump from 1e-300 to 1e15 gives a
   // return beyond the double range.

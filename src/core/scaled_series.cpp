@@ -22,14 +22,10 @@ int ScaleExponent(std::span<const T> values) {
 
 std::vector<double> DeriveInExtendedPrecision(std::span<const double> quotes,
                                               TInterpretation interpretation) {
-  std::vector<long double> series;
-  if (quotes.size() < 2) return {};
-  series.reserve(quotes.size() - 1);
-  for (std::size_t i = 1; i < quotes.size(); ++i) {
-    const long double previous = quotes[i - 1];
-    const long double r = (quotes[i] - previous) / previous;
-    series.push_back(interpretation == TInterpretation::Quote ? quotes[i]
-                                                              : InterpretReturn(r, interpretation));
+  std::vector<long double> series = ComputeReturns<long double>(quotes);
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    series[i] = interpretation == TInterpretation::Quote ? quotes[i + 1]
+                                                         : InterpretReturn(series[i], interpretation);
   }
   const int exponent = ScaleExponent<long double>(series);
   std::vector<double> scaled(series.size());

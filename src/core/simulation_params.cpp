@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/garch_likelihood.h"
 #include "core/number_format.h"
 
 namespace krv {
@@ -25,8 +26,9 @@ TGarchParams NormaliseGarchParams(const TGarchParams& params, TGarchModelType ty
 }
 
 std::string GarchSeriesTitle(TGarchModelType type, int order) {
-  const std::string p = std::to_string(order);
-  return type == TGarchModelType::Arch ? "ARCH(" + p + ")" : "GARCH(" + p + "," + p + ")";
+  const TModelFamily family =
+      type == TGarchModelType::Arch ? TModelFamily::ARCH : TModelFamily::GARCH;
+  return ModelName(family, order);
 }
 
 std::vector<THarchRange> NormaliseHarchRanges(std::vector<THarchRange> ranges) {

@@ -44,7 +44,7 @@ enum class TGarchModelType { Arch, Garch };
 // value, and b1 .. b4 zero when ARCH is chosen. The order is taken as it is.
 TGarchParams NormaliseGarchParams(const TGarchParams& params, TGarchModelType type);
 
-// "ARCH(p)" or "GARCH(p,p)", the title line of a saved ARCH / GARCH series.
+// The title line of a saved ARCH / GARCH series: the model's ModelName.
 std::string GarchSeriesTitle(TGarchModelType type, int order);
 
 // The HARCH range table made consistent, as the window repairs its grid: every From, To and C

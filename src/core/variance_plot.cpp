@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/data_file.h"
+
 namespace krv {
 
 namespace {
@@ -48,11 +50,8 @@ std::vector<long double> VarianceSeries(std::span<const double> quotes,
     std::copy(quotes.begin(), quotes.end(), series.begin());
     return series;
   }
-  for (std::size_t i = 1; i < quotes.size(); ++i) {
-    const long double from = quotes[i - 1];
-    const long double r = (static_cast<long double>(quotes[i]) - from) / from;
-    series[i] = InterpretReturn(r, interpretation);
-  }
+  for (std::size_t i = 1; i < quotes.size(); ++i)
+    series[i] = InterpretReturn(SimpleReturn<long double>(quotes[i - 1], quotes[i]), interpretation);
   return series;
 }
 
@@ -60,7 +59,7 @@ Result<TVariancePlot> ComputeVariancePlot(std::span<const double> quotes,
                                           TInterpretation interpretation,
                                           const Progress& progress) {
   const int count = static_cast<int>(quotes.size());
-  if (count < 4) return Error{"Unsufficient lenght of data..."};
+  if (count < 4) return Error{std::string(load_messages::kTooShort)};
   const std::vector<long double> series = VarianceSeries(quotes, interpretation);
 
   // Variances do not depend on a shift of the series; centring on the mean keeps the prefix
@@ -92,7 +91,7 @@ Result<TVariancePlot> ComputeVariancePlot(std::span<const double> quotes,
     const long double variance = squares / (blocks - 1);
     plot.Variance[m] = variance;
     plot.LogVariance[m] = variance != 0 ? static_cast<double>(std::log10(std::fabs(variance))) : 0;
-    ReportProgress(progress, m - 1, largest - 1);
+    if (!ReportProgress(progress, m - 1, largest - 1)) return Stopped();
   }
   return plot;
 }

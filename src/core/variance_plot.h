@@ -33,8 +33,9 @@ std::vector<long double> VarianceSeries(std::span<const double> quotes,
 // VAR[m] and Y[m] for every block size m = 2 .. floor(Q/2) of the interpreted quotes. Block
 // sums come from compensated prefix sums, so all block sizes together cost O(Q log Q); the
 // variances agree with a block-by-block summation to about 1e-15 relative. Fewer than four
-// quotes (no block size) give an error. `progress` runs over the block sizes; its answer is not
-// used (the computation is short).
+// quotes (no block size) give an error. `progress` is called after each block size m with
+// (m - 1, floor(Q/2) - 1); when it returns false the computation returns Stopped()
+// (core/progress.h).
 Result<TVariancePlot> ComputeVariancePlot(std::span<const double> quotes,
                                           TInterpretation interpretation,
                                           const Progress& progress = {});

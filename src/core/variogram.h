@@ -26,10 +26,12 @@ struct TVariogram {
 int VariogramMaxLag(int quoteCount);
 
 // Computes the variogram of `quotes` under `interpretation`. Only the lags up to floor(0.1 Q) are
-// visited, each summed directly over its pairs (vectorised, about 0.1 Q^2 differences in all), so
-// the means are as exact as a plain sum. The series is scaled by a power of two first, which the
+// visited, each summed directly over its pairs (SumSquaredDifferences, vectorised, about 0.1 Q^2
+// differences in all, the same bits on every processor), so the means are as exact as a plain
+// sum. The series is scaled by a power of two first, which the
 // standardised result does not see, so no quotes in (0, 1e15] overflow the squares. `progress` is
-// called with (lags done, MaxLag); when it returns false the computation stops with an error.
+// called with (lags done, MaxLag), ending with (MaxLag, MaxLag); when it returns false the
+// computation returns Stopped() (core/progress.h).
 // Fewer than two quotes, or a quote CheckQuotes refuses, give an error.
 Result<TVariogram> ComputeVariogram(std::span<const double> quotes,
                                     TInterpretation interpretation, const Progress& progress);

@@ -1,10 +1,13 @@
 #include "ui/chart_image.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
 
 #include "chart/chart_frame.h"
+#include "core/text_file.h"
 #include "ui/qpainter_canvas.h"
 
 namespace krv {
@@ -41,10 +44,16 @@ QImage RenderChartImage(int width, int height, const TChartPainter& painter) {
 Status RenderChartToPng(int width, int height, const TChartPainter& painter,
                         const std::string& path) {
   const QImage image = RenderChartImage(width, height, painter);
-  if (!image.save(QString::fromStdString(path), "PNG")) {
-    return Error{"Cannot write the image " + path};
+  // Encoded in memory, then written like every other file: atomically, with the system's
+  // reason when it fails.
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) {
+    return Error{"Cannot write the image " + path + ": the PNG encoder failed"};
   }
-  return Success();
+  return WriteFileAtomically(path, std::string_view(png.constData(),
+                                                    static_cast<std::size_t>(png.size())));
 }
 
 }  // namespace krv

@@ -17,8 +17,9 @@ void EnsureGuiApplication();
 // face colour, on which `painter` draws.
 QImage RenderChartImage(int width, int height, const TChartPainter& painter);
 
-// Renders the chart as RenderChartImage does and writes it as a PNG file to `path`; a file that
-// cannot be written gives an error naming it.
+// Renders the chart as RenderChartImage does and writes it as a PNG file to `path` atomically
+// (WriteFileAtomically); a file that cannot be written gives an error naming it and the reason,
+// and leaves whatever was at `path` untouched.
 Status RenderChartToPng(int width, int height, const TChartPainter& painter,
                         const std::string& path);
 

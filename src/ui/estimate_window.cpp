@@ -70,15 +70,15 @@ void LowerSearchThreadPriority() {
 }
 
 // The one call of the estimator's search: the model's grid search over `passes` passes, with the
-// refinement when asked for; `stop` set from any thread ends it, leaving the model's previous fit.
-Result<TEstimationOutcome> EstimateWithStop(TGarchEstimator& estimator, TModelFamily family,
-                                            int order, int passes, bool refine,
-                                            TEstimationObserver& observer,
-                                            const std::atomic<bool>& stop) {
+// refinement when asked for; `stop` set from any thread ends it through the search's progress
+// callback (a cancelled result), leaving the model's previous fit.
+Status EstimateWithStop(TGarchEstimator& estimator, TModelFamily family, int order, int passes,
+                        bool refine, TEstimationObserver& observer,
+                        const std::atomic<bool>& stop) {
   TEstimateOptions options;
   options.Refine = refine;
-  options.Stop = &stop;
-  return estimator.EstimateModel(family, order, passes, observer, options);
+  return estimator.EstimateModel(family, order, passes, observer, options,
+                                 [&stop](std::int64_t, std::int64_t) { return !stop.load(); });
 }
 
 QString Number(double value) { return QString::fromStdString(FormatGeneral(value)); }
@@ -403,15 +403,15 @@ void TForm21::StartSearch(std::vector<TModelKey> models) {
     TWindowObserver observer(this, job);
     for (const TModelKey& model : models) {
       observer.SetModel(model);
-      const Result<TEstimationOutcome> outcome = EstimateWithStop(
-          estimator_, model.Family, model.Order, passes, refine, observer, stop_);
-      if (!outcome) {
-        searchError_ = outcome.error();
-        break;
-      }
-      if (*outcome == TEstimationOutcome::Stopped) {
+      const Status outcome = EstimateWithStop(estimator_, model.Family, model.Order, passes,
+                                              refine, observer, stop_);
+      if (outcome.cancelled()) {
         stopped_ = true;
         stoppedModel_ = model;
+        break;
+      }
+      if (!outcome) {
+        searchError_ = outcome.error();
         break;
       }
     }

@@ -2,6 +2,7 @@
 // the colour of the chart's curve (or bars) present.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "batch_runner.h"
@@ -82,6 +83,27 @@ TEST(ChartPng, DrawsTheVolatilityMessageWhenNoExportCanBeWritten) {
   const QImage image = ReadPng(dir.file("chart.png"));
   ASSERT_EQ(image.width(), kVolatilityClientWidth);
   EXPECT_GT(CountPixels(image, kRed), 50);  // the message
+}
+
+TEST(ChartPng, AnImageThatCannotBeWrittenSaysWhyAndLeavesNothingBehind) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("taken"));
+  std::ofstream(dir.file("taken/keep.txt")) << "kept";
+  struct Case { std::string png, reason; };
+  const Case cases[] = {{dir.file("missing/chart.png"), "No such file or directory"},
+                        {dir.file("taken"), "Is a directory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.png);
+    const BatchRun run = RunBatchWords({"graph", ExampleFile("dax.txt"), "--png", c.png});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Cannot write file " + c.png + ": " + c.reason + "\n");
+  }
+  EXPECT_EQ(ReadFileText(dir.file("taken/keep.txt")), "kept");
+  // Only what the test made: no temporary image was left beside the target.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    ++entries;
+  EXPECT_EQ(entries, 1);
 }
 
 }  // namespace

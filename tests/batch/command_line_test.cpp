@@ -25,6 +25,14 @@ TEST(CommandLine, ParseRealAcceptsOnlyWholeFiniteNumbers) {
   }
 }
 
+TEST(CommandLine, SplitListKeepsEveryItemInOrder) {
+  using Items = std::vector<std::string>;
+  EXPECT_EQ(SplitList("ARCH1,GARCH11"), (Items{"ARCH1", "GARCH11"}));
+  EXPECT_EQ(SplitList("1:1:0.1"), (Items{"1:1:0.1"}));
+  EXPECT_EQ(SplitList("a,,b,"), (Items{"a", "", "b", ""}));
+  EXPECT_EQ(SplitList(""), (Items{""}));
+}
+
 TEST(CommandLine, ParseRealListRefusesAnyBadItem) {
   EXPECT_EQ(ParseRealList("0.1,-2,3"), (std::vector<double>{0.1, -2, 3}));
   EXPECT_EQ(ParseRealList("0.1,,3"), std::nullopt);

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch_runner.h"
+#include "core/data_file.h"
+#include "core/garch_estimator.h"
 #include "core/number_format.h"
 
 namespace krv::testing {
@@ -33,21 +38,41 @@ TEST(EstimateCommand, PrintsTheModelsOfCalculateAllAndTheOptimalModel) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto rows = Rows(run.out);
   ASSERT_EQ(rows.size(), 7u);
-  const std::vector<std::pair<std::string, std::size_t>> expected = {
-      {"ARCH(1)", 6}, {"ARCH(2)", 7}, {"ARCH(3)", 8}, {"ARCH(4)", 9}, {"GARCH(1,1)", 7},
-      {"GARCH(2,2)", 9}};
+  struct TModel { std::string name; TModelFamily family; int p; };
+  const TModel models[] = {{"ARCH(1)", TModelFamily::ARCH, 1},   {"ARCH(2)", TModelFamily::ARCH, 2},
+                           {"ARCH(3)", TModelFamily::ARCH, 3},   {"ARCH(4)", TModelFamily::ARCH, 4},
+                           {"GARCH(1,1)", TModelFamily::GARCH, 1},
+                           {"GARCH(2,2)", TModelFamily::GARCH, 2}};
+  // The same searches run on the core estimator: every printed number is its fit's, in the
+  // general number format.
+  TGarchEstimator estimator;
+  estimator.SetSeries(LoadDataFile(ExampleFile("dax.txt")).value().Values);
+  TEstimationObserver observer;
+  const double quoteCount = 1860;
   std::string bestName;
   double bestSc = 1e300;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(rows[i][0], expected[i].first);
-    EXPECT_EQ(rows[i].size(), expected[i].second) << rows[i][0];
-    for (std::size_t f = 1; f < rows[i].size(); ++f) {
-      EXPECT_EQ(FormatGeneral(ReadNumber(rows[i][f])), rows[i][f]);
+  for (std::size_t i = 0; i < std::size(models); ++i) {
+    const TModel& model = models[i];
+    SCOPED_TRACE(model.name);
+    ASSERT_TRUE(estimator.EstimateModel(model.family, model.p, 3, observer).ok());
+    const TModelFit& fit = estimator.Fit(model.family, model.p);
+    std::vector<std::string> expected = {model.name, FormatGeneral(fit.LnL)};
+    // AIC = 2k - 2 ln L and SC = k ln N - 2 ln L with k coefficients, from the printed ln L.
+    const double k = CoefficientCount(model.family, model.p);
+    const double lnL = ReadNumber(rows[i][1]);
+    EXPECT_NEAR(ReadNumber(rows[i][2]), 2 * k - 2 * lnL, 1e-9 * std::fabs(lnL));
+    EXPECT_NEAR(ReadNumber(rows[i][3]), k * std::log(quoteCount) - 2 * lnL, 1e-9 * std::fabs(lnL));
+    expected.push_back(rows[i][2]);
+    expected.push_back(rows[i][3]);
+    for (int j = 0; j <= model.p; ++j) expected.push_back(FormatGeneral(fit.C[j]));
+    if (model.family == TModelFamily::GARCH) {
+      for (int j = 1; j <= model.p; ++j) expected.push_back(FormatGeneral(fit.B[j]));
     }
+    EXPECT_EQ(rows[i], expected);
     const double sc = ReadNumber(rows[i][3]);
     if (sc < bestSc) {
       bestSc = sc;
-      bestName = rows[i][0];
+      bestName = model.name;
     }
   }
   EXPECT_EQ(rows[6][0], "optimal: " + bestName);
@@ -73,6 +98,21 @@ TEST(EstimateCommand, RefinementNeverLowersTheLikelihood) {
   }
   // A standard fit of GARCH(1,1) to daily index returns lies far above the coarse grid.
   EXPECT_GT(ReadNumber(refinedRows[0][1]), ReadNumber(gridRows[0][1]) + 1);
+}
+
+TEST(EstimateCommand, ModelsWithoutAdmissibleCoefficientsAreNeverOptimal) {
+  // Every rise from the smallest positive double to 2.5 is a return beyond the double range.
+  TempDir dir;
+  std::string text = "Jumps\n";
+  for (int i = 0; i < 30; ++i) text += i % 2 == 0 ? "4.9e-324\n" : "2.5\n";
+  std::ofstream(dir.file("jumps.txt"), std::ios::binary) << text;
+  const BatchRun run =
+      RunBatchWords({"estimate", dir.file("jumps.txt"), "--models", "ARCH1,GARCH11", "--passes",
+                     "2"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out,
+            "ARCH(1)  no admissible coefficients\nGARCH(1,1)  no admissible coefficients\n");
+  EXPECT_EQ(run.err, "No model has admissible coefficients: there is no optimal model.\n");
 }
 
 TEST(EstimateCommand, RejectsBadCommandLinesAndReportsLoadFailures) {

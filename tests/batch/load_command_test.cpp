@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <streambuf>
 
 #include "batch_runner.h"
 
@@ -16,6 +21,50 @@ TEST(LoadCommand, ReportsTheLoaderMessageAndFails) {
   const BatchRun run = RunBatchWords({"load", dir.file("missing.txt")});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "Unsufficient lenght of data...\n");
+}
+
+TEST(LoadCommand, RefusesDevicesAndDirectoriesAtOnce) {
+  TempDir dir;
+  struct Case { std::string path, err; };
+  const Case cases[] = {
+      {"/dev/zero", "Cannot load /dev/zero: a character device is not a data file\n"},
+      {dir.path().string(),
+       "Cannot load " + dir.path().string() + ": a directory is not a data file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    // The program itself, stopped after ten seconds should it read without end.
+    const std::string command = "timeout 10 " + std::string(KORVANE_BATCH_PROGRAM) + " load '" +
+                                c.path + "' >" + dir.file("out") + " 2>" + dir.file("err");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadFileText(dir.file("out")), "");
+    EXPECT_EQ(ReadFileText(dir.file("err")), c.err);
+  }
+}
+
+// A stream whose every write fails, as standard output on a full disk.
+class TFullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(LoadCommand, OutputThatCannotBeWrittenIsAFailure) {
+  TFullBuffer full;
+  std::ostream out(&full);
+  std::ostringstream err;
+  EXPECT_EQ(batch::RunBatch(std::vector<std::string>{"load", ExampleFile("dax.txt")}, out, err),
+            1);
+  EXPECT_EQ(err.str().rfind("korvane-batch load: cannot write the output", 0), 0u) << err.str();
+
+  // The program itself, its standard output on a full device.
+  const std::string command = std::string(KORVANE_BATCH_PROGRAM) + " stats " +
+                              ExampleFile("dax.txt") + " >/dev/full 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST(LoadCommand, RejectsBadCommandLines) {

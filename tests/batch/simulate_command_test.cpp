@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "batch_runner.h"
@@ -31,13 +32,16 @@ TEST(SimulateCommand, DefaultGarchFileLoadsBackWithItsQuotes) {
   EXPECT_EQ(loaded->Title, "GARCH(1,1)");
   ASSERT_EQ(loaded->Count, 4000);
 
-  // The same generation in-process, from the state every command starts at.
+  // The default GARCH(1,1) written out here: c0 = 0.0001, c1 = 0.4, b1 = 0.4, starting from
+  // zero history, one innovation per step from the stream at state 1 where every command starts,
+  // the quotes compounded from 100. The file holds 15 significant digits of each quote.
   ProgramRandomStream().SetState(1);
-  TSimulatedSeries series;
-  ASSERT_TRUE(GenerateGarch(TGarchParams{}, 4000, series).ok());
+  long double variance = 0, z = 0, quote = 100;
   for (int t = 1; t <= 4000; ++t) {
-    ASSERT_EQ(loaded->Values[t - 1], ReadNumber(FormatGeneral(static_cast<double>(series.X[t]))))
-        << t;
+    variance = 0.0001L + 0.4L * z * z + 0.4L * variance;
+    z = std::sqrt(variance) * NormalInnovation();
+    quote = quote * (1 + z);
+    ASSERT_NEAR(loaded->Values[t - 1], static_cast<double>(quote), 1e-12 * quote) << t;
   }
 
   const std::string bytes = ReadFileText(path);

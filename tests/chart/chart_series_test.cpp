@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 namespace krv {
 namespace {
@@ -16,6 +17,13 @@ TEST(SmoothPixelLine, JoinsThePointsAtZeroAndLagsBehindThemAtLargeWeights) {
   EXPECT_EQ(slow.front(), 100);
   EXPECT_GT(slow[3], 80);  // still far from 50 after three steps
   EXPECT_TRUE(SmoothPixelLine({}, 0.5).empty());
+}
+
+TEST(SmoothingWeight, IsTheDecimalFractionOfThePosition) {
+  // The doubles the decimal texts read as: 7 * 0.01 would give 0.07000000000000001.
+  const std::pair<int, double> cases[] = {{0, 0.0}, {7, 0.07}, {29, 0.29}, {50, 0.5},
+                                          {57, 0.57}, {70, 0.7}, {95, 0.95}, {99, 0.99}};
+  for (const auto& [position, weight] : cases) EXPECT_EQ(SmoothingWeight(position), weight);
 }
 
 TEST(LabelDecimals, KeepsAboutFourSignificantDigitsOfTheMaximum) {

@@ -40,7 +40,6 @@ TEST(CorrelationChartData, ShowsTenLagsOfTwentyQuotes) {
   EXPECT_EQ(settings.GraphType, TGraphType::Line);
   EXPECT_EQ(settings.DotRadius, 1);
   EXPECT_EQ(settings.SmoothingPosition, 0);
-  EXPECT_DOUBLE_EQ(CorrelationSmoothingWeight(70), 0.7);
 
   const std::vector<std::string> lines =
       ExportLines(RenderExport(BuildCorrelationExport(analysis, settings.Range)));

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/number_format.h"
+
 namespace krv::testing {
 
 inline std::vector<std::string> Lines(const std::string& text) {
@@ -31,7 +33,7 @@ inline std::vector<std::string> Words(const std::string& line) {
 // Equal after rounding to 9 significant digits; values within 1e-12 of zero count as zero, and
 // two values astride a rounding boundary count as equal when they differ by at most 1e-9.
 inline bool SameToNineDigits(const std::string& a, const std::string& b) {
-  const double x = std::strtod(a.c_str(), nullptr), y = std::strtod(b.c_str(), nullptr);
+  const double x = ReadNumber(a), y = ReadNumber(b);
   if (std::fabs(x) < 1e-12 && std::fabs(y) < 1e-12) return true;
   char rx[32], ry[32];
   std::snprintf(rx, sizeof rx, "%.9g", x);

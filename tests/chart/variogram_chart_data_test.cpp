@@ -47,8 +47,7 @@ TEST(VariogramChartData, SetsUpTheScrollBarsFromTheQuoteCount) {
   EXPECT_EQ(settings.GraphType, TGraphType::PointsAndLine);
   EXPECT_EQ(settings.DotRadius, 2);
   EXPECT_TRUE(settings.ReferenceLine);
-  EXPECT_DOUBLE_EQ(VariogramSmoothingWeight(settings.SmoothingPosition), 0.5);
-  EXPECT_DOUBLE_EQ(VariogramSmoothingWeight(95), 0.95);
+  EXPECT_EQ(settings.SmoothingPosition, 50);
 }
 
 TEST(VariogramChartData, RangesOverTheShownLags) {

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace krv {
@@ -124,6 +133,7 @@ TEST(ParseDataFile, KeepsTheTitleLineUpTo99Characters) {
       {"99 characters", std::string(99, 'a'), std::string(99, 'a')},
       {"100 characters cut", std::string(99, 'a') + "b", std::string(99, 'a')},
       {"long line cut", std::string(500, 'q'), std::string(99, 'q')},
+      {"longest line cut", std::string(MaxTitleLineBytes, 'q'), std::string(99, 'q')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,6 +141,15 @@ TEST(ParseDataFile, KeepsTheTitleLineUpTo99Characters) {
     ASSERT_TRUE(slot.ok()) << slot.error();
     EXPECT_EQ(slot->Title, c.title);
     EXPECT_EQ(slot->Count, 20);
+  }
+}
+
+TEST(ParseDataFile, RefusesATitleLineBeyondItsBound) {
+  // A title line without end (the bytes of a device) is refused after MaxTitleLineBytes bytes.
+  for (const std::string& input :
+       {std::string(MaxTitleLineBytes + 1, 'q') + "\n" + ValueFile(20).substr(12),
+        std::string(1 << 20, '\0')}) {
+    EXPECT_EQ(ParseDataFile(input).error(), load_messages::kTitleTooLong);
   }
 }
 
@@ -203,8 +222,69 @@ TEST(LoadDataFile, LinesAcrossReadBlocksReadAsInMemory) {
 
 TEST(LoadDataFile, AFileThatCannotBeOpenedReadsAsEmpty) {
   EXPECT_EQ(LoadDataFile("/nonexistent/korvane/none.txt").error(), load_messages::kTooShort);
-  EXPECT_EQ(LoadDataFile(std::filesystem::temp_directory_path().string()).error(),
-            load_messages::kTooShort);
+}
+
+// LoadDataFile(path) on another thread; fails the test instead of waiting without end when the
+// load does not return. `unblock` is run when it takes too long, to let a blocked load go.
+Result<TDataSlot> LoadWithin(const std::string& path, const std::function<void()>& unblock) {
+  std::future<Result<TDataSlot>> load = std::async(std::launch::async, LoadDataFile, path);
+  if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "loading " << path << " did not return";
+    if (unblock) unblock();
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) std::_Exit(1);
+  }
+  return load.get();
+}
+
+TEST(LoadDataFile, RefusesEverythingButRegularFilesAtOnce) {
+  const std::string fifo = (std::filesystem::temp_directory_path() /
+                            ("korvane-fifo-" + std::to_string(::getpid())))
+                               .string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  struct Case { std::string path, kind; std::function<void()> unblock; };
+  const Case cases[] = {
+      {folder, "a directory", nullptr},
+      {"/dev/zero", "a character device", nullptr},
+      {"/dev/null", "a character device", nullptr},
+      // A writer that opens and closes the FIFO releases a load waiting for one.
+      {fifo, "a FIFO", [&] { ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Result<TDataSlot> loaded = LoadWithin(c.path, c.unblock);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error(), "Cannot load " + c.path + ": " + c.kind + " is not a data file");
+  }
+  std::filesystem::remove(fifo);
+}
+
+// `bytes` delivered in blocks of 7 bytes; after `failAfter` blocks (never when negative) the
+// next read fails.
+TByteSource SmallBlocks(const std::string& bytes, int failAfter) {
+  struct State { std::size_t offset = 0; int blocks = 0; };
+  auto state = std::make_shared<State>();
+  return [bytes, failAfter, state](std::span<char> buffer) -> Result<std::size_t> {
+    if (state->blocks++ == failAfter) return Error{"Cannot read file x: Input/output error"};
+    const std::size_t n = std::min<std::size_t>({7, buffer.size(), bytes.size() - state->offset});
+    std::copy_n(bytes.data() + state->offset, n, buffer.data());
+    state->offset += n;
+    return n;
+  };
+}
+
+TEST(ReadDataFile, AReadErrorPartWayIsAFailureNotTheEnd) {
+  const std::string bytes = ValueFile(30);
+  // The file takes 19 blocks; after 18 of them 28 values are complete, a loadable series.
+  for (int failAfter : {0, 10, 18}) {
+    SCOPED_TRACE(failAfter);
+    const Result<TDataSlot> loaded = ReadDataFile(SmallBlocks(bytes, failAfter), bytes.size());
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error(), "Cannot read file x: Input/output error");
+  }
+  const Result<TDataSlot> whole = ReadDataFile(SmallBlocks(bytes, -1), 0);
+  ASSERT_TRUE(whole.ok()) << whole.error();
+  EXPECT_EQ(whole->Count, 30);
 }
 
 TEST(LoadDataFile, ReadsTheExampleFiles) {

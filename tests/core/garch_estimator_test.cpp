@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "core/garch_grid_search.h"
@@ -36,7 +36,6 @@ class TRecordingObserver : public TEstimationObserver {
   void PassStarted(int percent) override {
     events.push_back("pass " + std::to_string(percent));
     percents.push_back(percent);
-    if (stopAtPass != 0 && static_cast<int>(percents.size()) == stopAtPass) stop->store(true);
   }
   void PassFinished(std::span<const double> c, std::span<const double> b) override {
     events.push_back("finished " + std::to_string(c.size()) + " " + std::to_string(b.size()));
@@ -49,8 +48,6 @@ class TRecordingObserver : public TEstimationObserver {
   std::vector<std::string> events;
   std::vector<int> percents;
   std::vector<double> finished;
-  int stopAtPass = 0;
-  std::atomic<bool>* stop = nullptr;
 };
 
 TEST(GarchSearchPlan, FirstPassEnumeratesTheTableGridsInNestingOrder) {
@@ -116,6 +113,29 @@ TEST(GarchLogLikelihood, RejectsExplosiveVariances) {
   EXPECT_FALSE(estimator.LogLikelihood(TModelFamily::GARCH, 1, c, explosive).Valid);
   const double stable[] = {0.8};
   EXPECT_TRUE(estimator.LogLikelihood(TModelFamily::GARCH, 1, c, stable).Valid);
+}
+
+TEST(GarchLogLikelihood, RefusesVariancesThatAreNotPositive) {
+  struct Case { const char* name; std::vector<double> quotes, c; bool valid; };
+  const std::vector<double> walk = GarchQuotes(100, 5);
+  const std::vector<double> jump = {4.9e-324, 2.5, 2.6, 2.4, 2.5, 2.7};
+  const Case cases[] = {
+      {"positive", walk, {1e-5, 0.2}, true},
+      {"c0 zero", walk, {0.0, 0.2}, false},
+      {"c0 negative", walk, {-1e-5, 0.2}, false},
+      {"negative weight", walk, {1e-5, -50.0}, false},
+      {"zero weight on an infinite squared return", jump, {1e-5, 0.0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGarchEstimator estimator;
+    estimator.SetSeries(c.quotes);
+    const TLikelihood likelihood = estimator.LogLikelihood(TModelFamily::ARCH, 1, c.c, {});
+    EXPECT_EQ(likelihood.Valid, c.valid);
+    if (likelihood.Valid) {
+      EXPECT_TRUE(std::isfinite(likelihood.LnL));
+    }
+  }
 }
 
 // The fast search (SIMD blocks over threads) against the plain transcription: the same best
@@ -212,27 +232,80 @@ TEST(GarchEstimator, RefusesBadSettingsAndKeepsTheFit) {
   EXPECT_EQ(estimator.Fit(TModelFamily::ARCH, 1).LnL, before.LnL);
 }
 
-TEST(GarchEstimator, StoppedSearchKeepsThePreviousFit) {
+TEST(GarchEstimator, StoppedSearchKeepsThePreviousFitAndOptimalModel) {
   TGarchEstimator estimator;
   estimator.SetSeries(GarchQuotes(300, 9));
   TRecordingObserver first;
   ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, 1, 3, first).ok());
+  estimator.ChooseOptimalModel();
   const TModelFit before = estimator.Fit(TModelFamily::GARCH, 1);
+  constexpr int kPasses = 6;
+  constexpr std::int64_t kUnit = EstimateStepUnits;
 
-  for (bool refine : {false, true}) {
-    std::atomic<bool> stop{false};
+  // Where the caller stops, as a test on the reported (done, total).
+  struct Case {
+    const char* name;
+    bool refine;
+    std::function<bool(std::int64_t done, std::int64_t total)> stopsAt;
+  };
+  const Case cases[] = {
+      {"in the first pass", false, [](std::int64_t done, std::int64_t) { return done > 0; }},
+      {"in the grid's last pass", false,
+       [](std::int64_t done, std::int64_t) { return done > (kPasses - 1) * kUnit; }},
+      {"at the last report", false,
+       [](std::int64_t done, std::int64_t total) { return done == total; }},
+      {"in the refinement", true,
+       [](std::int64_t done, std::int64_t) { return done > kPasses * kUnit; }},
+      {"at the last report after refinement", true,
+       [](std::int64_t done, std::int64_t total) { return done == total; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::int64_t lastDone = -1, reportedTotal = 0;
+    bool stopped = false;
+    const Progress progress = [&](std::int64_t done, std::int64_t total) {
+      EXPECT_GE(done, lastDone);
+      EXPECT_LE(done, total);
+      lastDone = done;
+      reportedTotal = total;
+      stopped = c.stopsAt(done, total);
+      return !stopped;
+    };
     TRecordingObserver observer;
-    observer.stop = &stop;
-    observer.stopAtPass = 2;
-    const Result<TEstimationOutcome> outcome =
-        estimator.EstimateModel(TModelFamily::GARCH, 1, 6, observer, {refine, &stop, 0});
-    ASSERT_TRUE(outcome.ok());
-    EXPECT_EQ(*outcome, TEstimationOutcome::Stopped);
-    EXPECT_EQ(observer.events.back(), "pass 33");
+    const Status outcome =
+        estimator.EstimateModel(TModelFamily::GARCH, 1, kPasses, observer, {c.refine}, progress);
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.cancelled());
+    EXPECT_EQ(outcome.error(), kStoppedMessage);
+    EXPECT_EQ(reportedTotal, kUnit * (kPasses + (c.refine ? 1 : 0)));
+    EXPECT_NE(observer.events.back(), "model finished");
     const TModelFit& after = estimator.Fit(TModelFamily::GARCH, 1);
     EXPECT_EQ(after.LnL, before.LnL);
     EXPECT_EQ(after.C, before.C);
     EXPECT_EQ(after.B, before.B);
+    EXPECT_EQ(estimator.OptimalOrder(), 1);
+    EXPECT_EQ(estimator.OptimalFamily(), TModelFamily::GARCH);
+  }
+}
+
+TEST(GarchEstimator, SearchWithoutAdmissiblePointIsNeverOptimal) {
+  // Quotes alternating between the smallest positive double and 2.5: every rise is a return
+  // beyond the double range, so every candidate of every model is refused.
+  std::vector<double> quotes;
+  for (int i = 0; i < 30; ++i) quotes.push_back(i % 2 == 0 ? 4.9e-324 : 2.5);
+  TGarchEstimator estimator;
+  estimator.SetSeries(quotes);
+  for (bool refine : {false, true}) {
+    SCOPED_TRACE(refine);
+    TRecordingObserver observer;
+    ASSERT_TRUE(estimator.EstimateModel(TModelFamily::ARCH, 1, 2, observer, {refine}).ok());
+    const TModelFit& fit = estimator.Fit(TModelFamily::ARCH, 1);
+    EXPECT_TRUE(fit.Computed);
+    EXPECT_FALSE(fit.Admissible);
+    EXPECT_EQ(fit.LnL, LnLFloor);
+    estimator.ChooseOptimalModel();
+    EXPECT_EQ(estimator.OptimalOrder(), 0);
   }
 }
 
@@ -244,7 +317,7 @@ TEST(GarchEstimator, IsDeterministicOverRunsAndThreadCounts) {
     estimator.SetSeries(quotes);
     TRecordingObserver observer;
     ASSERT_TRUE(
-        estimator.EstimateModel(TModelFamily::GARCH, 2, 3, observer, {true, nullptr, run + 1})
+        estimator.EstimateModel(TModelFamily::GARCH, 2, 3, observer, {true, run + 1})
             .ok());
     fits[run] = estimator.Fit(TModelFamily::GARCH, 2);
   }
@@ -262,6 +335,7 @@ TEST(SelectOptimalModel, PrefersTheSmallestScThenLowerOrderThenArch) {
   const auto fitWithSc = [n](TModelFamily family, int p, double sc) {
     TModelFit fit;
     fit.Computed = true;
+    fit.Admissible = true;
     fit.LnL = (CoefficientCount(family, p) * std::log(n) - sc) / 2;
     return fit;
   };
@@ -289,6 +363,16 @@ TEST(SelectOptimalModel, PrefersTheSmallestScThenLowerOrderThenArch) {
     EXPECT_EQ(optimal.Order, c.expected.Order);
     EXPECT_EQ(optimal.Family, c.expected.Family);
   }
+
+  // A fit without admissible coefficients takes no part, however small its SC.
+  std::array<TModelFit, 8> fits{};
+  fits[0] = fitWithSc(A, 1, -1e30);
+  fits[0].Admissible = false;
+  EXPECT_EQ(SelectOptimalModel(fits, n).Order, 0);
+  fits[5] = fitWithSc(G, 2, 50);
+  const TOptimalModel optimal = SelectOptimalModel(fits, n);
+  EXPECT_EQ(optimal.Order, 2);
+  EXPECT_EQ(optimal.Family, G);
 }
 
 TEST(GarchEstimator, ChoosesTheOptimalModelAmongComputedFits) {

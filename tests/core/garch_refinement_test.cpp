@@ -1,8 +1,12 @@
 #include "core/garch_refinement.h"
 
 #include <gtest/gtest.h>
+#include <nlopt.h>
 
 #include <cmath>
+#include <algorithm>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "core/garch_estimator.h"
@@ -12,14 +16,6 @@
 
 namespace krv {
 namespace {
-
-class TNullObserver : public TEstimationObserver {
- public:
-  void ModelStarted(std::string_view) override {}
-  void PassStarted(int) override {}
-  void PassFinished(std::span<const double>, std::span<const double>) override {}
-  void ModelFinished(double, double, double) override {}
-};
 
 // The quotes X[0..n] of a GARCH(p,p) simulation from a given state of the program stream.
 std::vector<double> SimulatedQuotes(const TGarchParams& params, int n, std::uint64_t state) {
@@ -46,14 +42,13 @@ TEST(GarchRefinement, ReachesTheTrueCoefficientsLikelihoodOnSimulatedSeries) {
     const int p = c.params.Order;
     TGarchEstimator estimator;
     estimator.SetSeries(SimulatedQuotes(c.params, c.returns, 77));
-    TNullObserver observer;
+    TEstimationObserver observer;
     ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, p, 6, observer, {true}).ok());
     const TModelFit& fit = estimator.Fit(TModelFamily::GARCH, p);
     const TLikelihood truth = estimator.LogLikelihood(
         TModelFamily::GARCH, p, std::span<const double>(c.params.c, p + 1),
         std::span<const double>(c.params.b, p));
     ASSERT_TRUE(truth.Valid);
-    EXPECT_GE(fit.LnL, fit.GridLnL);
     EXPECT_GE(fit.LnL, truth.LnL - 1e-6 * std::fabs(truth.LnL));
     // The stored ln L is the likelihood of the stored coefficients.
     const TLikelihood again = estimator.LogLikelihood(
@@ -78,7 +73,7 @@ TEST(GarchRefinement, NestedModelsReachAtLeastTheSmallerModelsLikelihood) {
     SCOPED_TRACE(c.returns);
     TGarchEstimator estimator;
     estimator.SetSeries(SimulatedQuotes({1, {1e-5, 0.1}, {0.85}}, c.returns, c.state));
-    TNullObserver observer;
+    TEstimationObserver observer;
     double previous = -1e300;
     for (int p = 1; p <= 2; ++p) {
       ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, p, 6, observer, {true}).ok());
@@ -89,29 +84,104 @@ TEST(GarchRefinement, NestedModelsReachAtLeastTheSmallerModelsLikelihood) {
   }
 }
 
-TEST(GarchRefinement, NeverLowersTheGridLikelihoodOfTheExamples) {
-  // The GARCH(1,1) maxima were found by evaluating the likelihood on a fine grid (b1 and c1 in
-  // steps of 0.01 and 0.005, ln c0 in steps of 0.05): dax 5961.354 near (6.5e-6, 0.08, 0.86),
-  // cac 5763.382 near (1.8e-5, 0.07, 0.78). The coarse search stops about 59 (dax) and 6 (cac)
-  // below them.
+// The maximum of ln L near `start` found by a second optimiser that shares nothing with the
+// refinement: NLopt's BOBYQA (M. J. D. Powell, "The BOBYQA algorithm for bound constrained
+// optimization without derivatives", 2009), which uses no gradient, run on GarchLogLikelihood
+// itself over (c0 * 1e4, c1 .. cp, b1 .. bp), each within [1e-7, 1] but c0 * 1e4 within
+// [1e-7, 100], so c0 ranges over the grid's [1e-11, 0.01].
+double SecondOptimiserMaximum(TGarchEstimator& estimator, TModelFamily family, int p,
+                              std::vector<double> start) {
+  struct TData {
+    TGarchEstimator* estimator;
+    TModelFamily family;
+    int p;
+  } data{&estimator, family, p};
+  const auto objective = [](unsigned, const double* x, double*, void* raw) {
+    const TData& d = *static_cast<TData*>(raw);
+    std::vector<double> c(x, x + d.p + 1);
+    c[0] *= 1e-4;
+    const std::span<const double> b = d.family == TModelFamily::GARCH
+                                          ? std::span<const double>(x + d.p + 1, d.p)
+                                          : std::span<const double>();
+    const TLikelihood likelihood = d.estimator->LogLikelihood(d.family, d.p, c, b);
+    return likelihood.Valid ? likelihood.LnL : -1e300;
+  };
+  const auto count = static_cast<unsigned>(start.size());
+  std::vector<double> lower(count, 1e-7), upper(count, 1.0);
+  upper[0] = 100;
+  nlopt_opt optimizer = nlopt_create(NLOPT_LN_BOBYQA, count);
+  nlopt_set_lower_bounds(optimizer, lower.data());
+  nlopt_set_upper_bounds(optimizer, upper.data());
+  nlopt_set_max_objective(optimizer, objective, &data);
+  nlopt_set_xtol_rel(optimizer, 1e-12);
+  nlopt_set_maxeval(optimizer, 20000);
+  double maximum = 0;
+  nlopt_optimize(optimizer, start.data(), &maximum);
+  nlopt_destroy(optimizer);
+  return maximum;
+}
+
+TEST(GarchRefinement, ReachesTheMaximaASecondOptimiserFinds) {
+  // Fine scans of the GARCH(1,1) likelihood (b1 and c1 in steps of 0.01 and 0.005, ln c0 in
+  // steps of 0.05) found dax 5961.354 near (6.5e-6, 0.08, 0.86) and cac 5763.381 near
+  // (1.8e-5, 0.07, 0.78); the coarse grid stops about 59 (dax) and 6 (cac) below them.
   struct Case {
     const char* file;
-    double garch11Maximum;
+    double garch11Scan;
   };
   for (const Case& c : {Case{"dax.txt", 5961.354}, Case{"cac.txt", 5763.381}}) {
     TGarchEstimator estimator;
     estimator.SetSeries(testing::ExampleQuotes(c.file));
-    TNullObserver observer;
+    TEstimationObserver observer;
     for (int p = 1; p <= 2; ++p) {
       for (TModelFamily family : {TModelFamily::ARCH, TModelFamily::GARCH}) {
         SCOPED_TRACE(std::string(c.file) + " " + ModelName(family, p));
         ASSERT_TRUE(estimator.EstimateModel(family, p, 5, observer, {true}).ok());
-        const TModelFit& fit = estimator.Fit(family, p);
-        EXPECT_GE(fit.LnL, fit.GridLnL);
-        EXPECT_EQ(estimator.AIC(family, p), AkaikeCriterion(family, p, fit.LnL));
+        // The second optimiser starts from plain points of its own, not from the grid's: every
+        // weight 0.1, and for each lag k the weight on lag k alone (c_k 0.1, b_k 0.8). The
+        // larger models have several local maxima (on dax, GARCH(2,2) puts its weight on lag
+        // 2), which one start alone may miss.
+        double second = -1e300;
+        for (int lag = 0; lag <= p; ++lag) {
+          std::vector<double> start(CoefficientCount(family, p), lag == 0 ? 0.1 : 1e-7);
+          start[0] = 1.0;
+          if (lag > 0) start[lag] = 0.1;
+          if (family == TModelFamily::GARCH && lag > 0) start[p + lag] = 0.8;
+          second = std::max(second, SecondOptimiserMaximum(estimator, family, p, start));
+        }
+        EXPECT_NEAR(estimator.Fit(family, p).LnL, second, 1e-7 * std::fabs(second));
       }
     }
-    EXPECT_GE(estimator.Fit(TModelFamily::GARCH, 1).LnL, c.garch11Maximum) << c.file;
+    EXPECT_GE(estimator.Fit(TModelFamily::GARCH, 1).LnL, c.garch11Scan) << c.file;
+  }
+}
+
+TEST(GarchRefinement, RecoversTheCoefficientsOfALongSimulatedSeries) {
+  struct Case {
+    const char* name;
+    TModelFamily family;
+    TGarchParams params;
+  };
+  // Simulated by GenerateGarch from a fixed stream state; the estimates seen were
+  // (1.07e-5, 0.096, 0.849) and (1.02e-4, 0.291, 0.193).
+  const Case cases[] = {
+      {"GARCH(1,1)", TModelFamily::GARCH, {1, {1e-5, 0.1}, {0.85}}},
+      {"ARCH(2)", TModelFamily::ARCH, {2, {1e-4, 0.3, 0.2}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int p = c.params.Order;
+    TGarchEstimator estimator;
+    estimator.SetSeries(SimulatedQuotes(c.params, 20000, 12345));
+    TEstimationObserver observer;
+    ASSERT_TRUE(estimator.EstimateModel(c.family, p, 6, observer, {true}).ok());
+    const TModelFit& fit = estimator.Fit(c.family, p);
+    // 20 000 returns: the lag weights have standard errors near 0.01, c0 a few per cent.
+    EXPECT_NEAR(fit.C[0], c.params.c[0], 0.2 * c.params.c[0]);
+    for (int j = 1; j <= p; ++j) EXPECT_NEAR(fit.C[j], c.params.c[j], 0.025) << "c" << j;
+    if (c.family == TModelFamily::GARCH) {
+      for (int j = 1; j <= p; ++j) EXPECT_NEAR(fit.B[j], c.params.b[j - 1], 0.025) << "b" << j;
+    }
   }
 }
 
@@ -124,7 +194,7 @@ TEST(GarchRefinement, KeepsTheStartWhenItCannotImprove) {
   // Constant quotes: ln L rises without bound as c0 falls towards its lower bound; whatever
   // the optimiser does, the result is never below the start.
   const TRefinedCoefficients refined = RefineCoefficients(
-      estimator.PaddedSquaredReturns(), TModelFamily::ARCH, 1, c, {}, start.LnL, nullptr);
+      estimator.PaddedSquaredReturns(), TModelFamily::ARCH, 1, c, {}, start.LnL, {});
   EXPECT_GE(refined.LnL, start.LnL);
   EXPECT_GT(refined.C[0], 0);
 }

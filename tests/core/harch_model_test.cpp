@@ -51,7 +51,7 @@ TEST(GenerateHarch, AgreesWithTheStepByStepRecursion) {
     EXPECT_EQ(ProgramRandomStream().State(), after);
     EXPECT_FALSE(fast.Failed);
     EXPECT_FALSE(reference.Failed);
-    for (int k = 1; k <= 2 * c.n; ++k) {
+    for (int k = 1; k <= c.n; ++k) {
       ExpectClose(fast.Z[k], reference.Z[k], k);
       ExpectClose(fast.Variance[k], reference.Variance[k], k);
     }
@@ -64,7 +64,7 @@ TEST(GenerateHarch, ZeroWeightsGiveTheConstantVarianceEverywhere) {
   ASSERT_TRUE(
       GenerateHarch(Harch(0.0001, {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0}}), 200, {}, series)
           .ok());
-  for (int k = 1; k <= 400; ++k) ASSERT_EQ(series.Variance[k], static_cast<long double>(0.0001));
+  for (int k = 1; k <= 200; ++k) ASSERT_EQ(series.Variance[k], static_cast<long double>(0.0001));
   EXPECT_FALSE(series.Failed);
 }
 
@@ -82,6 +82,29 @@ TEST(GenerateHarch, KeepsTheStepsAfterTheBurnIn) {
   EXPECT_EQ(series.Length, n);
 }
 
+// Return t is step n + t of the simulation, and Variance[t] the variance of that step: the
+// return over the square root of its variance gives back the innovation drawn at that step.
+TEST(GenerateHarch, KeepsEachVarianceWithItsReturnAfterTheBurnIn) {
+  const int n = 150;
+  ProgramRandomStream().SetState(17);
+  TSimulatedSeries series(HarchSimulationCapacity);
+  ASSERT_TRUE(
+      GenerateHarch(Harch(0.0001, {{1, 1, 0.2}, {2, 5, 0.02}, {6, 40, 0.0002}}), n, {}, series)
+          .ok());
+  ASSERT_FALSE(series.Failed);
+  ProgramRandomStream().SetState(17);
+  for (int k = 1; k <= n; ++k) NormalInnovation();
+  long double lowest = 1, highest = 0;
+  for (int t = 1; t <= n; ++t) {
+    const long double innovation = NormalInnovation();
+    ASSERT_NEAR(series.Z[t] / std::sqrt(series.Variance[t]), innovation, 1e-15L) << t;
+    lowest = std::min(lowest, series.Variance[t]);
+    highest = std::max(highest, series.Variance[t]);
+  }
+  // The variances move, so a variance of another step would not fit.
+  EXPECT_GT(highest, 2 * lowest);
+}
+
 TEST(GenerateHarch, ReportsEveryStep) {
   std::vector<std::int64_t> steps;
   TSimulatedSeries series(HarchSimulationCapacity);
@@ -89,13 +112,32 @@ TEST(GenerateHarch, ReportsEveryStep) {
                             [&](std::int64_t done, std::int64_t total) {
                               EXPECT_EQ(total, 120);
                               steps.push_back(done);
-                              return false;  // asking to stop changes nothing
+                              return true;
                             },
                             series)
                   .ok());
   ASSERT_EQ(steps.size(), 120u);
   for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i], std::int64_t(i + 1));
   EXPECT_TRUE(series.Generated);
+}
+
+TEST(GenerateHarch, StoppedGenerationLeavesThePreviousSeries) {
+  const THarchParams params = Harch(0.0001, {{1, 1, 0.1}, {2, 4, 0.1}});
+  TSimulatedSeries series(HarchSimulationCapacity);
+  ASSERT_TRUE(GenerateHarch(params, 80, {}, series).ok());
+  const TSimulatedSeries before = series;
+  for (std::int64_t stopAt : {1, 100, 120}) {
+    SCOPED_TRACE(stopAt);
+    const Status status = GenerateHarch(params, 60, [&](std::int64_t done, std::int64_t) {
+      return done < stopAt;
+    }, series);
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(status.cancelled());
+    EXPECT_EQ(series.Length, 80);
+    EXPECT_EQ(series.Z, before.Z);
+    EXPECT_EQ(series.Variance, before.Variance);
+    EXPECT_EQ(series.X, before.X);
+  }
 }
 
 TEST(GenerateHarch, ExplosionStopsTheRecursionWithFiniteValues) {

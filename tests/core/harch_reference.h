@@ -37,7 +37,10 @@ inline void ReferenceHarch(const THarchParams& params, int n, TSimulatedSeries& 
     }
     z[k] = std::sqrt(s[k]) * NormalInnovation();
   }
-  for (int m = n + 1; m <= 2 * n; ++m) z[m - n] = z[m];
+  for (int m = n + 1; m <= 2 * n; ++m) {
+    z[m - n] = z[m];
+    s[m - n] = s[m];
+  }
   BuildPricePath(series, n);
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/number_format.h"
+
 namespace krv::testing {
 
 // |fast - reference| within 1e-9 relative, or 1e-12 absolute near zero.
@@ -39,7 +41,7 @@ inline std::vector<std::string> ExportLines(const std::string& text) {
 inline std::vector<double> ExportFields(const std::string& line) {
   std::istringstream in(line);
   std::vector<double> fields;
-  for (std::string word; in >> word;) fields.push_back(std::stod(word));
+  for (std::string word; in >> word;) fields.push_back(ReadNumber(word));
   return fields;
 }
 

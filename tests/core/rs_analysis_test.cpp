@@ -124,20 +124,20 @@ TEST(RsAnalysis, RefusesDataItCannotAnalyseAndStaysAsItWas) {
   }
 }
 
-TEST(RsAnalysis, ReportsProgressToTheEndAndDoesNotStopHalfway) {
+TEST(RsAnalysis, ReportsProgressToTheEnd) {
   std::int64_t calls = 0, lastDone = -1, lastTotal = 0;
-  const Progress refuse = [&](std::int64_t done, std::int64_t total) {
+  const Progress count = [&](std::int64_t done, std::int64_t total) {
     ++calls;
     lastDone = done;
     lastTotal = total;
-    return false;  // the computations are short and finish regardless
+    return true;
   };
   TRsAnalysis analysis;
-  ASSERT_EQ(analysis.PrepareSeries(RandomWalkQuotes(1000, 8), refuse).value(), 960);
+  ASSERT_EQ(analysis.PrepareSeries(RandomWalkQuotes(1000, 8), count).value(), 960);
   EXPECT_EQ(calls, 40);  // i = 999 .. 960
   EXPECT_EQ(lastDone, lastTotal);
   calls = 0;
-  ASSERT_TRUE(analysis.ComputeStatistics(refuse).ok());
+  ASSERT_TRUE(analysis.ComputeStatistics(count).ok());
   EXPECT_EQ(calls, 950);  // n = 10 .. 959
   EXPECT_EQ(lastDone, lastTotal);
   EXPECT_TRUE(analysis.Results().Calculated);

@@ -40,18 +40,18 @@ TEST(VariancePlot, ComputesEveryBlockSizeUpToHalfTheLength) {
   EXPECT_FALSE(ComputeVariancePlot(std::vector<double>{1, 2, 3}, TInterpretation::Quote).ok());
 
   std::int64_t calls = 0, lastDone = 0, lastTotal = 0;
-  const Progress refuse = [&](std::int64_t done, std::int64_t total) {
+  const Progress count = [&](std::int64_t done, std::int64_t total) {
     ++calls;
     lastDone = done;
     lastTotal = total;
-    return false;  // the computation is short and finishes regardless
+    return true;
   };
-  const TVariancePlot refused =
-      ComputeVariancePlot(RandomWalkQuotes(1000, 11), TInterpretation::SquaredReturn, refuse)
+  const TVariancePlot counted =
+      ComputeVariancePlot(RandomWalkQuotes(1000, 11), TInterpretation::SquaredReturn, count)
           .value();
   EXPECT_EQ(calls, 499);  // m = 2 .. 500
   EXPECT_EQ(lastDone, lastTotal);
-  EXPECT_EQ(refused.Variance, plot.Variance);
+  EXPECT_EQ(counted.Variance, plot.Variance);
 }
 
 TEST(VariancePlot, SmallCasesByHand) {

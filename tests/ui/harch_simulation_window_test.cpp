@@ -79,7 +79,7 @@ TEST(HarchSimulationWindow, OpensWithOneLagRangesAndGeneratesConstantVariance) {
   QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
   EXPECT_EQ(messages, QStringList{QStringLiteral("HARCH is calculating...")});
   ASSERT_TRUE(window->BitBtn1->isEnabled());
-  for (int k = 1; k <= 400; ++k) ASSERT_EQ(window->Series().Variance[k], static_cast<long double>(0.0001)) << k;
+  for (int k = 1; k <= 200; ++k) ASSERT_EQ(window->Series().Variance[k], static_cast<long double>(0.0001)) << k;
   TempDir folder;
   testing::TFileAnswer answer(QString::fromStdString(folder.file("harch.txt")));
   QTest::mouseClick(window->BitBtn1, Qt::LeftButton);

@@ -4,7 +4,13 @@ namespace krv {
 
 std::vector<double> LogReturnSeries(std::span<const double> quotes) {
   std::vector<double> points(quotes.size(), 0.0);
-  for (std::size_t i = 1; i < quotes.size(); ++i) points[i] = std::log(quotes[i] / quotes[i - 1]);
+  for (std::size_t i = 1; i < quotes.size(); ++i) {
+    const double ratio = quotes[i] / quotes[i - 1];
+    // Quotes up to 1e15 apart in scale (1e-300 beside 1e15) overflow the ratio to infinity or
+    // underflow it to a subnormal; the difference of the logarithms stays finite and exact there.
+    points[i] = std::isnormal(ratio) ? std::log(ratio)
+                                     : std::log(quotes[i]) - std::log(quotes[i - 1]);
+  }
   return points;
 }
 

@@ -34,7 +34,8 @@ std::vector<Real> ComputeReturns(std::span<const double> quotes) {
 }
 
 // The series the returns graph of a data set draws: 0 for the first quote, then the logarithmic
-// return ln(q_i / q_{i-1}) for i = 1 .. n-1 (n points).
+// return ln(q_i / q_{i-1}) for i = 1 .. n-1 (n points), finite for every pair of quotes in
+// (0, 1e15].
 std::vector<double> LogReturnSeries(std::span<const double> quotes);
 
 // The derived series s_1 .. s_{n-1} of n quotes (element 0 holds s_1): q_i, r_i, r_i^2 or |r_i|.

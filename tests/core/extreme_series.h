@@ -65,6 +65,54 @@ inline std::vector<NamedQuotes> ExtremeQuotes() {
   return series;
 }
 
+// Alternately `low` and `high`, starting low.
+inline std::vector<double> AlternatingQuotes(int count, double low, double high) {
+  std::vector<double> quotes;
+  for (int i = 0; i < count; ++i) quotes.push_back(i % 2 == 0 ? low : high);
+  return quotes;
+}
+
+// `count` quotes rising by one from `first`, or falling by one to it when `rising` is false.
+inline std::vector<double> MonotoneQuotes(int count, double first, bool rising) {
+  std::vector<double> quotes;
+  for (int i = 0; i < count; ++i) quotes.push_back(first + (rising ? i : count - 1 - i));
+  return quotes;
+}
+
+// Quotes that agree in their first 13 significant digits (1234.567890123) and differ only in the
+// 14th and 15th, the last ones a data file keeps.
+inline std::vector<double> ThirteenDigitQuotes(int count, unsigned seed) {
+  std::mt19937_64 generator(seed);
+  std::vector<double> quotes;
+  for (int i = 0; i < count; ++i)
+    quotes.push_back(1234.567890123 + static_cast<double>(generator() % 100) * 1e-11);
+  return quotes;
+}
+
+// A random walk in which 1e-300 and 1e15 stand side by side every 50 quotes, in both orders.
+inline std::vector<double> TinyBesideHugeQuotes(int count, unsigned seed) {
+  std::vector<double> quotes = RandomWalkQuotes(count, seed);
+  for (int i = 10; i + 1 < count; i += 50) {
+    const bool tinyFirst = (i / 50) % 2 == 0;
+    quotes[i] = tinyFirst ? 1e-300 : 1e15;
+    quotes[i + 1] = tinyFirst ? 1e15 : 1e-300;
+  }
+  return quotes;
+}
+
+// The accepted data sets every analysis, chart and window must survive with finite numbers or a
+// message: each holds 20 to 49 999 values, every one in (0, 1e15].
+inline std::vector<NamedQuotes> ExtremeDataSets() {
+  return {{"constant", ConstantQuotes(500, 1234.5)},
+          {"20 values", RandomWalkQuotes(MinValues, 20)},
+          {"49 999 values", RandomWalkQuotes(MaxValues - 1, 49999)},
+          {"1e-300 beside 1e15", TinyBesideHugeQuotes(300, 7)},
+          {"alternating by a factor of 1e6", AlternatingQuotes(300, 1, 1e6)},
+          {"monotone up", MonotoneQuotes(1000, 1, true)},
+          {"monotone down", MonotoneQuotes(1000, 1, false)},
+          {"equal to the 13th digit", ThirteenDigitQuotes(500, 13)}};
+}
+
 // Every value finite.
 inline bool AllFinite(const std::vector<double>& values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });

@@ -38,6 +38,17 @@ TEST(DeriveSeries, TwentyQuotesGiveNineteenElementsEverywhere) {
   EXPECT_TRUE(ComputeReturns(std::vector<double>{5}).empty());
 }
 
+TEST(LogReturnSeries, StaysFiniteForQuotesAtBothEndsOfTheRange) {
+  // ln(1e15 / 1e-300) = 315 ln 10; the ratio itself overflows a double, its inverse underflows.
+  const double span = 315 * std::log(10.0);
+  const std::vector<double> points = LogReturnSeries(std::vector<double>{1e-300, 1e15, 1e-300, 2e-300});
+  ASSERT_EQ(points.size(), 4u);
+  EXPECT_EQ(points[0], 0.0);
+  EXPECT_NEAR(points[1], span, 1e-12 * span);
+  EXPECT_NEAR(points[2], -span, 1e-12 * span);
+  EXPECT_DOUBLE_EQ(points[3], std::log(2.0));
+}
+
 TEST(ParseInterpretation, KnowsTheCommandLineNames) {
   EXPECT_EQ(ParseInterpretation("quote"), TInterpretation::Quote);
   EXPECT_EQ(ParseInterpretation("return"), TInterpretation::Return);

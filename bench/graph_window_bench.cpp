@@ -18,6 +18,7 @@
 #include "ui/graph_window.h"
 #include "ui/main_window.h"
 #include "ui/qpainter_canvas.h"
+#include "ui/segment_canvas.h"
 
 namespace krv {
 namespace {
@@ -45,13 +46,7 @@ std::vector<double> RandomWalk(int count) {
   return quotes;
 }
 
-// The canvas adapter drawing every polyline segment by segment, as a canvas without a polyline
-// call of its own does.
-class TSegmentCanvas : public TQPainterCanvas {
- public:
-  using TQPainterCanvas::TQPainterCanvas;
-  void Polyline(std::span<const TPoint> points) override { TCanvas::Polyline(points); }
-};
+using testing::TSegmentCanvas;
 
 void PaintOnImage(QImage& image, const TGraphChart& chart, bool bySegments) {
   image.fill(Qt::white);

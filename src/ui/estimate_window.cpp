@@ -131,8 +131,10 @@ class TForm21::TWindowObserver : public TEstimationObserver {
     });
   }
   void ModelFinished(double lnL, double aic, double sc) override {
-    Post([w = window_, job = job_, model = model_, lnL, aic, sc] {
-      w->OnModelFinished(job, model, lnL, aic, sc);
+    // Read here, on the search thread, where the fit has just been stored.
+    const bool admissible = window_->estimator_.Fit(model_.Family, model_.Order).Admissible;
+    Post([w = window_, job = job_, model = model_, lnL, aic, sc, admissible] {
+      w->OnModelFinished(job, model, lnL, aic, sc, admissible);
     });
   }
 
@@ -377,7 +379,19 @@ void TForm21::ClearTable() {
 
 void TForm21::ShowOptimalModel() {
   const int order = estimator_.OptimalOrder();
-  if (order == 0) return;
+  if (order == 0) {
+    // Models were computed and none is admissible: there is no optimal model.
+    bool anyComputed = false;
+    for (const TModelFamily family : {TModelFamily::ARCH, TModelFamily::GARCH}) {
+      for (int p = 1; p <= MaxModelOrder; ++p) anyComputed |= estimator_.Fit(family, p).Computed;
+    }
+    if (anyComputed) {
+      Edit26->setText(QStringLiteral("none"));
+      Edit25->clear();
+      ShowError(std::string(kNoOptimalModel));
+    }
+    return;
+  }
   Edit25->setText(QString::number(order));
   Edit26->setText(estimator_.OptimalFamily() == TModelFamily::GARCH ? QStringLiteral("GARCH")
                                                                     : QStringLiteral("ARCH"));
@@ -477,9 +491,21 @@ void TForm21::OnPassFinished(int job, TModelKey model, std::vector<double> c,
   ShowCoefficients(Label45->text().toStdString(), model.Family, model.Order, c, b);
 }
 
-void TForm21::OnModelFinished(int job, TModelKey model, double lnL, double aic, double sc) {
+void TForm21::OnModelFinished(int job, TModelKey model, double lnL, double aic, double sc,
+                              bool admissible) {
   if (job != job_ || !searching_) return;
   const TModelRow& row = Row(model.Family, model.Order);
+  Gauge1->setValue(0);
+  if (!admissible) {
+    // The search found no coefficients with a valid likelihood: the row says so, and the
+    // model takes no part in the choice of the optimal one.
+    for (QLineEdit* edit : {row.LnL, row.AIC, row.SC}) {
+      edit->setText(QString::fromUtf8(kNoAdmissibleCoefficients.data(),
+                                       static_cast<int>(kNoAdmissibleCoefficients.size())));
+      edit->setCursorPosition(0);
+    }
+    return;
+  }
   row.LnL->setText(Number(lnL));
   row.AIC->setText(Number(aic));
   row.SC->setText(Number(sc));

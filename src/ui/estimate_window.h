@@ -123,7 +123,8 @@ class TForm21 : public TChartWindow {
   void OnModelStarted(int job, TModelKey model, QString name);
   void OnPassStarted(int job, int percent);
   void OnPassFinished(int job, TModelKey model, std::vector<double> c, std::vector<double> b);
-  void OnModelFinished(int job, TModelKey model, double lnL, double aic, double sc);
+  void OnModelFinished(int job, TModelKey model, double lnL, double aic, double sc,
+                       bool admissible);
 
   TGarchEstimator estimator_;
   std::vector<TModelRow> rows_;

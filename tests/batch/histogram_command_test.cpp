@@ -110,3 +110,34 @@ TEST(HistogramCommand, ReportsFailuresAndBadCommandLines) {
 
 }  // namespace
 }  // namespace krv::testing
+
+namespace krv {
+namespace {
+
+// Exports into a folder that cannot be written: the message names the file and the reason, and
+// an earlier export there stays as it was. A folder without write permission stops everyone but
+// the superuser; /proc/self takes no new files from anyone.
+TEST(HistogramCommand, AReadOnlyFolderGetsAClearMessageAndKeepsItsFiles) {
+  testing::TempDir dir;
+  const std::string readOnly = dir.file("read-only");
+  std::filesystem::create_directory(readOnly);
+  std::ofstream(readOnly + "/frequency_distribution.prn") << "earlier export";
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_exec);
+  std::vector<std::string> folders{"/proc/self"};
+  if (::geteuid() != 0) folders.push_back(readOnly);
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    const testing::BatchRun run =
+        testing::RunBatchWords({"histogram", testing::ExampleFile("dax.txt"), "--out", folder});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("Cannot write file " + folder + "/frequency_distribution.prn: ", 0),
+              0u)
+        << run.err;
+  }
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
+  EXPECT_EQ(testing::ReadFileText(readOnly + "/frequency_distribution.prn"), "earlier export");
+}
+
+}  // namespace
+}  // namespace krv

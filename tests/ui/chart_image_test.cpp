@@ -12,6 +12,7 @@
 #include "chart/chart_frame.h"
 #include "chart/graph_painter.h"
 #include "ui/qpainter_canvas.h"
+#include "segment_canvas.h"
 
 namespace krv {
 namespace {
@@ -130,13 +131,7 @@ TEST(ChartImage, ReportsAFileThatCannotBeWritten) {
 namespace krv {
 namespace {
 
-// The canvas adapter drawing each polyline segment by segment, as a canvas without a polyline
-// call of its own does.
-class TSegmentCanvas : public TQPainterCanvas {
- public:
-  using TQPainterCanvas::TQPainterCanvas;
-  void Polyline(std::span<const TPoint> points) override { TCanvas::Polyline(points); }
-};
+using testing::TSegmentCanvas;
 
 TEST(QPainterCanvas, DrawsALongSeriesAsPolylinesWithTheSamePixelsAsSegments) {
   TGraphChart chart;

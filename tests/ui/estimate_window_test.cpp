@@ -304,5 +304,21 @@ TEST(EstimateWindow, MainWindowOpensTheModelWindowsFromItsMenu) {
   for (QWidget* window : windows) delete window;
 }
 
+// A series whose likelihood has no admissible point (quotes alternating the smallest double and
+// 2.5) shows so in the row and names no optimal model.
+TEST(EstimateWindow, ShowsAModelWithoutAdmissibleCoefficients) {
+  std::vector<double> quotes;
+  for (int i = 0; i < 30; ++i) quotes.push_back(i % 2 == 0 ? 4.9e-324 : 2.5);
+  const auto window = OpenWindow(quotes);
+  window->ScrollBar1->setValue(2);
+  testing::TErrorLog errors;
+  RunSearch(*window, window->Row(TModelFamily::ARCH, 1).Calculate);
+  const TForm21::TModelRow& row = window->Row(TModelFamily::ARCH, 1);
+  EXPECT_EQ(row.LnL->text().toStdString(), kNoAdmissibleCoefficients);
+  EXPECT_EQ(row.SC->text().toStdString(), kNoAdmissibleCoefficients);
+  EXPECT_EQ(window->Edit26->text(), "none");
+  EXPECT_EQ(errors.Messages(), std::vector<std::string>{std::string(kNoOptimalModel)});
+}
+
 }  // namespace
 }  // namespace krv

@@ -26,14 +26,7 @@ using testing::ReadFileText;
 using testing::RunBatchWords;
 using testing::TempDir;
 
-std::unique_ptr<TForm13> OpenWindow() {
-  auto window = std::make_unique<TForm13>();
-  window->setAttribute(Qt::WA_DeleteOnClose, false);
-  window->show();
-  window->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  return window;
-}
+std::unique_ptr<TForm13> OpenWindow() { return testing::OpenActiveWindow<TForm13>(); }
 
 // Types `text` into `edit` as a user does: enter it, replace its text, leave it for another
 // control.

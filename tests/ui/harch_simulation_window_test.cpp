@@ -23,14 +23,7 @@ namespace {
 using testing::ReadFileText;
 using testing::TempDir;
 
-std::unique_ptr<TForm17> OpenWindow() {
-  auto window = std::make_unique<TForm17>();
-  window->setAttribute(Qt::WA_DeleteOnClose, false);
-  window->show();
-  window->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  return window;
-}
+std::unique_ptr<TForm17> OpenWindow() { return testing::OpenActiveWindow<TForm17>(); }
 
 // The table as "from-to:c" per row.
 std::vector<std::string> Table(const QTableWidget* grid) {

@@ -2,6 +2,7 @@
 // share.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,6 +168,15 @@ TEST(FrequencyDistributionWindow, ReportsAnExportThatCannotBeWrittenAndStaysUsab
   EXPECT_TRUE(std::filesystem::exists(folder.file("frequency_distribution.prn") + "/kept"));
   window.ScrollBar2->setValue(12);
   EXPECT_EQ(window.Histogram()->Sections, 12);
+  // A folder that takes no new files from anyone, the superuser included.
+  const QString current = QDir::currentPath();
+  NoteDataFileChosen(QStringLiteral("/proc/self/data.txt"));
+  QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+  QDir::setCurrent(current);
+  ASSERT_EQ(errors.Messages().size(), 2u);
+  EXPECT_EQ(errors.Messages()[1].rfind("Cannot write file /proc/self/frequency_distribution.prn: ",
+                                       0),
+            0u);
 }
 
 TEST(GraphWindow, KeepsItsPlotAreaWithinTheResizeRules) {

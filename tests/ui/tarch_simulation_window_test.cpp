@@ -22,14 +22,7 @@ using testing::ReadFileText;
 using testing::RunBatchWords;
 using testing::TempDir;
 
-std::unique_ptr<TForm18> OpenWindow() {
-  auto window = std::make_unique<TForm18>();
-  window->setAttribute(Qt::WA_DeleteOnClose, false);
-  window->show();
-  window->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  return window;
-}
+std::unique_ptr<TForm18> OpenWindow() { return testing::OpenActiveWindow<TForm18>(); }
 
 std::vector<std::string> Column(const QTableWidget* grid) {
   std::vector<std::string> cells;

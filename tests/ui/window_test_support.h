@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
 
 class QAbstractButton;
 #include <string>
@@ -41,6 +44,17 @@ class TFileAnswer {
 
 // Clicks a radio button or check box on its indicator, where a click selects it.
 void ClickIndicator(QAbstractButton* button);
+
+// A new window of type TWindow, shown and active, owned by the caller (closing it only hides it).
+template <class TWindow>
+std::unique_ptr<TWindow> OpenActiveWindow() {
+  auto window = std::make_unique<TWindow>();
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  window->show();
+  window->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  return window;
+}
 
 // The path of an example data file ("dax.txt", "cac.txt").
 QString ExampleFile(const char* name);

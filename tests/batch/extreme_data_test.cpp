@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,13 +12,6 @@
 
 namespace krv::testing {
 namespace {
-
-// A not-a-number or infinity as FormatGeneral or a C++ stream writes it, in any case.
-bool HasNonFinite(const std::string& text) {
-  static const std::regex kNonFinite("(^|[^a-z])(nan|inf|infinity)([^a-z]|$)",
-                                     std::regex::icase);
-  return std::regex_search(text, kNonFinite);
-}
 
 // One analysis run: the command and its options; FILE is put after the command, --out and --png
 // are added when the command writes them.
@@ -51,6 +43,13 @@ std::string Joined(const std::vector<std::string>& words) {
   return text;
 }
 
+TEST(ExtremeData, RecognisesNotANumberAndInfinityAsWords) {
+  for (const char* text : {"NAN", "high: INF", "-INF\n", "x\tnan\t1", "Infinity", "1 -inf"})
+    EXPECT_TRUE(HasNonFiniteText(text)) << text;
+  for (const char* text : {"constant", "information", "finite 1E15", "nano", "Returns of 1e-300"})
+    EXPECT_FALSE(HasNonFiniteText(text)) << text;
+}
+
 TEST(ExtremeData, EveryBatchAnalysisGivesFiniteNumbersOrAMessage) {
   for (const NamedQuotes& dataSet : ExtremeDataSets()) {
     SCOPED_TRACE(dataSet.name);
@@ -73,11 +72,11 @@ TEST(ExtremeData, EveryBatchAnalysisGivesFiniteNumbersOrAMessage) {
       if (result.exitCode == 1) {
         EXPECT_FALSE(result.err.empty());
       }
-      EXPECT_FALSE(HasNonFinite(result.out)) << result.out;
+      EXPECT_FALSE(HasNonFiniteText(result.out)) << result.out;
       for (const auto& entry : std::filesystem::directory_iterator(outDir)) {
         if (entry.path().extension() != ".prn") continue;
         const std::string text = ReadFileText(entry.path().string());
-        EXPECT_FALSE(HasNonFinite(text)) << entry.path() << "\n" << text;
+        EXPECT_FALSE(HasNonFiniteText(text)) << entry.path() << "\n" << text;
       }
       if (analysis.Png && result.exitCode == 0) {
         EXPECT_TRUE(std::filesystem::is_regular_file(png) && std::filesystem::file_size(png) > 0);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,13 @@ inline std::vector<NamedQuotes> ExtremeDataSets() {
           {"monotone up", MonotoneQuotes(1000, 1, true)},
           {"monotone down", MonotoneQuotes(1000, 1, false)},
           {"equal to the 13th digit", ThirteenDigitQuotes(500, 13)}};
+}
+
+// Whether `text` holds a not-a-number or an infinity as FormatGeneral or a C++ or Qt stream
+// writes it ("NAN", "nan", "INF", "-inf", "Infinity"), standing as a word of its own.
+inline bool HasNonFiniteText(const std::string& text) {
+  static const std::regex kNonFinite("(^|[^a-z])(nan|inf|infinity)([^a-z]|$)", std::regex::icase);
+  return std::regex_search(text, kNonFinite);
 }
 
 // Every value finite.

@@ -29,13 +29,7 @@ namespace {
 
 using testing::NamedQuotes;
 
-// A not-a-number or infinity as FormatGeneral or Qt writes it, in any case.
-bool HasNonFinite(const QString& text) {
-  static const QRegularExpression kNonFinite(
-      QStringLiteral("(^|[^a-z])(nan|inf|infinity)([^a-z]|$)"),
-      QRegularExpression::CaseInsensitiveOption);
-  return kNonFinite.match(text).hasMatch();
-}
+bool HasNonFinite(const QString& text) { return testing::HasNonFiniteText(text.toStdString()); }
 
 // Every edit box, label and table cell of `window` that shows NAN or INF, one per line.
 QString NonFiniteFields(const QWidget& window) {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "core/garch_estimator.h"
@@ -58,13 +59,17 @@ class TQuietObserver : public TEstimationObserver {
   void ModelFinished(double, double, double) override {}
 };
 
+// With range(0) = 1 the searches also take a stop callback, as the window passes one.
 void BM_EngineCalculateAll(benchmark::State& state) {
+  std::atomic<bool> stop = false;
+  const Progress stopCheck = [&stop](std::int64_t, std::int64_t) { return !stop.load(); };
   for (auto _ : state) {
     TGarchEstimator estimator;
     estimator.SetSeries(Quotes());
     TQuietObserver observer;
     for (const auto& [family, p] : kCalculateAll) {
-      estimator.EstimateModel(family, p, kPasses, observer);
+      estimator.EstimateModel(family, p, kPasses, observer, {},
+                              state.range(0) == 1 ? stopCheck : Progress());
     }
     estimator.ChooseOptimalModel();
     benchmark::DoNotOptimize(estimator.OptimalOrder());
@@ -131,7 +136,7 @@ void BM_WindowCalculateAll(benchmark::State& state) {
   state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK(BM_EngineCalculateAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_EngineCalculateAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_WindowCalculateAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

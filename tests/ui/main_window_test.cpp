@@ -234,3 +234,27 @@ TEST(MainWindow, EditDataStartsTheEditorOnTheFileWithoutAShell) {
 
 }  // namespace
 }  // namespace krv
+
+namespace krv {
+namespace {
+
+// The splash goes on the main window's first activation only.
+TEST(MainWindow, AnnouncesOnlyItsFirstActivation) {
+  TForm1 window;
+  int announced = 0;
+  QObject::connect(&window, &TForm1::FirstActivation, [&announced] { ++announced; });
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(announced, 1);
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(announced, 1);
+}
+
+}  // namespace
+}  // namespace krv

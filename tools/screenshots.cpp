@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     }
   }
   // The model windows open from the "Models" menu; the simulation windows are pictured after a
-  // generation, each with the specification viewer its button opens.
+  // generation, each with the formula viewer its button opens.
   const std::pair<QAction*, const char*> simulations[] = {
       {main.GARCH1, "garch_simulation"},
       {main.TARCH1, "tarch_simulation"},
@@ -111,12 +111,12 @@ int main(int argc, char** argv) {
       generate->click();
     }
     ok = Save(window, folder, name) && ok;
-    if (auto* specification = window->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))) {
+    if (auto* formulaButton = window->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))) {
       const QWidgetList withWindow = QApplication::topLevelWidgets();
-      specification->click();
+      formulaButton->click();
       QApplication::processEvents();
       if (QWidget* viewer = NewestWindow(withWindow)) {
-        ok = Save(viewer, folder, QString::fromLatin1(name) + QStringLiteral("_specification")) &&
+        ok = Save(viewer, folder, QString::fromLatin1(name) + QStringLiteral("_formula")) &&
              ok;
       }
     }

@@ -16,7 +16,7 @@
 #include "chart/simulation_painter.h"
 #include "core/number_format.h"
 #include "ui/dialogs.h"
-#include "ui/model_specification_viewers.h"
+#include "ui/model_formula_viewers.h"
 #include "ui/window_layout.h"
 
 namespace krv {
@@ -69,8 +69,8 @@ TForm13::TForm13()
   for (QLineEdit* edit : {Edit3, Edit4, Edit5, Edit7, Edit8, Edit9}) edit->setEnabled(false);
   SpeedButton1 = new QToolButton(GroupBox1);
   Place(SpeedButton1, 147, 17, 21, 21);
-  SpeedButton1->setIcon(SpecificationGlyph());
-  SpeedButton1->setToolTip(QStringLiteral("Model specification"));
+  SpeedButton1->setIcon(FormulaGlyph());
+  SpeedButton1->setToolTip(QString::fromLatin1(FormulaButtonHint));
   SpeedButton1->setAutoRaise(true);
   SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
 

@@ -40,7 +40,7 @@ class TForm13 : public TSimulationWindow {
   QLineEdit* Edit7 = nullptr;       // b2
   QLineEdit* Edit8 = nullptr;       // b3
   QLineEdit* Edit9 = nullptr;       // b4
-  QToolButton* SpeedButton1 = nullptr;  // "Model specification"
+  QToolButton* SpeedButton1 = nullptr;  // opens the model\'s formula viewer
   QGroupBox* RadioGroup1 = nullptr;     // " Model type "
   QRadioButton* ArchItem = nullptr;     // its item "ARCH"
   QRadioButton* GarchItem = nullptr;    // its item "GARCH"

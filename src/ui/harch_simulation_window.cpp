@@ -16,7 +16,7 @@
 #include "core/number_format.h"
 #include "core/simulation_params.h"
 #include "ui/dialogs.h"
-#include "ui/model_specification_viewers.h"
+#include "ui/model_formula_viewers.h"
 #include "ui/progress_dialog.h"
 #include "ui/window_layout.h"
 
@@ -46,8 +46,8 @@ TForm17::TForm17()
   Edit1->installEventFilter(this);
   SpeedButton1 = new QToolButton(this);
   Place(SpeedButton1, 160, 26, 24, 23);
-  SpeedButton1->setIcon(SpecificationGlyph());
-  SpeedButton1->setToolTip(QStringLiteral("Model specification"));
+  SpeedButton1->setIcon(FormulaGlyph());
+  SpeedButton1->setToolTip(QString::fromLatin1(FormulaButtonHint));
   SpeedButton1->setAutoRaise(true);
   SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
 

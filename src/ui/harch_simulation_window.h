@@ -30,7 +30,7 @@ class TForm17 : public TSimulationWindow {
   QLabel* Label7 = nullptr;             // "Coefficients"
   QLabel* Label8 = nullptr;             // "c0="
   QLineEdit* Edit1 = nullptr;           // c0
-  QToolButton* SpeedButton1 = nullptr;  // "Model specification"
+  QToolButton* SpeedButton1 = nullptr;  // opens the model\'s formula viewer
   QTableWidget* StringGrid1 = nullptr;  // the ranges: "from", " to ", "c(i)"
   QFrame* Bevel4 = nullptr;             // frame around the size and length controls
   QLabel* Label4 = nullptr;             // "Model size"

@@ -17,7 +17,7 @@
 #include "core/number_format.h"
 #include "core/simulation_params.h"
 #include "ui/dialogs.h"
-#include "ui/model_specification_viewers.h"
+#include "ui/model_formula_viewers.h"
 #include "ui/window_layout.h"
 
 namespace krv {
@@ -86,8 +86,8 @@ TForm18::TForm18()
   Label7 = MakeLabel(this, QStringLiteral("Coefficients"), 64, 23);
   SpeedButton1 = new QToolButton(this);
   Place(SpeedButton1, 7, 41, 24, 21);
-  SpeedButton1->setIcon(SpecificationGlyph());
-  SpeedButton1->setToolTip(QStringLiteral("Model specification"));
+  SpeedButton1->setIcon(FormulaGlyph());
+  SpeedButton1->setToolTip(QString::fromLatin1(FormulaButtonHint));
   SpeedButton1->setAutoRaise(true);
   SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
   SpinEdit1 = new TArrowSpinEdit(this, 33, 40, 49);

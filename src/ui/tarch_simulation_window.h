@@ -29,7 +29,7 @@ class TForm18 : public TSimulationWindow {
   TTarchParams Params() const;
 
   QLabel* Label7 = nullptr;              // "Coefficients"
-  QToolButton* SpeedButton1 = nullptr;   // "Model specification"
+  QToolButton* SpeedButton1 = nullptr;   // opens the model\'s formula viewer
   QSpinBox* SpinEdit1 = nullptr;         // m1, the order of a
   QSpinBox* SpinEdit2 = nullptr;         // m2, the order of a'
   QSpinBox* SpinEdit3 = nullptr;         // m3, the order of c

@@ -16,7 +16,7 @@
 #include "core/data_file.h"
 #include "core/number_format.h"
 #include "core/random_stream.h"
-#include "ui/model_specification_viewers.h"
+#include "ui/model_formula_viewers.h"
 #include "window_test_support.h"
 
 namespace krv {
@@ -224,7 +224,7 @@ TEST(GarchSimulationWindow, RangeBarFollowsTheLastGeneration) {
   EXPECT_EQ(window->RangeEnd(), 1000);
 }
 
-TEST(GarchSimulationWindow, EverySpecificationClickOpensAViewerOfTheChosenType) {
+TEST(GarchSimulationWindow, EveryFormulaButtonClickOpensAViewerOfTheChosenType) {
   const auto window = OpenWindow();
   const auto count = [](const char* className) {
     int found = 0;
@@ -242,7 +242,7 @@ TEST(GarchSimulationWindow, EverySpecificationClickOpensAViewerOfTheChosenType) 
   QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
   EXPECT_EQ(count("krv::TForm12"), archBefore + 1);
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->inherits("krv::TSpecificationViewer")) widget->close();
+    if (widget->inherits("krv::TFormulaViewer")) widget->close();
   }
 }
 

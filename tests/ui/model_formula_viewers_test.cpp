@@ -1,4 +1,4 @@
-#include "ui/model_specification_viewers.h"
+#include "ui/model_formula_viewers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 namespace krv {
 namespace {
 
-TEST(ModelSpecificationViewers, EachShowsItsFormulaPictureAtItsSize) {
+TEST(ModelFormulaViewers, EachShowsItsFormulaPictureAtItsSize) {
   struct Case {
     const char* caption;
-    std::function<TSpecificationViewer*()> open;
+    std::function<TFormulaViewer*()> open;
     QSize client;
   };
   const Case cases[] = {{"ARCH specification", [] { return new TForm12(); }, {413, 209}},
@@ -21,7 +21,7 @@ TEST(ModelSpecificationViewers, EachShowsItsFormulaPictureAtItsSize) {
                         {"TARCH specification", [] { return new TForm19(); }, {491, 259}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    const std::unique_ptr<TSpecificationViewer> viewer(c.open());
+    const std::unique_ptr<TFormulaViewer> viewer(c.open());
     viewer->setAttribute(Qt::WA_DeleteOnClose, false);
     viewer->show();
     EXPECT_EQ(viewer->windowTitle(), c.caption);

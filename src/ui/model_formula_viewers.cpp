@@ -1,4 +1,4 @@
-#include "ui/model_specification_viewers.h"
+#include "ui/model_formula_viewers.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -119,7 +119,7 @@ const QString kSigma = QStringLiteral("\u03A3");
 
 }  // namespace
 
-QIcon SpecificationGlyph() {
+QIcon FormulaGlyph() {
   QPixmap glyph(16, 16);
   glyph.fill(Qt::transparent);
   QPainter painter(&glyph);
@@ -132,26 +132,26 @@ QIcon SpecificationGlyph() {
   return QIcon(glyph);
 }
 
-TSpecificationViewer::TSpecificationViewer(const QString& caption, int clientWidth,
-                                           int clientHeight, QPixmap picture)
+TFormulaViewer::TFormulaViewer(const QString& modelName, int clientWidth, int clientHeight,
+                               QPixmap picture)
     : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       picture_(std::move(picture)) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(caption);
+  setWindowTitle(modelName + QLatin1String(FormulaViewerCaptionSuffix));
   setWindowIcon(ProgramIcon());
   SetFixedClientSize(this, clientWidth, clientHeight);
 }
 
-void TSpecificationViewer::paintEvent(QPaintEvent*) {
+void TFormulaViewer::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawPixmap(rect(), picture_);
 }
 
 TForm12::TForm12()
-    : TSpecificationViewer(
-          QStringLiteral("ARCH specification"), 413, 209,
+    : TFormulaViewer(
+          QStringLiteral("ARCH"), 413, 209,
           FormulaPicture(413, 209,
                          {{38, 22, QStringLiteral("ARCH(p)"), true},
                           {92, 22,
@@ -164,8 +164,8 @@ TForm12::TForm12()
                          22)) {}
 
 TForm14::TForm14()
-    : TSpecificationViewer(
-          QStringLiteral("GARCH specification"), 411, 209,
+    : TFormulaViewer(
+          QStringLiteral("GARCH"), 411, 209,
           FormulaPicture(411, 209,
                          {{38, 22, QStringLiteral("GARCH(p,p)"), true},
                           {92, 18,
@@ -178,8 +178,8 @@ TForm14::TForm14()
                          22)) {}
 
 TForm16::TForm16()
-    : TSpecificationViewer(
-          QStringLiteral("HARCH specification"), 413, 209,
+    : TFormulaViewer(
+          QStringLiteral("HARCH"), 413, 209,
           FormulaPicture(
               413, 209,
               {{36, 18, QStringLiteral("HARCH"), true},
@@ -194,8 +194,8 @@ TForm16::TForm16()
               20)) {}
 
 TForm19::TForm19()
-    : TSpecificationViewer(
-          QStringLiteral("TARCH specification"), 491, 259,
+    : TFormulaViewer(
+          QStringLiteral("TARCH"), 491, 259,
           FormulaPicture(
               491, 259,
               {{36, 18, QStringLiteral("TARCH"), true},

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QWidget>
+
+namespace krv {
+
+// A formula viewer: a fixed-size window holding one picture of a model's defining equations,
+// drawn by the program itself (sub- and superscripts set in code) and stretched to the client
+// area. Its caption is the model's name followed by FormulaViewerCaptionSuffix. It has no
+// controls; it is closed from its system menu and released when closed.
+class TFormulaViewer : public QWidget {
+  Q_OBJECT
+
+ public:
+  const QPixmap& Picture() const { return picture_; }
+
+ protected:
+  TFormulaViewer(const QString& modelName, int clientWidth, int clientHeight, QPixmap picture);
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QPixmap picture_;
+};
+
+// ARCH: sigma^2_t = c0 + c1 Z^2_{t-1} + ... + cp Z^2_{t-p}, Z_t = sigma_t eps_t.
+class TForm12 : public TFormulaViewer {
+  Q_OBJECT
+ public:
+  TForm12();
+};
+
+// GARCH: the ARCH variance plus b1 sigma^2_{t-1} + ... + bp sigma^2_{t-p}.
+class TForm14 : public TFormulaViewer {
+  Q_OBJECT
+ public:
+  TForm14();
+};
+
+// HARCH: sigma^2_t = c0 + sum_l q_l (Z_{t-1} + ... + Z_{t-l})^2.
+class TForm16 : public TFormulaViewer {
+  Q_OBJECT
+ public:
+  TForm16();
+};
+
+// TARCH: the two autoregressive regimes chosen by Z_{t-d} against T, with ARCH
+// errors.
+class TForm19 : public TFormulaViewer {
+  Q_OBJECT
+ public:
+  TForm19();
+};
+
+// What follows the model's name in a formula viewer's caption.
+inline constexpr const char* FormulaViewerCaptionSuffix = " specification";
+
+// The hint of the simulation windows' button that opens their model's formula viewer.
+inline constexpr const char* FormulaButtonHint = "Model specification";
+
+// The glyph of that button: a small sigma squared.
+QIcon FormulaGlyph();
+
+}  // namespace krv

@@ -1,9 +1,7 @@
 #include "ui/interpretation_group.h"
 
-#include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 
 #include "ui/window_layout.h"
 
@@ -11,16 +9,10 @@ namespace krv {
 
 TInterpretationGroup::TInterpretationGroup(QWidget* parent, int left, int top, int squareLeft,
                                            int squareTop, TInterpretation initial)
-    : QGroupBox(QStringLiteral(" Data interpretation  "), parent) {
-  Place(this, left, top, 161, 97);
-  buttons_ = new QButtonGroup(this);
-  const QString items[] = {QStringLiteral("  quote"), QStringLiteral("  return"),
-                           QStringLiteral("  return"), QStringLiteral("| return |")};
-  for (int i = 0; i < 4; ++i) {
-    auto* item = new QRadioButton(items[i], this);
-    Place(item, 4, 18 + 18 * i, 150, 17);
-    buttons_->addButton(item, i);
-  }
+    : TRadioGroup(parent, QStringLiteral(" Data interpretation  "),
+                  {QStringLiteral("  quote"), QStringLiteral("  return"), QStringLiteral("  return"),
+                   QStringLiteral("| return |")},
+                  1, left, top, 161, 97, static_cast<int>(initial)) {
   // The raised "2" of the squared return, over the group.
   auto* square = new QLineEdit(QStringLiteral("2"), parent);
   square->setReadOnly(true);
@@ -35,23 +27,18 @@ TInterpretationGroup::TInterpretationGroup(QWidget* parent, int left, int top, i
   square->setPalette(face);
   Place(square, squareLeft, squareTop, 13, 19);
   square->raise();
-  SetInterpretation(initial);
-  for (int i = 0; i < 4; ++i) {
-    connect(buttons_->button(i), &QAbstractButton::clicked, this,
-            [this, i] { emit Clicked(static_cast<TInterpretation>(i)); });
-  }
 }
 
 TInterpretation TInterpretationGroup::Interpretation() const {
-  return static_cast<TInterpretation>(std::max(0, buttons_->checkedId()));
+  return static_cast<TInterpretation>(std::max(0, ItemIndex()));
 }
 
 void TInterpretationGroup::SetInterpretation(TInterpretation interpretation) {
-  buttons_->button(static_cast<int>(interpretation))->setChecked(true);
+  SetItemIndex(static_cast<int>(interpretation));
 }
 
 QAbstractButton* TInterpretationGroup::Item(TInterpretation interpretation) const {
-  return buttons_->button(static_cast<int>(interpretation));
+  return TRadioGroup::Item(static_cast<int>(interpretation));
 }
 
 TSourceDataBox::TSourceDataBox(QWidget* parent, int left, int top, int width, int height)

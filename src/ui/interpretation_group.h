@@ -3,18 +3,18 @@
 #include <QGroupBox>
 
 #include "core/interpretation.h"
+#include "ui/analysis_controls.h"
 
 class QAbstractButton;
-class QButtonGroup;
 class QLabel;
-class QLineEdit;
 
 namespace krv {
 
 // The " Data interpretation  " radio group, 161 x 97: "  quote", "  return", "  return" with a
 // raised "2" (a small read-only edit box laid over the group's parent at `squareLeft`,
-// `squareTop`) and "| return |". A click on an item emits Clicked with the new interpretation.
-class TInterpretationGroup : public QGroupBox {
+// `squareTop`) and "| return |". A click on an item emits Clicked with the item's index, the
+// TInterpretation value.
+class TInterpretationGroup : public TRadioGroup {
   Q_OBJECT
 
  public:
@@ -25,12 +25,6 @@ class TInterpretationGroup : public QGroupBox {
   void SetInterpretation(TInterpretation interpretation);
   // The radio button of an item, for tests and tab order.
   QAbstractButton* Item(TInterpretation interpretation) const;
-
- signals:
-  void Clicked(TInterpretation interpretation);
-
- private:
-  QButtonGroup* buttons_ = nullptr;
 };
 
 // The " Source data " group box with the data set's title in a centred, word-wrapped, dark red

@@ -36,19 +36,7 @@ std::vector<std::string> Table(const QTableWidget* grid) {
   return rows;
 }
 
-// Types `text` into a cell and commits it with Return, as a user leaving the cell does.
-void TypeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
-  ASSERT_TRUE(QTest::qWaitForWindowActive(grid->window()));
-  grid->setFocus();
-  grid->setCurrentCell(row, column);
-  grid->editItem(grid->item(row, column));
-  QWidget* editor = QApplication::focusWidget();
-  ASSERT_NE(editor, grid);
-  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(editor, text);
-  QTest::keyClick(editor, Qt::Key_Return);
-  QCoreApplication::processEvents();  // the grid commits the typed text by a queued call
-}
+using testing::TypeIntoCell;
 
 TEST(HarchSimulationWindow, OpensWithOneLagRangesAndGeneratesConstantVariance) {
   const auto window = OpenWindow();

@@ -34,15 +34,7 @@ std::vector<std::string> Column(const QTableWidget* grid) {
 
 // Types `text` into row `row` of `grid` and commits it with Return.
 void TypeIntoCell(QTableWidget* grid, int row, const QString& text) {
-  grid->setFocus();
-  grid->setCurrentCell(row, 0);
-  grid->editItem(grid->item(row, 0));
-  QWidget* editor = QApplication::focusWidget();
-  ASSERT_NE(editor, grid);
-  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(editor, text);
-  QTest::keyClick(editor, Qt::Key_Return);
-  QCoreApplication::processEvents();  // the grid commits the typed text by a queued call
+  testing::TypeIntoCell(grid, row, 0, text);
 }
 
 void TypeInto(TForm18& window, QLineEdit* edit, const QString& text) {

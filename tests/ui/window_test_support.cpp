@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTest>
 #include <fstream>
 
@@ -53,6 +54,19 @@ TFileAnswer::~TFileAnswer() { SetFileChooser({}); }
 
 void ClickIndicator(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+void TypeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(grid->window()));
+  grid->setFocus();
+  grid->setCurrentCell(row, column);
+  grid->editItem(grid->item(row, column));
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, grid);
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the grid commits the typed text by a queued call
 }
 
 QString ExampleFile(const char* name) {

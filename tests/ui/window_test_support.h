@@ -6,6 +6,7 @@
 #include <memory>
 
 class QAbstractButton;
+class QTableWidget;
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ std::unique_ptr<TWindow> OpenActiveWindow() {
   EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
   return window;
 }
+
+// Types `text` into a cell of `grid` and commits it with Return, as a user leaving the cell does.
+void TypeIntoCell(QTableWidget* grid, int row, int column, const QString& text);
 
 // The path of an example data file ("dax.txt", "cac.txt").
 QString ExampleFile(const char* name);

@@ -21,7 +21,10 @@ QLabel* TextLabel(QWidget* parent, const QString& text, int left, int top, int w
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+TAboutBox::TAboutBox(QWidget* parent)
+    : QDialog(parent),
+      background_(AboutBackground(kClientWidth, kClientHeight)),
+      logo_(LogoPicture(72)) {
   setWindowTitle(QStringLiteral("About..."));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -60,13 +63,13 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
 void TAboutBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawPixmap(0, 0, AboutBackground(kClientWidth, kClientHeight));
+  painter.drawPixmap(0, 0, background_);
   // The name's box with its silver bar at the left edge.
   painter.fillRect(QRect(14, 12, 4, 30), QColor(0xC0, 0xC0, 0xC0));
   // The framed logo with its grey shadow.
   const QRect logo(303, 12, 72, 72);
   painter.fillRect(logo.translated(4, 4), QColor(0x80, 0x80, 0x80));
-  painter.drawPixmap(logo, LogoPicture(72));
+  painter.drawPixmap(logo, logo_);
   painter.setPen(Qt::black);
   painter.drawRect(logo.adjusted(0, 0, -1, -1));
   // The silver rule across the window.

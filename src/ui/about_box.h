@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 
 namespace krv {
 
@@ -14,6 +15,10 @@ class TAboutBox : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QPixmap background_;
+  QPixmap logo_;
 };
 
 }  // namespace krv

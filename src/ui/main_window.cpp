@@ -60,9 +60,14 @@ class TMainClient : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // Drawn once per size: a hovered button repaints part of the client area many times.
+    if (background_.size() != size()) background_ = MainWindowBackground(width(), height());
     QPainter painter(this);
-    painter.drawPixmap(0, 0, MainWindowBackground(width(), height()));
+    painter.drawPixmap(0, 0, background_);
   }
+
+ private:
+  QPixmap background_;
 };
 
 QLineEdit* FieldEdit(QWidget* parent, int left, int top, int width) {
@@ -88,10 +93,15 @@ QPushButton* GlyphButton(QWidget* parent, const QString& caption, const QIcon& g
   return button;
 }
 
-// Shows a window opened by a command: its own top-level window, not modal.
+// Opens a fresh window of TWindow, without owner and not modal, on a copy of `values`, its
+// source-data label showing `title`.
 template <class TWindow>
-TWindow* NewWindow() {
-  return new TWindow();
+void OpenOnDataSet(QLabel* (TWindow::*sourceLabel)() const, const QString& title,
+                   std::span<const double> values) {
+  auto* window = new TWindow();
+  (window->*sourceLabel)()->setText(title);
+  window->SetupData(values);
+  window->show();
 }
 
 }  // namespace
@@ -322,38 +332,31 @@ void TForm1::EditCommand(int slot) {
 
 void TForm1::GraphCommand(int slot) {
   const TDataSlot& dataSet = DataSet(slot);
-  auto* window = NewWindow<TForm2>();
+  auto* window = new TForm2();
   window->SetupGraph(BuildQuotesGraph(dataSet.Title, dataSet.Values));
 }
 
 void TForm1::ReturnsCommand(int slot) {
   // Both rows show the same returns: 0, then the logarithm of each quote over the one before.
   const TDataSlot& dataSet = DataSet(slot);
-  auto* window = NewWindow<TForm2>();
+  auto* window = new TForm2();
   window->SetupGraph(BuildReturnsGraph(dataSet.Title, dataSet.Values));
 }
 
 void TForm1::StatisticsCommand(int slot) {
   // "1" and "2" stay enabled and do nothing while their data set is empty.
   if (!(slot == 1 ? BitBtn2 : BitBtn7)->isEnabled()) return;
-  const TDataSlot& dataSet = DataSet(slot);
-  auto* window = NewWindow<TForm20>();
-  window->Label1()->setText((slot == 1 ? Edit1 : Edit4)->text());
-  window->SetupData(dataSet.Values);
-  window->show();
+  OpenOnDataSet(&TForm20::Label1, (slot == 1 ? Edit1 : Edit4)->text(), DataSet(slot).Values);
 }
 
 void TForm1::FrequencyDistributionCommand() {
-  auto* window = NewWindow<TForm10>();
-  window->Label1()->setText(Edit1->text());
-  window->SetupData(dataSet1_.Values);
-  window->show();
+  OpenOnDataSet(&TForm10::Label1, Edit1->text(), dataSet1_.Values);
 }
 
 // ---- Analysis windows of data set 1 ----
 
 void TForm1::RsAnalysisCommand() {
-  auto* window = NewWindow<TForm3>();
+  auto* window = new TForm3();
   window->Label4()->setText(Edit1->text());
   const Status prepared = window->SetupData(dataSet1_.Values);
   if (!prepared) {
@@ -366,21 +369,15 @@ void TForm1::RsAnalysisCommand() {
 }
 
 void TForm1::VariancePlotCommand() {
-  auto* window = NewWindow<TForm7>();
-  window->Label1()->setText(Edit1->text());
-  window->SetupData(dataSet1_.Values);
-  window->show();
+  OpenOnDataSet(&TForm7::Label1, Edit1->text(), dataSet1_.Values);
 }
 
 void TForm1::VariogramCommand() {
-  auto* window = NewWindow<TForm9>();
-  window->Label1()->setText(Edit1->text());
-  window->SetupData(dataSet1_.Values);
-  window->show();
+  OpenOnDataSet(&TForm9::Label1, Edit1->text(), dataSet1_.Values);
 }
 
 void TForm1::PartialCorrelationCommand() {
-  auto* window = NewWindow<TForm5>();
+  auto* window = new TForm5();
   window->Label4->setText(Edit1->text());
   window->Label9->setText(Edit4->text());
   // Data set 2 takes part only when it was loaded; otherwise its count is 0.
@@ -391,10 +388,7 @@ void TForm1::PartialCorrelationCommand() {
 }
 
 void TForm1::VolatilityCommand() {
-  auto* window = NewWindow<TForm8>();
-  window->Label4()->setText(Edit1->text());
-  window->SetupData(dataSet1_.Values);
-  window->show();
+  OpenOnDataSet(&TForm8::Label4, Edit1->text(), dataSet1_.Values);
 }
 
 // ---- Window events ----
@@ -429,17 +423,14 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 // ---- Model windows ----
 
-void TForm1::GarchSimulationCommand() { NewWindow<TForm13>()->show(); }
+void TForm1::GarchSimulationCommand() { (new TForm13())->show(); }
 
-void TForm1::HarchSimulationCommand() { NewWindow<TForm17>()->show(); }
+void TForm1::HarchSimulationCommand() { (new TForm17())->show(); }
 
-void TForm1::TarchSimulationCommand() { NewWindow<TForm18>()->show(); }
+void TForm1::TarchSimulationCommand() { (new TForm18())->show(); }
 
 void TForm1::EstimateCommand() {
-  auto* window = NewWindow<TForm21>();
-  window->Label1()->setText(Edit1->text());
-  window->SetupData(dataSet1_.Values);
-  window->show();
+  OpenOnDataSet(&TForm21::Label1, Edit1->text(), dataSet1_.Values);
 }
 
 }  // namespace krv

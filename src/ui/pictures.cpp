@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 
 #include "ui/qpainter_canvas.h"
 
@@ -129,29 +131,32 @@ QIcon ProgramIcon() {
 
 namespace krv {
 
-QIcon GraphGlyph() {
+namespace {
+
+// A 16 x 16 glyph: axis lines in `axisColour`, then a polyline through `points` in `colour`.
+QIcon LineGlyph(std::initializer_list<QLine> axes, const QColor& axisColour,
+                std::initializer_list<QPoint> points, const QColor& colour) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
-  painter.setPen(QPen(QColor(0x33, 0x66, 0x77), 1));
-  painter.drawLine(1, 14, 14, 14);
-  painter.drawLine(1, 1, 1, 14);
-  painter.setPen(QPen(Qt::blue, 1));
-  const QPoint line[] = {{2, 12}, {5, 9}, {7, 10}, {10, 5}, {12, 6}, {14, 2}};
-  painter.drawPolyline(line, 6);
+  painter.setPen(QPen(axisColour, 1));
+  for (const QLine& axis : axes) painter.drawLine(axis);
+  painter.setPen(QPen(colour, 1));
+  painter.drawPolyline(std::data(points), static_cast<int>(points.size()));
   return QIcon(pixmap);
 }
 
+}  // namespace
+
+QIcon GraphGlyph() {
+  return LineGlyph({QLine(1, 14, 14, 14), QLine(1, 1, 1, 14)}, QColor(0x33, 0x66, 0x77),
+                   {{2, 12}, {5, 9}, {7, 10}, {10, 5}, {12, 6}, {14, 2}}, Qt::blue);
+}
+
 QIcon ReturnsGlyph() {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
-  painter.drawLine(1, 8, 14, 8);
-  painter.setPen(QPen(QColor(0x00, 0x80, 0x00), 1));
-  const QPoint line[] = {{1, 8}, {3, 3}, {5, 11}, {7, 6}, {9, 13}, {11, 4}, {13, 9}, {14, 7}};
-  painter.drawPolyline(line, 8);
-  return QIcon(pixmap);
+  return LineGlyph({QLine(1, 8, 14, 8)}, QColor(0x80, 0x80, 0x80),
+                   {{1, 8}, {3, 3}, {5, 11}, {7, 6}, {9, 13}, {11, 4}, {13, 9}, {14, 7}},
+                   QColor(0x00, 0x80, 0x00));
 }
 
 }  // namespace krv

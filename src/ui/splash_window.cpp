@@ -9,7 +9,7 @@
 namespace krv {
 
 TSplashWindow::TSplashWindow()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), picture_(SplashPicture()) {
   setFixedSize(387, 252);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - QPoint(387 / 2, 252 / 2));
@@ -18,7 +18,7 @@ TSplashWindow::TSplashWindow()
 
 void TSplashWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawPixmap(rect(), SplashPicture());
+  painter.drawPixmap(rect(), picture_);
 }
 
 void TSplashWindow::mousePressEvent(QMouseEvent*) { hide(); }

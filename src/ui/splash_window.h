@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 namespace krv {
@@ -16,6 +17,9 @@ class TSplashWindow : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   // A click on the splash puts it away early.
   void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  QPixmap picture_;
 };
 
 }  // namespace krv

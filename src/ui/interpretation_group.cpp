@@ -41,15 +41,20 @@ QAbstractButton* TInterpretationGroup::Item(TInterpretation interpretation) cons
   return TRadioGroup::Item(static_cast<int>(interpretation));
 }
 
+QLabel* MakeTitleLabel(QWidget* parent, const QString& hint) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignCenter);
+  label->setToolTip(hint);
+  label->setStyleSheet(QStringLiteral("color: #400000"));
+  return label;
+}
+
 TSourceDataBox::TSourceDataBox(QWidget* parent, int left, int top, int width, int height)
     : QGroupBox(QStringLiteral(" Source data "), parent) {
   Place(this, left, top, width, height);
-  label_ = new QLabel(this);
-  label_->setTextFormat(Qt::PlainText);
-  label_->setWordWrap(true);
-  label_->setAlignment(Qt::AlignCenter);
-  label_->setToolTip(QStringLiteral("Input data"));
-  label_->setStyleSheet(QStringLiteral("color: #400000"));
+  label_ = MakeTitleLabel(this, QStringLiteral("Input data"));
   QFont font = ControlFont();
   font.setPixelSize(12);
   label_->setFont(font);

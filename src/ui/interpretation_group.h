@@ -27,6 +27,10 @@ class TInterpretationGroup : public TRadioGroup {
   QAbstractButton* Item(TInterpretation interpretation) const;
 };
 
+// A data set's title as the source-data groups show it: plain text, centred, word-wrapped, in
+// dark red, with `hint`.
+QLabel* MakeTitleLabel(QWidget* parent, const QString& hint);
+
 // The " Source data " group box with the data set's title in a centred, word-wrapped, dark red
 // label (hint "Input data"). The title is plain text.
 class TSourceDataBox : public QGroupBox {

@@ -107,12 +107,7 @@ TForm5::TForm5()
               {"2 :", &Label9, "Input data 2", &Shape5, kDataSet2Colour, 54}};
   for (const auto& row : rows) {
     MakeLabel(GroupBox1, QString::fromLatin1(row.prefix), 6, row.top + 8);
-    QLabel* title = new QLabel(GroupBox1);
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    title->setAlignment(Qt::AlignCenter);
-    title->setToolTip(QString::fromLatin1(row.hint));
-    title->setStyleSheet(QStringLiteral("color: #400000"));
+    QLabel* title = MakeTitleLabel(GroupBox1, QString::fromLatin1(row.hint));
     Place(title, 22, row.top, 126, 32);
     *row.title = title;
     *row.mark = Mark(GroupBox1, row.colour, 152, row.top + 11, 9, 9);

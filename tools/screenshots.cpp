@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QAbstractButton>
 #include <QPushButton>
@@ -56,8 +57,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error dialog: %s\n", message.c_str());
   });
   const QString examples = QStringLiteral(KORVANE_EXAMPLES_DIR);
-  const QString file1 = arguments.size() > 2 ? arguments[2] : examples + "/dax.txt";
-  const QString file2 = arguments.size() > 3 ? arguments[3] : examples + "/cac.txt";
+  // Absolute before the first load moves the current folder to its file's folder.
+  const QString file1 =
+      QFileInfo(arguments.size() > 2 ? arguments[2] : examples + "/dax.txt").absoluteFilePath();
+  const QString file2 =
+      QFileInfo(arguments.size() > 3 ? arguments[3] : examples + "/cac.txt").absoluteFilePath();
 
   krv::TForm1 main;
   main.show();

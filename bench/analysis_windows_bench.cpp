@@ -33,10 +33,10 @@ namespace {
 constexpr int kQuoteCount = 49999;
 
 // The main window with a random walk of 49 999 quotes as data set 1 and another as data set 2.
-krv::TForm1& MainWindow() {
+krv::MainWindow& SharedMainWindow() {
   static QTemporaryDir folder;
-  static krv::TForm1* main = [] {
-    auto* window = new krv::TForm1;
+  static krv::MainWindow* main = [] {
+    auto* window = new krv::MainWindow;
     for (int slot : {1, 2}) {
       const QString path = QDir(folder.path()).filePath(QStringLiteral("walk%1.txt").arg(slot));
       std::ofstream out(path.toStdString());
@@ -52,14 +52,14 @@ krv::TForm1& MainWindow() {
   return *main;
 }
 
-// Clicks `command` and returns the window of type TWindow it opened.
-template <class TWindow>
-std::unique_ptr<TWindow> Open(QPushButton* command) {
+// Clicks `command` and returns the window of type WindowType it opened.
+template <class WindowType>
+std::unique_ptr<WindowType> Open(QPushButton* command) {
   const QWidgetList before = QApplication::topLevelWidgets();
   command->click();
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* window = qobject_cast<TWindow*>(widget); window && !before.contains(widget))
-      return std::unique_ptr<TWindow>(window);
+    if (auto* window = qobject_cast<WindowType*>(widget); window && !before.contains(widget))
+      return std::unique_ptr<WindowType>(window);
   }
   return nullptr;
 }
@@ -67,10 +67,10 @@ std::unique_ptr<TWindow> Open(QPushButton* command) {
 // The window painted completely, as the screen would show it.
 void Paint(QWidget& window) { benchmark::DoNotOptimize(window.grab().width()); }
 
-template <class TWindow>
+template <class WindowType>
 void OpenAndPaint(benchmark::State& state, QPushButton* command) {
   for (auto _ : state) {
-    std::unique_ptr<TWindow> window = Open<TWindow>(command);
+    std::unique_ptr<WindowType> window = Open<WindowType>(command);
     if (!window) {
       state.SkipWithError("no window opened");
       return;
@@ -83,23 +83,23 @@ void OpenAndPaint(benchmark::State& state, QPushButton* command) {
 }
 
 void BM_RsAnalysisOpen(benchmark::State& state) {
-  OpenAndPaint<krv::TForm3>(state, MainWindow().Button1);
+  OpenAndPaint<krv::RsAnalysisWindow>(state, SharedMainWindow().Button1);
 }
 void BM_VariancePlotOpen(benchmark::State& state) {
-  OpenAndPaint<krv::TForm7>(state, MainWindow().Button5);
+  OpenAndPaint<krv::VariancePlotWindow>(state, SharedMainWindow().Button5);
 }
 void BM_VariogramOpen(benchmark::State& state) {
-  OpenAndPaint<krv::TForm9>(state, MainWindow().Button6);
+  OpenAndPaint<krv::VariogramWindow>(state, SharedMainWindow().Button6);
 }
 void BM_PartialCorrelationOpen(benchmark::State& state) {
-  OpenAndPaint<krv::TForm5>(state, MainWindow().Button4);
+  OpenAndPaint<krv::PartialCorrelationWindow>(state, SharedMainWindow().Button4);
 }
 void BM_VolatilityOpen(benchmark::State& state) {
-  OpenAndPaint<krv::TForm8>(state, MainWindow().Button3);
+  OpenAndPaint<krv::VolatilityWindow>(state, SharedMainWindow().Button3);
 }
 
 void BM_RsAnalysisCalculate(benchmark::State& state) {
-  std::unique_ptr<krv::TForm3> window = Open<krv::TForm3>(MainWindow().Button1);
+  std::unique_ptr<krv::RsAnalysisWindow> window = Open<krv::RsAnalysisWindow>(SharedMainWindow().Button1);
   for (auto _ : state) {
     window->BitBtn1->click();
     Paint(*window);
@@ -108,7 +108,7 @@ void BM_RsAnalysisCalculate(benchmark::State& state) {
 
 // "+" then "-": two refits and two repaints per iteration.
 void BM_RsAnalysisAddRemovePoint(benchmark::State& state) {
-  std::unique_ptr<krv::TForm3> window = Open<krv::TForm3>(MainWindow().Button1);
+  std::unique_ptr<krv::RsAnalysisWindow> window = Open<krv::RsAnalysisWindow>(SharedMainWindow().Button1);
   window->BitBtn1->click();
   for (auto _ : state) {
     window->Button3->click();
@@ -120,32 +120,32 @@ void BM_RsAnalysisAddRemovePoint(benchmark::State& state) {
 }
 
 // Alternates between two interpretations of a window's " Data interpretation  " group.
-template <class TWindow>
+template <class WindowType>
 void ChangeInterpretation(benchmark::State& state, QPushButton* command) {
-  std::unique_ptr<TWindow> window = Open<TWindow>(command);
+  std::unique_ptr<WindowType> window = Open<WindowType>(command);
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
-    window->RadioGroup1->Item(flip ? krv::TInterpretation::Return
-                                   : krv::TInterpretation::AbsoluteReturn)->click();
+    window->RadioGroup1->Item(flip ? krv::Interpretation::Return
+                                   : krv::Interpretation::AbsoluteReturn)->click();
     Paint(*window);
   }
 }
 
 void BM_VariancePlotInterpretation(benchmark::State& state) {
-  ChangeInterpretation<krv::TForm7>(state, MainWindow().Button5);
+  ChangeInterpretation<krv::VariancePlotWindow>(state, SharedMainWindow().Button5);
 }
 void BM_VariogramInterpretation(benchmark::State& state) {
-  ChangeInterpretation<krv::TForm9>(state, MainWindow().Button6);
+  ChangeInterpretation<krv::VariogramWindow>(state, SharedMainWindow().Button6);
 }
 void BM_PartialCorrelationInterpretation(benchmark::State& state) {
-  ChangeInterpretation<krv::TForm5>(state, MainWindow().Button4);
+  ChangeInterpretation<krv::PartialCorrelationWindow>(state, SharedMainWindow().Button4);
 }
 
 // Moves a reversed "Range" bar between two positions.
-template <class TWindow>
+template <class WindowType>
 void ChangeRange(benchmark::State& state, QPushButton* command) {
-  std::unique_ptr<TWindow> window = Open<TWindow>(command);
+  std::unique_ptr<WindowType> window = Open<WindowType>(command);
   QScrollBar* range = window->ScrollBar2;
   const int a = range->minimum() + (range->maximum() - range->minimum()) / 4;
   const int b = range->minimum() + (range->maximum() - range->minimum()) / 2;
@@ -158,17 +158,17 @@ void ChangeRange(benchmark::State& state, QPushButton* command) {
 }
 
 void BM_VariancePlotRange(benchmark::State& state) {
-  ChangeRange<krv::TForm7>(state, MainWindow().Button5);
+  ChangeRange<krv::VariancePlotWindow>(state, SharedMainWindow().Button5);
 }
 void BM_VariogramRange(benchmark::State& state) {
-  ChangeRange<krv::TForm9>(state, MainWindow().Button6);
+  ChangeRange<krv::VariogramWindow>(state, SharedMainWindow().Button6);
 }
 void BM_PartialCorrelationRange(benchmark::State& state) {
-  ChangeRange<krv::TForm5>(state, MainWindow().Button4);
+  ChangeRange<krv::PartialCorrelationWindow>(state, SharedMainWindow().Button4);
 }
 
 void BM_VolatilityBlockSize(benchmark::State& state) {
-  std::unique_ptr<krv::TForm8> window = Open<krv::TForm8>(MainWindow().Button3);
+  std::unique_ptr<krv::VolatilityWindow> window = Open<krv::VolatilityWindow>(SharedMainWindow().Button3);
   int blockSize = krv::MinBlockSize;
   for (auto _ : state) {
     blockSize = blockSize == krv::MaxBlockSize ? krv::MinBlockSize : blockSize + 1;

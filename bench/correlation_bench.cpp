@@ -14,7 +14,7 @@ namespace krv {
 namespace {
 
 constexpr int kQuotes = 49999;
-constexpr TInterpretation kInterpretation = TInterpretation::SquaredReturn;  // the default
+constexpr Interpretation kInterpretation = Interpretation::SquaredReturn;  // the default
 
 const std::vector<double>& First() {
   static const std::vector<double> quotes = testing::RandomWalkQuotes(kQuotes, 7);
@@ -26,7 +26,7 @@ const std::vector<double>& Second() {
 }
 
 void BM_CorrelationFast(benchmark::State& state) {
-  TCorrelationAnalysis analysis;
+  CorrelationAnalysis analysis;
   if (!analysis.SetupData(First(), Second()).ok()) state.SkipWithError("set-up failed");
   analysis.Interpret(kInterpretation);
   for (auto _ : state) {
@@ -37,15 +37,15 @@ void BM_CorrelationFast(benchmark::State& state) {
   static const reference::PlainCorrelations plain =
       reference::PlainCorrelationPasses(First(), Second(), kInterpretation);
   double worst = 0;
-  const auto compare = [&](TCorrelationChoice choice, const std::vector<double>& expected) {
+  const auto compare = [&](CorrelationChoice choice, const std::vector<double>& expected) {
     const std::span<const double> fast = analysis.Correlations(choice);
     for (std::size_t k = 0; k < expected.size(); ++k)
       worst = std::max(worst, std::fabs(fast[k] - expected[k]));
   };
-  compare(TCorrelationChoice::OneToOne, plain.rho11);
-  compare(TCorrelationChoice::TwoToOne, plain.rho21);
-  compare(TCorrelationChoice::OneToTwo, plain.rho12);
-  compare(TCorrelationChoice::TwoToTwo, plain.rho22);
+  compare(CorrelationChoice::OneToOne, plain.rho11);
+  compare(CorrelationChoice::TwoToOne, plain.rho21);
+  compare(CorrelationChoice::OneToTwo, plain.rho12);
+  compare(CorrelationChoice::TwoToTwo, plain.rho22);
   state.counters["max_abs_error"] = worst;
 }
 BENCHMARK(BM_CorrelationFast)->Unit(benchmark::kMillisecond);

@@ -26,15 +26,15 @@ namespace {
 constexpr int kReturns = 49998;  // 49 999 quotes
 constexpr int kPasses = 10;
 
-constexpr std::pair<TModelFamily, int> kCalculateAll[] = {
-    {TModelFamily::ARCH, 1},  {TModelFamily::ARCH, 2},  {TModelFamily::ARCH, 3},
-    {TModelFamily::ARCH, 4},  {TModelFamily::GARCH, 1}, {TModelFamily::GARCH, 2}};
+constexpr std::pair<ModelFamily, int> kCalculateAll[] = {
+    {ModelFamily::ARCH, 1},  {ModelFamily::ARCH, 2},  {ModelFamily::ARCH, 3},
+    {ModelFamily::ARCH, 4},  {ModelFamily::GARCH, 1}, {ModelFamily::GARCH, 2}};
 
 const std::vector<double>& Quotes() {
   static const std::vector<double> quotes = [] {
     ProgramRandomStream().SetState(1);
-    TSimulatedSeries series;
-    const TGarchParams params{1, {1e-5, 0.1}, {0.85}};
+    SimulatedSeries series;
+    const GarchParams params{1, {1e-5, 0.1}, {0.85}};
     GenerateGarch(params, kReturns, series);
     return std::vector<double>(series.X.begin(), series.X.begin() + kReturns + 1);
   }();
@@ -51,7 +51,7 @@ QApplication& Application() {
   return *application;
 }
 
-class TQuietObserver : public TEstimationObserver {
+class QuietObserver : public EstimationObserver {
  public:
   void ModelStarted(std::string_view) override {}
   void PassStarted(int) override {}
@@ -64,9 +64,9 @@ void BM_EngineCalculateAll(benchmark::State& state) {
   std::atomic<bool> stop = false;
   const Progress stopCheck = [&stop](std::int64_t, std::int64_t) { return !stop.load(); };
   for (auto _ : state) {
-    TGarchEstimator estimator;
+    GarchEstimator estimator;
     estimator.SetSeries(Quotes());
-    TQuietObserver observer;
+    QuietObserver observer;
     for (const auto& [family, p] : kCalculateAll) {
       estimator.EstimateModel(family, p, kPasses, observer, {},
                               state.range(0) == 1 ? stopCheck : Progress());
@@ -78,9 +78,9 @@ void BM_EngineCalculateAll(benchmark::State& state) {
 
 // Records the times at which the window repaints: each update request of the top-level window
 // paints every part of it that was marked for repainting since the last one.
-class TPaintClock : public QObject {
+class PaintClock : public QObject {
  public:
-  explicit TPaintClock(const QElapsedTimer& clock) : clock_(clock) {}
+  explicit PaintClock(const QElapsedTimer& clock) : clock_(clock) {}
   std::vector<qint64> Times;
 
  protected:
@@ -99,17 +99,17 @@ void BM_WindowCalculateAll(benchmark::State& state) {
   double paints = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    TForm21 window;
+    EstimateWindow window;
     window.SetupData(Quotes());
     window.show();
     QApplication::processEvents();
     QElapsedTimer clock;
-    TPaintClock paintClock(clock);
+    PaintClock paintClock(clock);
     window.installEventFilter(&paintClock);
     QTimer expose;
     QObject::connect(&expose, &QTimer::timeout, &window, [&window] { window.update(); });
     QEventLoop wait;
-    QObject::connect(&window, &TForm21::SearchFinished, &wait, &QEventLoop::quit);
+    QObject::connect(&window, &EstimateWindow::SearchFinished, &wait, &QEventLoop::quit);
     state.ResumeTiming();
 
     clock.start();

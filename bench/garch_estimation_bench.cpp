@@ -23,26 +23,26 @@ namespace {
 constexpr int kReturns = 49998;  // 49 999 quotes
 constexpr int kPasses = 10;
 
-struct TModel {
-  TModelFamily family;
+struct Model {
+  ModelFamily family;
   int p;
 };
 
 // The models of "Calculate all".
-constexpr TModel kCalculateAll[] = {{TModelFamily::ARCH, 1},  {TModelFamily::ARCH, 2},
-                                    {TModelFamily::ARCH, 3},  {TModelFamily::ARCH, 4},
-                                    {TModelFamily::GARCH, 1}, {TModelFamily::GARCH, 2}};
+constexpr Model kCalculateAll[] = {{ModelFamily::ARCH, 1},  {ModelFamily::ARCH, 2},
+                                    {ModelFamily::ARCH, 3},  {ModelFamily::ARCH, 4},
+                                    {ModelFamily::GARCH, 1}, {ModelFamily::GARCH, 2}};
 
 // The quotes X[0..n] of a GARCH(p,p) simulation started from stream state 1.
-std::vector<double> SimulatedQuotes(const TGarchParams& params, int returns) {
+std::vector<double> SimulatedQuotes(const GarchParams& params, int returns) {
   ProgramRandomStream().SetState(1);
-  TSimulatedSeries series;
+  SimulatedSeries series;
   GenerateGarch(params, returns, series);
   return std::vector<double>(series.X.begin(), series.X.begin() + returns + 1);
 }
 
-const TGarchParams kGarch11{1, {1e-5, 0.1}, {0.85}};
-const TGarchParams kGarch22{2, {1e-5, 0.05, 0.08}, {0.4, 0.4}};
+const GarchParams kGarch11{1, {1e-5, 0.1}, {0.85}};
+const GarchParams kGarch22{2, {1e-5, 0.05, 0.08}, {0.4, 0.4}};
 
 const std::vector<double>& Quotes() {
   static const std::vector<double> quotes = SimulatedQuotes(kGarch11, kReturns);
@@ -50,18 +50,18 @@ const std::vector<double>& Quotes() {
 }
 
 // The fits of the fast search for the Calculate-all models, kept to compare with the plain one.
-std::vector<TModelFit>& FastFits() {
-  static std::vector<TModelFit> fits;
+std::vector<ModelFit>& FastFits() {
+  static std::vector<ModelFit> fits;
   return fits;
 }
 
 void BM_CalculateAllFast(benchmark::State& state) {
   for (auto _ : state) {
-    TGarchEstimator estimator;
+    GarchEstimator estimator;
     estimator.SetSeries(Quotes());
-    TEstimationObserver observer;
+    EstimationObserver observer;
     FastFits().clear();
-    for (const TModel& model : kCalculateAll) {
+    for (const Model& model : kCalculateAll) {
       estimator.EstimateModel(model.family, model.p, kPasses, observer);
       FastFits().push_back(estimator.Fit(model.family, model.p));
     }
@@ -71,17 +71,17 @@ void BM_CalculateAllFast(benchmark::State& state) {
 }
 
 void BM_CalculateAllPlain(benchmark::State& state) {
-  std::vector<reference::TPlainFit> fits;
+  std::vector<reference::PlainFit> fits;
   for (auto _ : state) {
-    reference::TPlainGarchSearch plain(Quotes());
+    reference::PlainGarchSearch plain(Quotes());
     fits.clear();
-    for (const TModel& model : kCalculateAll) {
-      fits.push_back(plain.Estimate(model.family == TModelFamily::GARCH, model.p, kPasses));
+    for (const Model& model : kCalculateAll) {
+      fits.push_back(plain.Estimate(model.family == ModelFamily::GARCH, model.p, kPasses));
     }
   }
   if (FastFits().size() != fits.size()) return;  // the fast search was filtered out
   for (std::size_t m = 0; m < fits.size(); ++m) {
-    const TModelFit& fast = FastFits()[m];
+    const ModelFit& fast = FastFits()[m];
     if (fast.LnL != fits[m].LnL || fast.C != fits[m].C || fast.B != fits[m].B) {
       state.SkipWithError(
           ("fast and plain searches differ on model " + std::to_string(m)).c_str());
@@ -91,25 +91,25 @@ void BM_CalculateAllPlain(benchmark::State& state) {
 
 void BM_Garch44Fast(benchmark::State& state) {
   for (auto _ : state) {
-    TGarchEstimator estimator;
+    GarchEstimator estimator;
     estimator.SetSeries(Quotes());
-    TEstimationObserver observer;
-    estimator.EstimateModel(TModelFamily::GARCH, 4, kPasses, observer);
-    benchmark::DoNotOptimize(estimator.Fit(TModelFamily::GARCH, 4).LnL);
+    EstimationObserver observer;
+    estimator.EstimateModel(ModelFamily::GARCH, 4, kPasses, observer);
+    benchmark::DoNotOptimize(estimator.Fit(ModelFamily::GARCH, 4).LnL);
   }
 }
 
 // The local maximisation alone, from the grid's best point of GARCH(p,p) or ARCH(p).
 void BM_Refinement(benchmark::State& state) {
-  const TModelFamily family = state.range(0) ? TModelFamily::GARCH : TModelFamily::ARCH;
+  const ModelFamily family = state.range(0) ? ModelFamily::GARCH : ModelFamily::ARCH;
   const int p = static_cast<int>(state.range(1));
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(Quotes());
-  TEstimationObserver observer;
+  EstimationObserver observer;
   estimator.EstimateModel(family, p, kPasses, observer);
-  const TModelFit& grid = estimator.Fit(family, p);
+  const ModelFit& grid = estimator.Fit(family, p);
   const std::span<const double> c(grid.C.data(), p + 1);
-  const std::span<const double> b = family == TModelFamily::GARCH
+  const std::span<const double> b = family == ModelFamily::GARCH
                                         ? std::span<const double>(grid.B.data() + 1, p)
                                         : std::span<const double>();
   double lnL = 0;
@@ -125,19 +125,19 @@ void BM_Refinement(benchmark::State& state) {
 // The refinement of GARCH(p,p) on a simulated GARCH(p,p) series of n returns: its ln L must
 // be at least the grid's and at least the true coefficients' ln L minus 1e-6 relative.
 void BM_RefinementOnSimulatedSeries(benchmark::State& state) {
-  const TGarchParams& params = state.range(0) == 1 ? kGarch11 : kGarch22;
+  const GarchParams& params = state.range(0) == 1 ? kGarch11 : kGarch22;
   const int p = params.Order;
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(SimulatedQuotes(params, static_cast<int>(state.range(1))));
-  TEstimationObserver observer;
-  estimator.EstimateModel(TModelFamily::GARCH, p, kPasses, observer);
-  const TModelFit grid = estimator.Fit(TModelFamily::GARCH, p);
-  const TLikelihood truth = estimator.LogLikelihood(
-      TModelFamily::GARCH, p, std::span<const double>(params.c, p + 1),
+  EstimationObserver observer;
+  estimator.EstimateModel(ModelFamily::GARCH, p, kPasses, observer);
+  const ModelFit grid = estimator.Fit(ModelFamily::GARCH, p);
+  const Likelihood truth = estimator.LogLikelihood(
+      ModelFamily::GARCH, p, std::span<const double>(params.c, p + 1),
       std::span<const double>(params.b, p));
-  TRefinedCoefficients refined;
+  RefinedCoefficients refined;
   for (auto _ : state) {
-    refined = RefineCoefficients(estimator.PaddedSquaredReturns(), TModelFamily::GARCH, p,
+    refined = RefineCoefficients(estimator.PaddedSquaredReturns(), ModelFamily::GARCH, p,
                                  std::span<const double>(grid.C.data(), p + 1),
                                  std::span<const double>(grid.B.data() + 1, p), grid.LnL,
                                  nullptr);

@@ -46,24 +46,24 @@ std::vector<double> RandomWalk(int count) {
   return quotes;
 }
 
-using testing::TSegmentCanvas;
+using testing::SegmentCanvas;
 
-void PaintOnImage(QImage& image, const TGraphChart& chart, bool bySegments) {
+void PaintOnImage(QImage& image, const GraphChart& chart, bool bySegments) {
   image.fill(Qt::white);
   QPainter painter(&image);
-  const TRect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
+  const Rect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
   if (bySegments) {
-    TSegmentCanvas canvas(painter);
+    SegmentCanvas canvas(painter);
     PaintGraph(canvas, chart, shape);
   } else {
-    TQPainterCanvas canvas(painter);
+    PainterCanvas canvas(painter);
     PaintGraph(canvas, chart, shape);
   }
 }
 
 void BM_GraphRepaint(benchmark::State& state) {
   EnsureApplication();
-  const TGraphChart chart = BuildQuotesGraph("walk", RandomWalk(49999));
+  const GraphChart chart = BuildQuotesGraph("walk", RandomWalk(49999));
   const bool bySegments = state.range(0) == 1;
   QImage image(kGraphClientWidth, kGraphClientHeight, QImage::Format_RGB32);
   QImage other(kGraphClientWidth, kGraphClientHeight, QImage::Format_RGB32);
@@ -84,16 +84,16 @@ void BM_GraphCommandToFirstPaint(benchmark::State& state) {
   if (!SaveDataFile(path, "walk", quotes)) state.SkipWithError("cannot write the data file");
   std::string failure;
   SetErrorRecorder([&](const std::string& message) { failure = message; });
-  TForm1 main;
+  MainWindow main;
   main.LoadDataSet(1, QString::fromStdString(path));
   SetErrorRecorder({});
   if (!failure.empty()) state.SkipWithError(failure.c_str());
   for (auto _ : state) {
     const QWidgetList before = QApplication::topLevelWidgets();
     main.BitBtn2->click();
-    TForm2* window = nullptr;
+    GraphWindow* window = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (!before.contains(widget)) window = qobject_cast<TForm2*>(widget);
+      if (!before.contains(widget)) window = qobject_cast<GraphWindow*>(widget);
       if (window != nullptr) break;
     }
     if (window == nullptr) {

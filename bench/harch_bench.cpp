@@ -15,8 +15,8 @@ namespace {
 constexpr int kLength = 30000;
 
 // A stationary model with nonzero weights on every lag up to 20000 (sum of q[l] * l about 0.7).
-THarchParams LongMemoryModel() {
-  THarchParams params;
+HarchParams LongMemoryModel() {
+  HarchParams params;
   params.c0 = 0.0001;
   params.Ranges = {{1, 1, 0.1},
                    {2, 10, 0.005},
@@ -27,8 +27,8 @@ THarchParams LongMemoryModel() {
 }
 
 void BM_GenerateHarch(benchmark::State& state) {
-  const THarchParams params = LongMemoryModel();
-  TSimulatedSeries series(HarchSimulationCapacity);
+  const HarchParams params = LongMemoryModel();
+  SimulatedSeries series(HarchSimulationCapacity);
   std::int64_t reported = 0;
   for (auto _ : state) {
     ProgramRandomStream().SetState(1);
@@ -44,8 +44,8 @@ void BM_GenerateHarch(benchmark::State& state) {
 BENCHMARK(BM_GenerateHarch)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceHarch(benchmark::State& state) {
-  const THarchParams params = LongMemoryModel();
-  TSimulatedSeries series(HarchSimulationCapacity);
+  const HarchParams params = LongMemoryModel();
+  SimulatedSeries series(HarchSimulationCapacity);
   for (auto _ : state) {
     ProgramRandomStream().SetState(1);
     testing::ReferenceHarch(params, kLength, series);
@@ -57,8 +57,8 @@ BENCHMARK(BM_ReferenceHarch)->Unit(benchmark::kMillisecond);
 // Runs both once and reports the largest relative difference of the returns, variances and
 // quotes over all 2n steps (printed with SI prefixes: "14f" is 1.4e-14); fails beyond 1e-9.
 void BM_AgreementAtFullSize(benchmark::State& state) {
-  const THarchParams params = LongMemoryModel();
-  TSimulatedSeries fast(HarchSimulationCapacity), reference(HarchSimulationCapacity);
+  const HarchParams params = LongMemoryModel();
+  SimulatedSeries fast(HarchSimulationCapacity), reference(HarchSimulationCapacity);
   long double largest = 0;
   for (auto _ : state) {
     ProgramRandomStream().SetState(1);

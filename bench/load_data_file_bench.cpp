@@ -134,7 +134,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const krv::Result<krv::TDataSlot> loaded = krv::LoadDataFile(File().path());
+  const krv::Result<krv::DataSet> loaded = krv::LoadDataFile(File().path());
   if (!loaded || loaded->Values != FromCharsLoop(File().bytes())) {
     std::fprintf(stderr, "the loader and the reference read different values\n");
     return 1;

@@ -18,7 +18,7 @@ const std::vector<double>& Quotes() {
 
 void BM_RsSetupAndCalculate(benchmark::State& state) {
   for (auto _ : state) {
-    krv::TRsAnalysis analysis;
+    krv::RsAnalysis analysis;
     benchmark::DoNotOptimize(analysis.PrepareSeries(Quotes()).ok());
     benchmark::DoNotOptimize(analysis.ComputeStatistics().ok());
   }
@@ -27,20 +27,20 @@ BENCHMARK(BM_RsSetupAndCalculate)->Unit(benchmark::kMillisecond);
 
 // Runs once (it takes seconds) and reports how far the fast tables lie from it.
 void BM_RsPlainTranscription(benchmark::State& state) {
-  krv::TRsResults plain;
+  krv::RsResults plain;
   for (auto _ : state) {
     plain = krv::reference::PlainRsAnalysis(Quotes());
     benchmark::DoNotOptimize(plain.RS.data());
   }
-  krv::TRsAnalysis analysis;
+  krv::RsAnalysis analysis;
   (void)analysis.PrepareSeries(Quotes());
   (void)analysis.ComputeStatistics();
-  const krv::TRsResults& fast = analysis.Results();
+  const krv::RsResults& fast = analysis.Results();
   // Relative differences of values of at least 1e-6, absolute ones of smaller values.
   double worstRelative = 0, worstAbsolute = 0;
   for (int n = 10; n < fast.AnalysedLength; ++n)
-    for (auto table : {&krv::TRsResults::RS, &krv::TRsResults::ERS, &krv::TRsResults::V,
-                       &krv::TRsResults::RATIO, &krv::TRsResults::DIFF}) {
+    for (auto table : {&krv::RsResults::RS, &krv::RsResults::ERS, &krv::RsResults::V,
+                       &krv::RsResults::RATIO, &krv::RsResults::DIFF}) {
       const double a = (fast.*table)[n], b = (plain.*table)[n];
       if (std::fabs(b) >= 1e-6) {
         worstRelative = std::max(worstRelative, std::fabs(a / b - 1));

@@ -16,14 +16,14 @@ const std::vector<double>& Quotes() {
   return quotes;
 }
 
-krv::TInterpretation Interpretation(const benchmark::State& state) {
-  return static_cast<krv::TInterpretation>(state.range(0));
+krv::Interpretation DataInterpretation(const benchmark::State& state) {
+  return static_cast<krv::Interpretation>(state.range(0));
 }
 
 void BM_VariancePlot(benchmark::State& state) {
   for (auto _ : state) {
-    krv::Result<krv::TVariancePlot> plot =
-        krv::ComputeVariancePlot(Quotes(), Interpretation(state));
+    krv::Result<krv::VariancePlot> plot =
+        krv::ComputeVariancePlot(Quotes(), DataInterpretation(state));
     benchmark::DoNotOptimize(plot.value().Variance.data());
   }
 }
@@ -31,12 +31,12 @@ BENCHMARK(BM_VariancePlot)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Runs once (it takes seconds) and reports how far the fast variances lie from it.
 void BM_VariancePlotPlainTranscription(benchmark::State& state) {
-  krv::TVariancePlot plain;
+  krv::VariancePlot plain;
   for (auto _ : state) {
-    plain = krv::reference::PlainVariancePlot(Quotes(), Interpretation(state));
+    plain = krv::reference::PlainVariancePlot(Quotes(), DataInterpretation(state));
     benchmark::DoNotOptimize(plain.Variance.data());
   }
-  const krv::TVariancePlot fast = krv::ComputeVariancePlot(Quotes(), Interpretation(state)).value();
+  const krv::VariancePlot fast = krv::ComputeVariancePlot(Quotes(), DataInterpretation(state)).value();
   double worst = 0;
   for (int m = 2; m <= fast.LargestBlockSize(); ++m)
     worst =

@@ -24,11 +24,11 @@ void BM_VariogramFast(benchmark::State& state) {
   const std::vector<double>& quotes = Quotes();
   std::vector<double> v;
   for (auto _ : state) {
-    v = ComputeVariogram(quotes, TInterpretation::AbsoluteReturn, nullptr).value().V;
+    v = ComputeVariogram(quotes, Interpretation::AbsoluteReturn, nullptr).value().V;
     benchmark::DoNotOptimize(v.data());
   }
   static const std::vector<double> plain =
-      reference::PlainVariogram(quotes, TInterpretation::AbsoluteReturn);
+      reference::PlainVariogram(quotes, Interpretation::AbsoluteReturn);
   double worst = 0;
   for (std::size_t k = 1; k < v.size(); ++k)
     worst = std::max(worst, std::fabs(v[k] - plain[k]) / std::fabs(plain[k]));
@@ -39,7 +39,7 @@ BENCHMARK(BM_VariogramFast)->Unit(benchmark::kMillisecond);
 void BM_VariogramPlain(benchmark::State& state) {
   const std::vector<double>& quotes = Quotes();
   for (auto _ : state) {
-    std::vector<double> v = reference::PlainVariogram(quotes, TInterpretation::AbsoluteReturn);
+    std::vector<double> v = reference::PlainVariogram(quotes, Interpretation::AbsoluteReturn);
     benchmark::DoNotOptimize(v.data());
   }
 }

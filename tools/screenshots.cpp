@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   const QString file2 =
       QFileInfo(arguments.size() > 3 ? arguments[3] : examples + "/cac.txt").absoluteFilePath();
 
-  krv::TForm1 main;
+  krv::MainWindow main;
   main.show();
   main.LoadDataSet(1, file1);
   main.LoadDataSet(2, file2);
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     if (!window) continue;
     ok = Save(window, folder, name) && ok;
     // The R/S window shows its charts after "Calculate"; picture it again with one breakpoint.
-    if (auto* rs = qobject_cast<krv::TForm3*>(window)) {
+    if (auto* rs = qobject_cast<krv::RsAnalysisWindow*>(window)) {
       rs->BitBtn1->click();
       rs->Button3->click();
       ok = Save(rs, folder, QStringLiteral("rs_analysis_calculated")) && ok;
@@ -130,14 +130,14 @@ int main(int argc, char** argv) {
     const QWidgetList before = QApplication::topLevelWidgets();
     main.EstimateARCHGARCH1->trigger();
     QApplication::processEvents();
-    auto* estimate = qobject_cast<krv::TForm21*>(NewestWindow(before));
+    auto* estimate = qobject_cast<krv::EstimateWindow*>(NewestWindow(before));
     if (estimate == nullptr) {
       ok = false;
       continue;
     }
     estimate->CheckBox1->setChecked(refine);
     QEventLoop wait;
-    QObject::connect(estimate, &krv::TForm21::SearchFinished, &wait, &QEventLoop::quit);
+    QObject::connect(estimate, &krv::EstimateWindow::SearchFinished, &wait, &QEventLoop::quit);
     estimate->BitBtn1->click();
     wait.exec();
     estimate->Button8->click();

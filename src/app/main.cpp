@@ -36,13 +36,13 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   krv::SetUpApplication();
 
-  auto* splash = new krv::TSplashWindow();
+  auto* splash = new krv::SplashWindow();
   splash->show();
   splash->repaint();
   QApplication::processEvents();
 
-  krv::TForm1 mainWindow;
-  QObject::connect(&mainWindow, &krv::TForm1::FirstActivation, splash, [splash] {
+  krv::MainWindow mainWindow;
+  QObject::connect(&mainWindow, &krv::MainWindow::FirstActivation, splash, [splash] {
     splash->close();
     splash->deleteLater();
   });

@@ -10,18 +10,18 @@ namespace krv::batch {
 
 namespace {
 
-std::vector<TCommand>& Commands() {
-  static std::vector<TCommand> commands;
+std::vector<Command>& Commands() {
+  static std::vector<Command> commands;
   return commands;
 }
 
 void PrintUsage(std::ostream& err) {
-  std::vector<const TCommand*> sorted;
-  for (const TCommand& command : Commands()) sorted.push_back(&command);
+  std::vector<const Command*> sorted;
+  for (const Command& command : Commands()) sorted.push_back(&command);
   std::sort(sorted.begin(), sorted.end(),
-            [](const TCommand* a, const TCommand* b) { return a->Name < b->Name; });
+            [](const Command* a, const Command* b) { return a->Name < b->Name; });
   err << "usage:\n";
-  for (const TCommand* command : sorted) err << "  " << command->Usage << "\n";
+  for (const Command* command : sorted) err << "  " << command->Usage << "\n";
 }
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
@@ -30,25 +30,25 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> TCommandLine::Option(const std::string& name) const {
+std::optional<std::string> CommandLine::Option(const std::string& name) const {
   const auto it = Options.find(name);
   if (it == Options.end()) return std::nullopt;
   return it->second;
 }
 
-bool RegisterCommand(TCommand command) {
+bool RegisterCommand(Command command) {
   Commands().push_back(std::move(command));
   return true;
 }
 
-int UsageError(const TCommand& command, TBatchIo& io, const std::string& message) {
+int UsageError(const Command& command, BatchIo& io, const std::string& message) {
   io.Err << "korvane-batch " << command.Name << ": " << message << "\nusage: " << command.Usage
          << "\n";
   return kExitUsage;
 }
 
 int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  TBatchIo io{out, err};
+  BatchIo io{out, err};
   // Asked-for help is the program's output; without a command the usage explains the error.
   if (args.empty()) {
     PrintUsage(err);
@@ -59,15 +59,15 @@ int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream&
     return kExitOk;
   }
   const auto found = std::find_if(Commands().begin(), Commands().end(),
-                                  [&](const TCommand& c) { return c.Name == args[0]; });
+                                  [&](const Command& c) { return c.Name == args[0]; });
   if (found == Commands().end()) {
     err << "korvane-batch: unknown command '" << args[0] << "'\n";
     PrintUsage(err);
     return kExitUsage;
   }
-  const TCommand& command = *found;
+  const Command& command = *found;
 
-  TCommandLine line;
+  CommandLine line;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (word.size() <= 2 || word.compare(0, 2, "--") != 0) {
@@ -106,8 +106,8 @@ int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream&
   return code;
 }
 
-std::optional<TDataSlot> LoadOrReport(const std::string& path, TBatchIo& io) {
-  Result<TDataSlot> slot = LoadDataFile(path);
+std::optional<DataSet> LoadOrReport(const std::string& path, BatchIo& io) {
+  Result<DataSet> slot = LoadDataFile(path);
   if (!slot) {
     io.Err << slot.error() << "\n";
     return std::nullopt;
@@ -115,7 +115,7 @@ std::optional<TDataSlot> LoadOrReport(const std::string& path, TBatchIo& io) {
   return std::move(slot).value();
 }
 
-bool WriteExportOrReport(const TCommandLine& line, const TExportFile& file, TBatchIo& io) {
+bool WriteExportOrReport(const CommandLine& line, const ExportFile& file, BatchIo& io) {
   const Status status = WriteExport(line.Option("out").value_or(""), file);
   if (!status) io.Err << status.error() << "\n";
   return status.ok();
@@ -161,7 +161,7 @@ std::optional<std::vector<double>> ParseRealList(const std::string& text) {
   return values;
 }
 
-std::optional<long long> IntegerOption(const TCommandLine& line, const std::string& name,
+std::optional<long long> IntegerOption(const CommandLine& line, const std::string& name,
                                        long long lowest, long long highest, long long fallback) {
   const std::optional<std::string> text = line.Option(name);
   if (!text) return fallback;
@@ -170,8 +170,8 @@ std::optional<long long> IntegerOption(const TCommandLine& line, const std::stri
   return value;
 }
 
-std::optional<TInterpretation> InterpretationOption(const TCommandLine& line,
-                                                    TInterpretation fallback) {
+std::optional<Interpretation> InterpretationOption(const CommandLine& line,
+                                                    Interpretation fallback) {
   const std::optional<std::string> text = line.Option("interp");
   return text ? ParseInterpretation(*text) : fallback;
 }

@@ -21,7 +21,7 @@ inline constexpr int kExitUsage = 2;    // bad command line; usage on stderr
 
 // The words after the subcommand's name: positional arguments, "--name value" (or
 // "--name=value") options and bare "--name" flags.
-struct TCommandLine {
+struct CommandLine {
   std::vector<std::string> Positional;
   std::map<std::string, std::string> Options;
   std::set<std::string> Flags;
@@ -30,24 +30,24 @@ struct TCommandLine {
   bool Flag(const std::string& name) const { return Flags.count(name) != 0; }
 };
 
-struct TBatchIo {
+struct BatchIo {
   std::ostream& Out;
   std::ostream& Err;
 };
 
 // One subcommand. ValueOptions and FlagOptions list the names it accepts (without "--");
 // anything else is a usage error before Run is called.
-struct TCommand {
+struct Command {
   std::string Name;
   std::string Usage;  // one or more lines, each starting with "korvane-batch <name>"
   std::vector<std::string> ValueOptions;
   std::vector<std::string> FlagOptions;
-  std::function<int(const TCommandLine&, TBatchIo&)> Run;
+  std::function<int(const CommandLine&, BatchIo&)> Run;
 };
 
 // Adds a subcommand to the table; meant for a namespace-scope initialiser in the command's file:
 //   const bool registered = RegisterCommand({...});
-bool RegisterCommand(TCommand command);
+bool RegisterCommand(Command command);
 
 // Runs `korvane-batch` with the words after the program name; returns the exit code. Output
 // that cannot be written to `out` (checked by flushing it at the end) makes a failure with a
@@ -55,14 +55,14 @@ bool RegisterCommand(TCommand command);
 int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 // Prints `message` and the command's usage to stderr; returns kExitUsage.
-int UsageError(const TCommand& command, TBatchIo& io, const std::string& message);
+int UsageError(const Command& command, BatchIo& io, const std::string& message);
 
 // Loads a data file; on failure prints the loader's message and returns nothing.
-std::optional<TDataSlot> LoadOrReport(const std::string& path, TBatchIo& io);
+std::optional<DataSet> LoadOrReport(const std::string& path, BatchIo& io);
 
 // Writes an export into the --out folder (default: the current one); on failure prints the
 // message and returns false.
-bool WriteExportOrReport(const TCommandLine& line, const TExportFile& file, TBatchIo& io);
+bool WriteExportOrReport(const CommandLine& line, const ExportFile& file, BatchIo& io);
 
 // Whole-number and real-number option values; nothing when the text is not entirely a number
 // (a finite one: "nan" and "inf" are refused).
@@ -76,13 +76,13 @@ std::optional<std::vector<double>> ParseRealList(const std::string& text);
 
 // The whole-number option `name` from `lowest` to `highest`; `fallback` when it is not given,
 // nothing when its value is not such a number.
-std::optional<long long> IntegerOption(const TCommandLine& line, const std::string& name,
+std::optional<long long> IntegerOption(const CommandLine& line, const std::string& name,
                                        long long lowest, long long highest, long long fallback);
 
 // The --interp option read by ParseInterpretation, `fallback` when it is not given; nothing for
 // an unknown word, which a command refuses with kInterpretationError.
-std::optional<TInterpretation> InterpretationOption(const TCommandLine& line,
-                                                    TInterpretation fallback);
+std::optional<Interpretation> InterpretationOption(const CommandLine& line,
+                                                    Interpretation fallback);
 inline constexpr const char* kInterpretationError =
     "--interp must be quote, return, squared or absolute";
 

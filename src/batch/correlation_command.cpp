@@ -13,9 +13,9 @@
 namespace krv::batch {
 namespace {
 
-int RunCorrelation(const TCommandLine& line, TBatchIo& io);
+int RunCorrelation(const CommandLine& line, BatchIo& io);
 
-const TCommand kCorrelation{
+const Command kCorrelation{
     "correlation",
     "korvane-batch correlation FILE [--with FILE2] [--interp quote|return|squared|absolute] "
     "[--between 1-1|2-1|1-2|2-2] [--range R] [--out DIR] [--png FILE]",
@@ -24,13 +24,13 @@ const TCommand kCorrelation{
     RunCorrelation};
 const bool registered = RegisterCommand(kCorrelation);
 
-int RunCorrelation(const TCommandLine& line, TBatchIo& io) {
+int RunCorrelation(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kCorrelation, io, "expects one data file");
   // The window opens with squared returns, "1 -> 1" and all lags.
-  const std::optional<TInterpretation> interpretation =
-      InterpretationOption(line, TInterpretation::SquaredReturn);
+  const std::optional<Interpretation> interpretation =
+      InterpretationOption(line, Interpretation::SquaredReturn);
   if (!interpretation) return UsageError(kCorrelation, io, kInterpretationError);
-  const std::optional<TCorrelationChoice> choice =
+  const std::optional<CorrelationChoice> choice =
       ParseCorrelationChoice(line.Option("between").value_or("1-1"));
   if (!choice) return UsageError(kCorrelation, io, "--between must be 1-1, 2-1, 1-2 or 2-2");
   std::optional<long long> range;
@@ -40,15 +40,15 @@ int RunCorrelation(const TCommandLine& line, TBatchIo& io) {
       return UsageError(kCorrelation, io, "--range must be a whole number >= 1");
   }
 
-  const std::optional<TDataSlot> first = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> first = LoadOrReport(line.Positional[0], io);
   if (!first) return kExitFailure;
-  std::optional<TDataSlot> second;
+  std::optional<DataSet> second;
   if (const std::optional<std::string> path = line.Option("with")) {
     second = LoadOrReport(*path, io);
     if (!second) return kExitFailure;
   }
 
-  TCorrelationAnalysis analysis;
+  CorrelationAnalysis analysis;
   // Chosen before the data are set up, so that each series is interpreted once.
   analysis.Interpret(*interpretation);
   const Status setup =
@@ -64,7 +64,7 @@ int RunCorrelation(const TCommandLine& line, TBatchIo& io) {
   if (range && *range > lags)
     return UsageError(kCorrelation, io,
                       "--range must be from 1 to " + std::to_string(lags) + " for these data");
-  TCorrelationSettings settings = DefaultCorrelationSettings(analysis);
+  CorrelationSettings settings = DefaultCorrelationSettings(analysis);
   if (range) settings.Range = static_cast<int>(*range);
 
   const Status computed = analysis.ComputeCorrelations(nullptr);
@@ -72,11 +72,11 @@ int RunCorrelation(const TCommandLine& line, TBatchIo& io) {
     io.Err << computed.error() << "\n";
     return kExitFailure;
   }
-  const TCorrelationChart chart =
+  const CorrelationChart chart =
       BuildCorrelationChart(analysis, settings.Range, settings.GridStep);
   if (!WritePngOrReport(
           line, kCorrelationClientWidth, kCorrelationClientHeight,
-          [&](TCanvas& canvas) { PaintCorrelationChart(canvas, chart, settings); }, io)) {
+          [&](Canvas& canvas) { PaintCorrelationChart(canvas, chart, settings); }, io)) {
     return kExitFailure;
   }
   if (!WriteExportOrReport(line, BuildCorrelationExport(analysis, settings.Range), io))

@@ -9,9 +9,9 @@
 namespace krv::batch {
 namespace {
 
-int RunEstimate(const TCommandLine& line, TBatchIo& io);
+int RunEstimate(const CommandLine& line, BatchIo& io);
 
-const TCommand kEstimate{
+const Command kEstimate{
     "estimate",
     "korvane-batch estimate FILE [--models all|ARCH1,ARCH2,ARCH3,ARCH4,GARCH11,GARCH22,GARCH33,"
     "GARCH44] [--passes P] [--refine]",
@@ -20,17 +20,17 @@ const TCommand kEstimate{
     RunEstimate};
 const bool registered = RegisterCommand(kEstimate);
 
-struct TModelChoice {
+struct ModelChoice {
   const char* Word;
-  TModelFamily Family;
+  ModelFamily Family;
   int Order;
 };
 
-constexpr TModelChoice kModels[] = {
-    {"ARCH1", TModelFamily::ARCH, 1},    {"ARCH2", TModelFamily::ARCH, 2},
-    {"ARCH3", TModelFamily::ARCH, 3},    {"ARCH4", TModelFamily::ARCH, 4},
-    {"GARCH11", TModelFamily::GARCH, 1}, {"GARCH22", TModelFamily::GARCH, 2},
-    {"GARCH33", TModelFamily::GARCH, 3}, {"GARCH44", TModelFamily::GARCH, 4}};
+constexpr ModelChoice kModels[] = {
+    {"ARCH1", ModelFamily::ARCH, 1},    {"ARCH2", ModelFamily::ARCH, 2},
+    {"ARCH3", ModelFamily::ARCH, 3},    {"ARCH4", ModelFamily::ARCH, 4},
+    {"GARCH11", ModelFamily::GARCH, 1}, {"GARCH22", ModelFamily::GARCH, 2},
+    {"GARCH33", ModelFamily::GARCH, 3}, {"GARCH44", ModelFamily::GARCH, 4}};
 
 // The models of "Calculate all": every ARCH order and the two smallest GARCH models.
 constexpr int kDefaultModelCount = 6;
@@ -38,16 +38,16 @@ constexpr int kDefaultPasses = 10;
 
 // The models named by a --models value, in the order given; nothing for an unknown, empty or
 // repeated name.
-std::optional<std::vector<TModelChoice>> ParseModels(const std::string& text) {
-  if (text == "all") return std::vector<TModelChoice>(std::begin(kModels), std::end(kModels));
-  std::vector<TModelChoice> chosen;
+std::optional<std::vector<ModelChoice>> ParseModels(const std::string& text) {
+  if (text == "all") return std::vector<ModelChoice>(std::begin(kModels), std::end(kModels));
+  std::vector<ModelChoice> chosen;
   for (const std::string& word : SplitList(text)) {
-    const TModelChoice* match = nullptr;
-    for (const TModelChoice& model : kModels) {
+    const ModelChoice* match = nullptr;
+    for (const ModelChoice& model : kModels) {
       if (word == model.Word) match = &model;
     }
     if (match == nullptr) return std::nullopt;
-    for (const TModelChoice& earlier : chosen) {
+    for (const ModelChoice& earlier : chosen) {
       if (earlier.Word == match->Word) return std::nullopt;
     }
     chosen.push_back(*match);
@@ -55,33 +55,33 @@ std::optional<std::vector<TModelChoice>> ParseModels(const std::string& text) {
   return chosen;
 }
 
-int RunEstimate(const TCommandLine& line, TBatchIo& io) {
+int RunEstimate(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kEstimate, io, "expects one data file");
-  std::vector<TModelChoice> models(kModels, kModels + kDefaultModelCount);
+  std::vector<ModelChoice> models(kModels, kModels + kDefaultModelCount);
   if (const std::optional<std::string> text = line.Option("models")) {
-    const std::optional<std::vector<TModelChoice>> parsed = ParseModels(*text);
+    const std::optional<std::vector<ModelChoice>> parsed = ParseModels(*text);
     if (!parsed) return UsageError(kEstimate, io, "unknown or repeated model in --models");
     models = *parsed;
   }
   const std::optional<long long> passes =
       IntegerOption(line, "passes", MinPasses, MaxPasses, kDefaultPasses);
   if (!passes) return UsageError(kEstimate, io, "--passes must be a whole number from 2 to 40");
-  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
 
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(slot->Values);
-  TEstimateOptions options;
+  EstimateOptions options;
   options.Refine = line.Flag("refine");
-  TEstimationObserver observer;
-  for (const TModelChoice& model : models) {
+  EstimationObserver observer;
+  for (const ModelChoice& model : models) {
     const Status estimated = estimator.EstimateModel(model.Family, model.Order,
                                                      static_cast<int>(*passes), observer, options);
     if (!estimated) {
       io.Err << estimated.error() << "\n";
       return kExitFailure;
     }
-    const TModelFit& fit = estimator.Fit(model.Family, model.Order);
+    const ModelFit& fit = estimator.Fit(model.Family, model.Order);
     std::string text = ModelName(model.Family, model.Order);
     const auto field = [&text](double value) { text += "  " + FormatGeneral(value); };
     if (!fit.Admissible) {
@@ -92,7 +92,7 @@ int RunEstimate(const TCommandLine& line, TBatchIo& io) {
       field(estimator.AIC(model.Family, model.Order));
       field(estimator.SC(model.Family, model.Order));
       for (int j = 0; j <= model.Order; ++j) field(fit.C[j]);
-      if (model.Family == TModelFamily::GARCH) {
+      if (model.Family == ModelFamily::GARCH) {
         for (int j = 1; j <= model.Order; ++j) field(fit.B[j]);
       }
     }

@@ -13,25 +13,25 @@
 namespace krv::batch {
 namespace {
 
-int RunGraph(const TCommandLine& line, TBatchIo& io);
+int RunGraph(const CommandLine& line, BatchIo& io);
 
-const TCommand kGraph{"graph",
+const Command kGraph{"graph",
                       std::string("korvane-batch graph FILE [--returns] ") + kPngUsage,
                       {kPngOption},
                       {"returns"},
                       RunGraph};
 const bool registered = RegisterCommand(kGraph);
 
-int RunGraph(const TCommandLine& line, TBatchIo& io) {
+int RunGraph(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kGraph, io, "expects one data file");
-  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
-  const TGraphChart chart = line.Flag("returns") ? BuildReturnsGraph(slot->Title, slot->Values)
+  const GraphChart chart = line.Flag("returns") ? BuildReturnsGraph(slot->Title, slot->Values)
                                                  : BuildQuotesGraph(slot->Title, slot->Values);
-  const TRect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
+  const Rect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
   const bool written = WritePngOrReport(
       line, kGraphClientWidth, kGraphClientHeight,
-      [&](TCanvas& canvas) { PaintGraph(canvas, chart, shape); }, io);
+      [&](Canvas& canvas) { PaintGraph(canvas, chart, shape); }, io);
   if (!written) return kExitFailure;
   const auto [low, high] = std::minmax_element(chart.Series[0].begin(), chart.Series[0].end());
   io.Out << "title: " << chart.Title << "\n"

@@ -11,9 +11,9 @@
 namespace krv::batch {
 namespace {
 
-int RunHistogram(const TCommandLine& line, TBatchIo& io);
+int RunHistogram(const CommandLine& line, BatchIo& io);
 
-const TCommand kHistogram{
+const Command kHistogram{
     "histogram",
     "korvane-batch histogram FILE [--interp quote|return|squared|absolute] [--sections 5..175] "
     "[--out DIR] [--png FILE] [--type bar|line|both] [--dots]",
@@ -22,18 +22,18 @@ const TCommand kHistogram{
     RunHistogram};
 const bool registered = RegisterCommand(kHistogram);
 
-int RunHistogram(const TCommandLine& line, TBatchIo& io) {
+int RunHistogram(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kHistogram, io, "expects one data file");
   // The frequency distribution window opens with the return interpretation.
-  const std::optional<TInterpretation> interpretation =
-      InterpretationOption(line, TInterpretation::Return);
+  const std::optional<Interpretation> interpretation =
+      InterpretationOption(line, Interpretation::Return);
   if (!interpretation) return UsageError(kHistogram, io, kInterpretationError);
-  THistogramView view;
+  HistogramView view;
   const std::string type = line.Option("type").value_or("line");
   if (type == "bar") {
-    view.Type = THistogramType::Bar;
+    view.Type = HistogramType::Bar;
   } else if (type == "both") {
-    view.Type = THistogramType::BarAndLine;
+    view.Type = HistogramType::BarAndLine;
   } else if (type != "line") {
     return UsageError(kHistogram, io, "unknown --type");
   }
@@ -45,19 +45,19 @@ int RunHistogram(const TCommandLine& line, TBatchIo& io) {
       return UsageError(kHistogram, io, "--sections must be a whole number from 5 to 175");
   }
 
-  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
   const std::vector<double> series =
       DeriveSeries(slot->Values, ComputeReturns(slot->Values), *interpretation);
   const int k = sections ? static_cast<int>(*sections) : DefaultSections(slot->Count);
-  const Result<TFrequencyDistribution> histogram = ComputeFrequencyDistribution(series, k);
+  const Result<FrequencyDistribution> histogram = ComputeFrequencyDistribution(series, k);
   if (!histogram) {
     io.Err << histogram.error() << "\n";
     return kExitFailure;
   }
   if (!WritePngOrReport(
           line, kFrequencyDistributionClientWidth, kFrequencyDistributionClientHeight,
-          [&](TCanvas& canvas) { PaintFrequencyDistribution(canvas, *histogram, view); }, io)) {
+          [&](Canvas& canvas) { PaintFrequencyDistribution(canvas, *histogram, view); }, io)) {
     return kExitFailure;
   }
   return WriteExportOrReport(line, BuildFrequencyDistributionExport(*histogram), io) ? kExitOk

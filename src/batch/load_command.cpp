@@ -4,14 +4,14 @@
 namespace krv::batch {
 namespace {
 
-int RunLoad(const TCommandLine& line, TBatchIo& io);
+int RunLoad(const CommandLine& line, BatchIo& io);
 
-const TCommand kLoad{"load", "korvane-batch load FILE", {}, {}, RunLoad};
+const Command kLoad{"load", "korvane-batch load FILE", {}, {}, RunLoad};
 const bool registered = RegisterCommand(kLoad);
 
-int RunLoad(const TCommandLine& line, TBatchIo& io) {
+int RunLoad(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kLoad, io, "expects one data file");
-  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
   io.Out << "title: " << slot->Title << "\n" << "count: " << slot->Count << "\n";
   return kExitOk;

@@ -3,6 +3,6 @@
 
 #include "ui/chart_image.h"
 
-extern "C" __attribute__((visibility("default"))) krv::batch::TPngWriter KorvaneBatchPngWriter() {
+extern "C" __attribute__((visibility("default"))) krv::batch::PngWriter KorvaneBatchPngWriter() {
   return &krv::RenderChartToPng;
 }

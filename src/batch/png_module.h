@@ -14,11 +14,11 @@ inline constexpr const char* kPngModuleFile = "korvane-batch-png.so";
 
 // Draws `painter` on an image of width x height, as the chart window shows it, and writes it as a
 // PNG file to `path`; a file that cannot be written gives an error naming it.
-using TPngWriter = Status (*)(int width, int height, const TChartPainter& painter,
+using PngWriter = Status (*)(int width, int height, const ChartPainter& painter,
                               const std::string& path);
 
-// The module's one exported symbol: a C function that returns its TPngWriter.
+// The module's one exported symbol: a C function that returns its PngWriter.
 inline constexpr const char* kPngModuleEntry = "KorvaneBatchPngWriter";
-using TPngModuleEntry = TPngWriter (*)();
+using PngModuleEntry = PngWriter (*)();
 
 }  // namespace krv::batch

@@ -14,21 +14,21 @@ namespace {
 
 // Which module to load and those loaded, by path; made on first use, so that a program may set
 // the path from its own start-up.
-struct TModules {
+struct Modules {
   std::mutex Mutex;
   std::string PathOverride;
-  std::map<std::string, TPngWriter> Loaded;
+  std::map<std::string, PngWriter> Loaded;
 };
 
-TModules& Modules() {
-  static TModules modules;
+Modules& LoadedModules() {
+  static Modules modules;
   return modules;
 }
 
 // Where the module is looked for: beside the program (the build tree), then in the program's
 // library folder as installed (KORVANE_PNG_MODULE_DIR, relative to the program's folder).
 std::vector<std::filesystem::path> ModuleCandidates() {
-  if (!Modules().PathOverride.empty()) return {Modules().PathOverride};
+  if (!LoadedModules().PathOverride.empty()) return {LoadedModules().PathOverride};
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};
@@ -39,13 +39,13 @@ std::vector<std::filesystem::path> ModuleCandidates() {
 
 // Loads the first module found (kept loaded to the end of the process: Qt cannot be unloaded),
 // or says why there is none.
-Result<TPngWriter> LoadPngWriter() {
-  const std::lock_guard<std::mutex> lock(Modules().Mutex);
+Result<PngWriter> LoadPngWriter() {
+  const std::lock_guard<std::mutex> lock(LoadedModules().Mutex);
   const std::vector<std::filesystem::path> candidates = ModuleCandidates();
   std::string looked;
   for (const std::filesystem::path& candidate : candidates) {
-    const auto loaded = Modules().Loaded.find(candidate.string());
-    if (loaded != Modules().Loaded.end()) return loaded->second;
+    const auto loaded = LoadedModules().Loaded.find(candidate.string());
+    if (loaded != LoadedModules().Loaded.end()) return loaded->second;
     std::error_code error;
     if (!std::filesystem::exists(candidate, error)) {
       looked += (looked.empty() ? "" : ", ") + candidate.string();
@@ -55,12 +55,12 @@ Result<TPngWriter> LoadPngWriter() {
     if (module == nullptr) {
       return Error{"the PNG renderer could not be loaded: " + std::string(dlerror())};
     }
-    auto entry = reinterpret_cast<TPngModuleEntry>(dlsym(module, kPngModuleEntry));
+    auto entry = reinterpret_cast<PngModuleEntry>(dlsym(module, kPngModuleEntry));
     if (entry == nullptr) {
       return Error{"the PNG renderer " + candidate.string() + " has no " + kPngModuleEntry};
     }
-    const TPngWriter writer = entry();
-    Modules().Loaded.emplace(candidate.string(), writer);
+    const PngWriter writer = entry();
+    LoadedModules().Loaded.emplace(candidate.string(), writer);
     return writer;
   }
   return Error{std::string("the PNG renderer ") + kPngModuleFile +
@@ -70,11 +70,11 @@ Result<TPngWriter> LoadPngWriter() {
 
 }  // namespace
 
-bool WritePngOrReport(const TCommandLine& line, int width, int height,
-                      const TChartPainter& painter, TBatchIo& io) {
+bool WritePngOrReport(const CommandLine& line, int width, int height,
+                      const ChartPainter& painter, BatchIo& io) {
   const std::optional<std::string> path = line.Option(kPngOption);
   if (!path) return true;
-  const Result<TPngWriter> writer = LoadPngWriter();
+  const Result<PngWriter> writer = LoadPngWriter();
   if (!writer) {
     io.Err << "Cannot write the image " << *path << ": " << writer.error() << "\n";
     return false;
@@ -88,8 +88,8 @@ bool WritePngOrReport(const TCommandLine& line, int width, int height,
 }
 
 void SetPngModulePath(const std::string& path) {
-  const std::lock_guard<std::mutex> lock(Modules().Mutex);
-  Modules().PathOverride = path;
+  const std::lock_guard<std::mutex> lock(LoadedModules().Mutex);
+  LoadedModules().PathOverride = path;
 }
 
 }  // namespace krv::batch

@@ -17,8 +17,8 @@ inline constexpr const char* kPngUsage = "[--png FILE]";
 // renderer module (png_module.h), looked for beside the running program and then in its
 // library folder; a module that cannot be found or loaded, or a file that cannot be written,
 // is printed and gives false. Returns true when written or not asked for.
-bool WritePngOrReport(const TCommandLine& line, int width, int height,
-                      const TChartPainter& painter, TBatchIo& io);
+bool WritePngOrReport(const CommandLine& line, int width, int height,
+                      const ChartPainter& painter, BatchIo& io);
 
 // Makes WritePngOrReport load the renderer module from `path` instead of the program's folders
 // (an empty path restores the search); for programs that run the commands in their own process

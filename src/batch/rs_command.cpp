@@ -14,9 +14,9 @@
 namespace krv::batch {
 namespace {
 
-int RunRs(const TCommandLine& line, TBatchIo& io);
+int RunRs(const CommandLine& line, BatchIo& io);
 
-const TCommand kRs{"rs",
+const Command kRs{"rs",
                    "korvane-batch rs FILE [--breakpoints n1,n2,...] [--mode 1|2|3] [--out DIR] "
                    "[--png FILE]",
                    {"breakpoints", "mode", "out", kPngOption},
@@ -40,7 +40,7 @@ std::optional<std::vector<int>> ParseBreakpoints(const std::string& text) {
 // Sets the breakpoints as the window's user does: "+" inserts a breakpoint after the last one,
 // Move carries it to the wanted candidate. Each must be a candidate strictly between c_0 and
 // c_M, all different; otherwise the message says which is not.
-std::optional<std::string> SetBreakpoints(TRsAnalysis& analysis, const std::vector<int>& lengths) {
+std::optional<std::string> SetBreakpoints(RsAnalysis& analysis, const std::vector<int>& lengths) {
   const std::vector<int>& candidates = analysis.Results().Candidates;
   for (int length : lengths) {
     const int index = analysis.CandidateIndex(length);
@@ -57,12 +57,12 @@ std::optional<std::string> SetBreakpoints(TRsAnalysis& analysis, const std::vect
   return std::nullopt;
 }
 
-int RunRs(const TCommandLine& line, TBatchIo& io) {
+int RunRs(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kRs, io, "expects one data file");
   const std::optional<long long> modeNumber =
-      IntegerOption(line, "mode", 1, 3, static_cast<long long>(TRsChartMode::LogRs));
+      IntegerOption(line, "mode", 1, 3, static_cast<long long>(RsChartMode::LogRs));
   if (!modeNumber) return UsageError(kRs, io, "--mode must be 1, 2 or 3");
-  const auto mode = static_cast<TRsChartMode>(*modeNumber);
+  const auto mode = static_cast<RsChartMode>(*modeNumber);
   std::vector<int> breakpoints;
   if (const std::optional<std::string> text = line.Option("breakpoints")) {
     const std::optional<std::vector<int>> parsed = ParseBreakpoints(*text);
@@ -70,9 +70,9 @@ int RunRs(const TCommandLine& line, TBatchIo& io) {
     breakpoints = *parsed;
   }
 
-  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
-  TRsAnalysis analysis;
+  RsAnalysis analysis;
   const Result<int> prepared = analysis.PrepareSeries(slot->Values);
   if (!prepared) {
     io.Err << prepared.error() << "\n";
@@ -86,20 +86,20 @@ int RunRs(const TCommandLine& line, TBatchIo& io) {
   if (const std::optional<std::string> problem = SetBreakpoints(analysis, breakpoints))
     return UsageError(kRs, io, *problem);
 
-  const TRsResults& r = analysis.Results();
+  const RsResults& r = analysis.Results();
   io.Out << "length of set = " << r.QuoteCount << "\n"
          << "optimal length of set = " << r.AnalysedLength << "\n"
          << "sqrt(1/N) = " << FormatGeneral(r.SqrtInverseLength()) << "\n";
-  for (const TRsSegmentRow& row : r.Segments)
+  for (const RsSegmentRow& row : r.Segments)
     io.Out << (row.Flag.empty() ? "-" : row.Flag) << "  " << row.Range << "  "
            << FormatGeneral(row.HEmpirical) << "  " << FormatGeneral(row.HTheoretical) << "  "
            << FormatGeneral(row.Difference) << "\n";
-  const TRsLogPlotData logPlot = BuildRsLogPlot(r, mode);
-  const TRsHPlotData hPlot = BuildRsHPlot(r);
-  const double gridStep = RsGridScrollBar(r.AnalysedLength).Position * 0.01;
+  const RsLogPlotData logPlot = BuildRsLogPlot(r, mode);
+  const RsHPlotData hPlot = BuildRsHPlot(r);
+  const double gridStep = RsGridScrollBarFor(r.AnalysedLength).Position * 0.01;
   if (!WritePngOrReport(
           line, kRsClientWidth, kRsClientHeight,
-          [&](TCanvas& canvas) { PaintRsCharts(canvas, logPlot, hPlot, gridStep); }, io)) {
+          [&](Canvas& canvas) { PaintRsCharts(canvas, logPlot, hPlot, gridStep); }, io)) {
     return kExitFailure;
   }
   if (!WriteExportOrReport(line, BuildRsExport(r, mode), io)) return kExitFailure;

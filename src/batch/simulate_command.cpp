@@ -20,9 +20,9 @@
 namespace krv::batch {
 namespace {
 
-int RunSimulate(const TCommandLine& line, TBatchIo& io);
+int RunSimulate(const CommandLine& line, BatchIo& io);
 
-const TCommand kSimulate{
+const Command kSimulate{
     "simulate",
     "korvane-batch simulate garch [--type arch|garch] [--order p] [--c c0,c1,...] [--b b1,...] "
     "[--length n] --save FILE [--png FILE]\n"
@@ -37,13 +37,13 @@ const TCommand kSimulate{
 const bool registered = RegisterCommand(kSimulate);
 
 // A generated series and the title of its file, or the exit code of a refusal.
-struct TSimulation {
+struct Simulation {
   std::string Title;
   int ExitCode = kExitOk;
 };
 
 // Options that belong to another model than the one named.
-std::optional<std::string> ForeignOption(const TCommandLine& line,
+std::optional<std::string> ForeignOption(const CommandLine& line,
                                          const std::vector<std::string>& own) {
   for (const auto& [name, value] : line.Options) {
     if (name == "length" || name == "save" || name == kPngOption) continue;
@@ -53,24 +53,24 @@ std::optional<std::string> ForeignOption(const TCommandLine& line,
 }
 
 // A comma-separated list of between `fewest` and `most` numbers.
-std::optional<std::vector<double>> ListOption(const TCommandLine& line, const std::string& name,
+std::optional<std::vector<double>> ListOption(const CommandLine& line, const std::string& name,
                                               std::size_t fewest, std::size_t most) {
   const std::optional<std::vector<double>> values = ParseRealList(*line.Option(name));
   if (!values || values->size() < fewest || values->size() > most) return std::nullopt;
   return values;
 }
 
-TSimulation SimulateGarch(const TCommandLine& line, int n, TSimulatedSeries& series,
-                          TBatchIo& io) {
-  TGarchModelType type = TGarchModelType::Garch;
+Simulation SimulateGarch(const CommandLine& line, int n, SimulatedSeries& series,
+                          BatchIo& io) {
+  GarchModelType type = GarchModelType::Garch;
   if (const auto text = line.Option("type")) {
     if (*text == "arch") {
-      type = TGarchModelType::Arch;
+      type = GarchModelType::Arch;
     } else if (*text != "garch") {
       return {"", UsageError(kSimulate, io, "--type is arch or garch")};
     }
   }
-  TGarchParams params;
+  GarchParams params;
   const std::optional<long long> order =
       IntegerOption(line, "order", 1, MaxGarchOrder, params.Order);
   if (!order) return {"", UsageError(kSimulate, io, "--order is a whole number from 1 to 4")};
@@ -94,8 +94,8 @@ TSimulation SimulateGarch(const TCommandLine& line, int n, TSimulatedSeries& ser
 }
 
 // "from:to:c" items separated by commas.
-std::optional<std::vector<THarchRange>> ParseRanges(const std::string& text) {
-  std::vector<THarchRange> ranges;
+std::optional<std::vector<HarchRange>> ParseRanges(const std::string& text) {
+  std::vector<HarchRange> ranges;
   for (const std::string& item : SplitList(text)) {
     const std::size_t first = item.find(':');
     const std::size_t second = first == std::string::npos ? first : item.find(':', first + 1);
@@ -109,9 +109,9 @@ std::optional<std::vector<THarchRange>> ParseRanges(const std::string& text) {
   return ranges;
 }
 
-TSimulation SimulateHarch(const TCommandLine& line, int n, TSimulatedSeries& series,
-                          TBatchIo& io) {
-  THarchParams params = DefaultHarchParams();
+Simulation SimulateHarch(const CommandLine& line, int n, SimulatedSeries& series,
+                          BatchIo& io) {
+  HarchParams params = DefaultHarchParams();
   if (const auto text = line.Option("c0")) {
     const std::optional<double> c0 = ParseReal(*text);
     if (!c0) return {"", UsageError(kSimulate, io, "--c0 takes a number")};
@@ -132,9 +132,9 @@ TSimulation SimulateHarch(const TCommandLine& line, int n, TSimulatedSeries& ser
   return {HarchSeriesTitle(params)};
 }
 
-TSimulation SimulateTarch(const TCommandLine& line, int n, TSimulatedSeries& series,
-                          TBatchIo& io) {
-  TTarchParams params;
+Simulation SimulateTarch(const CommandLine& line, int n, SimulatedSeries& series,
+                          BatchIo& io) {
+  TarchParams params;
   for (const auto& [name, weights] :
        {std::pair{"a", &params.a}, std::pair{"a2", &params.aPrime}, std::pair{"c", &params.c}}) {
     if (!line.Option(name)) continue;
@@ -165,7 +165,7 @@ TSimulation SimulateTarch(const TCommandLine& line, int n, TSimulatedSeries& ser
   return {TarchSeriesTitle(order(params.a), order(params.aPrime), order(params.c))};
 }
 
-int RunSimulate(const TCommandLine& line, TBatchIo& io) {
+int RunSimulate(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) {
     return UsageError(kSimulate, io, "expects the model: garch, harch or tarch");
   }
@@ -192,14 +192,14 @@ int RunSimulate(const TCommandLine& line, TBatchIo& io) {
   const int n = static_cast<int>(*length);
 
   ProgramRandomStream().SetState(1);
-  TSimulatedSeries series(model == "harch" ? HarchSimulationCapacity : SimulationCapacity);
-  const TSimulation simulation = model == "garch"   ? SimulateGarch(line, n, series, io)
+  SimulatedSeries series(model == "harch" ? HarchSimulationCapacity : SimulationCapacity);
+  const Simulation simulation = model == "garch"   ? SimulateGarch(line, n, series, io)
                                  : model == "harch" ? SimulateHarch(line, n, series, io)
                                                     : SimulateTarch(line, n, series, io);
   if (simulation.ExitCode != kExitOk) return simulation.ExitCode;
-  const TSimulationCharts charts = BuildSimulationCharts(series, n, 500);
+  const SimulationCharts charts = BuildSimulationCharts(series, n, 500);
   if (!WritePngOrReport(line, kSimulationClientWidth, kSimulationClientHeight,
-                        [&](TCanvas& canvas) { PaintSimulationCharts(canvas, charts); }, io)) {
+                        [&](Canvas& canvas) { PaintSimulationCharts(canvas, charts); }, io)) {
     return kExitFailure;
   }
   if (series.Failed) {

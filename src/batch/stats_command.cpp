@@ -7,30 +7,30 @@
 namespace krv::batch {
 namespace {
 
-int RunStats(const TCommandLine& line, TBatchIo& io);
+int RunStats(const CommandLine& line, BatchIo& io);
 
-const TCommand kStats{"stats", "korvane-batch stats FILE [--interp quote|return|squared|absolute]",
+const Command kStats{"stats", "korvane-batch stats FILE [--interp quote|return|squared|absolute]",
                       {"interp"}, {}, RunStats};
 const bool registered = RegisterCommand(kStats);
 
-int RunStats(const TCommandLine& line, TBatchIo& io) {
+int RunStats(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kStats, io, "expects one data file");
   // The statistics window opens with the quote interpretation.
-  const std::optional<TInterpretation> interpretation =
-      InterpretationOption(line, TInterpretation::Quote);
+  const std::optional<Interpretation> interpretation =
+      InterpretationOption(line, Interpretation::Quote);
   if (!interpretation) return UsageError(kStats, io, kInterpretationError);
 
-  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
   const std::vector<double> series =
       DeriveSeries(slot->Values, ComputeReturns(slot->Values), *interpretation);
-  const Result<TMainStatistics> statistics = ComputeMainStatistics(series);
+  const Result<MainStatistics> statistics = ComputeMainStatistics(series);
   if (!statistics) {
     io.Err << statistics.error() << "\n";
     return kExitFailure;
   }
 
-  const TMainStatistics& s = *statistics;
+  const MainStatistics& s = *statistics;
   const std::pair<const char*, double> lines[] = {
       {"sum", s.Sum},
       {"square_sum", s.SquareSum},

@@ -9,9 +9,9 @@
 namespace krv::batch {
 namespace {
 
-int RunVariance(const TCommandLine& line, TBatchIo& io);
+int RunVariance(const CommandLine& line, BatchIo& io);
 
-const TCommand kVariance{
+const Command kVariance{
     "variance",
     "korvane-batch variance FILE [--interp quote|return|squared|absolute] [--range R] [--out DIR] "
     "[--png FILE]",
@@ -20,10 +20,10 @@ const TCommand kVariance{
     RunVariance};
 const bool registered = RegisterCommand(kVariance);
 
-int RunVariance(const TCommandLine& line, TBatchIo& io) {
+int RunVariance(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kVariance, io, "expects one data file");
-  const std::optional<TInterpretation> interpretation =
-      InterpretationOption(line, TInterpretation::SquaredReturn);
+  const std::optional<Interpretation> interpretation =
+      InterpretationOption(line, Interpretation::SquaredReturn);
   if (!interpretation) return UsageError(kVariance, io, kInterpretationError);
   std::optional<long long> range;
   if (const std::optional<std::string> text = line.Option("range")) {
@@ -31,25 +31,25 @@ int RunVariance(const TCommandLine& line, TBatchIo& io) {
     if (!range) return UsageError(kVariance, io, "--range must be a whole block size");
   }
 
-  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
   // The Range scroll bar offers block sizes 10 .. floor(Q/2); it starts at about 0.2 Q.
-  const TVarianceScrollBars bars = VarianceScrollBars(slot->Count);
+  const VarianceScrollBars bars = VarianceScrollBarsFor(slot->Count);
   const long long shown = range.value_or(bars.RangeAt(bars.RangePosition));
   if (shown < bars.RangeMinimum || shown > bars.RangeMaximum)
     return UsageError(kVariance, io,
                       "--range must lie between " + std::to_string(bars.RangeMinimum) + " and " +
                           std::to_string(bars.RangeMaximum));
-  const Result<TVariancePlot> plot = ComputeVariancePlot(slot->Values, *interpretation);
+  const Result<VariancePlot> plot = ComputeVariancePlot(slot->Values, *interpretation);
   if (!plot) {
     io.Err << plot.error() << "\n";
     return kExitFailure;
   }
-  const TVariancePlotChartData chart = BuildVariancePlotChart(*plot, static_cast<int>(shown));
+  const VariancePlotChartData chart = BuildVariancePlotChart(*plot, static_cast<int>(shown));
   const double gridStep = bars.GridPosition * 0.01;
   if (!WritePngOrReport(
           line, kVariancePlotClientWidth, kVariancePlotClientHeight,
-          [&](TCanvas& canvas) { PaintVariancePlot(canvas, chart, gridStep, 2); }, io)) {
+          [&](Canvas& canvas) { PaintVariancePlot(canvas, chart, gridStep, 2); }, io)) {
     return kExitFailure;
   }
   return WriteExportOrReport(line, BuildVariancePlotExport(chart), io) ? kExitOk : kExitFailure;

@@ -11,9 +11,9 @@
 namespace krv::batch {
 namespace {
 
-int RunVariogram(const TCommandLine& line, TBatchIo& io);
+int RunVariogram(const CommandLine& line, BatchIo& io);
 
-const TCommand kVariogram{
+const Command kVariogram{
     "variogram",
     "korvane-batch variogram FILE [--interp quote|return|squared|absolute] [--range R] "
     "[--out DIR] [--png FILE]",
@@ -22,11 +22,11 @@ const TCommand kVariogram{
     RunVariogram};
 const bool registered = RegisterCommand(kVariogram);
 
-int RunVariogram(const TCommandLine& line, TBatchIo& io) {
+int RunVariogram(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kVariogram, io, "expects one data file");
   // The variogram window opens with absolute returns.
-  const std::optional<TInterpretation> interpretation =
-      InterpretationOption(line, TInterpretation::AbsoluteReturn);
+  const std::optional<Interpretation> interpretation =
+      InterpretationOption(line, Interpretation::AbsoluteReturn);
   if (!interpretation) return UsageError(kVariogram, io, kInterpretationError);
   std::optional<long long> range;
   if (const std::optional<std::string> text = line.Option("range")) {
@@ -34,7 +34,7 @@ int RunVariogram(const TCommandLine& line, TBatchIo& io) {
     if (!range || *range < 1) return UsageError(kVariogram, io, "--range must be a whole number >= 1");
   }
 
-  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
   // Without --range the window's opening range, about 0.05 Q; any lag computed may be asked for.
   const int maxLag = VariogramMaxLag(slot->Count);
@@ -43,18 +43,18 @@ int RunVariogram(const TCommandLine& line, TBatchIo& io) {
                       "--range must be from 1 to " + std::to_string(maxLag) + " for " +
                           std::to_string(slot->Count) + " quotes");
 
-  const Result<TVariogram> variogram = ComputeVariogram(slot->Values, *interpretation, nullptr);
+  const Result<Variogram> variogram = ComputeVariogram(slot->Values, *interpretation, nullptr);
   if (!variogram) {
     io.Err << variogram.error() << "\n";
     return kExitFailure;
   }
-  TVariogramSettings settings = DefaultVariogramSettings(slot->Count);
-  settings.Interpretation = *interpretation;
+  VariogramSettings settings = DefaultVariogramSettings(slot->Count);
+  settings.DataInterpretation = *interpretation;
   if (range) settings.Range = static_cast<int>(*range);
-  const TVariogramChart chart = BuildVariogramChart(*variogram, settings.Range, settings.GridStep);
+  const VariogramChart chart = BuildVariogramChart(*variogram, settings.Range, settings.GridStep);
   if (!WritePngOrReport(
           line, kVariogramClientWidth, kVariogramClientHeight,
-          [&](TCanvas& canvas) { PaintVariogramChart(canvas, chart, settings); }, io)) {
+          [&](Canvas& canvas) { PaintVariogramChart(canvas, chart, settings); }, io)) {
     return kExitFailure;
   }
   return WriteExportOrReport(line, BuildVariogramExport(*variogram, settings.Range), io)

@@ -11,9 +11,9 @@
 namespace krv::batch {
 namespace {
 
-int RunVolatility(const TCommandLine& line, TBatchIo& io);
+int RunVolatility(const CommandLine& line, BatchIo& io);
 
-const TCommand kVolatility{
+const Command kVolatility{
     "volatility",
     std::string("korvane-batch volatility FILE [--block 3..20] [--out DIR] ") + kPngUsage,
     {"block", "out", kPngOption},
@@ -21,27 +21,27 @@ const TCommand kVolatility{
     RunVolatility};
 const bool registered = RegisterCommand(kVolatility);
 
-int RunVolatility(const TCommandLine& line, TBatchIo& io) {
+int RunVolatility(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kVolatility, io, "expects one data file");
   const std::optional<long long> blockSize =
       IntegerOption(line, "block", MinBlockSize, MaxBlockSize, DefaultBlockSize);
   if (!blockSize) return UsageError(kVolatility, io, "--block must be a whole number from 3 to 20");
 
-  const std::optional<TDataSlot> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
-  TVolatilityAnalysis analysis;
+  VolatilityAnalysis analysis;
   Status status = analysis.SetupData(slot->Values);
   if (status) status = analysis.ComputeVolatilityCorrelations(static_cast<int>(*blockSize));
   if (!status) {
     io.Err << status.error() << "\n";
     return kExitFailure;
   }
-  const TVolatilityChart chart = BuildVolatilityChart(analysis);
+  const VolatilityChart chart = BuildVolatilityChart(analysis);
   if (!WritePngOrReport(line, kVolatilityClientWidth, kVolatilityClientHeight,
-                        [&](TCanvas& canvas) { PaintVolatilityChart(canvas, chart); }, io)) {
+                        [&](Canvas& canvas) { PaintVolatilityChart(canvas, chart); }, io)) {
     return kExitFailure;
   }
-  const Result<TExportFile> file = BuildVolatilityExport(analysis);
+  const Result<ExportFile> file = BuildVolatilityExport(analysis);
   if (!file) {
     io.Err << file.error() << "\n";
     return kExitFailure;

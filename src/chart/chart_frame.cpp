@@ -2,29 +2,29 @@
 
 namespace krv {
 
-TFont LabelFont() { return TFont{"Courier", 8, kBlack, false, false}; }
+Font LabelFont() { return Font{"Courier", 8, kBlack, false, false}; }
 
-TFont CaptionFont() { return TFont{"Courier", 8, kCaptionColour, true, false}; }
+Font CaptionFont() { return Font{"Courier", 8, kCaptionColour, true, false}; }
 
-TFont MeasuringFont() { return TFont{"Arial", 12, kBlack, false, false}; }
+Font MeasuringFont() { return Font{"Arial", 12, kBlack, false, false}; }
 
-TRect PlotAreaInBevel(const TRect& bevel, int leftMargin) {
-  return TRect{bevel.Left + leftMargin, bevel.Top + 20, bevel.Left + bevel.Width() - 21,
+Rect PlotAreaInBevel(const Rect& bevel, int leftMargin) {
+  return Rect{bevel.Left + leftMargin, bevel.Top + 20, bevel.Left + bevel.Width() - 21,
                bevel.Top + bevel.Height() - 41};
 }
 
-TPlotMapping MapPlotArea(const TRect& plot, double xMin, double yMin, double xMax, double yMax) {
+PlotMapping MapPlotArea(const Rect& plot, double xMin, double yMin, double xMax, double yMax) {
   return InitMapping(plot.Left, plot.Top, plot.Right, plot.Bottom, xMin, yMin, xMax, yMax);
 }
 
-void FillPlotArea(TCanvas& canvas, const TRect& plot) {
-  canvas.SetBrush(TBrush{kWhite, TBrushStyle::Solid});
-  canvas.FillRect(TRect{plot.Left, plot.Top, plot.Right + 1, plot.Bottom + 1});
+void FillPlotArea(Canvas& canvas, const Rect& plot) {
+  canvas.SetBrush(Brush{kWhite, BrushStyle::Solid});
+  canvas.FillRect(Rect{plot.Left, plot.Top, plot.Right + 1, plot.Bottom + 1});
 }
 
-void DrawBevel(TCanvas& canvas, const TRect& bevel) {
-  const TPen saved = canvas.Pen();
-  canvas.SetPen(TPen{Rgb(0xA0A0A0), 1, TPenStyle::Solid});
+void DrawBevel(Canvas& canvas, const Rect& bevel) {
+  const Pen saved = canvas.CurrentPen();
+  canvas.SetPen(Pen{Rgb(0xA0A0A0), 1, PenStyle::Solid});
   canvas.MoveTo(bevel.Left, bevel.Bottom - 1);
   canvas.LineTo(bevel.Left, bevel.Top);
   canvas.LineTo(bevel.Right - 1, bevel.Top);
@@ -34,22 +34,22 @@ void DrawBevel(TCanvas& canvas, const TRect& bevel) {
   canvas.SetPen(saved);
 }
 
-void TextCentred(TCanvas& canvas, int centreX, int top, const std::string& text) {
-  canvas.TextOut(centreX - canvas.TextExtent(text).Width / 2, top, text);
+void TextCentred(Canvas& canvas, int centreX, int top, const std::string& text) {
+  canvas.TextOut(centreX - canvas.MeasureText(text).Width / 2, top, text);
 }
 
-void DrawXCaption(TCanvas& canvas, const TRect& bevel, const std::string& text) {
+void DrawXCaption(Canvas& canvas, const Rect& bevel, const std::string& text) {
   TextCentred(canvas, bevel.Left + bevel.Width() / 2, bevel.Top + bevel.Height() - 17, text);
 }
 
-void DrawLevelLine(TCanvas& canvas, const TPlotMapping& mapping, double y, double xFrom,
+void DrawLevelLine(Canvas& canvas, const PlotMapping& mapping, double y, double xFrom,
                    double xTo) {
   const int pixelY = ToPixel(MapY(mapping, y));
   canvas.MoveTo(ToPixel(MapX(mapping, xFrom)), pixelY);
   canvas.LineTo(ToPixel(MapX(mapping, xTo)), pixelY);
 }
 
-void TPolyline::To(int x, int y) {
+void LineTracer::To(int x, int y) {
   if (drawing_) {
     canvas_.LineTo(x, y);
   } else {
@@ -58,8 +58,8 @@ void TPolyline::To(int x, int y) {
   }
 }
 
-void DrawDot(TCanvas& canvas, int x, int y, int radius) {
-  canvas.Ellipse(TRect{x - radius, y - radius, x + radius, y + radius});
+void DrawDot(Canvas& canvas, int x, int y, int radius) {
+  canvas.Ellipse(Rect{x - radius, y - radius, x + radius, y + radius});
 }
 
 }  // namespace krv

@@ -8,65 +8,65 @@
 namespace krv {
 
 // What every chart window shares: colours, fonts, the plot area inside the frame bevel.
-inline constexpr TColour kWindowColour = Rgb(0xF0F0F0);  // the face colour of the windows
-inline constexpr TColour kWhite = Rgb(0xFFFFFF);
-inline constexpr TColour kBlack = Rgb(0x000000);
-inline constexpr TColour kRed = Rgb(0xFF0000);
-inline constexpr TColour kBlue = Rgb(0x0000FF);
-inline constexpr TColour kGridColour = Rgb(0xC0C0C0);     // silver grid lines
-inline constexpr TColour kCaptionColour = Rgb(0x000066);  // dark blue axis captions
+inline constexpr RgbColour kWindowColour = Rgb(0xF0F0F0);  // the face colour of the windows
+inline constexpr RgbColour kWhite = Rgb(0xFFFFFF);
+inline constexpr RgbColour kBlack = Rgb(0x000000);
+inline constexpr RgbColour kRed = Rgb(0xFF0000);
+inline constexpr RgbColour kBlue = Rgb(0x0000FF);
+inline constexpr RgbColour kGridColour = Rgb(0xC0C0C0);     // silver grid lines
+inline constexpr RgbColour kCaptionColour = Rgb(0x000066);  // dark blue axis captions
 
 // 8-point Courier, black: the tick labels.
-TFont LabelFont();
+Font LabelFont();
 // 8-point Courier, bold, dark blue: the axis captions of the analysis windows.
-TFont CaptionFont();
+Font CaptionFont();
 // 12-point Arial, regular: the font the y labels are measured in when a window sizes its left
 // margin from them, so the margin comes out wider than the drawn labels.
-TFont MeasuringFont();
+Font MeasuringFont();
 
 // The plot area inside a frame bevel, as inclusive pixel bounds for InitMapping: top = bevel top
 // + 20, right = bevel left + bevel width - 21, bottom = bevel top + bevel height - 41, left =
 // bevel left + the window's margin for its y labels.
-TRect PlotAreaInBevel(const TRect& bevel, int leftMargin);
+Rect PlotAreaInBevel(const Rect& bevel, int leftMargin);
 
 // The mapping of the data rectangle onto a plot area given by inclusive pixel bounds.
-TPlotMapping MapPlotArea(const TRect& plot, double xMin, double yMin, double xMax, double yMax);
+PlotMapping MapPlotArea(const Rect& plot, double xMin, double yMin, double xMax, double yMax);
 
 // Fills every pixel of the plot area (bounds included) white with a solid brush; the brush
 // stays white.
-void FillPlotArea(TCanvas& canvas, const TRect& plot);
+void FillPlotArea(Canvas& canvas, const Rect& plot);
 
 // The lowered frame of a bevel: dark grey along its top and left, white along its bottom and
 // right.
-void DrawBevel(TCanvas& canvas, const TRect& bevel);
+void DrawBevel(Canvas& canvas, const Rect& bevel);
 
 // Writes text with its left at centreX - w / 2 (w its width, halved with truncation).
-void TextCentred(TCanvas& canvas, int centreX, int top, const std::string& text);
+void TextCentred(Canvas& canvas, int centreX, int top, const std::string& text);
 
 // The x axis caption of a chart in a bevel: centred on the bevel, its top 17 pixels above the
 // bevel's bottom, in the canvas's current font and brush.
-void DrawXCaption(TCanvas& canvas, const TRect& bevel, const std::string& text);
+void DrawXCaption(Canvas& canvas, const Rect& bevel, const std::string& text);
 
 // A horizontal line with the canvas's pen at the data level y, from data x xFrom to xTo.
-void DrawLevelLine(TCanvas& canvas, const TPlotMapping& mapping, double y, double xFrom,
+void DrawLevelLine(Canvas& canvas, const PlotMapping& mapping, double y, double xFrom,
                    double xTo);
 
 // A polyline drawn point by point with the canvas's current pen: the first point, and the first
 // after a Break, is moved to; every other point is joined to the one before it.
-class TPolyline {
+class LineTracer {
  public:
-  explicit TPolyline(TCanvas& canvas) : canvas_(canvas) {}
+  explicit LineTracer(Canvas& canvas) : canvas_(canvas) {}
   void To(int x, int y);
   // The next point starts a new piece of the line.
   void Break() { drawing_ = false; }
 
  private:
-  TCanvas& canvas_;
+  Canvas& canvas_;
   bool drawing_ = false;
 };
 
 // A small circle around the point: the ellipse from (x - radius, y - radius) to
 // (x + radius, y + radius), with the canvas's pen and brush.
-void DrawDot(TCanvas& canvas, int x, int y, int radius);
+void DrawDot(Canvas& canvas, int x, int y, int radius);
 
 }  // namespace krv

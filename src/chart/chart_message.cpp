@@ -4,14 +4,14 @@
 
 namespace krv {
 
-void PaintChartMessage(TCanvas& canvas, const TRect& frame, const std::string& message) {
-  canvas.SetBrush(TBrush{Rgb(0xFFFFFF), TBrushStyle::Solid});
+void PaintChartMessage(Canvas& canvas, const Rect& frame, const std::string& message) {
+  canvas.SetBrush(Brush{Rgb(0xFFFFFF), BrushStyle::Solid});
   canvas.FillRect(frame);
-  canvas.SetFont(TFont{"Arial", 10, Rgb(0xFF0000), true, false});
-  const TTextExtent extent = canvas.TextExtent(message);
+  canvas.SetFont(Font{"Arial", 10, Rgb(0xFF0000), true, false});
+  const TextExtent extent = canvas.MeasureText(message);
   canvas.TextOut(frame.Left + (frame.Width() - extent.Width) / 2,
                  frame.Top + (frame.Height() - extent.Height) / 2, message);
-  canvas.SetBrush(TBrush{kWindowColour, TBrushStyle::Solid});
+  canvas.SetBrush(Brush{kWindowColour, BrushStyle::Solid});
 }
 
 }  // namespace krv

@@ -8,6 +8,6 @@ namespace krv {
 
 // Draws `message` in the middle of `frame` on a white plot area: what a chart window shows in
 // place of a chart its data do not allow.
-void PaintChartMessage(TCanvas& canvas, const TRect& frame, const std::string& message);
+void PaintChartMessage(Canvas& canvas, const Rect& frame, const std::string& message);
 
 }  // namespace krv

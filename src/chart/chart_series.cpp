@@ -5,7 +5,7 @@
 
 namespace krv {
 
-void TFiniteRange::Take(double v) {
+void FiniteRange::Take(double v) {
   if (!std::isfinite(v)) return;
   low_ = found_ ? std::min(low_, v) : v;
   high_ = found_ ? std::max(high_, v) : v;
@@ -17,11 +17,11 @@ int LogGridMaximum(int length, int minimum) {
   return std::max(minimum, static_cast<int>(std::floor(100 * std::log10(length / 2.0))));
 }
 
-int HoldInRange(const TScrollRange& range, int position) {
+int HoldInRange(const ScrollRange& range, int position) {
   return std::clamp(position, range.Min, std::max(range.Min, range.Max));
 }
 
-int ReversedValue(const TScrollRange& range, int position) {
+int ReversedValue(const ScrollRange& range, int position) {
   return range.Max + range.Min - HoldInRange(range, position);
 }
 

@@ -6,21 +6,21 @@
 namespace krv {
 
 // One point of a chart's series in data units.
-struct TChartPoint {
+struct ChartPoint {
   double X = 0;
   double Y = 0;
 };
 
 // How an analysis window draws a series: the item index of its " Graph type  " group
 // ("Scatterplot", "Line", "Scatterplot & line").
-enum class TGraphType { Points = 0, Line = 1, PointsAndLine = 2 };
+enum class GraphKind { Points = 0, Line = 1, PointsAndLine = 2 };
 
-inline bool DrawsPoints(TGraphType type) { return type != TGraphType::Line; }
-inline bool DrawsLine(TGraphType type) { return type != TGraphType::Points; }
+inline bool DrawsPoints(GraphKind type) { return type != GraphKind::Line; }
+inline bool DrawsLine(GraphKind type) { return type != GraphKind::Points; }
 
 // The y range a chart draws its values in: from the smallest to the largest finite value taken,
 // or -0.1 .. 0.1 when no finite value was taken or all were equal.
-class TFiniteRange {
+class FiniteRange {
  public:
   // Widens the range to v; a value that is not finite is passed over.
   void Take(double v);
@@ -36,7 +36,7 @@ class TFiniteRange {
 };
 
 // A scroll bar's minimum, maximum and position, as a window sets it up.
-struct TScrollRange {
+struct ScrollRange {
   int Min = 0;
   int Max = 0;
   int Position = 0;
@@ -48,11 +48,11 @@ struct TScrollRange {
 int LogGridMaximum(int length, int minimum);
 
 // `position` held within [range.Min, range.Max].
-int HoldInRange(const TScrollRange& range, int position);
+int HoldInRange(const ScrollRange& range, int position);
 
 // The value a reversed bar shows at `position` (held in range first): Max + Min - position, so
 // the thumb at Min gives Max and the thumb at Max gives Min.
-int ReversedValue(const TScrollRange& range, int position);
+int ReversedValue(const ScrollRange& range, int position);
 
 // The smoothed line of the "Line fitting" scroll bars, worked out in pixels. `pixelY` are the
 // y pixel positions of the series' points, each already truncated to an integer as the points are

@@ -5,52 +5,52 @@
 namespace krv {
 namespace {
 
-bool IsAutocorrelation(TCorrelationChoice choice) {
-  return choice == TCorrelationChoice::OneToOne || choice == TCorrelationChoice::TwoToTwo;
+bool IsAutocorrelation(CorrelationChoice choice) {
+  return choice == CorrelationChoice::OneToOne || choice == CorrelationChoice::TwoToTwo;
 }
 
 // R held within 1 .. the number of values of the current array.
-int HeldRange(const TCorrelationAnalysis& analysis, int range) {
+int HeldRange(const CorrelationAnalysis& analysis, int range) {
   const int available = static_cast<int>(analysis.Correlations(analysis.Choice()).size());
   return std::clamp(range, 1, std::max(1, available));
 }
 
 // The values shown: rho[0 .. R-1] of the current array (fewer before computing).
-std::span<const double> ShownValues(const TCorrelationAnalysis& analysis, int range) {
+std::span<const double> ShownValues(const CorrelationAnalysis& analysis, int range) {
   const std::span<const double> all = analysis.Correlations(analysis.Choice());
   return all.first(std::min(all.size(), static_cast<std::size_t>(HeldRange(analysis, range))));
 }
 
 }  // namespace
 
-TCorrelationScrollBars CorrelationScrollBars(const TCorrelationAnalysis& analysis) {
-  TCorrelationScrollBars bars;
+CorrelationScrollBars CorrelationScrollBarsFor(const CorrelationAnalysis& analysis) {
+  CorrelationScrollBars bars;
   bars.Grid = {2, std::max(2, analysis.CommonLength()), 0};
   bars.Grid.Position = HoldInRange(bars.Grid, 100);
   bars.Range = {10, std::max(10, analysis.LagCount(analysis.Choice())), 10};
   return bars;
 }
 
-TCorrelationSettings DefaultCorrelationSettings(const TCorrelationAnalysis& analysis) {
-  const TCorrelationScrollBars bars = CorrelationScrollBars(analysis);
-  TCorrelationSettings settings;
+CorrelationSettings DefaultCorrelationSettings(const CorrelationAnalysis& analysis) {
+  const CorrelationScrollBars bars = CorrelationScrollBarsFor(analysis);
+  CorrelationSettings settings;
   settings.GridStep = bars.Grid.Position;
   settings.Range = ReversedValue(bars.Range, bars.Range.Position);
   return settings;
 }
 
-TCorrelationChart BuildCorrelationChart(const TCorrelationAnalysis& analysis, int range,
+CorrelationChart BuildCorrelationChart(const CorrelationAnalysis& analysis, int range,
                                         int gridStep) {
-  const TCorrelationChoice choice = analysis.Choice();
-  TCorrelationChart chart;
+  const CorrelationChoice choice = analysis.Choice();
+  CorrelationChart chart;
   chart.XMax = HeldRange(analysis, range);
   chart.XGridStep = std::max(1, gridStep);
   chart.Band = analysis.BandHalfWidth(choice);
   chart.Title = IsAutocorrelation(choice) ? "Autocorrelation" : "Lagged Correlation";
   chart.LowerBarDataSet =
-      choice == TCorrelationChoice::OneToOne || choice == TCorrelationChoice::TwoToOne ? 1 : 2;
+      choice == CorrelationChoice::OneToOne || choice == CorrelationChoice::TwoToOne ? 1 : 2;
   chart.UpperBarDataSet =
-      choice == TCorrelationChoice::OneToOne || choice == TCorrelationChoice::OneToTwo ? 1 : 2;
+      choice == CorrelationChoice::OneToOne || choice == CorrelationChoice::OneToTwo ? 1 : 2;
 
   const std::span<const double> shown = ShownValues(analysis, range);
   double low = -chart.Band, high = chart.Band;
@@ -69,9 +69,9 @@ TCorrelationChart BuildCorrelationChart(const TCorrelationAnalysis& analysis, in
   return chart;
 }
 
-TExportFile BuildCorrelationExport(const TCorrelationAnalysis& analysis, int range) {
-  const TCorrelationChoice choice = analysis.Choice();
-  TExportFile file{"lagged_correlation.prn",
+ExportFile BuildCorrelationExport(const CorrelationAnalysis& analysis, int range) {
+  const CorrelationChoice choice = analysis.Choice();
+  ExportFile file{"lagged_correlation.prn",
                    IsAutocorrelation(choice) ? "lag  autocorrelation  lower_ci  upper_ci"
                                              : "lag  lagged_correlation  lower_ci  upper_ci",
                    {}};

@@ -7,36 +7,36 @@
 
 namespace krv {
 
-void PaintCorrelationChart(TCanvas& canvas, const TCorrelationChart& chart,
-                           const TCorrelationSettings& settings) {
-  const TRect& bevel = kCorrelationBevel;
+void PaintCorrelationChart(Canvas& canvas, const CorrelationChart& chart,
+                           const CorrelationSettings& settings) {
+  const Rect& bevel = kCorrelationBevel;
   DrawBevel(canvas, bevel);
-  TFont caption = CaptionFont();
+  Font caption = CaptionFont();
   caption.Name = "Courier New CE";
-  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetBrush(Brush{kWindowColour});
   canvas.SetFont(caption);
   DrawXCaption(canvas, bevel, "lag");
 
-  const TLabelText yLabel = DecimalsLabel(chart.LabelDecimals);
-  TFont measuring = MeasuringFont();
+  const LabelText yLabel = DecimalsLabel(chart.LabelDecimals);
+  Font measuring = MeasuringFont();
   measuring.Name = "Arial CE";
   canvas.SetFont(measuring);
   const int margin =
       WidestLabel(canvas, {chart.YMin, chart.YMax, chart.YGridStep, 1e-5}, yLabel) + 10;
-  const TRect plot = PlotAreaInBevel(bevel, margin);
-  const TPlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
+  const Rect plot = PlotAreaInBevel(bevel, margin);
+  const PlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
   FillPlotArea(canvas, plot);
-  TFont labels = LabelFont();
+  Font labels = LabelFont();
   labels.Name = "Courier New CE";
-  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetBrush(Brush{kWindowColour});
   canvas.SetFont(labels);
   DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, chart.XGridStep, 1e-4,
-                              TQuotientRule::Absolute},
+                              QuotientRule::Absolute},
             chart.YMin, chart.YMax, {{IntegerPartLabel, 6}});
   DrawYGrid(canvas, mapping, {chart.YMin, chart.YMax, chart.YGridStep, 1e-4}, chart.XMin,
             chart.XMax, yLabel, 3);
 
-  canvas.SetPen(TPen{kBlue});
+  canvas.SetPen(Pen{kBlue});
   for (const double level : {-chart.Band, chart.Band}) {
     DrawLevelLine(canvas, mapping, level, chart.XMin, chart.XMax);
   }

@@ -9,16 +9,16 @@ namespace krv {
 // analysis windows.
 inline constexpr int kCorrelationClientWidth = 757;
 inline constexpr int kCorrelationClientHeight = 535;
-inline constexpr TRect kCorrelationBevel{192, 25, 192 + 561, 25 + 454};
+inline constexpr Rect kCorrelationBevel{192, 25, 192 + 561, 25 + 454};
 
 // The brown of the correlation series: colour value 16512, red 128, green 64, blue 0.
-inline constexpr TColour kCorrelationColour = Rgb(0x804000);
+inline constexpr RgbColour kCorrelationColour = Rgb(0x804000);
 
 // Draws the chart in the frame: the caption "lag", a left margin sized from the y labels
 // measured in 12-point "Arial CE", the grid (x every G lags labelled with whole lags, y every
 // tenth of the span labelled with LabelDecimals decimals) in "Courier New CE", the blue band
 // lines at -h and +h, and the points as dots and/or a line as the settings choose.
-void PaintCorrelationChart(TCanvas& canvas, const TCorrelationChart& chart,
-                           const TCorrelationSettings& settings);
+void PaintCorrelationChart(Canvas& canvas, const CorrelationChart& chart,
+                           const CorrelationSettings& settings);
 
 }  // namespace krv

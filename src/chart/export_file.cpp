@@ -5,7 +5,7 @@
 
 namespace krv {
 
-std::string RenderExport(const TExportFile& file) {
+std::string RenderExport(const ExportFile& file) {
   std::string text = file.Header + "\r\n";
   for (const std::vector<double>& row : file.Rows) {
     for (std::size_t i = 0; i < row.size(); ++i) {
@@ -17,7 +17,7 @@ std::string RenderExport(const TExportFile& file) {
   return text;
 }
 
-Status WriteExport(const std::string& directory, const TExportFile& file) {
+Status WriteExport(const std::string& directory, const ExportFile& file) {
   std::string path = file.Name;
   if (!directory.empty()) path = directory + (directory.back() == '/' ? "" : "/") + file.Name;
   return WriteFileAtomically(path, RenderExport(file));

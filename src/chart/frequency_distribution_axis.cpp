@@ -7,17 +7,17 @@
 
 namespace krv {
 
-int SectionLabelDecimals(const TFrequencyDistribution& histogram) {
+int SectionLabelDecimals(const FrequencyDistribution& histogram) {
   const double largest = histogram.Minimum + histogram.Spread;
   return LabelDecimals(largest > 0 ? largest : histogram.Minimum);
 }
 
-double SectionLabel(const TFrequencyDistribution& histogram, double v) {
+double SectionLabel(const FrequencyDistribution& histogram, double v) {
   const double value = (histogram.Spread / histogram.Sections) * v + histogram.Minimum;
   return TruncateToDecimals(value, SectionLabelDecimals(histogram));
 }
 
-double ZeroLineSection(const TFrequencyDistribution& histogram) {
+double ZeroLineSection(const FrequencyDistribution& histogram) {
   const double sections = histogram.Sections;
   if (histogram.Spread == 0) return histogram.Minimum < 0 ? sections : 0.0;
   const double position = -histogram.Minimum / (histogram.Spread / sections);

@@ -4,8 +4,8 @@
 
 namespace krv {
 
-TExportFile BuildFrequencyDistributionExport(const TFrequencyDistribution& histogram) {
-  TExportFile file{"frequency_distribution.prn", "value  number_of_observations", {}};
+ExportFile BuildFrequencyDistributionExport(const FrequencyDistribution& histogram) {
+  ExportFile file{"frequency_distribution.prn", "value  number_of_observations", {}};
   file.Rows.reserve(histogram.Counts.size());
   for (std::size_t j = 0; j < histogram.Counts.size(); ++j)
     file.Rows.push_back({SectionLabel(histogram, static_cast<double>(j)),

@@ -7,6 +7,6 @@ namespace krv {
 
 // "frequency_distribution.prn": the header "value  number_of_observations", then for each section
 // j = 0 .. Sections its lower boundary as the x labels show it (SectionLabel at j) and Counts[j].
-TExportFile BuildFrequencyDistributionExport(const TFrequencyDistribution& histogram);
+ExportFile BuildFrequencyDistributionExport(const FrequencyDistribution& histogram);
 
 }  // namespace krv

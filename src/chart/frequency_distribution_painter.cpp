@@ -8,33 +8,33 @@
 namespace krv {
 namespace {
 
-constexpr TColour kZeroLineColour = Rgb(0x777777);
-constexpr TColour kBarFill = Rgb(0x77FFEE);
-constexpr TColour kOuterBarFrame = Rgb(0x66EEDD);
-constexpr TColour kInnerBarFrame = Rgb(0x55DDCC);
-constexpr TColour kBarDotOutline = Rgb(0x007711);
+constexpr RgbColour kZeroLineColour = Rgb(0x777777);
+constexpr RgbColour kBarFill = Rgb(0x77FFEE);
+constexpr RgbColour kOuterBarFrame = Rgb(0x66EEDD);
+constexpr RgbColour kInnerBarFrame = Rgb(0x55DDCC);
+constexpr RgbColour kBarDotOutline = Rgb(0x007711);
 
 // The dashed line at the section coordinate of the value 0, over the whole plot height.
-void DrawZeroLine(TCanvas& canvas, const TPlotMapping& mapping, double section, double countLow,
+void DrawZeroLine(Canvas& canvas, const PlotMapping& mapping, double section, double countLow,
                   double countHigh) {
-  const TPen saved = canvas.Pen();
-  canvas.SetPen(TPen{kZeroLineColour, 1, TPenStyle::Dash});
+  const Pen saved = canvas.CurrentPen();
+  canvas.SetPen(Pen{kZeroLineColour, 1, PenStyle::Dash});
   const int x = ToPixel(MapX(mapping, section));
   canvas.MoveTo(x, ToPixel(MapY(mapping, countLow)));
   canvas.LineTo(x, ToPixel(MapY(mapping, countHigh)));
-  canvas.SetPen(TPen{saved.Colour});
+  canvas.SetPen(Pen{saved.Colour});
 }
 
 }  // namespace
 
-void PaintFrequencyDistribution(TCanvas& canvas, const TFrequencyDistribution& histogram,
-                                const THistogramView& view) {
-  const TRect& bevel = kFrequencyDistributionBevel;
+void PaintFrequencyDistribution(Canvas& canvas, const FrequencyDistribution& histogram,
+                                const HistogramView& view) {
+  const Rect& bevel = kFrequencyDistributionBevel;
   DrawBevel(canvas, bevel);
   const int k = histogram.Sections;
   const int divisions = SectionGridDivisions(k);
 
-  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetBrush(Brush{kWindowColour});
   canvas.SetFont(CaptionFont());
   DrawXCaption(canvas, bevel, "value");
   canvas.TextOut(bevel.Left + 5, bevel.Top + 1, "number of observations");
@@ -50,49 +50,49 @@ void PaintFrequencyDistribution(TCanvas& canvas, const TFrequencyDistribution& h
   const double xHigh = k;
   const double gridX = GridSpacing(-divisions, xHigh);
   const double gridY = GridSpacing(-10, countHigh - countLow);
-  const TLabelText countLabel = IntegerPartLabel;
+  const LabelText countLabel = IntegerPartLabel;
 
   canvas.SetFont(MeasuringFont());
   const int margin =
-      WidestLabel(canvas, {countLow, countHigh, gridY, 1e-5, TQuotientRule::Signed}, countLabel) +
+      WidestLabel(canvas, {countLow, countHigh, gridY, 1e-5, QuotientRule::Signed}, countLabel) +
       10;
-  const TRect plot = PlotAreaInBevel(bevel, margin);
-  const TPlotMapping mapping = MapPlotArea(plot, 0, countLow, xHigh, countHigh);
+  const Rect plot = PlotAreaInBevel(bevel, margin);
+  const PlotMapping mapping = MapPlotArea(plot, 0, countLow, xHigh, countHigh);
   FillPlotArea(canvas, plot);
-  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetBrush(Brush{kWindowColour});
   canvas.SetFont(LabelFont());
 
-  DrawXGrid(canvas, mapping, {0, xHigh, gridX, 1e-4, TQuotientRule::Absolute}, countLow,
+  DrawXGrid(canvas, mapping, {0, xHigh, gridX, 1e-4, QuotientRule::Absolute}, countLow,
             countHigh,
             {{[&](double v) { return FormatGeneral(SectionLabel(histogram, v)); }, 14}});
   const double zeroSection = ZeroLineSection(histogram);
   DrawZeroLine(canvas, mapping, zeroSection, countLow, countHigh);
-  DrawYGrid(canvas, mapping, {countLow, countHigh, gridY, 1e-4, TQuotientRule::Signed}, 0, xHigh,
+  DrawYGrid(canvas, mapping, {countLow, countHigh, gridY, 1e-4, QuotientRule::Signed}, 0, xHigh,
             countLabel, 3);
 
   const int bottom = ToPixel(MapY(mapping, countLow));
-  const bool bars = view.Type != THistogramType::Line;
+  const bool bars = view.Type != HistogramType::Line;
   if (bars) {
     for (int j = 0; j <= k; ++j) {
       const double left = j == 0 ? 0.0 : j - 0.5;
       const double right = j == k ? static_cast<double>(k) : j + 0.5;
-      canvas.SetBrush(TBrush{kBarFill});
-      canvas.SetPen(TPen{j == 0 || j == k ? kOuterBarFrame : kInnerBarFrame});
-      canvas.Rectangle(TRect{ToPixel(MapX(mapping, left)),
+      canvas.SetBrush(Brush{kBarFill});
+      canvas.SetPen(Pen{j == 0 || j == k ? kOuterBarFrame : kInnerBarFrame});
+      canvas.Rectangle(Rect{ToPixel(MapX(mapping, left)),
                              ToPixel(MapY(mapping, histogram.Counts[j])),
                              ToPixel(MapX(mapping, right)), bottom});
       if (view.Dots) {
-        canvas.SetBrush(TBrush{kRed});
-        canvas.SetPen(TPen{kBarDotOutline});
+        canvas.SetBrush(Brush{kRed});
+        canvas.SetPen(Pen{kBarDotOutline});
         DrawDot(canvas, ToPixel(MapX(mapping, j)), ToPixel(MapY(mapping, histogram.Counts[j])),
                 1);
       }
     }
   }
-  if (view.Type != THistogramType::Bar) {
-    canvas.SetPen(TPen{kBlack});
-    if (!bars || !view.Dots) canvas.SetBrush(TBrush{kWindowColour});
-    TPolyline line(canvas);
+  if (view.Type != HistogramType::Bar) {
+    canvas.SetPen(Pen{kBlack});
+    if (!bars || !view.Dots) canvas.SetBrush(Brush{kWindowColour});
+    LineTracer line(canvas);
     for (int j = 0; j <= k; ++j) {
       line.To(ToPixel(MapX(mapping, j)), ToPixel(MapY(mapping, histogram.Counts[j])));
     }

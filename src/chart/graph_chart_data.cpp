@@ -4,16 +4,16 @@
 
 namespace krv {
 
-TGraphChart BuildQuotesGraph(const std::string& title, std::span<const double> quotes) {
-  TGraphChart chart;
+GraphChart BuildQuotesGraph(const std::string& title, std::span<const double> quotes) {
+  GraphChart chart;
   chart.Title = title;
   chart.XCaption = "n";
   chart.Series.emplace_back(quotes.begin(), quotes.end());
   return chart;
 }
 
-TGraphChart BuildReturnsGraph(const std::string& title, std::span<const double> quotes) {
-  TGraphChart chart;
+GraphChart BuildReturnsGraph(const std::string& title, std::span<const double> quotes) {
+  GraphChart chart;
   chart.Title = "Returns of " + title;
   chart.XCaption = "n";
   chart.Series.push_back(LogReturnSeries(quotes));

@@ -9,11 +9,11 @@ namespace krv {
 
 // The graph of a data set's quotes as the main window opens it: the title, x caption "n", an empty
 // y caption, one series of the quotes, x step 1 from 0, grid requests -10 and -10, no logarithms.
-TGraphChart BuildQuotesGraph(const std::string& title, std::span<const double> quotes);
+GraphChart BuildQuotesGraph(const std::string& title, std::span<const double> quotes);
 
 // The graph of a data set's returns: the title "Returns of " + title and one series of as many
 // points as quotes, LogReturnSeries: 0, then the natural logarithm of each quote over the one
 // before.
-TGraphChart BuildReturnsGraph(const std::string& title, std::span<const double> quotes);
+GraphChart BuildReturnsGraph(const std::string& title, std::span<const double> quotes);
 
 }  // namespace krv

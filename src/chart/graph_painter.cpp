@@ -13,42 +13,42 @@
 namespace krv {
 namespace {
 
-constexpr TColour kSeriesColours[10] = {Rgb(0x336677), Rgb(0x0000FF), Rgb(0x008000),
+constexpr RgbColour kSeriesColours[10] = {Rgb(0x336677), Rgb(0x0000FF), Rgb(0x008000),
                                         Rgb(0x00FFFF), Rgb(0x800080), Rgb(0x808000),
                                         Rgb(0x808080), Rgb(0x00FF00), Rgb(0xFFFF00),
                                         Rgb(0x800000)};
 
-double XOfPoint(const TGraphChart& chart, std::size_t j) {
+double XOfPoint(const GraphChart& chart, std::size_t j) {
   const double x = chart.XStart + static_cast<double>(j) * chart.XStep;
   return chart.LogX ? std::log10(x) : x;
 }
 
 }  // namespace
 
-TColour GraphSeriesColour(int series) { return kSeriesColours[std::clamp(series, 0, 9)]; }
+RgbColour GraphSeriesColour(int series) { return kSeriesColours[std::clamp(series, 0, 9)]; }
 
-TRect GraphPlotShape(int outerWidth, int outerHeight) {
+Rect GraphPlotShape(int outerWidth, int outerHeight) {
   const int width = std::max(outerWidth - 106, 200);
   const int height = std::max(outerHeight - 96, 100);
-  return TRect{88, 28, 88 + width, 28 + height};
+  return Rect{88, 28, 88 + width, 28 + height};
 }
 
-TGraphSpacings PaintGraph(TCanvas& canvas, const TGraphChart& chart, const TRect& shape) {
+GraphSpacings PaintGraph(Canvas& canvas, const GraphChart& chart, const Rect& shape) {
   const int centre = shape.Left + shape.Width() / 2;
-  canvas.SetBrush(TBrush{kWindowColour, TBrushStyle::Solid});
-  canvas.SetFont(TFont{"Arial", 12, kBlack, true, false});
+  canvas.SetBrush(Brush{kWindowColour, BrushStyle::Solid});
+  canvas.SetFont(Font{"Arial", 12, kBlack, true, false});
   TextCentred(canvas, centre, 4, chart.Title);
-  canvas.SetFont(TFont{"Arial", 10, kCaptionColour, true, false});
+  canvas.SetFont(Font{"Arial", 10, kCaptionColour, true, false});
   TextCentred(canvas, centre, shape.Bottom + 20,
               chart.LogX ? "log(" + chart.XCaption + ")" : chart.XCaption);
   const std::string yCaption = chart.LogY ? "log(" + chart.YCaption + ")" : chart.YCaption;
-  canvas.TextOut(shape.Left - 15 - canvas.TextExtent(yCaption).Width, 9, yCaption);
-  TFont font = canvas.Font();
+  canvas.TextOut(shape.Left - 15 - canvas.MeasureText(yCaption).Width, 9, yCaption);
+  Font font = canvas.CurrentFont();
   font.Bold = false;
   canvas.SetFont(font);
 
   std::size_t pointCount = 0;
-  TFiniteRange yRange;
+  FiniteRange yRange;
   for (const std::vector<double>& series : chart.Series) {
     pointCount = std::max(pointCount, series.size());
     for (const double v : series) yRange.Take(v);
@@ -62,31 +62,31 @@ TGraphSpacings PaintGraph(TCanvas& canvas, const TGraphChart& chart, const TRect
   }
   if (!std::isfinite(xLow)) xLow = 0;
   if (!std::isfinite(xHigh)) xHigh = xLow;
-  const TGraphSpacings spacings{GridSpacing(chart.GridX, xHigh - xLow),
+  const GraphSpacings spacings{GridSpacing(chart.GridX, xHigh - xLow),
                                 GridSpacing(chart.GridY, yHigh - yLow)};
 
-  const TRect plot{shape.Left, shape.Top, shape.Right - 1, shape.Bottom - 1};
-  const TPlotMapping mapping = MapPlotArea(plot, xLow, yLow, xHigh, yHigh);
+  const Rect plot{shape.Left, shape.Top, shape.Right - 1, shape.Bottom - 1};
+  const PlotMapping mapping = MapPlotArea(plot, xLow, yLow, xHigh, yHigh);
   FillPlotArea(canvas, plot);
-  canvas.SetBrush(TBrush{kWindowColour, TBrushStyle::Solid});
+  canvas.SetBrush(Brush{kWindowColour, BrushStyle::Solid});
   canvas.SetFont(LabelFont());
-  canvas.SetPen(TPen{kGridColour});
+  canvas.SetPen(Pen{kGridColour});
 
-  DrawXGrid(canvas, mapping, {xLow, xHigh, spacings.GridX, 1e-4, TQuotientRule::Absolute}, yLow,
+  DrawXGrid(canvas, mapping, {xLow, xHigh, spacings.GridX, 1e-4, QuotientRule::Absolute}, yLow,
             yHigh, {{IntegerPartLabel, 6}});
   // Horizontal lines only while the sweep step is above 1e-10 of the minimum's magnitude.
   const double yStep = 1e-4 * (yHigh - yLow);
   if (std::log10(std::fabs(yStep)) + 10 > std::log10(std::fabs(yLow))) {
-    DrawYGrid(canvas, mapping, {yLow, yHigh, spacings.GridY, 1e-4, TQuotientRule::Signed}, xLow,
+    DrawYGrid(canvas, mapping, {yLow, yHigh, spacings.GridY, 1e-4, QuotientRule::Signed}, xLow,
               xHigh, HundredthsLabel, 15);
   }
 
   // Each unbroken piece of a series goes to the canvas as one polyline, so a long series costs
   // one drawing call instead of one per segment.
-  std::vector<TPoint> piece;
+  std::vector<Point> piece;
   piece.reserve(chart.Series.empty() ? 0 : chart.Series[0].size());
   for (std::size_t s = 0; s < chart.Series.size(); ++s) {
-    canvas.SetPen(TPen{GraphSeriesColour(static_cast<int>(s))});
+    canvas.SetPen(Pen{GraphSeriesColour(static_cast<int>(s))});
     piece.clear();
     for (std::size_t j = 0; j < chart.Series[s].size(); ++j) {
       const double x = XOfPoint(chart, j);
@@ -96,7 +96,7 @@ TGraphSpacings PaintGraph(TCanvas& canvas, const TGraphChart& chart, const TRect
         piece.clear();
         continue;
       }
-      piece.push_back(TPoint{MapXToPixel(mapping, x), MapYToPixel(mapping, v)});
+      piece.push_back(Point{MapXToPixel(mapping, x), MapYToPixel(mapping, v)});
     }
     canvas.Polyline(piece);
   }

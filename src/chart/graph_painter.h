@@ -9,7 +9,7 @@ namespace krv {
 
 // What the graph window draws: one to three series of y values against an evenly spaced x
 // axis, x of point j being XStart + j * XStep.
-struct TGraphChart {
+struct GraphChart {
   std::string Title;
   std::string XCaption;
   std::string YCaption;
@@ -24,7 +24,7 @@ struct TGraphChart {
 
 // The line colour of series i: dark grey-blue, blue, green, aqua, purple, olive, grey, lime,
 // yellow, maroon.
-TColour GraphSeriesColour(int series);
+RgbColour GraphSeriesColour(int series);
 
 // The outer size of a new graph window, and the client size its chart images are drawn at: the
 // outer size less a 4-pixel sizeable border on each side and a 19-pixel caption bar.
@@ -35,11 +35,11 @@ inline constexpr int kGraphClientHeight = kGraphOuterHeight - 27;
 
 // The plot area for a window of the given outer size: left 88, top 28, width = outer width -
 // 106 but at least 200, height = outer height - 96 but at least 100 (right and bottom exclusive).
-TRect GraphPlotShape(int outerWidth, int outerHeight);
+Rect GraphPlotShape(int outerWidth, int outerHeight);
 
 // The grid spacings a paint found for the requests; the window keeps them as its requests so
 // later paints keep the spacing of the first.
-struct TGraphSpacings {
+struct GraphSpacings {
   double GridX = 0;
   double GridY = 0;
 };
@@ -48,6 +48,6 @@ struct TGraphSpacings {
 // labels (x: integer part, y: cut to two decimals), the series as polylines. Values that are not
 // finite are left out of the ranges and break the series' lines; an empty y range is drawn as
 // -0.1 .. 0.1.
-TGraphSpacings PaintGraph(TCanvas& canvas, const TGraphChart& chart, const TRect& shape);
+GraphSpacings PaintGraph(Canvas& canvas, const GraphChart& chart, const Rect& shape);
 
 }  // namespace krv

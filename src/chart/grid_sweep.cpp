@@ -15,7 +15,7 @@ double GridSpacing(double request, double range) {
   return std::isfinite(spacing) && spacing > 0 ? spacing : 0;
 }
 
-std::vector<double> GridLineValues(const TGridSweep& sweep) {
+std::vector<double> GridLineValues(const GridSweep& sweep) {
   std::vector<double> lines;
   const double spacing = sweep.Spacing;
   const double step = (sweep.High - sweep.Low) * sweep.StepFraction;
@@ -29,7 +29,7 @@ std::vector<double> GridLineValues(const TGridSweep& sweep) {
   const long long maxSteps = static_cast<long long>(std::min(nominalSteps, 1e8)) * 2 + 16;
   double v = sweep.Low;
   for (long long i = 0; v <= sweep.High && i <= maxSteps; ++i) {
-    const double numerator = sweep.Rule == TQuotientRule::Absolute ? std::fabs(v) : v;
+    const double numerator = sweep.Rule == QuotientRule::Absolute ? std::fabs(v) : v;
     const double quotient = std::trunc(numerator / spacing);
     if (std::fabs(v - quotient * spacing) < step) lines.push_back(v);
     const double next = v + step;
@@ -51,13 +51,13 @@ std::string HundredthsLabel(double v) {
 
 std::string PowerOfTenLabel(double v) { return IntegerPartLabel(std::floor(std::pow(10.0, v))); }
 
-TLabelText DecimalsLabel(int decimals) {
+LabelText DecimalsLabel(int decimals) {
   return [decimals](double v) { return FormatGeneral(TruncateToDecimals(v, decimals)); };
 }
 
-void DrawXGrid(TCanvas& canvas, const TPlotMapping& mapping, const TGridSweep& sweep, double yLow,
+void DrawXGrid(Canvas& canvas, const PlotMapping& mapping, const GridSweep& sweep, double yLow,
                double yHigh, const std::vector<TXLabelRow>& rows) {
-  std::vector<TLabelRow> placed(rows.size());
+  std::vector<LabelRow> placed(rows.size());
   const int bottom = ToPixel(MapY(mapping, yLow));
   const int top = ToPixel(MapY(mapping, yHigh));
   for (const double v : GridLineValues(sweep)) {
@@ -67,7 +67,7 @@ void DrawXGrid(TCanvas& canvas, const TPlotMapping& mapping, const TGridSweep& s
     canvas.LineTo(ToPixel(x), top);
     for (std::size_t r = 0; r < rows.size(); ++r) {
       const std::string text = rows[r].Text(v);
-      const int halfWidth = canvas.TextExtent(text).Width / 2;
+      const int halfWidth = canvas.MeasureText(text).Width / 2;
       const int left = ToPixel(x - halfWidth);
       if (!placed[r].Fits(left)) continue;
       canvas.TextOut(left, ToPixel(MapY(mapping, yLow) + rows[r].OffsetBelow), text);
@@ -76,8 +76,8 @@ void DrawXGrid(TCanvas& canvas, const TPlotMapping& mapping, const TGridSweep& s
   }
 }
 
-void DrawYGrid(TCanvas& canvas, const TPlotMapping& mapping, const TGridSweep& sweep, double xLow,
-               double xHigh, const TLabelText& text, int gapLeft) {
+void DrawYGrid(Canvas& canvas, const PlotMapping& mapping, const GridSweep& sweep, double xLow,
+               double xHigh, const LabelText& text, int gapLeft) {
   const int left = ToPixel(MapX(mapping, xLow));
   const int right = ToPixel(MapX(mapping, xHigh));
   for (const double v : GridLineValues(sweep)) {
@@ -87,16 +87,16 @@ void DrawYGrid(TCanvas& canvas, const TPlotMapping& mapping, const TGridSweep& s
     canvas.LineTo(right, ToPixel(y));
     if (!text) continue;
     const std::string label = text(v);
-    const TTextExtent extent = canvas.TextExtent(label);
+    const TextExtent extent = canvas.MeasureText(label);
     canvas.TextOut(ToPixel(MapX(mapping, xLow) - gapLeft - extent.Width),
                    ToPixel(y - extent.Height / 2), label);
   }
 }
 
-int WidestLabel(TCanvas& canvas, const TGridSweep& sweep, const TLabelText& text) {
+int WidestLabel(Canvas& canvas, const GridSweep& sweep, const LabelText& text) {
   int widest = 0;
   for (const double v : GridLineValues(sweep)) {
-    widest = std::max(widest, canvas.TextExtent(text(v)).Width);
+    widest = std::max(widest, canvas.MeasureText(text(v)).Width);
   }
   return widest;
 }

@@ -16,16 +16,16 @@ double GridSpacing(double request, double range);
 
 // How a sweep value v is tested against the multiples of the spacing g: the quotient q is v / g,
 // or |v| / g, truncated toward zero, and v carries a line when |v - q * g| is below the step.
-enum class TQuotientRule { Signed, Absolute };
+enum class QuotientRule { Signed, Absolute };
 
 // One axis swept for grid lines: the sweep value starts at Low and grows by StepFraction times
 // the range, accumulated in floating point, while it does not exceed High.
-struct TGridSweep {
+struct GridSweep {
   double Low = 0;
   double High = 0;
   double Spacing = 0;
   double StepFraction = 1e-4;
-  TQuotientRule Rule = TQuotientRule::Signed;
+  QuotientRule Rule = QuotientRule::Signed;
 };
 
 // The sweep values at which grid lines fall, in sweep order. Each label shows its sweep value,
@@ -33,10 +33,10 @@ struct TGridSweep {
 // it always gave; but it stops once the value no longer grows (a step lost in rounding next to
 // large values) and after twice the nominal number of steps, so it always ends. Empty, reversed
 // or non-finite ranges and spacings give no lines.
-std::vector<double> GridLineValues(const TGridSweep& sweep);
+std::vector<double> GridLineValues(const GridSweep& sweep);
 
 // The text of a tick label for the sweep value v.
-using TLabelText = std::function<std::string(double)>;
+using LabelText = std::function<std::string(double)>;
 
 // The integer part of v in decimal ("-0" never appears).
 std::string IntegerPartLabel(double v);
@@ -46,12 +46,12 @@ std::string HundredthsLabel(double v);
 std::string PowerOfTenLabel(double v);
 // TruncateToDecimals(v, decimals) in the general number format: the y labels of the analysis
 // windows, cut to the decimals LabelDecimals gives for the axis.
-TLabelText DecimalsLabel(int decimals);
+LabelText DecimalsLabel(int decimals);
 
 // Placement of x labels along one row below the plot: a label is drawn only when its left end
 // lies more than 4 pixels right of the right end of the last label drawn (0 at the start of each
 // paint); a skipped label does not move that end, and its grid line is drawn all the same.
-class TLabelRow {
+class LabelRow {
  public:
   bool Fits(int left) const { return left > lastRight_ + 4; }
   void Place(int right) { lastRight_ = right; }
@@ -62,22 +62,22 @@ class TLabelRow {
 
 // One row of x labels: the text of each and the distance of its top below the plot's bottom.
 struct TXLabelRow {
-  TLabelText Text;
+  LabelText Text;
   int OffsetBelow = 6;
 };
 
 // Vertical silver grid lines at the sweep's values, from yLow up to yHigh, each followed by its
 // labels (the canvas's current font and brush), centred on the line at
 // MapY(yLow) + OffsetBelow, under the overlap rule, row by row.
-void DrawXGrid(TCanvas& canvas, const TPlotMapping& mapping, const TGridSweep& sweep, double yLow,
+void DrawXGrid(Canvas& canvas, const PlotMapping& mapping, const GridSweep& sweep, double yLow,
                double yHigh, const std::vector<TXLabelRow>& rows);
 
 // Horizontal silver grid lines at the sweep's values, from xLow to xHigh, each followed by its
 // label when `text` is set: right end `gapLeft` pixels left of MapX(xLow), middle on the line.
-void DrawYGrid(TCanvas& canvas, const TPlotMapping& mapping, const TGridSweep& sweep, double xLow,
-               double xHigh, const TLabelText& text, int gapLeft);
+void DrawYGrid(Canvas& canvas, const PlotMapping& mapping, const GridSweep& sweep, double xLow,
+               double xHigh, const LabelText& text, int gapLeft);
 
 // The widest of the labels of the sweep's lines in the canvas's current font (0 without lines).
-int WidestLabel(TCanvas& canvas, const TGridSweep& sweep, const TLabelText& text);
+int WidestLabel(Canvas& canvas, const GridSweep& sweep, const LabelText& text);
 
 }  // namespace krv

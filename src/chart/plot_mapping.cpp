@@ -17,14 +17,14 @@ double WidenedEnd(double value) {
   return value + std::fabs(value) * 1e-9;
 }
 
-struct TAxisCoefficients {
+struct AxisCoefficients {
   double scale, offset, invScale, invOffset;
 };
 
 // data = scale * pixel + offset, with dataAtNear at pixelNear and dataAtFar at pixelFar. The
 // span is formed in extended precision so that ranges near the limits of double do not
 // overflow to infinity.
-TAxisCoefficients AxisCoefficients(double pixelNear, double pixelFar, double dataAtNear,
+AxisCoefficients ComputeAxisCoefficients(double pixelNear, double pixelFar, double dataAtNear,
                                    double dataAtFar, bool retry = true) {
   const long double dataSpan = static_cast<long double>(dataAtFar) - dataAtNear;
   const long double pixelSpan = static_cast<long double>(pixelFar) - pixelNear;
@@ -32,7 +32,7 @@ TAxisCoefficients AxisCoefficients(double pixelNear, double pixelFar, double dat
   const long double offset = dataAtNear - scale * pixelNear;
   const long double invScale = pixelSpan / dataSpan;
   const long double invOffset = pixelNear - invScale * dataAtNear;
-  const TAxisCoefficients result{static_cast<double>(scale), static_cast<double>(offset),
+  const AxisCoefficients result{static_cast<double>(scale), static_cast<double>(offset),
                                  static_cast<double>(invScale), static_cast<double>(invOffset)};
   if (std::isfinite(result.scale) && std::isfinite(result.offset) &&
       std::isfinite(result.invScale) && std::isfinite(result.invOffset)) {
@@ -41,7 +41,7 @@ TAxisCoefficients AxisCoefficients(double pixelNear, double pixelFar, double dat
   // A data span too small for its pixels (or too large for double): map as if it were empty.
   const double widening = std::fmax(1.0, std::fabs(dataAtNear) * 1e-9);
   if (retry) {
-    return AxisCoefficients(pixelNear, pixelFar, dataAtNear,
+    return ComputeAxisCoefficients(pixelNear, pixelFar, dataAtNear,
                             dataAtNear > 0 ? dataAtNear - widening : dataAtNear + widening,
                             false);
   }
@@ -86,9 +86,9 @@ double MapAxis(double value, double low, double high, double invScale, double in
 
 }  // namespace
 
-TPlotMapping InitMapping(double left, double top, double right, double bottom, double xMin,
+PlotMapping InitMapping(double left, double top, double right, double bottom, double xMin,
                          double yMin, double xMax, double yMax) {
-  TPlotMapping mapping;
+  PlotMapping mapping;
   mapping.XMin = FiniteOr(xMin, 0.0);
   mapping.XMax = FiniteOr(xMax, 1.0);
   mapping.YMin = FiniteOr(yMin, 0.0);
@@ -103,13 +103,13 @@ TPlotMapping InitMapping(double left, double top, double right, double bottom, d
   const double yAtBottom = mapping.YMin == mapping.YMax ? WidenedEnd(mapping.YMin) : mapping.YMin;
   if (top == bottom) bottom = top + 1;
 
-  const TAxisCoefficients x = AxisCoefficients(left, right, mapping.XMin, xAtRight);
+  const AxisCoefficients x = ComputeAxisCoefficients(left, right, mapping.XMin, xAtRight);
   mapping.XScale = x.scale;
   mapping.XOffset = x.offset;
   mapping.XInvScale = x.invScale;
   mapping.XInvOffset = x.invOffset;
   mapping.XPixelAtMin = left;
-  const TAxisCoefficients y = AxisCoefficients(bottom, top, yAtBottom, mapping.YMax);
+  const AxisCoefficients y = ComputeAxisCoefficients(bottom, top, yAtBottom, mapping.YMax);
   mapping.YScale = y.scale;
   mapping.YOffset = y.offset;
   mapping.YInvScale = y.invScale;
@@ -120,12 +120,12 @@ TPlotMapping InitMapping(double left, double top, double right, double bottom, d
 
 // Evaluated in extended precision, as the product and the offset may be large and nearly
 // cancel when the range is narrow next to its values.
-double MapX(const TPlotMapping& mapping, double x) {
+double MapX(const PlotMapping& mapping, double x) {
   return MapAxis(x, mapping.XMin, mapping.XMax, mapping.XInvScale, mapping.XInvOffset,
                  mapping.XPixelAtMin);
 }
 
-double MapY(const TPlotMapping& mapping, double y) {
+double MapY(const PlotMapping& mapping, double y) {
   return MapAxis(y, mapping.YMin, mapping.YMax, mapping.YInvScale, mapping.YInvOffset,
                  mapping.YPixelAtMin);
 }
@@ -157,7 +157,7 @@ bool FastPixel(double value, double low, double high, double invScale, double in
 
 }  // namespace
 
-int MapXToPixel(const TPlotMapping& mapping, double x) {
+int MapXToPixel(const PlotMapping& mapping, double x) {
   int pixel;
   if (FastPixel(x, mapping.XMin, mapping.XMax, mapping.XInvScale, mapping.XInvOffset, pixel)) {
     return pixel;
@@ -165,7 +165,7 @@ int MapXToPixel(const TPlotMapping& mapping, double x) {
   return ToPixel(MapX(mapping, x));
 }
 
-int MapYToPixel(const TPlotMapping& mapping, double y) {
+int MapYToPixel(const PlotMapping& mapping, double y) {
   int pixel;
   if (FastPixel(y, mapping.YMin, mapping.YMax, mapping.YInvScale, mapping.YInvOffset, pixel)) {
     return pixel;

@@ -5,7 +5,7 @@ namespace krv {
 // The linear mapping between a chart's data ranges and its pixel rectangle. The data x range
 // runs from the left pixel to the right one, the data y range from the bottom pixel (YMin) up to
 // the top pixel (YMax), so YScale and YInvScale are negative. Rebuilt at every paint.
-struct TPlotMapping {
+struct PlotMapping {
   double XScale = 1, XOffset = 0;        // data x = XScale * pixel x + XOffset
   double YScale = 1, YOffset = 0;        // data y = YScale * pixel y + YOffset
   double XInvScale = 1, XInvOffset = 0;  // pixel x = XInvScale * data x + XInvOffset
@@ -23,15 +23,15 @@ struct TPlotMapping {
 // one further. XInvScale and YInvScale are the pixels per data unit.
 // A bound that is not finite is read as 0 (minimum) or 1 (maximum), and a widening by 1 that a
 // huge value swallows widens by a relative amount instead, so that every coefficient is finite.
-TPlotMapping InitMapping(double left, double top, double right, double bottom, double xMin,
+PlotMapping InitMapping(double left, double top, double right, double bottom, double xMin,
                          double yMin, double xMax, double yMax);
 
 // The pixel x of data x, clamped into [XMin, XMax] first; not-a-number gives the XMin pixel.
 // When the offset is too large to hold a pixel's fraction (a range narrow next to its values),
 // the same line is evaluated from the pixel of XMin instead; likewise for MapY.
-double MapX(const TPlotMapping& mapping, double x);
+double MapX(const PlotMapping& mapping, double x);
 // The pixel y of data y, clamped into [YMin, YMax] first; not-a-number gives the YMin pixel.
-double MapY(const TPlotMapping& mapping, double y);
+double MapY(const PlotMapping& mapping, double y);
 
 // A pixel position as an integer, truncated toward zero. Positions far outside any screen are
 // held at +-1e6 and not-a-number gives 0, so no conversion can overflow.
@@ -40,7 +40,7 @@ int ToPixel(double position);
 // ToPixel(MapX(mapping, x)) and ToPixel(MapY(mapping, y)), the same integers, computed in double
 // precision where the position lies clearly between two pixels and the extended-precision way
 // otherwise: for drawing long series.
-int MapXToPixel(const TPlotMapping& mapping, double x);
-int MapYToPixel(const TPlotMapping& mapping, double y);
+int MapXToPixel(const PlotMapping& mapping, double x);
+int MapYToPixel(const PlotMapping& mapping, double y);
 
 }  // namespace krv

@@ -12,15 +12,15 @@ namespace krv {
 // "Line fitting" weight, see SmoothPixelLine) in LineColour, and/or a circle of DotRadius
 // around each point, outlined in black and filled with the window's face colour, each drawn
 // right after the line segment that reaches its point. Points that are not finite are left out.
-struct TPointSeriesStyle {
+struct PointSeriesStyle {
   bool Line = true;
   bool Dots = false;
-  TColour LineColour;
+  RgbColour LineColour;
   int DotRadius = 1;
   double SmoothingWeight = 0;
 };
 
-void DrawPointSeries(TCanvas& canvas, const TPlotMapping& mapping,
-                     std::span<const TChartPoint> points, const TPointSeriesStyle& style);
+void DrawPointSeries(Canvas& canvas, const PlotMapping& mapping,
+                     std::span<const ChartPoint> points, const PointSeriesStyle& style);
 
 }  // namespace krv

@@ -2,8 +2,8 @@
 
 namespace krv {
 
-std::vector<TPoint> ThinPolyline(std::span<const TPoint> points) {
-  std::vector<TPoint> thinned;
+std::vector<Point> ThinPolyline(std::span<const Point> points) {
+  std::vector<Point> thinned;
   thinned.reserve(std::min<std::size_t>(points.size(), 4096));
   std::size_t start = 0;
   while (start < points.size()) {

@@ -13,6 +13,6 @@ namespace krv {
 // pixel column, the segments are vertical and cover the column from the run's lowest to its
 // highest point, so the run is replaced by its first point, its extremes and its last point.
 // A long series drawn on a few hundred columns shrinks to about four points per column.
-std::vector<TPoint> ThinPolyline(std::span<const TPoint> points);
+std::vector<Point> ThinPolyline(std::span<const Point> points);
 
 }  // namespace krv

@@ -12,41 +12,41 @@ namespace {
 // log10 |v|, or 0 for v = 0: how the R/S charts take logarithms of table values.
 double Lg(double value) { return value != 0 ? std::log10(std::fabs(value)) : 0.0; }
 
-double ReferenceValue(const TRsResults& r, int n, TRsChartMode mode) {
-  if (mode == TRsChartMode::VAnalysis) return r.ERS[n] / std::sqrt(static_cast<double>(n));
+double ReferenceValue(const RsResults& r, int n, RsChartMode mode) {
+  if (mode == RsChartMode::VAnalysis) return r.ERS[n] / std::sqrt(static_cast<double>(n));
   return Lg(r.ERS[n]);
 }
 
-double MainValue(const TRsResults& r, int n, TRsChartMode mode) {
+double MainValue(const RsResults& r, int n, RsChartMode mode) {
   switch (mode) {
-    case TRsChartMode::LogRatio: return Lg(r.RATIO[n]);
-    case TRsChartMode::VAnalysis: return std::fabs(r.V[n]);
+    case RsChartMode::LogRatio: return Lg(r.RATIO[n]);
+    case RsChartMode::VAnalysis: return std::fabs(r.V[n]);
     default: return Lg(r.RS[n]);
   }
 }
 
 // The lengths both charts and both exports run over: c_0 .. floor(N/2).
-int FirstLength(const TRsResults& r) { return r.Candidates.front(); }
-int LastLength(const TRsResults& r) { return r.AnalysedLength / 2; }
-bool IsValid(const TRsResults& r, int n) { return r.RS[n] >= 0; }
+int FirstLength(const RsResults& r) { return r.Candidates.front(); }
+int LastLength(const RsResults& r) { return r.AnalysedLength / 2; }
+bool IsValid(const RsResults& r, int n) { return r.RS[n] >= 0; }
 
-double XMaximum(const TRsResults& r) { return std::log10(r.AnalysedLength * 0.5); }
+double XMaximum(const RsResults& r) { return std::log10(r.AnalysedLength * 0.5); }
 
 }  // namespace
 
-TRsGridScrollBar RsGridScrollBar(int analysedLength) {
-  TRsGridScrollBar bar;
+RsGridScrollBar RsGridScrollBarFor(int analysedLength) {
+  RsGridScrollBar bar;
   bar.Maximum = LogGridMaximum(analysedLength, bar.Minimum);
   bar.Position = std::clamp(bar.Position, bar.Minimum, bar.Maximum);
   return bar;
 }
 
-TRsLogPlotData BuildRsLogPlot(const TRsResults& r, TRsChartMode mode) {
-  TRsLogPlotData chart;
+RsLogPlotData BuildRsLogPlot(const RsResults& r, RsChartMode mode) {
+  RsLogPlotData chart;
   chart.Mode = mode;
-  chart.DrawReference = mode != TRsChartMode::LogRatio;
-  chart.YTitle = mode == TRsChartMode::LogRs      ? "log(R/S)"
-                 : mode == TRsChartMode::LogRatio ? "log(R/S / E(R/S))"
+  chart.DrawReference = mode != RsChartMode::LogRatio;
+  chart.YTitle = mode == RsChartMode::LogRs      ? "log(R/S)"
+                 : mode == RsChartMode::LogRatio ? "log(R/S / E(R/S))"
                                                   : "V";
   if (!r.Calculated) return chart;
 
@@ -55,7 +55,7 @@ TRsLogPlotData BuildRsLogPlot(const TRsResults& r, TRsChartMode mode) {
   chart.XMax = XMaximum(r);
   chart.YMin = chart.YMax = MainValue(r, first, mode);
   for (int n = first; n <= LastLength(r); ++n) {
-    const TRsLengthPoint point{n, std::log10(static_cast<double>(n)), ReferenceValue(r, n, mode),
+    const RsLengthPoint point{n, std::log10(static_cast<double>(n)), ReferenceValue(r, n, mode),
                                MainValue(r, n, mode), IsValid(r, n)};
     chart.Lengths.push_back(point);
     if (chart.DrawReference) {
@@ -77,8 +77,8 @@ TRsLogPlotData BuildRsLogPlot(const TRsResults& r, TRsChartMode mode) {
   return chart;
 }
 
-TRsHPlotData BuildRsHPlot(const TRsResults& r) {
-  TRsHPlotData chart;
+RsHPlotData BuildRsHPlot(const RsResults& r) {
+  RsHPlotData chart;
   chart.Band = r.SqrtInverseLength();
   chart.YMin = -2 * chart.Band;
   chart.YMax = 2 * chart.Band;
@@ -97,18 +97,18 @@ TRsHPlotData BuildRsHPlot(const TRsResults& r) {
   return chart;
 }
 
-TExportFile BuildRsExport(const TRsResults& r, TRsChartMode mode) {
-  TExportFile file;
+ExportFile BuildRsExport(const RsResults& r, RsChartMode mode) {
+  ExportFile file;
   file.Name = "rs.prn";
   switch (mode) {
-    case TRsChartMode::LogRs: file.Header = "log10(n)  log10(E(R/S))  log10(R/S)"; break;
-    case TRsChartMode::LogRatio: file.Header = "log10(n)  log10(R/S)-log10(E(R/S))"; break;
-    case TRsChartMode::VAnalysis: file.Header = "log10(n)  E(R/S)/sqrt(n) V"; break;
+    case RsChartMode::LogRs: file.Header = "log10(n)  log10(E(R/S))  log10(R/S)"; break;
+    case RsChartMode::LogRatio: file.Header = "log10(n)  log10(R/S)-log10(E(R/S))"; break;
+    case RsChartMode::VAnalysis: file.Header = "log10(n)  E(R/S)/sqrt(n) V"; break;
   }
   if (!r.Calculated) return file;
   for (int n = FirstLength(r); n <= LastLength(r); ++n) {
     std::vector<double> row{std::log10(static_cast<double>(n))};
-    if (mode != TRsChartMode::LogRatio) row.push_back(ReferenceValue(r, n, mode));
+    if (mode != RsChartMode::LogRatio) row.push_back(ReferenceValue(r, n, mode));
     const double main = MainValue(r, n, mode);
     if (main != 0) row.push_back(main);
     file.Rows.push_back(std::move(row));
@@ -116,8 +116,8 @@ TExportFile BuildRsExport(const TRsResults& r, TRsChartMode mode) {
   return file;
 }
 
-TExportFile BuildHPlotExport(const TRsResults& r) {
-  TExportFile file{"h_plot.prn", "log10(n)  h_plot  lower_ci  upper_ci", {}};
+ExportFile BuildHPlotExport(const RsResults& r) {
+  ExportFile file{"h_plot.prn", "log10(n)  h_plot  lower_ci  upper_ci", {}};
   if (!r.Calculated) return file;
   const double band = r.SqrtInverseLength();
   const int first = FirstLength(r);

@@ -6,72 +6,72 @@
 namespace krv {
 namespace {
 
-constexpr TColour kLightRose = Rgb(0xFFEEEE);
-constexpr TColour kLightGreen = Rgb(0xEEFFEE);
+constexpr RgbColour kLightRose = Rgb(0xFFEEEE);
+constexpr RgbColour kLightGreen = Rgb(0xEEFFEE);
 
-void PaintLogPlot(TCanvas& canvas, const TRsLogPlotData& chart, double gridStep) {
-  const TRect& bevel = kRsLogPlotBevel;
-  const TRect plot = PlotAreaInBevel(bevel, 40);
-  const TPlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
+void PaintLogPlot(Canvas& canvas, const RsLogPlotData& chart, double gridStep) {
+  const Rect& bevel = kRsLogPlotBevel;
+  const Rect plot = PlotAreaInBevel(bevel, 40);
+  const PlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
   FillPlotArea(canvas, plot);
-  canvas.FrameRect(TRect{plot.Left, plot.Top, plot.Right + 1, plot.Bottom + 1});
+  canvas.FrameRect(Rect{plot.Left, plot.Top, plot.Right + 1, plot.Bottom + 1});
 
-  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetBrush(Brush{kWindowColour});
   canvas.SetFont(CaptionFont());
   DrawXCaption(canvas, bevel, chart.XTitle);
   canvas.TextOut(bevel.Left + 5, bevel.Top + 5, chart.YTitle);
   canvas.SetFont(LabelFont());
-  DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, gridStep, 1e-4, TQuotientRule::Absolute},
+  DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, gridStep, 1e-4, QuotientRule::Absolute},
             chart.YMin, chart.YMax, {{HundredthsLabel, 2}, {PowerOfTenLabel, 14}});
   DrawYGrid(canvas, mapping, {chart.YMin, chart.YMax, chart.YGridStep, 1e-4}, chart.XMin,
             chart.XMax, HundredthsLabel, 15);
 
   if (chart.DrawReference) {
-    canvas.SetPen(TPen{kRsReferenceColour});
-    TPolyline reference(canvas);
-    for (const TRsLengthPoint& point : chart.Lengths) {
+    canvas.SetPen(Pen{kRsReferenceColour});
+    LineTracer reference(canvas);
+    for (const RsLengthPoint& point : chart.Lengths) {
       reference.To(ToPixel(MapX(mapping, point.X)), ToPixel(MapY(mapping, point.A)));
     }
   }
-  canvas.SetBrush(TBrush{kWhite, TBrushStyle::Clear});
-  TPolyline main(canvas);
+  canvas.SetBrush(Brush{kWhite, BrushStyle::Clear});
+  LineTracer main(canvas);
   for (std::size_t i = 0; i < chart.Lengths.size(); ++i) {
-    const TRsLengthPoint& point = chart.Lengths[i];
+    const RsLengthPoint& point = chart.Lengths[i];
     if (i > 0 && !point.Valid) continue;
     const int x = ToPixel(MapX(mapping, point.X));
     const int y = ToPixel(MapY(mapping, point.B));
-    for (const TRsWorldPoint& boundary : chart.Boundaries) {
+    for (const RsWorldPoint& boundary : chart.Boundaries) {
       if (boundary.X != point.X) continue;
-      canvas.SetPen(TPen{kBlue});
+      canvas.SetPen(Pen{kBlue});
       DrawDot(canvas, x, y, 3);
     }
-    canvas.SetPen(TPen{kRsMainColour});
+    canvas.SetPen(Pen{kRsMainColour});
     main.To(x, y);
   }
-  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetBrush(Brush{kWindowColour});
 }
 
-void PaintHPlot(TCanvas& canvas, const TRsHPlotData& chart, double gridStep) {
-  const TRect& bevel = kRsHPlotBevel;
-  const TRect plot{bevel.Left + 40, bevel.Top + 4, bevel.Left + bevel.Width() - 21,
+void PaintHPlot(Canvas& canvas, const RsHPlotData& chart, double gridStep) {
+  const Rect& bevel = kRsHPlotBevel;
+  const Rect plot{bevel.Left + 40, bevel.Top + 4, bevel.Left + bevel.Width() - 21,
                    bevel.Top + bevel.Height() - 5};
-  const TPlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
-  canvas.SetBrush(TBrush{kLightRose});
-  canvas.FillRect(TRect{plot.Left, bevel.Top + 2, plot.Right + 1, bevel.Top + bevel.Height() - 2});
+  const PlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
+  canvas.SetBrush(Brush{kLightRose});
+  canvas.FillRect(Rect{plot.Left, bevel.Top + 2, plot.Right + 1, bevel.Top + bevel.Height() - 2});
 
   // The band, one pixel row at a time from the row of -u up to the row just below +u.
-  canvas.SetPen(TPen{kLightGreen});
+  canvas.SetPen(Pen{kLightGreen});
   const int bandTop = ToPixel(MapY(mapping, chart.Band));
   for (int row = ToPixel(MapY(mapping, -chart.Band)); row > bandTop; --row) {
     canvas.MoveTo(plot.Left, row);
     canvas.LineTo(plot.Right, row);
   }
-  DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, gridStep, 1e-4, TQuotientRule::Absolute},
+  DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, gridStep, 1e-4, QuotientRule::Absolute},
             chart.YMin, chart.YMax, {});
-  canvas.SetPen(TPen{kGridColour});
+  canvas.SetPen(Pen{kGridColour});
   DrawLevelLine(canvas, mapping, 0, chart.ZeroLineXStart, chart.ZeroLineXEnd);
 
-  canvas.SetPen(TPen{kRsDifferenceColour, 2});
+  canvas.SetPen(Pen{kRsDifferenceColour, 2});
   for (std::size_t i = 0; i < chart.Steps.size(); ++i) {
     const int x = ToPixel(MapX(mapping, chart.Steps[i].X));
     const int y = ToPixel(MapY(mapping, chart.Steps[i].Difference));
@@ -83,13 +83,13 @@ void PaintHPlot(TCanvas& canvas, const TRsHPlotData& chart, double gridStep) {
     canvas.LineTo(x, previousY);
     canvas.LineTo(x, y);
   }
-  canvas.SetPen(TPen{kBlack});
-  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetPen(Pen{kBlack});
+  canvas.SetBrush(Brush{kWindowColour});
 }
 
 }  // namespace
 
-void PaintRsCharts(TCanvas& canvas, const TRsLogPlotData& logPlot, const TRsHPlotData& hPlot,
+void PaintRsCharts(Canvas& canvas, const RsLogPlotData& logPlot, const RsHPlotData& hPlot,
                    double gridStep) {
   DrawBevel(canvas, kRsLogPlotBevel);
   DrawBevel(canvas, kRsHPlotBevel);

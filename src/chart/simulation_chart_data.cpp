@@ -10,9 +10,9 @@ namespace krv {
 
 namespace {
 
-TSimulationChartData BuildChart(const std::vector<long double>& series, bool failed, int rangeEnd,
-                                double gridX, const TRect& frame, TColour colour) {
-  TSimulationChartData chart;
+SimulationChartData BuildChart(const std::vector<long double>& series, bool failed, int rangeEnd,
+                                double gridX, const Rect& frame, RgbColour colour) {
+  SimulationChartData chart;
   chart.Frame = frame;
   chart.PlotArea = PlotAreaInBevel(frame, 40);
   chart.AxisCaptionTop = frame.Bottom - 17;
@@ -20,7 +20,7 @@ TSimulationChartData BuildChart(const std::vector<long double>& series, bool fai
   chart.GridXRequest = gridX;
   chart.XMin = 2;
   chart.XMax = std::max(2, rangeEnd);
-  TFiniteRange range;
+  FiniteRange range;
   for (int t = 2; t <= rangeEnd; ++t) {
     chart.Values.push_back(static_cast<double>(series[t]));
     range.Take(chart.Values.back());
@@ -36,9 +36,9 @@ TSimulationChartData BuildChart(const std::vector<long double>& series, bool fai
 
 }  // namespace
 
-TSimulationCharts BuildSimulationCharts(const TSimulatedSeries& series, int rangeEnd,
+SimulationCharts BuildSimulationCharts(const SimulatedSeries& series, int rangeEnd,
                                         double gridX) {
-  TSimulationCharts charts;
+  SimulationCharts charts;
   charts.Visible = series.Generated;
   if (!charts.Visible) return charts;
   const int shownEnd = std::min(rangeEnd, series.Length);
@@ -49,7 +49,7 @@ TSimulationCharts BuildSimulationCharts(const TSimulatedSeries& series, int rang
   return charts;
 }
 
-void TSimulationRangeBar::FitToLength(int length) {
+void SimulationRangeBar::FitToLength(int length) {
   Maximum = length;
   Position = std::min(Position, Maximum);
 }

@@ -11,11 +11,11 @@ namespace krv {
 // What the two charts of a simulation window draw: the returns Z[t] above and the quotes X[t]
 // below, for t = 2 .. R. Numbers only; a painter draws them inside the chart frame.
 
-struct TSimulationChartData {
-  TRect Frame;
+struct SimulationChartData {
+  Rect Frame;
   // The white plot area as inclusive pixel bounds: 40 pixels in from the frame's left edge, 20
   // from its top, 21 from its right and 41 from its bottom (PlotAreaInBevel with a margin of 40).
-  TRect PlotArea;
+  Rect PlotArea;
   // Values[i] is the series at t = FirstT + i; the curve is the polyline through them in order.
   int FirstT = 2;
   std::vector<double> Values;
@@ -35,7 +35,7 @@ struct TSimulationChartData {
   // "n" in bold 8-point Courier, centred on the frame, its top 17 pixels above the frame bottom.
   std::string AxisCaption = "n";
   int AxisCaptionTop = 0;
-  TColour Curve;
+  RgbColour Curve;
   // For a Failed series: the message in red 16-point Courier on white, its top left corner at
   // (MessageLeft, MessageTop).
   bool ShowMessage = false;
@@ -44,25 +44,25 @@ struct TSimulationChartData {
   int MessageTop = 0;
 };
 
-struct TSimulationCharts {
+struct SimulationCharts {
   bool Visible = false;  // nothing but frames and titles until the first generation
-  TSimulationChartData Returns;
-  TSimulationChartData Quotes;
+  SimulationChartData Returns;
+  SimulationChartData Quotes;
 };
 
 // The frames of the two charts in the simulation windows (left, top, width, height 192, 25, 561,
 // 208 and 192, 264, 561, 213).
-inline constexpr TRect kReturnsChartFrame{192, 25, 753, 233};
-inline constexpr TRect kQuotesChartFrame{192, 264, 753, 477};
+inline constexpr Rect kReturnsChartFrame{192, 25, 753, 233};
+inline constexpr Rect kQuotesChartFrame{192, 264, 753, 477};
 
 // The two charts of `series` for the range end R (clamped to 2 .. Length) and the "Grid x"
 // spacing. Not Visible when the series has never been generated.
-TSimulationCharts BuildSimulationCharts(const TSimulatedSeries& series, int rangeEnd,
+SimulationCharts BuildSimulationCharts(const SimulatedSeries& series, int rangeEnd,
                                         double gridX);
 
 // The "Range" scroll bar: R = Maximum + Minimum - Position, so moving the thumb to the right
 // shows a shorter stretch. It starts at 10 .. 1000, position 10 (R = 1000).
-struct TSimulationRangeBar {
+struct SimulationRangeBar {
   int Minimum = 10;
   int Maximum = 1000;
   int Position = 10;

@@ -10,42 +10,42 @@ namespace krv {
 namespace {
 
 // A title label with its subscript: the letter in a 19-pixel font, "t" in a 15-pixel one.
-void DrawTitle(TCanvas& canvas, const std::string& letter, int left, int top, int subscriptLeft,
+void DrawTitle(Canvas& canvas, const std::string& letter, int left, int top, int subscriptLeft,
                int subscriptTop) {
-  canvas.SetBrush(TBrush{kWindowColour});
-  canvas.SetFont(TFont{"MS Sans Serif", 14, kBlack, false, false});
+  canvas.SetBrush(Brush{kWindowColour});
+  canvas.SetFont(Font{"MS Sans Serif", 14, kBlack, false, false});
   canvas.TextOut(left, top, letter);
-  canvas.SetFont(TFont{"MS Sans Serif", 11, kBlack, false, false});
+  canvas.SetFont(Font{"MS Sans Serif", 11, kBlack, false, false});
   canvas.TextOut(subscriptLeft, subscriptTop, "t");
 }
 
-void PaintChart(TCanvas& canvas, const TSimulationChartData& chart) {
-  const TRect& plot = chart.PlotArea;
+void PaintChart(Canvas& canvas, const SimulationChartData& chart) {
+  const Rect& plot = chart.PlotArea;
   FillPlotArea(canvas, plot);
-  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetBrush(Brush{kWindowColour});
   canvas.SetFont(CaptionFont());
   TextCentred(canvas, chart.Frame.Left + chart.Frame.Width() / 2, chart.AxisCaptionTop,
               chart.AxisCaption);
 
   double yMin = chart.YMin, yMax = chart.YMax;
   if (!std::isfinite(yMin) || !std::isfinite(yMax)) {
-    TFiniteRange range;
+    FiniteRange range;
     for (const double v : chart.Values) range.Take(v);
     yMin = range.Low();
     yMax = range.High();
   }
-  const TPlotMapping mapping = MapPlotArea(plot, chart.XMin, yMin, chart.XMax, yMax);
+  const PlotMapping mapping = MapPlotArea(plot, chart.XMin, yMin, chart.XMax, yMax);
   canvas.SetFont(LabelFont());
   DrawXGrid(canvas, mapping,
             {chart.XMin, chart.XMax, GridSpacing(chart.GridXRequest, chart.XMax - chart.XMin),
-             1e-4, TQuotientRule::Absolute},
+             1e-4, QuotientRule::Absolute},
             yMin, yMax, {{IntegerPartLabel, chart.LabelOffset}});
   DrawYGrid(canvas, mapping,
             {yMin, yMax, GridSpacing(chart.GridYRequest, yMax - yMin), 1e-4}, chart.XMin,
             chart.XMax, nullptr, 0);
 
-  canvas.SetPen(TPen{chart.Curve});
-  TPolyline line(canvas);
+  canvas.SetPen(Pen{chart.Curve});
+  LineTracer line(canvas);
   for (std::size_t i = 0; i < chart.Values.size(); ++i) {
     const double v = chart.Values[i];
     if (!std::isfinite(v)) {
@@ -57,18 +57,18 @@ void PaintChart(TCanvas& canvas, const TSimulationChartData& chart) {
   }
 
   if (chart.ShowMessage) {
-    const TFont saved = canvas.Font();
-    canvas.SetFont(TFont{"Courier", 16, kRed, false, false});
-    canvas.SetBrush(TBrush{kWhite});
+    const Font saved = canvas.CurrentFont();
+    canvas.SetFont(Font{"Courier", 16, kRed, false, false});
+    canvas.SetBrush(Brush{kWhite});
     canvas.TextOut(chart.MessageLeft, chart.MessageTop, chart.Message);
     canvas.SetFont(saved);
-    canvas.SetBrush(TBrush{kWindowColour});
+    canvas.SetBrush(Brush{kWindowColour});
   }
 }
 
 }  // namespace
 
-void PaintSimulationCharts(TCanvas& canvas, const TSimulationCharts& charts) {
+void PaintSimulationCharts(Canvas& canvas, const SimulationCharts& charts) {
   DrawBevel(canvas, kReturnsChartFrame);
   DrawBevel(canvas, kQuotesChartFrame);
   DrawTitle(canvas, "Z", 457, 0, 471, 9);

@@ -14,6 +14,6 @@ inline constexpr int kSimulationClientHeight = 535;
 // labelled with whole values, y lines at the tenths of the range unlabelled), the curve and, for
 // a failed series, the red message. Values that are not finite are left out of the y range and
 // break the curve, so a series that left its admissible range still draws what it can.
-void PaintSimulationCharts(TCanvas& canvas, const TSimulationCharts& charts);
+void PaintSimulationCharts(Canvas& canvas, const SimulationCharts& charts);
 
 }  // namespace krv

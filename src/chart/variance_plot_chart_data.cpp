@@ -15,8 +15,8 @@ constexpr int kMaxLineSteps = 10'000'000;
 
 }  // namespace
 
-TVarianceScrollBars VarianceScrollBars(int quoteCount) {
-  TVarianceScrollBars bars;
+VarianceScrollBars VarianceScrollBarsFor(int quoteCount) {
+  VarianceScrollBars bars;
   bars.GridMaximum = LogGridMaximum(quoteCount, bars.GridMinimum);
   bars.GridPosition = std::clamp(bars.GridPosition, bars.GridMinimum, bars.GridMaximum);
   bars.RangeMaximum = std::max(bars.RangeMinimum, quoteCount / 2);
@@ -26,8 +26,8 @@ TVarianceScrollBars VarianceScrollBars(int quoteCount) {
   return bars;
 }
 
-TVariancePlotChartData BuildVariancePlotChart(const TVariancePlot& plot, int range) {
-  TVariancePlotChartData chart;
+VariancePlotChartData BuildVariancePlotChart(const VariancePlot& plot, int range) {
+  VariancePlotChartData chart;
   const int largest = plot.LargestBlockSize();
   if (largest < 2) return chart;
   range = std::clamp(range, 2, largest);
@@ -45,7 +45,7 @@ TVariancePlotChartData BuildVariancePlotChart(const TVariancePlot& plot, int ran
     chart.YMin = -0.1;
     chart.YMax = 0.1;
   }
-  if (plot.Interpretation == TInterpretation::Quote) return chart;
+  if (plot.DataInterpretation == Interpretation::Quote) return chart;
 
   chart.HasReferenceLine = true;
   const double c = ReferenceIntercept(plot);
@@ -62,13 +62,13 @@ TVariancePlotChartData BuildVariancePlotChart(const TVariancePlot& plot, int ran
   // Both ends lie on y = c - x, so the slope is -1 also where the two ends meet.
   const double run = chart.LineEndX - chart.LineStartX;
   const double slope = run != 0 ? (chart.LineEndY - chart.LineStartY) / run : -1.0;
-  for (const TVarianceDot& dot : chart.Dots)
+  for (const VarianceDot& dot : chart.Dots)
     chart.ReferenceValues.push_back(chart.LineStartY + slope * (dot.X - chart.LineStartX));
   return chart;
 }
 
-TExportFile BuildVariancePlotExport(const TVariancePlotChartData& chart) {
-  TExportFile file;
+ExportFile BuildVariancePlotExport(const VariancePlotChartData& chart) {
+  ExportFile file;
   file.Name = "variance_plot.prn";
   file.Header = chart.HasReferenceLine ? "log10(sample_size)  log10(variance)  reference_line"
                                        : "log10(sample_size)  log10(variance)";

@@ -5,32 +5,32 @@
 
 namespace krv {
 
-void PaintVariancePlot(TCanvas& canvas, const TVariancePlotChartData& chart, double gridStep,
+void PaintVariancePlot(Canvas& canvas, const VariancePlotChartData& chart, double gridStep,
                        int dotRadius) {
-  const TRect& bevel = kVariancePlotBevel;
+  const Rect& bevel = kVariancePlotBevel;
   DrawBevel(canvas, bevel);
-  const TRect plot = PlotAreaInBevel(bevel, 40);
-  const TPlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
+  const Rect plot = PlotAreaInBevel(bevel, 40);
+  const PlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
   FillPlotArea(canvas, plot);
-  canvas.SetBrush(TBrush{kWindowColour});
+  canvas.SetBrush(Brush{kWindowColour});
   canvas.SetFont(CaptionFont());
   DrawXCaption(canvas, bevel, chart.XTitle);
   canvas.TextOut(bevel.Left + 5, bevel.Top + 1, chart.YTitle);
   canvas.SetFont(LabelFont());
-  DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, gridStep, 1e-4, TQuotientRule::Absolute},
+  DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, gridStep, 1e-4, QuotientRule::Absolute},
             chart.YMin, chart.YMax, {{PowerOfTenLabel, 14}});
   DrawYGrid(canvas, mapping, {chart.YMin, chart.YMax, chart.YGridStep, 1e-4}, chart.XMin,
             chart.XMax, HundredthsLabel, 3);
 
   if (chart.HasReferenceLine) {
-    canvas.SetPen(TPen{kVarianceReferenceColour});
+    canvas.SetPen(Pen{kVarianceReferenceColour});
     canvas.MoveTo(ToPixel(MapX(mapping, chart.LineStartX)),
                   ToPixel(MapY(mapping, chart.LineStartY)));
     canvas.LineTo(ToPixel(MapX(mapping, chart.LineEndX)), ToPixel(MapY(mapping, chart.LineEndY)));
   }
-  canvas.SetPen(TPen{kBlack});
-  canvas.SetBrush(TBrush{kWindowColour});
-  for (const TVarianceDot& dot : chart.Dots) {
+  canvas.SetPen(Pen{kBlack});
+  canvas.SetBrush(Brush{kWindowColour});
+  for (const VarianceDot& dot : chart.Dots) {
     DrawDot(canvas, ToPixel(MapX(mapping, dot.X)), ToPixel(MapY(mapping, dot.Y)), dotRadius);
   }
 }

@@ -6,20 +6,20 @@
 namespace krv {
 namespace {
 
-int HeldRange(const TVariogram& variogram, int range) {
+int HeldRange(const Variogram& variogram, int range) {
   return std::clamp(range, 1, std::max(1, variogram.MaxLag));
 }
 
 // V[k], or 0 for a lag the variogram does not hold (only for MaxLag = 0).
-double ValueAt(const TVariogram& variogram, int k) {
+double ValueAt(const Variogram& variogram, int k) {
   return k < static_cast<int>(variogram.V.size()) ? variogram.V[static_cast<std::size_t>(k)] : 0.0;
 }
 
 }  // namespace
 
-TVariogramScrollBars VariogramScrollBars(int quoteCount) {
+VariogramScrollBars VariogramScrollBarsFor(int quoteCount) {
   const int maxLag = VariogramMaxLag(quoteCount);
-  TVariogramScrollBars bars;
+  VariogramScrollBars bars;
   bars.Grid.Max = maxLag;
   bars.Grid.Min = std::min(5, maxLag);
   bars.Grid.Position = HoldInRange(bars.Grid, quoteCount / 30);
@@ -31,16 +31,16 @@ TVariogramScrollBars VariogramScrollBars(int quoteCount) {
   return bars;
 }
 
-TVariogramSettings DefaultVariogramSettings(int quoteCount) {
-  const TVariogramScrollBars bars = VariogramScrollBars(quoteCount);
-  TVariogramSettings settings;
+VariogramSettings DefaultVariogramSettings(int quoteCount) {
+  const VariogramScrollBars bars = VariogramScrollBarsFor(quoteCount);
+  VariogramSettings settings;
   settings.GridStep = std::max(1, bars.Grid.Position);
   settings.Range = ReversedValue(bars.Range, bars.Range.Position);
   return settings;
 }
 
-TVariogramChart BuildVariogramChart(const TVariogram& variogram, int range, int gridStep) {
-  TVariogramChart chart;
+VariogramChart BuildVariogramChart(const Variogram& variogram, int range, int gridStep) {
+  VariogramChart chart;
   const int r = HeldRange(variogram, range);
   chart.XMax = r;
   chart.XGridStep = std::max(1, gridStep);
@@ -48,7 +48,7 @@ TVariogramChart BuildVariogramChart(const TVariogram& variogram, int range, int 
   for (int k = 1; k <= r; ++k) chart.Points.push_back({double(k), ValueAt(variogram, k)});
   const auto [lowest, highest] = std::minmax_element(
       chart.Points.begin(), chart.Points.end(),
-      [](const TChartPoint& a, const TChartPoint& b) { return a.Y < b.Y; });
+      [](const ChartPoint& a, const ChartPoint& b) { return a.Y < b.Y; });
   if (lowest->Y != highest->Y) {
     chart.YMin = lowest->Y;
     chart.YMax = highest->Y;
@@ -58,8 +58,8 @@ TVariogramChart BuildVariogramChart(const TVariogram& variogram, int range, int 
   return chart;
 }
 
-TExportFile BuildVariogramExport(const TVariogram& variogram, int range) {
-  TExportFile file{"variogram.prn", "lag  V  reference_line", {}};
+ExportFile BuildVariogramExport(const Variogram& variogram, int range) {
+  ExportFile file{"variogram.prn", "lag  V  reference_line", {}};
   const int r = HeldRange(variogram, range);
   for (int k = 1; k <= r; ++k) file.Rows.push_back({double(k), ValueAt(variogram, k), 1.0});
   return file;

@@ -4,8 +4,8 @@
 
 namespace krv {
 
-TVolatilityChart BuildVolatilityChart(const TVolatilityAnalysis& analysis) {
-  TVolatilityChart chart;
+VolatilityChart BuildVolatilityChart(const VolatilityAnalysis& analysis) {
+  VolatilityChart chart;
   chart.Band = analysis.BandHalfWidth();
   chart.Insufficient = analysis.Insufficient();
   if (chart.Insufficient) chart.Message = kInsufficientVolatilityMessage;
@@ -31,9 +31,9 @@ TVolatilityChart BuildVolatilityChart(const TVolatilityAnalysis& analysis) {
   return chart;
 }
 
-Result<TExportFile> BuildVolatilityExport(const TVolatilityAnalysis& analysis) {
+Result<ExportFile> BuildVolatilityExport(const VolatilityAnalysis& analysis) {
   if (analysis.Insufficient()) return Error{kInsufficientVolatilityMessage};
-  TExportFile file{"fine_coarse_volatilities.prn",
+  ExportFile file{"fine_coarse_volatilities.prn",
                    "lag  lower_ci upper_ci correlation difference",
                    {}};
   const double h = analysis.BandHalfWidth();

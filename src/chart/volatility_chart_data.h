@@ -21,7 +21,7 @@ inline constexpr const char* kInsufficientVolatilityMessage =
 // -Band and +Band from x = -20 to 20, the correlation curve (black line, blue dots of radius 2)
 // and the difference curve (line in RGB 149, 55, 57, green dots of radius 1), and, when
 // Insufficient, the red Message 10 pixels right of x = XMin and 10 pixels below y = YMax.
-struct TVolatilityChart {
+struct VolatilityChart {
   double XMin = -MaxVolatilityLag;
   double XMax = MaxVolatilityLag;
   double YMin = -0.1;  // smallest of -h, +h, L[0 .. 40] and D[1 .. 20]; -0.1 when all are equal
@@ -30,19 +30,19 @@ struct TVolatilityChart {
   double YGridStep = 0.2;
   int LabelDecimals = 1;  // tenths
   double Band = 0;        // h = 1.96 / sqrt(K)
-  std::vector<TChartPoint> Correlations;  // (k, L[20 + k]), k = -20 .. 20
-  std::vector<TChartPoint> Differences;   // (k, D[k]), k = 0 .. 20
+  std::vector<ChartPoint> Correlations;  // (k, L[20 + k]), k = -20 .. 20
+  std::vector<ChartPoint> Differences;   // (k, D[k]), k = 0 .. 20
   bool Insufficient = false;
   std::string Message;  // kInsufficientVolatilityMessage when Insufficient, else empty
 };
 
 // The chart of a computed analysis.
-TVolatilityChart BuildVolatilityChart(const TVolatilityAnalysis& analysis);
+VolatilityChart BuildVolatilityChart(const VolatilityAnalysis& analysis);
 
 // "fine_coarse_volatilities.prn": the header "lag  lower_ci upper_ci correlation difference",
 // then 41 lines for lag k = -20 .. 20: k, -h, h, L[20 + k], and for k >= 0 also D[k] (four fields
 // on the lines of negative lags, five on the others). No file when the analysis is Insufficient:
 // an error carrying kInsufficientVolatilityMessage.
-Result<TExportFile> BuildVolatilityExport(const TVolatilityAnalysis& analysis);
+Result<ExportFile> BuildVolatilityExport(const VolatilityAnalysis& analysis);
 
 }  // namespace krv

@@ -9,13 +9,13 @@ namespace krv {
 // other analysis windows.
 inline constexpr int kVolatilityClientWidth = 757;
 inline constexpr int kVolatilityClientHeight = 535;
-inline constexpr TRect kVolatilityBevel{192, 25, 192 + 561, 25 + 454};
+inline constexpr Rect kVolatilityBevel{192, 25, 192 + 561, 25 + 454};
 
 // Draws the chart in the frame with a 40-pixel left margin: captions "lag" and "correlation",
 // the grid (x lines every 10 lags, y lines every 0.2 labelled in tenths), the correlation
 // curve (black, blue dots of radius 2), the difference curve (RGB 149, 55, 57, green dots of
 // radius 1), the grey band at -+1.96 / sqrt(K) and, for a series without variance, the red
 // message on white.
-void PaintVolatilityChart(TCanvas& canvas, const TVolatilityChart& chart);
+void PaintVolatilityChart(Canvas& canvas, const VolatilityChart& chart);
 
 }  // namespace krv

@@ -31,15 +31,15 @@ double Band(int count) { return count > 0 ? kBandQuantile / std::sqrt(double(cou
 
 }  // namespace
 
-std::optional<TCorrelationChoice> ParseCorrelationChoice(std::string_view name) {
-  if (name == "1-1") return TCorrelationChoice::OneToOne;
-  if (name == "2-1") return TCorrelationChoice::TwoToOne;
-  if (name == "1-2") return TCorrelationChoice::OneToTwo;
-  if (name == "2-2") return TCorrelationChoice::TwoToTwo;
+std::optional<CorrelationChoice> ParseCorrelationChoice(std::string_view name) {
+  if (name == "1-1") return CorrelationChoice::OneToOne;
+  if (name == "2-1") return CorrelationChoice::TwoToOne;
+  if (name == "1-2") return CorrelationChoice::OneToTwo;
+  if (name == "2-2") return CorrelationChoice::TwoToTwo;
   return std::nullopt;
 }
 
-Status TCorrelationAnalysis::SetupData(std::span<const double> quotes1,
+Status CorrelationAnalysis::SetupData(std::span<const double> quotes1,
                                        std::span<const double> quotes2) {
   if (quotes1.size() < 2 || quotes2.size() == 1)
     return Error{std::string(load_messages::kTooShort)};
@@ -52,71 +52,71 @@ Status TCorrelationAnalysis::SetupData(std::span<const double> quotes1,
   return Success();
 }
 
-void TCorrelationAnalysis::Interpret(TInterpretation interpretation) {
+void CorrelationAnalysis::Interpret(Interpretation interpretation) {
   interpretation_ = interpretation;
   x_ = DeriveScaledSeries(quotes1_, interpretation);
   y_ = DeriveScaledSeries(quotes2_, interpretation);
   computed_ = false;
 }
 
-int TCorrelationAnalysis::CommonLength() const {
+int CorrelationAnalysis::CommonLength() const {
   return HasSecond() ? std::min(N1(), N2()) : N1();
 }
 
-bool TCorrelationAnalysis::SetChoice(TCorrelationChoice choice) {
-  if (!HasSecond()) choice = TCorrelationChoice::OneToOne;
+bool CorrelationAnalysis::SetChoice(CorrelationChoice choice) {
+  if (!HasSecond()) choice = CorrelationChoice::OneToOne;
   const bool changed = choice != choice_;
   choice_ = choice;
   return changed;
 }
 
-int TCorrelationAnalysis::LagCount(TCorrelationChoice choice) const {
+int CorrelationAnalysis::LagCount(CorrelationChoice choice) const {
   switch (choice) {
-    case TCorrelationChoice::OneToOne: return N1() / 2;
-    case TCorrelationChoice::TwoToOne:
-    case TCorrelationChoice::OneToTwo: return HasSecond() ? CommonLength() / 2 : 0;
-    case TCorrelationChoice::TwoToTwo: return N2() / 2;
+    case CorrelationChoice::OneToOne: return N1() / 2;
+    case CorrelationChoice::TwoToOne:
+    case CorrelationChoice::OneToTwo: return HasSecond() ? CommonLength() / 2 : 0;
+    case CorrelationChoice::TwoToTwo: return N2() / 2;
   }
   return 0;
 }
 
-double TCorrelationAnalysis::BandHalfWidth(TCorrelationChoice choice) const {
+double CorrelationAnalysis::BandHalfWidth(CorrelationChoice choice) const {
   switch (choice) {
-    case TCorrelationChoice::OneToOne: return Band(N1());
-    case TCorrelationChoice::TwoToOne:
-    case TCorrelationChoice::OneToTwo: return HasSecond() ? Band(CommonLength()) : 0.0;
-    case TCorrelationChoice::TwoToTwo: return Band(N2());
+    case CorrelationChoice::OneToOne: return Band(N1());
+    case CorrelationChoice::TwoToOne:
+    case CorrelationChoice::OneToTwo: return HasSecond() ? Band(CommonLength()) : 0.0;
+    case CorrelationChoice::TwoToTwo: return Band(N2());
   }
   return 0;
 }
 
-std::span<const double> TCorrelationAnalysis::Correlations(TCorrelationChoice choice) const {
+std::span<const double> CorrelationAnalysis::Correlations(CorrelationChoice choice) const {
   switch (choice) {
-    case TCorrelationChoice::OneToOne: return rho11_;
-    case TCorrelationChoice::TwoToOne: return rho21_;
-    case TCorrelationChoice::OneToTwo: return rho12_;
-    case TCorrelationChoice::TwoToTwo: return rho22_;
+    case CorrelationChoice::OneToOne: return rho11_;
+    case CorrelationChoice::TwoToOne: return rho21_;
+    case CorrelationChoice::OneToTwo: return rho12_;
+    case CorrelationChoice::TwoToTwo: return rho22_;
   }
   return {};
 }
 
-std::string TCorrelationAnalysis::PassMessage(int pass) const {
+std::string CorrelationAnalysis::PassMessage(int pass) const {
   if (!HasSecond()) return "Autocorrelation is calculating...";
   return "Pass " + std::to_string(pass) + "/4...";
 }
 
-Status TCorrelationAnalysis::ComputeCorrelations(const Progress& progress) {
+Status CorrelationAnalysis::ComputeCorrelations(const Progress& progress) {
   if (quotes1_.empty()) return Error{std::string(load_messages::kTooShort)};
   const int passes = PassCount();
   const Error stopped = Stopped();
 
   // Passes 1 and 4: the autocorrelations over each whole series.
   if (!ReportProgress(progress, 0, passes)) return stopped;
-  const TCentredSeries centred1 = CentreSeries(x_);
-  const TCentredSeries centred2 = CentreSeries(y_);
-  TAutoLagProducts autoProducts = AutoLagProducts(
-      centred1.Deviations, LagCount(TCorrelationChoice::OneToOne), centred2.Deviations,
-      LagCount(TCorrelationChoice::TwoToTwo));
+  const CentredSeries centred1 = CentreSeries(x_);
+  const CentredSeries centred2 = CentreSeries(y_);
+  AutoLagProducts autoProducts = ComputeAutoLagProducts(
+      centred1.Deviations, LagCount(CorrelationChoice::OneToOne), centred2.Deviations,
+      LagCount(CorrelationChoice::TwoToTwo));
   autoProducts.First[0] = centred1.SumOfSquares;
   if (HasSecond()) autoProducts.Second[0] = centred2.SumOfSquares;
   std::vector<double> rho11 =
@@ -129,10 +129,10 @@ Status TCorrelationAnalysis::ComputeCorrelations(const Progress& progress) {
   if (HasSecond()) {
     if (!ReportProgress(progress, 1, passes)) return stopped;
     const std::size_t common = static_cast<std::size_t>(CommonLength()) - 1;
-    const TCentredSeries x = CentreSeries(std::span<const double>(x_).first(common));
-    const TCentredSeries y = CentreSeries(std::span<const double>(y_).first(common));
-    TCrossLagProducts cross = CrossLagProducts(x.Deviations, y.Deviations,
-                                               LagCount(TCorrelationChoice::TwoToOne));
+    const CentredSeries x = CentreSeries(std::span<const double>(x_).first(common));
+    const CentredSeries y = CentreSeries(std::span<const double>(y_).first(common));
+    CrossLagProducts cross = ComputeCrossLagProducts(x.Deviations, y.Deviations,
+                                               LagCount(CorrelationChoice::TwoToOne));
     const double lag0 = ProductSum(x.Deviations, y.Deviations);
     cross.Forward[0] = cross.Backward[0] = lag0;
     rho21 = Normalise(std::move(cross.Forward), x.SumOfSquares, y.SumOfSquares);

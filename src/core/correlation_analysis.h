@@ -16,10 +16,10 @@ namespace krv {
 // against data set 2 k steps earlier ("2 -> 1"), data set 2 now against data set 1 k steps
 // earlier ("1 -> 2"), or the autocorrelation of data set 2 ("2 -> 2"). The values are the item
 // indices of the window's "Between..." group.
-enum class TCorrelationChoice { OneToOne = 0, TwoToOne = 1, OneToTwo = 2, TwoToTwo = 3 };
+enum class CorrelationChoice { OneToOne = 0, TwoToOne = 1, OneToTwo = 2, TwoToTwo = 3 };
 
 // The command-line names "1-1", "2-1", "1-2", "2-2"; nothing for other text.
-std::optional<TCorrelationChoice> ParseCorrelationChoice(std::string_view name);
+std::optional<CorrelationChoice> ParseCorrelationChoice(std::string_view name);
 
 // Sample auto- and lagged cross-correlations of one or two series of quotes, as functions of the
 // lag. Each series is interpreted (quote, return, squared or absolute return; only the elements
@@ -39,7 +39,7 @@ std::optional<TCorrelationChoice> ParseCorrelationChoice(std::string_view name);
 // The four arrays are computed together through Fourier transforms, O(n log n) instead of the
 // O(n^2) of summing each lag; the absolute error of a correlation stays near 1e-15. Lag 0 is
 // summed directly.
-class TCorrelationAnalysis {
+class CorrelationAnalysis {
  public:
   // Copies the quotes of data set 1 and of data set 2 (empty when it is not loaded) and
   // interprets them with the current interpretation (squared return until Interpret is called).
@@ -48,7 +48,7 @@ class TCorrelationAnalysis {
   Status SetupData(std::span<const double> quotes1, std::span<const double> quotes2);
 
   // Re-reads both series under `interpretation`; the correlations are then not computed.
-  void Interpret(TInterpretation interpretation);
+  void Interpret(Interpretation interpretation);
 
   // Fills rho11 and, with data set 2, rho21, rho12 and rho22, and sets Computed. `progress` is
   // called with (p, PassCount()) as pass p + 1 starts and with (PassCount(), PassCount()) at the
@@ -65,10 +65,10 @@ class TCorrelationAnalysis {
 
   // Asks for a choice. Without data set 2 every choice falls back to "1 -> 1". Returns whether the
   // shown choice changed.
-  bool SetChoice(TCorrelationChoice choice);
+  bool SetChoice(CorrelationChoice choice);
 
-  TCorrelationChoice Choice() const { return choice_; }
-  TInterpretation Interpretation() const { return interpretation_; }
+  CorrelationChoice Choice() const { return choice_; }
+  Interpretation DataInterpretation() const { return interpretation_; }
   bool Computed() const { return computed_; }
   int N1() const { return static_cast<int>(quotes1_.size()); }
   int N2() const { return static_cast<int>(quotes2_.size()); }
@@ -78,18 +78,18 @@ class TCorrelationAnalysis {
 
   // The number of lags of a choice's array (N1/2, m/2, m/2, N2/2), the largest number of lags
   // the chart can show. 0 for a choice that needs data set 2 when there is none.
-  int LagCount(TCorrelationChoice choice) const;
+  int LagCount(CorrelationChoice choice) const;
   // The half-width h of the 95 % band: 1.96 / sqrt(N1), 1.96 / sqrt(m), 1.96 / sqrt(m),
   // 1.96 / sqrt(N2). 0 for a choice that needs data set 2 when there is none.
-  double BandHalfWidth(TCorrelationChoice choice) const;
+  double BandHalfWidth(CorrelationChoice choice) const;
   // A choice's array, LagCount(choice) values; empty before ComputeCorrelations.
-  std::span<const double> Correlations(TCorrelationChoice choice) const;
+  std::span<const double> Correlations(CorrelationChoice choice) const;
 
  private:
   std::vector<double> quotes1_, quotes2_;
   std::vector<double> x_, y_;  // the interpreted series x[1 ..] and y[1 ..], scaled
-  TInterpretation interpretation_ = TInterpretation::SquaredReturn;
-  TCorrelationChoice choice_ = TCorrelationChoice::OneToOne;
+  Interpretation interpretation_ = Interpretation::SquaredReturn;
+  CorrelationChoice choice_ = CorrelationChoice::OneToOne;
   bool computed_ = false;
   std::vector<double> rho11_, rho21_, rho12_, rho22_;
 };

@@ -127,7 +127,7 @@ class DataFileParser {
   }
 
   // Ends the input and hands over the result; called once.
-  Result<TDataSlot> Finish() {
+  Result<DataSet> Finish() {
     if (!fault_ && slot_.Count < MinValues) fault_ = load_messages::kTooShort;
     if (fault_) return Error{std::string(*fault_)};
     return std::move(slot_);
@@ -175,7 +175,7 @@ class DataFileParser {
     return false;
   }
 
-  TDataSlot slot_;
+  DataSet slot_;
   std::array<char, kLineBufferSize> line_{};
   int lineLength_ = 0;
   int titleBytes_ = 0;
@@ -185,14 +185,14 @@ class DataFileParser {
 };
 
 // Closes a file descriptor on every way out.
-class TOpenFile {
+class OpenFile {
  public:
-  explicit TOpenFile(int fd) : fd_(fd) {}
-  ~TOpenFile() {
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
     if (fd_ >= 0) ::close(fd_);
   }
-  TOpenFile(const TOpenFile&) = delete;
-  TOpenFile& operator=(const TOpenFile&) = delete;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
   int get() const { return fd_; }
 
  private:
@@ -211,13 +211,13 @@ const char* FileKind(mode_t mode) {
 
 }  // namespace
 
-Result<TDataSlot> ParseDataFile(std::string_view bytes) {
+Result<DataSet> ParseDataFile(std::string_view bytes) {
   DataFileParser parser(bytes.size());
   parser.Feed(bytes);
   return parser.Finish();
 }
 
-Result<TDataSlot> ReadDataFile(const TByteSource& source, std::size_t sizeHint) {
+Result<DataSet> ReadDataFile(const ByteSource& source, std::size_t sizeHint) {
   DataFileParser parser(sizeHint);
   std::vector<char> block(1 << 16);
   for (;;) {
@@ -228,10 +228,10 @@ Result<TDataSlot> ReadDataFile(const TByteSource& source, std::size_t sizeHint) 
   return parser.Finish();
 }
 
-Result<TDataSlot> LoadDataFile(const std::string& fileName) {
+Result<DataSet> LoadDataFile(const std::string& fileName) {
   // Opened without waiting, so that a FIFO without a writer cannot hold the caller before it is
   // refused below.
-  const TOpenFile file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const OpenFile file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return Error{std::string(load_messages::kTooShort)};
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) {
@@ -241,7 +241,7 @@ Result<TDataSlot> LoadDataFile(const std::string& fileName) {
     return Error{"Cannot load " + fileName + ": " + FileKind(status.st_mode) +
                  " is not a data file"};
   }
-  const TByteSource source = [&](std::span<char> buffer) -> Result<std::size_t> {
+  const ByteSource source = [&](std::span<char> buffer) -> Result<std::size_t> {
     for (;;) {
       const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
       if (n >= 0) return static_cast<std::size_t>(n);
@@ -250,9 +250,9 @@ Result<TDataSlot> LoadDataFile(const std::string& fileName) {
       }
     }
   };
-  Result<TDataSlot> result = ReadDataFile(source, static_cast<std::size_t>(status.st_size));
+  Result<DataSet> result = ReadDataFile(source, static_cast<std::size_t>(status.st_size));
   if (!result) return result;
-  TDataSlot slot = std::move(result).value();
+  DataSet slot = std::move(result).value();
   slot.FileName = fileName;
   return slot;
 }

@@ -20,7 +20,7 @@ inline constexpr int MaxTitleLineBytes = 4096;
 
 // One loaded series of quotes. After a successful load MinValues <= Count <= MaxValues - 1,
 // Values holds Count entries and every value v satisfies 0 < v <= 1e15.
-struct TDataSlot {
+struct DataSet {
   std::string Title;            // the file's first line, cut to 99 characters
   std::vector<double> Values;   // the quotes in file order
   int Count = 0;
@@ -46,23 +46,23 @@ inline constexpr std::string_view kTitleTooLong = "The title line is longer than
 // The title line may not exceed MaxTitleLineBytes (kTitleTooLong), so no line is read without a
 // bound. Bytes after the last line feed are ignored. The first fault ends the parse with its
 // message. The result's FileName is empty.
-Result<TDataSlot> ParseDataFile(std::string_view bytes);
+Result<DataSet> ParseDataFile(std::string_view bytes);
 
 // The bytes of a data file, delivered block by block: fills the start of `buffer` and returns
 // how many bytes it wrote, 0 at the end of the input, or an Error when reading failed.
-using TByteSource = std::function<Result<std::size_t>(std::span<char> buffer)>;
+using ByteSource = std::function<Result<std::size_t>(std::span<char> buffer)>;
 
 // Parses the bytes `source` delivers as ParseDataFile parses them, reading only as far as the
 // parse needs. A read error ends the load with the source's message, however much was read
 // before it. `sizeHint`, the expected number of bytes, sizes the value array once.
-Result<TDataSlot> ReadDataFile(const TByteSource& source, std::size_t sizeHint);
+Result<DataSet> ReadDataFile(const ByteSource& source, std::size_t sizeHint);
 
 // Reads the file `fileName` and parses it as ParseDataFile does. A file that cannot be opened
 // reads as empty input ("Unsufficient lenght of data..."). Only a regular file is read: a
 // directory, device, FIFO or socket is refused before any byte is read, with a message naming
 // the file and what it is. A read error part-way is a failure naming the file and the system's
 // reason, never the end of the data. The result's FileName is `fileName`.
-Result<TDataSlot> LoadDataFile(const std::string& fileName);
+Result<DataSet> LoadDataFile(const std::string& fileName);
 
 // The input format for `values` under `title`: the title line, then one value per line in the
 // general number format, every line ended by CR LF. The title is cut before its first line feed,

@@ -6,7 +6,7 @@
 
 namespace krv {
 
-int TFrequencyDistribution::CountMaximum() const {
+int FrequencyDistribution::CountMaximum() const {
   return Counts.empty() ? 0 : *std::max_element(Counts.begin(), Counts.end());
 }
 
@@ -15,7 +15,7 @@ int DefaultSections(int quoteCount) {
   return std::clamp(root, MinSections, MaxSections);
 }
 
-Result<TFrequencyDistribution> ComputeFrequencyDistribution(std::span<const double> series,
+Result<FrequencyDistribution> ComputeFrequencyDistribution(std::span<const double> series,
                                                             int sections) {
   if (sections < MinSections || sections > MaxSections)
     return Error{std::string(histogram_messages::kBadSections)};
@@ -31,7 +31,7 @@ Result<TFrequencyDistribution> ComputeFrequencyDistribution(std::span<const doub
   const double spread = maximum - minimum;
   if (!std::isfinite(spread)) return Error{std::string(histogram_messages::kOutOfRange)};
 
-  TFrequencyDistribution histogram;
+  FrequencyDistribution histogram;
   histogram.Sections = sections;
   histogram.Minimum = minimum;
   histogram.Spread = spread;

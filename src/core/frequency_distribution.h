@@ -18,7 +18,7 @@ inline constexpr int MaxSections = 175;
 // equal to the maximum (in floating point the maximum may also land in Sections - 1).
 // When every element is equal (Spread 0, e.g. the returns of a constant data set) every element
 // is counted in section 0.
-struct TFrequencyDistribution {
+struct FrequencyDistribution {
   int Sections = 0;
   double Minimum = 0;
   double Spread = 0;
@@ -41,7 +41,7 @@ int DefaultSections(int quoteCount);
 // Counts the elements of `series` per section: element s goes to trunc((s - Minimum) / w).
 // `sections` outside MinSections .. MaxSections gives kBadSections, an empty series kNoElements,
 // an element outside the finite double range (or a range too wide to subtract) kOutOfRange.
-Result<TFrequencyDistribution> ComputeFrequencyDistribution(std::span<const double> series,
+Result<FrequencyDistribution> ComputeFrequencyDistribution(std::span<const double> series,
                                                             int sections);
 
 }  // namespace krv

@@ -10,21 +10,21 @@
 namespace krv {
 namespace {
 
-int FitIndex(TModelFamily family, int p) {
-  return (family == TModelFamily::GARCH ? MaxModelOrder : 0) + p - 1;
+int FitIndex(ModelFamily family, int p) {
+  return (family == ModelFamily::GARCH ? MaxModelOrder : 0) + p - 1;
 }
 
 }  // namespace
 
-double AkaikeCriterion(TModelFamily family, int p, double lnL) {
+double AkaikeCriterion(ModelFamily family, int p, double lnL) {
   return 2.0 * CoefficientCount(family, p) - 2 * lnL;
 }
 
-double SchwarzCriterion(TModelFamily family, int p, double lnL, double quoteCount) {
+double SchwarzCriterion(ModelFamily family, int p, double lnL, double quoteCount) {
   return CoefficientCount(family, p) * std::log(quoteCount) - 2 * lnL;
 }
 
-void TGarchEstimator::SetSeries(std::span<const double> values) {
+void GarchEstimator::SetSeries(std::span<const double> values) {
   quoteCount_ = static_cast<double>(values.size());
   padded_ = PadSquaredReturns(values);
   variances_.assign(padded_.size(), 0.0);
@@ -32,20 +32,20 @@ void TGarchEstimator::SetSeries(std::span<const double> values) {
   optimal_ = {};
 }
 
-TLikelihood TGarchEstimator::LogLikelihood(TModelFamily family, int p,
+Likelihood GarchEstimator::LogLikelihood(ModelFamily family, int p,
                                            std::span<const double> c,
                                            std::span<const double> b) {
   return GarchLogLikelihood(padded_, family, p, c, b, variances_);
 }
 
-Status TGarchEstimator::EstimateModel(TModelFamily family, int p, int passes,
-                                      TEstimationObserver& observer,
-                                      const TEstimateOptions& options, const Progress& progress) {
+Status GarchEstimator::EstimateModel(ModelFamily family, int p, int passes,
+                                      EstimationObserver& observer,
+                                      const EstimateOptions& options, const Progress& progress) {
   if (p < 1 || p > MaxModelOrder) return Error{"The model order must be from 1 to 4."};
   if (passes < MinPasses || passes > MaxPasses) {
     return Error{"The number of passes must be from 2 to 40."};
   }
-  const bool garch = family == TModelFamily::GARCH;
+  const bool garch = family == ModelFamily::GARCH;
 
   // The remembered best point; zeros until some candidate beats the floor.
   double best = LnLFloor;
@@ -64,12 +64,12 @@ Status TGarchEstimator::EstimateModel(TModelFamily family, int p, int passes,
     };
   };
 
-  TSearchPlan plan(family, p);
+  SearchPlan plan(family, p);
   observer.ModelStarted(ModelName(family, p));
   for (int pass = 1; pass <= passes; ++pass) {
     observer.PassStarted(static_cast<int>(static_cast<double>(pass) / passes * 100));
-    const TGridAxes& axes = plan.Axes();
-    const TGridSearchResult found =
+    const GridAxes& axes = plan.Axes();
+    const GridSearchResult found =
         SearchGrid(padded_, family, p, axes, options.Threads, stepProgress(pass - 1));
     if (found.Stopped) return Stopped();
     if (found.Found && found.LnL > best) {
@@ -85,14 +85,14 @@ Status TGarchEstimator::EstimateModel(TModelFamily family, int p, int passes,
     observer.PassFinished(coefficientsC(), coefficientsB());
   }
 
-  TModelFit fit;
+  ModelFit fit;
   fit.Computed = true;
   fit.Admissible = best > LnLFloor;
   fit.LnL = fit.GridLnL = best;
   fit.C = bestC;
   fit.B = bestB;
   if (options.Refine && fit.Admissible) {
-    const TRefinedCoefficients refined = RefineCoefficients(
+    const RefinedCoefficients refined = RefineCoefficients(
         padded_, family, p, coefficientsC(), coefficientsB(), best, stepProgress(passes));
     if (refined.Stopped) return Stopped();
     fit.LnL = refined.LnL;
@@ -109,31 +109,31 @@ Status TGarchEstimator::EstimateModel(TModelFamily family, int p, int passes,
   return Success();
 }
 
-const TModelFit& TGarchEstimator::Fit(TModelFamily family, int p) const {
+const ModelFit& GarchEstimator::Fit(ModelFamily family, int p) const {
   assert(p >= 1 && p <= MaxModelOrder);
   return fits_[FitIndex(family, p)];
 }
 
-TModelFit& TGarchEstimator::MutableFit(TModelFamily family, int p) {
+ModelFit& GarchEstimator::MutableFit(ModelFamily family, int p) {
   assert(p >= 1 && p <= MaxModelOrder);
   return fits_[FitIndex(family, p)];
 }
 
-double TGarchEstimator::AIC(TModelFamily family, int p) const {
+double GarchEstimator::AIC(ModelFamily family, int p) const {
   return AkaikeCriterion(family, p, Fit(family, p).LnL);
 }
 
-double TGarchEstimator::SC(TModelFamily family, int p) const {
+double GarchEstimator::SC(ModelFamily family, int p) const {
   return SchwarzCriterion(family, p, Fit(family, p).LnL, quoteCount_);
 }
 
-TOptimalModel SelectOptimalModel(std::span<const TModelFit, 2 * MaxModelOrder> fits,
+OptimalModel SelectOptimalModel(std::span<const ModelFit, 2 * MaxModelOrder> fits,
                                  double quoteCount) {
-  TOptimalModel optimal;
+  OptimalModel optimal;
   double criterion = 1e20;
   for (int p = 1; p <= MaxModelOrder; ++p) {
-    for (TModelFamily family : {TModelFamily::ARCH, TModelFamily::GARCH}) {
-      const TModelFit& fit = fits[FitIndex(family, p)];
+    for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH}) {
+      const ModelFit& fit = fits[FitIndex(family, p)];
       if (!fit.Computed || !fit.Admissible) continue;
       const double sc = SchwarzCriterion(family, p, fit.LnL, quoteCount);
       if (sc < criterion) {
@@ -145,7 +145,7 @@ TOptimalModel SelectOptimalModel(std::span<const TModelFit, 2 * MaxModelOrder> f
   return optimal;
 }
 
-void TGarchEstimator::ChooseOptimalModel() {
+void GarchEstimator::ChooseOptimalModel() {
   optimal_ = SelectOptimalModel(fits_, quoteCount_);
 }
 

@@ -21,7 +21,7 @@ inline constexpr std::string_view kNoOptimalModel =
     "No model has admissible coefficients: there is no optimal model.";
 
 // The result of one model's search.
-struct TModelFit {
+struct ModelFit {
   bool Computed = false;  // false until the model's search has completed once
   // Some candidate had a valid ln L above LnLFloor. When false the search found nothing: LnL is
   // LnLFloor, the coefficients are zeros, and the fit is never optimal.
@@ -38,10 +38,10 @@ struct TModelFit {
 // PassFinished with the refined coefficients; ModelFinished after the fit has been stored
 // (read Fit(..).Admissible there before showing its numbers).
 // A stopped search calls nothing after the pass it was stopped in. Each callback does nothing
-// unless overridden, so a caller that shows nothing passes a plain TEstimationObserver.
-class TEstimationObserver {
+// unless overridden, so a caller that shows nothing passes a plain EstimationObserver.
+class EstimationObserver {
  public:
-  virtual ~TEstimationObserver() = default;
+  virtual ~EstimationObserver() = default;
   // name: "ARCH(1)" .. "ARCH(4)", "GARCH(1,1)" .. "GARCH(4,4)".
   virtual void ModelStarted(std::string_view /*name*/) {}
   // percent = trunc(k / P * 100) for pass k of P.
@@ -51,7 +51,7 @@ class TEstimationObserver {
   virtual void ModelFinished(double /*lnL*/, double /*aic*/, double /*sc*/) {}
 };
 
-struct TEstimateOptions {
+struct EstimateOptions {
   // After the grid, maximise the same likelihood locally from the grid's best point.
   bool Refine = false;
   // Threads for the grid (0: one per processor). The result does not depend on it.
@@ -69,24 +69,24 @@ inline constexpr double LnLFloor = -1e10;
 // Akaike's criterion 2k - 2 ln L and Schwarz's criterion k ln N - 2 ln L, k = CoefficientCount
 // (H. Akaike, "A new look at the statistical model identification", 1974; G. Schwarz,
 // "Estimating the dimension of a model", 1978). N is the number of quotes.
-double AkaikeCriterion(TModelFamily family, int p, double lnL);
-double SchwarzCriterion(TModelFamily family, int p, double lnL, double quoteCount);
+double AkaikeCriterion(ModelFamily family, int p, double lnL);
+double SchwarzCriterion(ModelFamily family, int p, double lnL, double quoteCount);
 
-struct TOptimalModel {
+struct OptimalModel {
   int Order = 0;  // 0 when no model is computed
-  TModelFamily Family = TModelFamily::ARCH;
+  ModelFamily Family = ModelFamily::ARCH;
 };
 
 // The computed, admissible model with the smallest SC among `fits` (ARCH(1) .. ARCH(4), then
 // GARCH(1,1) .. GARCH(4,4)), visiting ARCH(1), GARCH(1,1), ARCH(2), GARCH(2,2), ... and keeping
 // the first on equal SC, so the lower order wins and at equal order ARCH wins. Order 0 when no
 // model is computed with admissible coefficients.
-TOptimalModel SelectOptimalModel(std::span<const TModelFit, 2 * MaxModelOrder> fits,
+OptimalModel SelectOptimalModel(std::span<const ModelFit, 2 * MaxModelOrder> fits,
                                  double quoteCount);
 
 // Maximum-likelihood fits of ARCH(p) and GARCH(p,p), p = 1 .. 4, to one series of quotes by a
 // deterministic grid search refined in passes, with an optional local maximisation afterwards.
-class TGarchEstimator {
+class GarchEstimator {
  public:
   // Forms the squared simple returns of the quotes; every fit is reset to not computed and no
   // optimal model is chosen.
@@ -94,7 +94,7 @@ class TGarchEstimator {
 
   // ln L of one coefficient set (see GarchLogLikelihood): c holds c0 .. cp, b holds b1 .. bp
   // (empty for ARCH).
-  TLikelihood LogLikelihood(TModelFamily family, int p, std::span<const double> c,
+  Likelihood LogLikelihood(ModelFamily family, int p, std::span<const double> c,
                             std::span<const double> b);
 
   // Searches the coefficients of one model over `passes` grid passes and stores its fit.
@@ -104,19 +104,19 @@ class TGarchEstimator {
   // (k - 1) units to k units by the grid blocks evaluated, the refinement the last unit by its
   // likelihood evaluations. A search stopped through it returns Stopped() and leaves the
   // model's previous fit, and the optimal model, as they were.
-  Status EstimateModel(TModelFamily family, int p, int passes, TEstimationObserver& observer,
-                       const TEstimateOptions& options = {}, const Progress& progress = {});
+  Status EstimateModel(ModelFamily family, int p, int passes, EstimationObserver& observer,
+                       const EstimateOptions& options = {}, const Progress& progress = {});
 
-  const TModelFit& Fit(TModelFamily family, int p) const;
+  const ModelFit& Fit(ModelFamily family, int p) const;
   // The criteria of a computed model.
-  double AIC(TModelFamily family, int p) const;
-  double SC(TModelFamily family, int p) const;
+  double AIC(ModelFamily family, int p) const;
+  double SC(ModelFamily family, int p) const;
 
   // Sets OptimalOrder and OptimalFamily by SelectOptimalModel over the fits computed so far;
   // OptimalOrder 0 (kNoOptimalModel) when none of them is admissible.
   void ChooseOptimalModel();
   int OptimalOrder() const { return optimal_.Order; }
-  TModelFamily OptimalFamily() const { return optimal_.Family; }
+  ModelFamily OptimalFamily() const { return optimal_.Family; }
 
   // N, the number of quotes, as a floating-point number.
   double QuoteCount() const { return quoteCount_; }
@@ -124,13 +124,13 @@ class TGarchEstimator {
   std::span<const double> PaddedSquaredReturns() const { return padded_; }
 
  private:
-  TModelFit& MutableFit(TModelFamily family, int p);
+  ModelFit& MutableFit(ModelFamily family, int p);
 
   double quoteCount_ = 0;
   std::vector<double> padded_ = std::vector<double>(Presample, 0.0);
   std::vector<double> variances_ = std::vector<double>(Presample, 0.0);
-  std::array<TModelFit, 2 * MaxModelOrder> fits_{};
-  TOptimalModel optimal_;
+  std::array<ModelFit, 2 * MaxModelOrder> fits_{};
+  OptimalModel optimal_;
 };
 
 }  // namespace krv

@@ -35,7 +35,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 // contraction into fused multiply-adds), and the logarithms of the products are taken by the
 // scalar std::log, so the results are the same bits whichever instruction set runs.
 template <bool kGarch, int kP>
-void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block, double* lnL) {
+void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const GridBlock& block, double* lnL) {
   const hn::ScalableTag<double> d;
   const hn::RebindToUnsigned<decltype(d)> du;
   using V = hn::Vec<decltype(d)>;
@@ -170,9 +170,9 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const TGridBlock& block
   }
 }
 
-void EvaluateGridBlockTarget(const double* e, std::ptrdiff_t n, TModelFamily family, int p,
-                             const TGridBlock& block, double* lnL) {
-  const bool garch = family == TModelFamily::GARCH;
+void EvaluateGridBlockTarget(const double* e, std::ptrdiff_t n, ModelFamily family, int p,
+                             const GridBlock& block, double* lnL) {
+  const bool garch = family == ModelFamily::GARCH;
   switch (p) {
     case 1:
       return garch ? EvaluateBlockFor<true, 1>(e, n, block, lnL)
@@ -198,8 +198,8 @@ namespace krv {
 
 HWY_EXPORT(EvaluateGridBlockTarget);
 
-void EvaluateGridBlock(std::span<const double> padded, TModelFamily family, int p,
-                       const TGridBlock& block, double* lnL) {
+void EvaluateGridBlock(std::span<const double> padded, ModelFamily family, int p,
+                       const GridBlock& block, double* lnL) {
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(padded.size()) - Presample;
   HWY_DYNAMIC_DISPATCH(EvaluateGridBlockTarget)(padded.data() + Presample, n, family, p, block,
                                                 lnL);

@@ -11,7 +11,7 @@ inline constexpr int GridBlockSize = 16;
 
 // Coefficient sets in columns: set i has c0 = C[0][i], c_j = C[j][i] and b_j = B[j][i]. Unused
 // columns (B for ARCH, lags above p) are ignored.
-struct TGridBlock {
+struct GridBlock {
   alignas(64) double C[MaxModelOrder + 1][GridBlockSize];
   alignas(64) double B[MaxModelOrder + 1][GridBlockSize];
 };
@@ -24,7 +24,7 @@ struct TGridBlock {
 // sums of ln h and of e/h are formed faster (exponent sums and batched mantissa products, two
 // ratios per division) and differ from the scalar sums by rounding, a relative 1e-14 or so of
 // ln L. lnL[i] is NaN where set i is invalid.
-void EvaluateGridBlock(std::span<const double> padded, TModelFamily family, int p,
-                       const TGridBlock& block, double* lnL);
+void EvaluateGridBlock(std::span<const double> padded, ModelFamily family, int p,
+                       const GridBlock& block, double* lnL);
 
 }  // namespace krv

@@ -12,15 +12,15 @@
 namespace krv {
 namespace {
 
-// Column of TGridBlock that axis k of the grid fills.
-struct TAxisTarget {
+// Column of GridBlock that axis k of the grid fills.
+struct AxisTarget {
   bool IsB;
   int Lag;  // 0 for c0
 };
 
-TAxisTarget TargetOfAxis(TModelFamily family, int p, std::size_t k) {
+AxisTarget TargetOfAxis(ModelFamily family, int p, std::size_t k) {
   const int axis = static_cast<int>(k);
-  if (family == TModelFamily::GARCH) {
+  if (family == ModelFamily::GARCH) {
     if (axis < p) return {true, axis + 1};
     if (axis < 2 * p) return {false, axis - p + 1};
     return {false, 0};
@@ -30,7 +30,7 @@ TAxisTarget TargetOfAxis(TModelFamily family, int p, std::size_t k) {
 }
 
 // Decodes `index` into one value position per axis (innermost axis varies fastest).
-void DecodeIndex(const TGridAxes& axes, std::int64_t index, std::vector<std::size_t>& positions) {
+void DecodeIndex(const GridAxes& axes, std::int64_t index, std::vector<std::size_t>& positions) {
   for (std::size_t k = axes.size(); k-- > 0;) {
     const auto size = static_cast<std::int64_t>(axes[k].size());
     positions[k] = static_cast<std::size_t>(index % size);
@@ -38,7 +38,7 @@ void DecodeIndex(const TGridAxes& axes, std::int64_t index, std::vector<std::siz
   }
 }
 
-void AdvancePositions(const TGridAxes& axes, std::vector<std::size_t>& positions) {
+void AdvancePositions(const GridAxes& axes, std::vector<std::size_t>& positions) {
   for (std::size_t k = axes.size(); k-- > 0;) {
     if (++positions[k] < axes[k].size()) return;
     positions[k] = 0;
@@ -69,18 +69,18 @@ std::vector<double> AxisValues(double low, double high, double step) {
   return values;
 }
 
-std::int64_t GridSize(const TGridAxes& axes) {
+std::int64_t GridSize(const GridAxes& axes) {
   std::int64_t size = 1;
   for (const std::vector<double>& axis : axes) size *= static_cast<std::int64_t>(axis.size());
   return axes.empty() ? 0 : size;
 }
 
-void GridPoint(const TGridAxes& axes, TModelFamily family, int p, std::int64_t index,
+void GridPoint(const GridAxes& axes, ModelFamily family, int p, std::int64_t index,
                std::span<double> c, std::span<double> b) {
   std::vector<std::size_t> positions(axes.size());
   DecodeIndex(axes, index, positions);
   for (std::size_t k = 0; k < axes.size(); ++k) {
-    const TAxisTarget target = TargetOfAxis(family, p, k);
+    const AxisTarget target = TargetOfAxis(family, p, k);
     const double value = axes[k][positions[k]];
     if (target.IsB) {
       b[target.Lag - 1] = value;
@@ -90,8 +90,8 @@ void GridPoint(const TGridAxes& axes, TModelFamily family, int p, std::int64_t i
   }
 }
 
-TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family, int p,
-                             const TGridAxes& axes, int threads, const Progress& progress) {
+GridSearchResult SearchGrid(std::span<const double> padded, ModelFamily family, int p,
+                             const GridAxes& axes, int threads, const Progress& progress) {
   const std::int64_t size = GridSize(axes);
   const std::int64_t blocks = (size + GridBlockSize - 1) / GridBlockSize;
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -111,7 +111,7 @@ TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family
   std::atomic<std::int64_t> nextBlock{0};
   RunOnThreads(threads, blocks, [&](bool onCallingThread) {
     std::vector<std::size_t> positions(axes.size());
-    TGridBlock block{};
+    GridBlock block{};
     double lnL[GridBlockSize];
     while (!stopRequested(onCallingThread)) {
       const std::int64_t blockIndex = nextBlock.fetch_add(1, std::memory_order_relaxed);
@@ -123,7 +123,7 @@ TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family
         // Lanes past the end of the grid repeat the last point; their results are ignored.
         if (i > 0 && i < count) AdvancePositions(axes, positions);
         for (std::size_t k = 0; k < axes.size(); ++k) {
-          const TAxisTarget target = TargetOfAxis(family, p, k);
+          const AxisTarget target = TargetOfAxis(family, p, k);
           (target.IsB ? block.B : block.C)[target.Lag][i] = axes[k][positions[k]];
         }
       }
@@ -132,7 +132,7 @@ TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family
       blocksDone.fetch_add(1, std::memory_order_relaxed);
     }
   });
-  TGridSearchResult result;
+  GridSearchResult result;
   if (stopped.load()) {
     result.Stopped = true;
     return result;
@@ -155,7 +155,7 @@ TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family
     const double value = approximate[static_cast<std::size_t>(index)];
     if (!std::isnan(value) && value >= largest - margin) candidates.push_back(index);
   }
-  std::vector<TLikelihood> exact(candidates.size());
+  std::vector<Likelihood> exact(candidates.size());
   std::atomic<std::int64_t> nextCandidate{0};
   const auto candidateCount = static_cast<std::int64_t>(candidates.size());
   RunOnThreads(threads, candidateCount, [&](bool onCallingThread) {

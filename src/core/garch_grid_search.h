@@ -12,7 +12,7 @@ namespace krv {
 // The values of every searched coefficient in one pass of the grid, outermost loop first:
 // b1 .. bp, c1 .. cp, c0 for GARCH(p,p); c1 .. cp, c0 for ARCH(p). The grid is the Cartesian
 // product enumerated with c0 innermost; a point's index counts its place in that enumeration.
-using TGridAxes = std::vector<std::vector<double>>;
+using GridAxes = std::vector<std::vector<double>>;
 
 // The values low, low + step, low + 2 step, ... (each by adding step to the previous value) that
 // do not exceed high. Empty when low > high; step must be positive. A step too small to change
@@ -20,13 +20,13 @@ using TGridAxes = std::vector<std::vector<double>>;
 std::vector<double> AxisValues(double low, double high, double step);
 
 // Number of points of the grid.
-std::int64_t GridSize(const TGridAxes& axes);
+std::int64_t GridSize(const GridAxes& axes);
 
 // The coefficients of grid point `index`: c0 .. cp into c and b1 .. bp into b (GARCH only).
-void GridPoint(const TGridAxes& axes, TModelFamily family, int p, std::int64_t index,
+void GridPoint(const GridAxes& axes, ModelFamily family, int p, std::int64_t index,
                std::span<double> c, std::span<double> b);
 
-struct TGridSearchResult {
+struct GridSearchResult {
   bool Stopped = false;  // the caller asked to stop; nothing else is meaningful
   bool Found = false;    // some point had a valid likelihood
   double LnL = 0;        // the largest valid ln L of the grid
@@ -42,7 +42,7 @@ struct TGridSearchResult {
 // `progress` is called on the calling thread between its blocks with (blocks done, blocks), and
 // with (blocks, blocks) between the second evaluations; once it returns false every thread stops
 // after its current block and the search ends with Stopped.
-TGridSearchResult SearchGrid(std::span<const double> padded, TModelFamily family, int p,
-                             const TGridAxes& axes, int threads, const Progress& progress);
+GridSearchResult SearchGrid(std::span<const double> padded, ModelFamily family, int p,
+                             const GridAxes& axes, int threads, const Progress& progress);
 
 }  // namespace krv

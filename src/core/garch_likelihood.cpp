@@ -8,9 +8,9 @@
 
 namespace krv {
 
-std::string ModelName(TModelFamily family, int p) {
+std::string ModelName(ModelFamily family, int p) {
   const std::string order = std::to_string(p);
-  return family == TModelFamily::GARCH ? "GARCH(" + order + "," + order + ")"
+  return family == ModelFamily::GARCH ? "GARCH(" + order + "," + order + ")"
                                        : "ARCH(" + order + ")";
 }
 
@@ -23,17 +23,17 @@ std::vector<double> PadSquaredReturns(std::span<const double> quotes) {
   return padded;
 }
 
-TLikelihood GarchLogLikelihood(std::span<const double> padded, TModelFamily family, int p,
+Likelihood GarchLogLikelihood(std::span<const double> padded, ModelFamily family, int p,
                                std::span<const double> c, std::span<const double> b,
                                std::span<double> variances) {
   assert(p >= 1 && p <= MaxModelOrder);
   assert(c.size() >= static_cast<std::size_t>(p) + 1);
-  assert(family == TModelFamily::ARCH || b.size() >= static_cast<std::size_t>(p));
+  assert(family == ModelFamily::ARCH || b.size() >= static_cast<std::size_t>(p));
   assert(variances.size() >= padded.size());
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(padded.size()) - Presample;
   const double* e = padded.data() + Presample;
   double* h = variances.data() + Presample;
-  const bool garch = family == TModelFamily::GARCH;
+  const bool garch = family == ModelFamily::GARCH;
 
   bool valid = true;
   double sumLog = 0;

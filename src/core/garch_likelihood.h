@@ -7,17 +7,17 @@
 namespace krv {
 
 // The two fitted model families: ARCH(p), and GARCH(p,p) with p lags of both kinds.
-enum class TModelFamily { ARCH, GARCH };
+enum class ModelFamily { ARCH, GARCH };
 
 inline constexpr int MaxModelOrder = 4;
 
 // "ARCH(p)" or "GARCH(p,p)": the name of a model wherever it is shown, and the title of a saved
 // simulated series.
-std::string ModelName(TModelFamily family, int p);
+std::string ModelName(ModelFamily family, int p);
 
 // The number of estimated coefficients: p + 1 for ARCH(p), 2p + 1 for GARCH(p,p).
-inline int CoefficientCount(TModelFamily family, int p) {
-  return family == TModelFamily::GARCH ? 2 * p + 1 : p + 1;
+inline int CoefficientCount(ModelFamily family, int p) {
+  return family == ModelFamily::GARCH ? 2 * p + 1 : p + 1;
 }
 
 // A lagged sum of the variance recursion above this magnitude rejects the coefficient set.
@@ -30,7 +30,7 @@ inline constexpr double TwoPi = 6.283185307179586;
 inline constexpr int Presample = MaxModelOrder;
 
 // The outcome of one likelihood evaluation; LnL is meaningful only when Valid.
-struct TLikelihood {
+struct Likelihood {
   bool Valid = false;
   double LnL = 0;
 };
@@ -51,7 +51,7 @@ std::vector<double> PadSquaredReturns(std::span<const double> quotes);
 // returns, or of variances, exceeds VarianceSumBound in magnitude, or whose variance h[t] is not
 // a positive number (c0 <= 0, negative weights, a NaN from a zero weight on an infinite squared
 // return).
-TLikelihood GarchLogLikelihood(std::span<const double> padded, TModelFamily family, int p,
+Likelihood GarchLogLikelihood(std::span<const double> padded, ModelFamily family, int p,
                                std::span<const double> c, std::span<const double> b,
                                std::span<double> variances);
 

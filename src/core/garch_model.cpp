@@ -8,7 +8,7 @@
 
 namespace krv {
 
-Status GenerateGarch(const TGarchParams& params, int n, TSimulatedSeries& series) {
+Status GenerateGarch(const GarchParams& params, int n, SimulatedSeries& series) {
   const int p = params.Order;
   if (p < 1 || p > MaxGarchOrder) {
     return Error{"GARCH order must lie between 1 and 4, not " + std::to_string(p)};

@@ -14,7 +14,7 @@ constexpr int kMaxEvaluations = 400;  // likelihood evaluations per optimiser ru
 
 // The progress of one refinement over all its optimiser runs: the caller's callback, the
 // evaluations so far and whether the caller asked to stop.
-struct TProgressState {
+struct ProgressState {
   const Progress& callback;
   std::int64_t budget;
   std::int64_t evaluations = 0;
@@ -24,12 +24,12 @@ struct TProgressState {
 // The optimiser works on x = (c0 / scale, c1 .. cp, b1 .. bp): c0 is of the order of a
 // variance (1e-5) while the lag coefficients are of order 0.1, and SLSQP's steps and
 // tolerances behave far better when the variables have similar magnitudes.
-struct TProblem {
+struct Problem {
   std::span<const double> padded;
-  TModelFamily family;
+  ModelFamily family;
   int p;
   double scale;
-  TProgressState* progress;  // shared by every run of one refinement
+  ProgressState* progress;  // shared by every run of one refinement
   nlopt_opt optimizer = nullptr;
   // Derivatives of h[t] with respect to the variables, Presample + t rows of `count` values.
   std::vector<double> derivatives;
@@ -44,8 +44,8 @@ struct TProblem {
 // with lags before t = 1 absent as in the likelihood. Invalid points (a lagged sum beyond the
 // bound, a non-positive variance) get a huge value so that the optimiser backs off.
 double NegativeLogLikelihood(unsigned count, const double* x, double* gradient, void* data) {
-  auto& problem = *static_cast<TProblem*>(data);
-  TProgressState& state = *problem.progress;
+  auto& problem = *static_cast<Problem*>(data);
+  ProgressState& state = *problem.progress;
   const std::int64_t done = std::min(state.evaluations, state.budget);
   if (!state.stopped && !ReportProgress(state.callback, done, state.budget)) {
     state.stopped = true;
@@ -53,7 +53,7 @@ double NegativeLogLikelihood(unsigned count, const double* x, double* gradient, 
   ++state.evaluations;
   if (state.stopped) nlopt_force_stop(problem.optimizer);
   const int p = problem.p;
-  const bool garch = problem.family == TModelFamily::GARCH;
+  const bool garch = problem.family == ModelFamily::GARCH;
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(problem.padded.size()) - Presample;
   const double* e = problem.padded.data() + Presample;
   double* h = problem.variances.data() + Presample;
@@ -103,9 +103,9 @@ double NegativeLogLikelihood(unsigned count, const double* x, double* gradient, 
 }
 
 // The problem of one model over `padded`, with its work arrays allocated.
-TProblem MakeProblem(std::span<const double> padded, TModelFamily family, int p, double scale,
-                     TProgressState& progress) {
-  TProblem problem{padded, family, p, scale, &progress, nullptr, {}, {}};
+Problem MakeProblem(std::span<const double> padded, ModelFamily family, int p, double scale,
+                     ProgressState& progress) {
+  Problem problem{padded, family, p, scale, &progress, nullptr, {}, {}};
   problem.variances.assign(padded.size(), 0.0);
   problem.derivatives.assign(padded.size() * CoefficientCount(family, p), 0.0);
   return problem;
@@ -113,7 +113,7 @@ TProblem MakeProblem(std::span<const double> padded, TModelFamily family, int p,
 
 // Runs SLSQP from x (in the optimiser's variables) and leaves its final point in x. Returns
 // false when stopped.
-bool Maximise(TProblem& problem, std::vector<double>& x) {
+bool Maximise(Problem& problem, std::vector<double>& x) {
   const auto count = static_cast<unsigned>(x.size());
   std::vector<double> lower(count, 0.0);
   lower[0] = 1e-12;  // c0 stays positive
@@ -134,22 +134,22 @@ bool Maximise(TProblem& problem, std::vector<double>& x) {
 
 int RefinementBudget(int p) { return p > 1 ? 3 * kMaxEvaluations : kMaxEvaluations; }
 
-TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFamily family,
+RefinedCoefficients RefineCoefficients(std::span<const double> padded, ModelFamily family,
                                         int p, std::span<const double> c,
                                         std::span<const double> b, double startLnL,
                                         const Progress& progress) {
-  TRefinedCoefficients result;
+  RefinedCoefficients result;
   result.LnL = startLnL;
   for (int j = 0; j <= p; ++j) result.C[j] = c[j];
-  const bool garch = family == TModelFamily::GARCH;
+  const bool garch = family == ModelFamily::GARCH;
   if (garch) {
     for (int j = 1; j <= p; ++j) result.B[j] = b[j - 1];
   }
   if (padded.size() < Presample + 2 || !(c[0] > 0)) return result;
 
   const int count = CoefficientCount(family, p);
-  TProgressState state{progress, RefinementBudget(p)};
-  TProblem problem = MakeProblem(padded, family, p, c[0], state);
+  ProgressState state{progress, RefinementBudget(p)};
+  Problem problem = MakeProblem(padded, family, p, c[0], state);
 
   // Two starts: the grid's point, and for p > 1 the order-1 model's local maximum reached from
   // the grid point with the weights of all lags moved to lag 1 (c1 + .. + cp, b1 + .. + bp),
@@ -165,7 +165,7 @@ TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFa
     for (int j = 1; j <= p; ++j) grid[p + j] = b[j - 1];
   }
   if (p > 1) {
-    TProblem orderOne = MakeProblem(padded, family, 1, c[0], state);
+    Problem orderOne = MakeProblem(padded, family, 1, c[0], state);
     std::vector<double> collapsed(CoefficientCount(family, 1), 0.0);
     collapsed[0] = 1;
     for (int j = 1; j <= p; ++j) collapsed[1] += c[j];
@@ -197,7 +197,7 @@ TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFa
     if (garch) {
       for (int j = 1; j <= p; ++j) refinedB[j] = x[p + j];
     }
-    const TLikelihood refined = GarchLogLikelihood(
+    const Likelihood refined = GarchLogLikelihood(
         padded, family, p, std::span<const double>(refinedC.data(), p + 1),
         garch ? std::span<const double>(refinedB.data() + 1, p) : std::span<const double>(),
         variances);

@@ -8,7 +8,7 @@
 
 namespace krv {
 
-struct TRefinedCoefficients {
+struct RefinedCoefficients {
   bool Stopped = false;  // the caller asked to stop; the other fields are not meaningful
   double LnL = 0;        // GarchLogLikelihood at C, B; never below the starting point's
   std::array<double, MaxModelOrder + 1> C{};  // c0 .. cp
@@ -26,7 +26,7 @@ struct TRefinedCoefficients {
 // points, judged by GarchLogLikelihood itself. `progress` is called at every evaluation with
 // (evaluations so far, RefinementBudget(p)); when it returns false the refinement ends with
 // Stopped.
-TRefinedCoefficients RefineCoefficients(std::span<const double> padded, TModelFamily family,
+RefinedCoefficients RefineCoefficients(std::span<const double> padded, ModelFamily family,
                                         int p, std::span<const double> c,
                                         std::span<const double> b, double startLnL,
                                         const Progress& progress);

@@ -12,12 +12,12 @@ struct TC0Shares {
   double Later;
 };
 
-TC0Shares C0Shares(TModelFamily family, int p) {
+TC0Shares C0Shares(ModelFamily family, int p) {
   static constexpr TC0Shares kArch[] = {{1.0 / 300, 0.05}, {0.005, 0.05}, {0.01, 0.05},
                                         {0.01, 0.05}};
   static constexpr TC0Shares kGarch[] = {{0.01, 0.05}, {0.01, 0.05}, {1.0 / 30, 0.1},
                                          {1.0 / 12, 0.1}};
-  return family == TModelFamily::GARCH ? kGarch[p - 1] : kArch[p - 1];
+  return family == ModelFamily::GARCH ? kGarch[p - 1] : kArch[p - 1];
 }
 
 constexpr double kC0Low = 1e-7;
@@ -26,7 +26,7 @@ constexpr double kClippedLow = 1e-8;
 
 }  // namespace
 
-TSearchPlan::TSearchPlan(TModelFamily family, int p) : family_(family), p_(p) {
+SearchPlan::SearchPlan(ModelFamily family, int p) : family_(family), p_(p) {
   assert(p >= 1 && p <= MaxModelOrder);
   const TC0Shares shares = C0Shares(family, p);
   laterC0Share_ = shares.Later;
@@ -36,20 +36,20 @@ TSearchPlan::TSearchPlan(TModelFamily family, int p) : family_(family), p_(p) {
   BuildAxes();
 }
 
-void TSearchPlan::Recentre(std::span<const double> c, std::span<const double> b) {
+void SearchPlan::Recentre(std::span<const double> c, std::span<const double> b) {
   step_ /= 2;
   const auto centred = [this](double beta) {
-    TRange range{beta - step_, beta + step_};
+    Range range{beta - step_, beta + step_};
     if (range.Low < 0) range.Low = kClippedLow;
     if (range.High > 1) range.High = 1;
     return range;
   };
   for (int j = 1; j <= p_; ++j) {
     cRanges_[j] = centred(c[j]);
-    if (family_ == TModelFamily::GARCH) bRanges_[j] = centred(b[j - 1]);
+    if (family_ == ModelFamily::GARCH) bRanges_[j] = centred(b[j - 1]);
   }
   const double width = cRanges_[0].High - cRanges_[0].Low;
-  TRange& c0 = cRanges_[0];
+  Range& c0 = cRanges_[0];
   c0 = {c[0] - width / 4, c[0] + width / 4};
   if (c0.Low < 0) c0.Low = kClippedLow;
   if (c0.High > kC0High) c0.High = kC0High;
@@ -57,9 +57,9 @@ void TSearchPlan::Recentre(std::span<const double> c, std::span<const double> b)
   BuildAxes();
 }
 
-void TSearchPlan::BuildAxes() {
+void SearchPlan::BuildAxes() {
   axes_.clear();
-  if (family_ == TModelFamily::GARCH) {
+  if (family_ == ModelFamily::GARCH) {
     for (int j = 1; j <= p_; ++j) {
       axes_.push_back(AxisValues(bRanges_[j].Low, bRanges_[j].High, step_));
     }

@@ -15,31 +15,31 @@ namespace krv {
 // lag ranges beta -+ step clipped to [1e-8, 1] (a centre of exactly 0 keeps 0 as its low end),
 // the c0 range beta0 -+ width / 4 clipped to [1e-8, 0.01] with the step a share F2 of it.
 // Every grid value is reached by repeated addition of its step to the low end.
-class TSearchPlan {
+class SearchPlan {
  public:
-  TSearchPlan(TModelFamily family, int p);
+  SearchPlan(ModelFamily family, int p);
 
-  // The grid of the current pass (see TGridAxes for the axis order).
-  const TGridAxes& Axes() const { return axes_; }
+  // The grid of the current pass (see GridAxes for the axis order).
+  const GridAxes& Axes() const { return axes_; }
 
   // Moves to the next pass, centred on c0 .. cp (c) and b1 .. bp (b, empty for ARCH).
   void Recentre(std::span<const double> c, std::span<const double> b);
 
  private:
-  struct TRange {
+  struct Range {
     double Low;
     double High;
   };
   void BuildAxes();
 
-  TModelFamily family_;
+  ModelFamily family_;
   int p_;
   double laterC0Share_;
   double step_ = 1.0 / 3;
-  std::array<TRange, MaxModelOrder + 1> cRanges_{};  // [0] is c0
-  std::array<TRange, MaxModelOrder + 1> bRanges_{};  // [1] .. [p]
+  std::array<Range, MaxModelOrder + 1> cRanges_{};  // [0] is c0
+  std::array<Range, MaxModelOrder + 1> bRanges_{};  // [1] .. [p]
   double c0Step_ = 0;
-  TGridAxes axes_;
+  GridAxes axes_;
 };
 
 }  // namespace krv

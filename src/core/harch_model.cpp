@@ -11,7 +11,7 @@ namespace krv {
 namespace {
 
 // A stretch of consecutive lags First .. Last that share the weight Weight.
-struct TLagRun {
+struct LagRun {
   int First;
   int Last;
   double Weight;
@@ -19,17 +19,17 @@ struct TLagRun {
 
 // The nonzero stretches of the lag table q[1..L] built from the ranges in order (a later range
 // overrides an earlier one on shared lags), and L itself.
-struct TLagRuns {
-  std::vector<TLagRun> Runs;
+struct LagRuns {
+  std::vector<LagRun> Runs;
   int LargestLag = 0;
 };
 
-TLagRuns BuildLagRuns(const THarchParams& params) {
+LagRuns BuildLagRuns(const HarchParams& params) {
   std::vector<double> q(MaxHarchLag + 1, 0.0);
-  for (const THarchRange& range : params.Ranges) {
+  for (const HarchRange& range : params.Ranges) {
     for (int lag = static_cast<int>(range.From); lag <= range.To; ++lag) q[lag] = range.C;
   }
-  TLagRuns result;
+  LagRuns result;
   result.LargestLag = std::max(0, static_cast<int>(params.Ranges.back().To));
   for (int lag = 1; lag <= result.LargestLag;) {
     int last = lag;
@@ -59,9 +59,9 @@ double SumOfSquaredDifferences(const double* sums, int begin, int end, double to
   return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
 }
 
-Status CheckHarchParams(const THarchParams& params, int n, const TSimulatedSeries& series) {
+Status CheckHarchParams(const HarchParams& params, int n, const SimulatedSeries& series) {
   if (params.Ranges.empty()) return Error{"HARCH needs at least one range"};
-  for (const THarchRange& range : params.Ranges) {
+  for (const HarchRange& range : params.Ranges) {
     if (!(range.From <= MaxHarchLag && range.To <= MaxHarchLag)) {
       return Error{kHarchLagLimitMessage};
     }
@@ -72,10 +72,10 @@ Status CheckHarchParams(const THarchParams& params, int n, const TSimulatedSerie
 
 }  // namespace
 
-Status GenerateHarch(const THarchParams& params, int n, const Progress& progress,
-                     TSimulatedSeries& series) {
+Status GenerateHarch(const HarchParams& params, int n, const Progress& progress,
+                     SimulatedSeries& series) {
   if (Status valid = CheckHarchParams(params, n, series); !valid) return valid;
-  const TLagRuns lags = BuildLagRuns(params);
+  const LagRuns lags = BuildLagRuns(params);
   const int steps = 2 * n;
 
   // The steps are simulated apart from the series, which takes them only once the generation
@@ -92,7 +92,7 @@ Status GenerateHarch(const THarchParams& params, int n, const Progress& progress
     const int top = k - 1;
     const double topSum = cumulative[top];
     long double variance = 0.0L;
-    for (const TLagRun& run : lags.Runs) {
+    for (const LagRun& run : lags.Runs) {
       if (run.First > top) break;
       const int last = std::min(run.Last, top);
       variance += run.Weight * static_cast<long double>(SumOfSquaredDifferences(

@@ -12,7 +12,7 @@ namespace krv {
 inline constexpr int MaxHarchLag = 20000;
 
 // One aggregation range: the partial sums over the last From .. To returns get the weight C.
-struct THarchRange {
+struct HarchRange {
   double From = 1;
   double To = 1;
   double C = 0;
@@ -21,9 +21,9 @@ struct THarchRange {
 // HARCH: the constant c0 and the ranges in order. The lag table is q[0] = c0 and, range by range,
 // q[l] = C for every integer l from the integer part of From up to To; the largest lag L is the
 // integer part of the last range's To.
-struct THarchParams {
+struct HarchParams {
   double c0 = 0.0001;
-  std::vector<THarchRange> Ranges;
+  std::vector<HarchRange> Ranges;
 };
 
 // The message of a parameter record whose ranges do not fit the lag table.
@@ -45,7 +45,7 @@ inline constexpr const char* kHarchLagLimitMessage =
 // The partial sums are differences of a running cumulative sum of the returns, so the L terms of
 // a step are independent of each other; they agree with the step-by-step running sum to about
 // 1e-13 relative.
-Status GenerateHarch(const THarchParams& params, int n, const Progress& progress,
-                     TSimulatedSeries& series);
+Status GenerateHarch(const HarchParams& params, int n, const Progress& progress,
+                     SimulatedSeries& series);
 
 }  // namespace krv

@@ -15,8 +15,8 @@ std::vector<double> LogReturnSeries(std::span<const double> quotes) {
 }
 
 std::vector<double> DeriveSeries(std::span<const double> quotes, std::span<const double> returns,
-                                 TInterpretation interpretation) {
-  if (interpretation == TInterpretation::Quote)
+                                 Interpretation interpretation) {
+  if (interpretation == Interpretation::Quote)
     return quotes.empty() ? std::vector<double>{}
                           : std::vector<double>(quotes.begin() + 1, quotes.end());
   std::vector<double> series;
@@ -25,11 +25,11 @@ std::vector<double> DeriveSeries(std::span<const double> quotes, std::span<const
   return series;
 }
 
-std::optional<TInterpretation> ParseInterpretation(std::string_view name) {
-  if (name == "quote") return TInterpretation::Quote;
-  if (name == "return") return TInterpretation::Return;
-  if (name == "squared") return TInterpretation::SquaredReturn;
-  if (name == "absolute") return TInterpretation::AbsoluteReturn;
+std::optional<Interpretation> ParseInterpretation(std::string_view name) {
+  if (name == "quote") return Interpretation::Quote;
+  if (name == "return") return Interpretation::Return;
+  if (name == "squared") return Interpretation::SquaredReturn;
+  if (name == "absolute") return Interpretation::AbsoluteReturn;
   return std::nullopt;
 }
 

@@ -9,7 +9,7 @@
 namespace krv {
 
 // How an analysis reads the quotes: the item index of a window's "Data interpretation" group.
-enum class TInterpretation { Quote = 0, Return = 1, SquaredReturn = 2, AbsoluteReturn = 3 };
+enum class Interpretation { Quote = 0, Return = 1, SquaredReturn = 2, AbsoluteReturn = 3 };
 
 // The simple relative return (to - from) / from of one step, formed in the precision Real
 // (double, or long double where a return may leave the double range: a jump from 1e-300 to 1e15);
@@ -42,20 +42,20 @@ std::vector<double> LogReturnSeries(std::span<const double> quotes);
 // The first quote has no return and is not an element, even under the quote interpretation.
 // `returns` are the quotes' returns as ComputeReturns gives them.
 std::vector<double> DeriveSeries(std::span<const double> quotes, std::span<const double> returns,
-                                 TInterpretation interpretation);
+                                 Interpretation interpretation);
 
 // The element of one return under a return interpretation (the return itself for Quote); the
 // extended-precision derivations call it with long double returns.
 template <class Real>
-Real InterpretReturn(Real r, TInterpretation interpretation) {
+Real InterpretReturn(Real r, Interpretation interpretation) {
   switch (interpretation) {
-    case TInterpretation::SquaredReturn: return r * r;
-    case TInterpretation::AbsoluteReturn: return std::fabs(r);
+    case Interpretation::SquaredReturn: return r * r;
+    case Interpretation::AbsoluteReturn: return std::fabs(r);
     default: return r;
   }
 }
 
 // The command-line names "quote", "return", "squared", "absolute"; nothing for other text.
-std::optional<TInterpretation> ParseInterpretation(std::string_view name);
+std::optional<Interpretation> ParseInterpretation(std::string_view name);
 
 }  // namespace krv

@@ -66,10 +66,10 @@ std::size_t FastTransformLength(std::size_t n) {
   return best;
 }
 
-TCrossLagProducts CrossLagProducts(std::span<const double> a, std::span<const double> b,
+CrossLagProducts ComputeCrossLagProducts(std::span<const double> a, std::span<const double> b,
                                    int lags) {
   assert(a.size() == b.size() && lags >= 0 && static_cast<std::size_t>(lags) <= a.size());
-  TCrossLagProducts products;
+  CrossLagProducts products;
   if (lags <= 0) return products;
   // A circular lag of up to lags - 1 in either direction must not wrap onto data.
   const std::size_t length = FastTransformLength(a.size() + static_cast<std::size_t>(lags));
@@ -96,11 +96,11 @@ TCrossLagProducts CrossLagProducts(std::span<const double> a, std::span<const do
   return products;
 }
 
-TAutoLagProducts AutoLagProducts(std::span<const double> a, int lagsFirst,
+AutoLagProducts ComputeAutoLagProducts(std::span<const double> a, int lagsFirst,
                                  std::span<const double> b, int lagsSecond) {
   assert(lagsFirst >= 0 && static_cast<std::size_t>(lagsFirst) <= a.size());
   assert(lagsSecond >= 0 && static_cast<std::size_t>(lagsSecond) <= b.size());
-  TAutoLagProducts products;
+  AutoLagProducts products;
   const std::size_t longest =
       std::max(a.size() + static_cast<std::size_t>(lagsFirst),
                b.size() + static_cast<std::size_t>(lagsSecond));

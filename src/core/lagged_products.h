@@ -18,22 +18,22 @@ namespace krv {
 //   Forward[k]  = sum over t = k .. n-1 of a[t] * b[t-k]   (a now, b k steps earlier),
 //   Backward[k] = sum over t = k .. n-1 of b[t] * a[t-k]   (b now, a k steps earlier).
 // Forward[0] and Backward[0] are the same sum.
-struct TCrossLagProducts {
+struct CrossLagProducts {
   std::vector<double> Forward;
   std::vector<double> Backward;
 };
-TCrossLagProducts CrossLagProducts(std::span<const double> a, std::span<const double> b,
+CrossLagProducts ComputeCrossLagProducts(std::span<const double> a, std::span<const double> b,
                                    int lags);
 
 // Lag products of each of two series with itself, for k = 0 .. lagsFirst - 1 and
 // 0 .. lagsSecond - 1: sum over t = k .. n-1 of a[t] * a[t-k] (and likewise for b). The series
 // may differ in length; an empty second series gives an empty Second. Both are transformed
 // together, as the real and imaginary parts of one complex series.
-struct TAutoLagProducts {
+struct AutoLagProducts {
   std::vector<double> First;
   std::vector<double> Second;
 };
-TAutoLagProducts AutoLagProducts(std::span<const double> a, int lagsFirst,
+AutoLagProducts ComputeAutoLagProducts(std::span<const double> a, int lagsFirst,
                                  std::span<const double> b, int lagsSecond);
 
 // The smallest length >= n whose only prime factors are 2, 3 and 5 (the lengths KissFFT

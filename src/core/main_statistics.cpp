@@ -6,7 +6,7 @@ namespace krv {
 
 namespace {
 
-bool AllFinite(const TMainStatistics& s) {
+bool AllFinite(const MainStatistics& s) {
   for (double value : {s.Sum, s.SquareSum, s.Mean, s.SdUnbiased, s.SdBiased, s.VarianceUnbiased,
                        s.VarianceBiased, s.Minimum, s.Maximum})
     if (!std::isfinite(value)) return false;
@@ -15,10 +15,10 @@ bool AllFinite(const TMainStatistics& s) {
 
 }  // namespace
 
-Result<TMainStatistics> ComputeMainStatistics(std::span<const double> series) {
+Result<MainStatistics> ComputeMainStatistics(std::span<const double> series) {
   if (series.size() < 2) return Error{std::string(statistics_messages::kTooFewElements)};
 
-  TMainStatistics result;
+  MainStatistics result;
   result.Minimum = series[0];
   result.Maximum = series[0];
   long double sum = 0;

@@ -9,7 +9,7 @@
 namespace krv {
 
 // The basic statistics of a derived series s_1 .. s_N, each converted to double for display.
-struct TMainStatistics {
+struct MainStatistics {
   double Sum = 0;               // S = sum of s_i
   double SquareSum = 0;         // Q = sum of s_i^2
   double Mean = 0;              // m = S / N
@@ -32,6 +32,6 @@ inline constexpr std::string_view kOutOfRange = "Data out of range...";
 // result is converted to double at the end. Fewer than two elements give kTooFewElements (the
 // unbiased forms divide by N - 1); an element or a result outside the finite double range (returns
 // of extreme quote jumps overflow) gives kOutOfRange rather than writing INF or NAN.
-Result<TMainStatistics> ComputeMainStatistics(std::span<const double> series);
+Result<MainStatistics> ComputeMainStatistics(std::span<const double> series);
 
 }  // namespace krv

@@ -4,24 +4,24 @@
 
 namespace krv {
 
-std::uint32_t TRandomStream::NextDraw() {
+std::uint32_t RandomStream::NextDraw() {
   std::lock_guard lock(mutex_);
   state_ = state_ * 22695477u + 1u;
   return static_cast<std::uint32_t>((state_ >> 32) & 0x7FFFFFFFu);
 }
 
-std::uint64_t TRandomStream::State() const {
+std::uint64_t RandomStream::State() const {
   std::lock_guard lock(mutex_);
   return state_;
 }
 
-void TRandomStream::SetState(std::uint64_t state) {
+void RandomStream::SetState(std::uint64_t state) {
   std::lock_guard lock(mutex_);
   state_ = state;
 }
 
-TRandomStream& ProgramRandomStream() {
-  static TRandomStream stream;
+RandomStream& ProgramRandomStream() {
+  static RandomStream stream;
   return stream;
 }
 

@@ -9,7 +9,7 @@ namespace krv {
 // state = state * 22695477 + 1 (mod 2^64) from state 1, each draw being bits 32..62 of the new
 // state (0 .. 2^31 - 1). Simulations, the progress dialog's drawing gate and the closing
 // animation all draw from the same instance, so a series is reproducible from the state.
-class TRandomStream {
+class RandomStream {
  public:
   // The next raw draw, 0 .. 2147483647.
   std::uint32_t NextDraw();
@@ -23,7 +23,7 @@ class TRandomStream {
 };
 
 // The process-wide stream.
-TRandomStream& ProgramRandomStream();
+RandomStream& ProgramRandomStream();
 
 // A draw of the program stream, uniform over 0 .. m - 1; 0 when m <= 0 (a draw is still consumed).
 int UniformInt(int m);

@@ -71,11 +71,11 @@ double LeastSquaresSlope(std::span<const double> x, std::span<const double> y) {
 
 }  // namespace
 
-double TRsResults::SqrtInverseLength() const {
+double RsResults::SqrtInverseLength() const {
   return AnalysedLength > 0 ? std::sqrt(1.0 / AnalysedLength) : 0.0;
 }
 
-int TRsAnalysis::DivisorCount(int length) {
+int RsAnalysis::DivisorCount(int length) {
   // Divisors come in pairs (j, length/j) with j at most the square root.
   int count = 0;
   const int half = length / 2;
@@ -88,9 +88,9 @@ int TRsAnalysis::DivisorCount(int length) {
   return count;
 }
 
-int TRsAnalysis::FindOptimalLength(int quoteCount) { return *ScanOptimalLength(quoteCount, {}); }
+int RsAnalysis::FindOptimalLength(int quoteCount) { return *ScanOptimalLength(quoteCount, {}); }
 
-std::optional<int> TRsAnalysis::ScanOptimalLength(int quoteCount, const Progress& progress) {
+std::optional<int> RsAnalysis::ScanOptimalLength(int quoteCount, const Progress& progress) {
   // The lower bound 0.98 Q - 20 = (49 Q - 1000) / 50, rounded up in integers so that a bound
   // that is a whole number (Q = 1000 gives 960) is scanned exactly.
   const long long numerator = 49LL * quoteCount - 1000;
@@ -109,7 +109,7 @@ std::optional<int> TRsAnalysis::ScanOptimalLength(int quoteCount, const Progress
   return bestLength;
 }
 
-Result<int> TRsAnalysis::PrepareSeries(std::span<const double> values, const Progress& progress) {
+Result<int> RsAnalysis::PrepareSeries(std::span<const double> values, const Progress& progress) {
   const int quoteCount = static_cast<int>(values.size());
   const std::optional<int> scanned = ScanOptimalLength(quoteCount, progress);
   if (!scanned) return Stopped();
@@ -118,7 +118,7 @@ Result<int> TRsAnalysis::PrepareSeries(std::span<const double> values, const Pro
 
   // The returns are kept in extended precision: a jump from 1e-300 to 1e15 gives a return far
   // beyond the double range, which the range and deviation sums still handle.
-  TRsAnalysis prepared;
+  RsAnalysis prepared;
   prepared.series_.resize(length);
   const int offset = quoteCount - 1 - length;  // w_1 = r_{Q-N}, zero-based return index
   for (int j = 0; j < length; ++j)
@@ -135,7 +135,7 @@ Result<int> TRsAnalysis::PrepareSeries(std::span<const double> values, const Pro
   return length;
 }
 
-double TRsAnalysis::RescaledRange(int n) const {
+double RsAnalysis::RescaledRange(int n) const {
   const int length = results_.AnalysedLength;
   if (n < 2 || length % n != 0 || length / n < 2) return -1;
   const int subperiods = std::min(length / n, 100);
@@ -162,7 +162,7 @@ double TRsAnalysis::RescaledRange(int n) const {
   return static_cast<double>(total / subperiods);
 }
 
-double TRsAnalysis::ExpectedRescaledRange(int n) {
+double RsAnalysis::ExpectedRescaledRange(int n) {
   if (n < 2) return 0;
   const long double length = n;
   const long double factor =
@@ -170,10 +170,10 @@ double TRsAnalysis::ExpectedRescaledRange(int n) {
   return static_cast<double>(factor * ExpectedRangeSum(n));
 }
 
-Status TRsAnalysis::ComputeStatistics(const Progress& progress) {
+Status RsAnalysis::ComputeStatistics(const Progress& progress) {
   const int length = results_.AnalysedLength;
   if (length == 0) return Error{std::string(rs_messages::kTooShort)};
-  TRsResults computed = results_;
+  RsResults computed = results_;
   computed.RS.assign(length, 0.0);
   computed.ERS.assign(length, 0.0);
   computed.V.assign(length, 0.0);
@@ -194,18 +194,18 @@ Status TRsAnalysis::ComputeStatistics(const Progress& progress) {
   return Success();
 }
 
-int TRsAnalysis::CandidateIndex(int length) const {
+int RsAnalysis::CandidateIndex(int length) const {
   if (length < 0 || length >= static_cast<int>(candidateIndex_.size())) return -1;
   return candidateIndex_[length];
 }
 
-int TRsAnalysis::PointIndex(std::size_t pointPosition) const {
+int RsAnalysis::PointIndex(std::size_t pointPosition) const {
   return pointPosition == 0 ? 0 : CandidateIndex(points_[pointPosition]);
 }
 
-void TRsAnalysis::FitSegments() {
+void RsAnalysis::FitSegments() {
   if (!results_.Calculated) return;
-  TRsResults& r = results_;
+  RsResults& r = results_;
   const int length = r.AnalysedLength;
 
   r.Candidates.clear();
@@ -261,7 +261,7 @@ void TRsAnalysis::FitSegments() {
   }
 }
 
-bool TRsAnalysis::AddPoint() {
+bool RsAnalysis::AddPoint() {
   if (!results_.Calculated) return false;
   const std::size_t count = points_.size();
   const int lastIndex = PointIndex(count - 1);
@@ -274,7 +274,7 @@ bool TRsAnalysis::AddPoint() {
   return true;
 }
 
-bool TRsAnalysis::RemovePoint() {
+bool RsAnalysis::RemovePoint() {
   if (!results_.Calculated || points_.size() <= 2) return false;
   points_.erase(points_.end() - 2);
   const std::size_t count = points_.size();
@@ -284,7 +284,7 @@ bool TRsAnalysis::RemovePoint() {
   return true;
 }
 
-bool TRsAnalysis::MoveBreakpoint(int position) {
+bool RsAnalysis::MoveBreakpoint(int position) {
   if (!results_.Calculated || points_.size() <= 2) return false;
   position = std::clamp(position, moveRange_.Minimum, moveRange_.Maximum);
   moveRange_.Position = position;

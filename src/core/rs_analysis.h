@@ -25,7 +25,7 @@ inline constexpr std::string_view kNoPositiveRs =
 // log10 (R/S)_n against log10 n over the segment's candidates (H empirical), the slope of the chord
 // of log10 E(R/S)_n between the segment's ends (H theoretical), their difference, and "!" when
 // |difference| > sqrt(1/N) (otherwise empty).
-struct TRsSegmentRow {
+struct RsSegmentRow {
   std::string Flag;
   std::string Range;
   double HEmpirical = 0;
@@ -36,7 +36,7 @@ struct TRsSegmentRow {
 // Everything an R/S analysis has computed, as the window, its charts and its exports read it.
 // The per-length tables are indexed by the subperiod length n and hold N entries (n = 0 .. N-1);
 // entries below 10 are not used and hold 0.
-struct TRsResults {
+struct RsResults {
   int QuoteCount = 0;      // Q, the number of quotes of the data set
   int AnalysedLength = 0;  // N, the "optimal length of set": the last N returns are analysed
 
@@ -50,7 +50,7 @@ struct TRsResults {
 
   std::vector<int> Candidates;          // c_0 < ... < c_M: every n in [10, N) with RS[n] > 0
   std::vector<int> Boundaries;          // c_0, then the last candidate of every segment
-  std::vector<TRsSegmentRow> Segments;  // one row per segment, left to right
+  std::vector<RsSegmentRow> Segments;  // one row per segment, left to right
   bool Calculated = false;              // true once the statistics have been computed
 
   // sqrt(1/N): the tolerance of the difference and the half width of the H plot's band.
@@ -58,7 +58,7 @@ struct TRsResults {
 };
 
 // The range of the "Move" up-down: the candidate indices the last-added breakpoint may take.
-struct TRsMoveRange {
+struct RsMoveRange {
   int Minimum = 0;
   int Maximum = 0;
   int Position = 0;
@@ -73,7 +73,7 @@ struct TRsMoveRange {
 //
 // Costs: the set-up and the statistics take O(N log N) for N up to 49 998 (E(R/S) by an
 // asymptotic expansion, R/S only for the divisors of N); a refit takes O(N).
-class TRsAnalysis {
+class RsAnalysis {
  public:
   static constexpr int kFirstLength = 10;  // the shortest subperiod length analysed
 
@@ -126,11 +126,11 @@ class TRsAnalysis {
   // up-down's range (the up-down does not wrap). Refits. False when there is no breakpoint.
   bool MoveBreakpoint(int position);
 
-  const TRsResults& Results() const { return results_; }
+  const RsResults& Results() const { return results_; }
   // p_0 = 10 < p_1 < ... < p_{K-1}; after the first fit p_{K-1} = c_M.
   const std::vector<int>& Points() const { return points_; }
   // Meaningful while a breakpoint exists (more than two points).
-  const TRsMoveRange& MoveRange() const { return moveRange_; }
+  const RsMoveRange& MoveRange() const { return moveRange_; }
   // The index of `length` in the candidate list, -1 when it is not a candidate.
   int CandidateIndex(int length) const;
 
@@ -146,8 +146,8 @@ class TRsAnalysis {
   std::vector<long double> series_;
   std::vector<int> candidateIndex_;  // by length, -1 for a length that is not a candidate
   std::vector<int> points_{kFirstLength};
-  TRsMoveRange moveRange_;
-  TRsResults results_;
+  RsMoveRange moveRange_;
+  RsResults results_;
 };
 
 }  // namespace krv

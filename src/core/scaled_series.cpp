@@ -21,10 +21,10 @@ int ScaleExponent(std::span<const T> values) {
 }
 
 std::vector<double> DeriveInExtendedPrecision(std::span<const double> quotes,
-                                              TInterpretation interpretation) {
+                                              Interpretation interpretation) {
   std::vector<long double> series = ComputeReturns<long double>(quotes);
   for (std::size_t i = 0; i < series.size(); ++i) {
-    series[i] = interpretation == TInterpretation::Quote ? quotes[i + 1]
+    series[i] = interpretation == Interpretation::Quote ? quotes[i + 1]
                                                          : InterpretReturn(series[i], interpretation);
   }
   const int exponent = ScaleExponent<long double>(series);
@@ -45,7 +45,7 @@ Status CheckQuotes(std::span<const double> quotes) {
 }
 
 std::vector<double> DeriveScaledSeries(std::span<const double> quotes,
-                                       TInterpretation interpretation) {
+                                       Interpretation interpretation) {
   std::vector<double> series = DeriveSeries(quotes, ComputeReturns(quotes), interpretation);
   const bool finite =
       std::all_of(series.begin(), series.end(), [](double v) { return std::isfinite(v); });
@@ -55,8 +55,8 @@ std::vector<double> DeriveScaledSeries(std::span<const double> quotes,
   return series;
 }
 
-TCentredSeries CentreSeries(std::span<const double> values) {
-  TCentredSeries centred;
+CentredSeries CentreSeries(std::span<const double> values) {
+  CentredSeries centred;
   centred.Deviations.assign(values.size(), 0.0);
   if (values.empty()) return centred;
   if (std::all_of(values.begin(), values.end(), [&](double v) { return v == values[0]; })) {

@@ -24,16 +24,16 @@ Status CheckQuotes(std::span<const double> quotes);
 // formed in extended precision and scaled there, so the series keeps its shape. A series of zeros
 // stays zeros.
 std::vector<double> DeriveScaledSeries(std::span<const double> quotes,
-                                       TInterpretation interpretation);
+                                       Interpretation interpretation);
 
 // Deviations of a series from its mean, with the sum of their squares. The mean and the sum are
 // accumulated in extended precision; a series whose values are all equal gives deviations and a
 // sum that are exactly 0 (its mean is taken as that value, not as a rounded quotient).
-struct TCentredSeries {
+struct CentredSeries {
   std::vector<double> Deviations;
   double Mean = 0;
   double SumOfSquares = 0;
 };
-TCentredSeries CentreSeries(std::span<const double> values);
+CentredSeries CentreSeries(std::span<const double> values);
 
 }  // namespace krv

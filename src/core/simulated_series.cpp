@@ -6,7 +6,7 @@
 
 namespace krv {
 
-void BuildPricePath(TSimulatedSeries& series, int n) {
+void BuildPricePath(SimulatedSeries& series, int n) {
   assert(n >= 0 && n < series.Capacity());
   std::vector<long double>& x = series.X;
   const std::vector<long double>& z = series.Z;

@@ -16,8 +16,8 @@ inline constexpr int HarchSimulationCapacity = 100000;
 // quotes, X[0] = 100 and X[1..n] the output. The arrays are allocated once, at the capacity given
 // to the constructor, and every generation overwrites them in place, so generating allocates
 // nothing. Failed describes the latest generation only; Generated stays true once set.
-struct TSimulatedSeries {
-  explicit TSimulatedSeries(int capacity = SimulationCapacity)
+struct SimulatedSeries {
+  explicit SimulatedSeries(int capacity = SimulationCapacity)
       : Z(capacity), Variance(capacity), Error(capacity), X(capacity) {}
 
   int Capacity() const { return static_cast<int>(Z.size()); }
@@ -35,7 +35,7 @@ struct TSimulatedSeries {
 // A quote that is not in (0, 1e15] (or not a number) is replaced by 1 and marks the series
 // Failed; the path goes on from 1. Then Generated becomes true and Length n. The last step of
 // every generator; n must be below the series' capacity.
-void BuildPricePath(TSimulatedSeries& series, int n);
+void BuildPricePath(SimulatedSeries& series, int n);
 
 // Success when 1 <= n <= longest, the longest sample a generator's series can hold; otherwise the
 // error "Sample length must lie between 1 and <longest>, not <n>".

@@ -18,21 +18,21 @@ double AbsoluteCoefficient(double value) { return ReadNumber(FormatGeneral(std::
 
 double SignedCoefficient(double value) { return ReadNumber(FormatGeneral(value)); }
 
-TGarchParams NormaliseGarchParams(const TGarchParams& params, TGarchModelType type) {
-  TGarchParams result = params;
+GarchParams NormaliseGarchParams(const GarchParams& params, GarchModelType type) {
+  GarchParams result = params;
   for (double& c : result.c) c = AbsoluteCoefficient(c);
-  for (double& b : result.b) b = type == TGarchModelType::Arch ? 0.0 : AbsoluteCoefficient(b);
+  for (double& b : result.b) b = type == GarchModelType::Arch ? 0.0 : AbsoluteCoefficient(b);
   return result;
 }
 
-std::string GarchSeriesTitle(TGarchModelType type, int order) {
-  const TModelFamily family =
-      type == TGarchModelType::Arch ? TModelFamily::ARCH : TModelFamily::GARCH;
+std::string GarchSeriesTitle(GarchModelType type, int order) {
+  const ModelFamily family =
+      type == GarchModelType::Arch ? ModelFamily::ARCH : ModelFamily::GARCH;
   return ModelName(family, order);
 }
 
-std::vector<THarchRange> NormaliseHarchRanges(std::vector<THarchRange> ranges) {
-  for (THarchRange& range : ranges) {
+std::vector<HarchRange> NormaliseHarchRanges(std::vector<HarchRange> ranges) {
+  for (HarchRange& range : ranges) {
     range.From = AbsoluteCoefficient(range.From);
     range.To = AbsoluteCoefficient(range.To);
     range.C = AbsoluteCoefficient(range.C);
@@ -49,19 +49,19 @@ std::vector<THarchRange> NormaliseHarchRanges(std::vector<THarchRange> ranges) {
   return ranges;
 }
 
-std::vector<THarchRange> ResizeHarchRanges(std::vector<THarchRange> ranges, int count) {
-  ranges.resize(static_cast<std::size_t>(std::max(count, 0)), THarchRange{0, 0, 0});
+std::vector<HarchRange> ResizeHarchRanges(std::vector<HarchRange> ranges, int count) {
+  ranges.resize(static_cast<std::size_t>(std::max(count, 0)), HarchRange{0, 0, 0});
   return NormaliseHarchRanges(std::move(ranges));
 }
 
-THarchParams DefaultHarchParams() {
-  THarchParams params;
+HarchParams DefaultHarchParams() {
+  HarchParams params;
   params.c0 = 0.0001;
   params.Ranges = ResizeHarchRanges({}, DefaultHarchRanges);
   return params;
 }
 
-std::string HarchSeriesTitle(const THarchParams& params) {
+std::string HarchSeriesTitle(const HarchParams& params) {
   return "HARCH(" + (params.Ranges.empty() ? "0" : FormatGeneral(params.Ranges.back().To)) + ")";
 }
 

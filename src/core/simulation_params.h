@@ -38,31 +38,31 @@ std::string SignedNumberText(std::string_view text);
 double AbsoluteCoefficient(double value);
 double SignedCoefficient(double value);
 
-enum class TGarchModelType { Arch, Garch };
+enum class GarchModelType { Arch, Garch };
 
 // The record a generation of the ARCH / GARCH window uses: every coefficient as its absolute
 // value, and b1 .. b4 zero when ARCH is chosen. The order is taken as it is.
-TGarchParams NormaliseGarchParams(const TGarchParams& params, TGarchModelType type);
+GarchParams NormaliseGarchParams(const GarchParams& params, GarchModelType type);
 
 // The title line of a saved ARCH / GARCH series: the model's ModelName.
-std::string GarchSeriesTitle(TGarchModelType type, int order);
+std::string GarchSeriesTitle(GarchModelType type, int order);
 
 // The HARCH range table made consistent, as the window repairs its grid: every From, To and C
 // becomes its absolute value, the first From becomes 1, and row by row a To below its From is
 // raised to that From and the next From is set to this To plus 1. The result covers the lags
 // 1 .. L contiguously.
-std::vector<THarchRange> NormaliseHarchRanges(std::vector<THarchRange> ranges);
+std::vector<HarchRange> NormaliseHarchRanges(std::vector<HarchRange> ranges);
 
 // The table with `count` rows: rows beyond the old count start at 0, rows beyond `count` are
 // dropped, then the table is normalised.
-std::vector<THarchRange> ResizeHarchRanges(std::vector<THarchRange> ranges, int count);
+std::vector<HarchRange> ResizeHarchRanges(std::vector<HarchRange> ranges, int count);
 
 // The HARCH window's initial record: c0 = 0.0001 and the ranges [1,1], [2,2], [3,3], [4,4] with
 // weight 0 (an empty table of four rows, normalised).
-THarchParams DefaultHarchParams();
+HarchParams DefaultHarchParams();
 
 // "HARCH(L)", L being the To of the last range in the general number format.
-std::string HarchSeriesTitle(const THarchParams& params);
+std::string HarchSeriesTitle(const HarchParams& params);
 
 // The delay a typed number gives: the integer part of its absolute value (toward zero). Not a
 // number gives 0; values beyond the int range saturate, which keeps the high regime throughout.

@@ -25,7 +25,7 @@ long double Autoregression(const std::vector<double>& weights, const long double
 
 }  // namespace
 
-Status GenerateTarch(const TTarchParams& params, int n, TSimulatedSeries& series) {
+Status GenerateTarch(const TarchParams& params, int n, SimulatedSeries& series) {
   if (!ValidOrder(params.a) || !ValidOrder(params.aPrime) || !ValidOrder(params.c)) {
     return Error{"TARCH orders must lie between 1 and 15"};
   }

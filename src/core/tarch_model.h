@@ -13,7 +13,7 @@ inline constexpr int MaxTarchOrder = 15;
 // constant and lag weights of the high regime (Z[t-d] >= Threshold), aPrime[0..m2] those of the
 // low regime, c[0..m3] the constant and lag weights of the error variance. Every order lies in
 // 1 .. MaxTarchOrder; the weights may have any sign. Delay is d, a non-negative lag.
-struct TTarchParams {
+struct TarchParams {
   std::vector<double> a = {0.001, 0.01, 0.01};
   std::vector<double> aPrime = {0.001, 0.01, 0.01};
   std::vector<double> c = {0.001, 0.01, 0.01};
@@ -30,6 +30,6 @@ struct TTarchParams {
 // number is replaced by 0, and a return beyond +-30000 by 0; either marks the series Failed and
 // the recursion goes on. Orders outside 1 .. MaxTarchOrder, a negative delay or n outside
 // 1 .. capacity - 1 are refused and the series is left as it was.
-Status GenerateTarch(const TTarchParams& params, int n, TSimulatedSeries& series);
+Status GenerateTarch(const TarchParams& params, int n, SimulatedSeries& series);
 
 }  // namespace krv

@@ -44,9 +44,9 @@ long double BlockSum(const std::vector<TwoPart>& prefix, std::size_t from, std::
 }  // namespace
 
 std::vector<long double> VarianceSeries(std::span<const double> quotes,
-                                        TInterpretation interpretation) {
+                                        Interpretation interpretation) {
   std::vector<long double> series(quotes.size(), 0.0L);
-  if (interpretation == TInterpretation::Quote) {
+  if (interpretation == Interpretation::Quote) {
     std::copy(quotes.begin(), quotes.end(), series.begin());
     return series;
   }
@@ -55,8 +55,8 @@ std::vector<long double> VarianceSeries(std::span<const double> quotes,
   return series;
 }
 
-Result<TVariancePlot> ComputeVariancePlot(std::span<const double> quotes,
-                                          TInterpretation interpretation,
+Result<VariancePlot> ComputeVariancePlot(std::span<const double> quotes,
+                                          Interpretation interpretation,
                                           const Progress& progress) {
   const int count = static_cast<int>(quotes.size());
   if (count < 4) return Error{std::string(load_messages::kTooShort)};
@@ -69,9 +69,9 @@ Result<TVariancePlot> ComputeVariancePlot(std::span<const double> quotes,
   centre /= count;
   const std::vector<TwoPart> prefix = CentredPrefixSums(series, centre);
 
-  TVariancePlot plot;
+  VariancePlot plot;
   plot.QuoteCount = count;
-  plot.Interpretation = interpretation;
+  plot.DataInterpretation = interpretation;
   const int largest = count / 2;
   plot.Variance.assign(largest + 1, 0.0L);
   plot.LogVariance.assign(largest + 1, 0.0);
@@ -96,7 +96,7 @@ Result<TVariancePlot> ComputeVariancePlot(std::span<const double> quotes,
   return plot;
 }
 
-double ReferenceIntercept(const TVariancePlot& plot) {
+double ReferenceIntercept(const VariancePlot& plot) {
   const int last = std::min(50, plot.LargestBlockSize());
   long double sum = 0;
   for (int m = 2; m <= last; ++m)

@@ -9,12 +9,12 @@
 namespace krv {
 int VariogramMaxLag(int quoteCount) { return quoteCount > 0 ? quoteCount / 10 : 0; }
 
-Result<TVariogram> ComputeVariogram(std::span<const double> quotes,
-                                    TInterpretation interpretation, const Progress& progress) {
+Result<Variogram> ComputeVariogram(std::span<const double> quotes,
+                                    Interpretation interpretation, const Progress& progress) {
   if (quotes.size() < 2) return Error{std::string(load_messages::kTooShort)};
   if (Status valid = CheckQuotes(quotes); !valid) return Error{valid.error()};
 
-  TVariogram variogram;
+  Variogram variogram;
   variogram.QuoteCount = static_cast<int>(quotes.size());
   variogram.MaxLag = VariogramMaxLag(variogram.QuoteCount);
   variogram.V.assign(static_cast<std::size_t>(variogram.MaxLag) + 1, 0.0);

@@ -15,7 +15,7 @@ namespace krv {
 //   V[k] = 0.5 * mean over the M - k pairs of (z_{t+k} - z_t)^2 / s^2,
 // s^2 = sum (z_i - mean)^2 / (M - 1) being the sample variance of z. A series without variance
 // (all elements equal) keeps the raw means, which are then all 0.
-struct TVariogram {
+struct Variogram {
   int QuoteCount = 0;         // Q
   int MaxLag = 0;             // floor(0.1 Q), the largest lag computed
   std::vector<double> V;      // V[k] for k = 0 .. MaxLag; V[0] is 0 and not part of the chart
@@ -33,7 +33,7 @@ int VariogramMaxLag(int quoteCount);
 // called with (lags done, MaxLag), ending with (MaxLag, MaxLag); when it returns false the
 // computation returns Stopped() (core/progress.h).
 // Fewer than two quotes, or a quote CheckQuotes refuses, give an error.
-Result<TVariogram> ComputeVariogram(std::span<const double> quotes,
-                                    TInterpretation interpretation, const Progress& progress);
+Result<Variogram> ComputeVariogram(std::span<const double> quotes,
+                                    Interpretation interpretation, const Progress& progress);
 
 }  // namespace krv

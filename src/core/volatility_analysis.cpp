@@ -20,20 +20,20 @@ double LaggedProductSum(const std::vector<double>& now, const std::vector<double
 
 }  // namespace
 
-Status TVolatilityAnalysis::SetupData(std::span<const double> quotes) {
+Status VolatilityAnalysis::SetupData(std::span<const double> quotes) {
   if (quotes.size() < 2) return Error{std::string(load_messages::kTooShort)};
   if (Status valid = CheckQuotes(quotes); !valid) return valid;
-  returns_ = DeriveScaledSeries(quotes, TInterpretation::Return);
+  returns_ = DeriveScaledSeries(quotes, Interpretation::Return);
   returns_.insert(returns_.begin(), 0.0);
   computed_ = false;
   return Success();
 }
 
-double TVolatilityAnalysis::BandHalfWidth() const {
+double VolatilityAnalysis::BandHalfWidth() const {
   return fine_.empty() ? 0.0 : 1.96 / std::sqrt(static_cast<double>(fine_.size()));
 }
 
-Status TVolatilityAnalysis::ComputeVolatilityCorrelations(int blockSize) {
+Status VolatilityAnalysis::ComputeVolatilityCorrelations(int blockSize) {
   if (blockSize < MinBlockSize || blockSize > MaxBlockSize)
     return Error{"The block size must be a whole number from 3 to 20."};
   blockSize_ = blockSize;
@@ -53,8 +53,8 @@ Status TVolatilityAnalysis::ComputeVolatilityCorrelations(int blockSize) {
     coarse_[i] = static_cast<double>(std::fabs(sum));
   }
 
-  const TCentredSeries fine = CentreSeries(fine_);
-  const TCentredSeries coarse = CentreSeries(coarse_);
+  const CentredSeries fine = CentreSeries(fine_);
+  const CentredSeries coarse = CentreSeries(coarse_);
   lagged_.fill(0.0);
   insufficient_ = fine.SumOfSquares == 0 || coarse.SumOfSquares == 0;
   if (!insufficient_) {

@@ -24,7 +24,7 @@ inline constexpr int MaxVolatilityLag = 20;  // lags -20 .. 20 blocks
 // an empty sum (k >= K) being 0; and the difference D[k] = L[20 + k] - L[20 - k], so D[0] = 0.
 // When either volatility series has no variance (all its blocks equal, always so for K = 1)
 // every L and D is 0 and Insufficient is set.
-class TVolatilityAnalysis {
+class VolatilityAnalysis {
  public:
   // Forms the returns of the quotes; the correlations are then not computed. Fewer than
   // two quotes, or a quote CheckQuotes refuses, give an error and leave the analysis as it was.

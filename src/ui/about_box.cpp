@@ -21,7 +21,7 @@ QLabel* TextLabel(QWidget* parent, const QString& text, int left, int top, int w
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent)
+AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent),
       background_(AboutBackground(kClientWidth, kClientHeight)),
       logo_(LogoPicture(72)) {
@@ -61,7 +61,7 @@ TAboutBox::TAboutBox(QWidget* parent)
   credits->setAlignment(Qt::AlignRight);
 }
 
-void TAboutBox::paintEvent(QPaintEvent*) {
+void AboutBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawPixmap(0, 0, background_);
   // The name's box with its silver bar at the left edge.

@@ -7,11 +7,11 @@ namespace krv {
 
 // The about box ("About..."): the product name and version, a framed logo, a silver rule, the
 // welcome text and the credits, over a background picture. Closed by the close box.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TAboutBox(QWidget* parent = nullptr);
+  explicit AboutBox(QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -14,9 +14,9 @@ namespace krv {
 namespace {
 
 // The circle of a legend entry: outlined black, filled with the face colour.
-class TLegendCircle : public QWidget {
+class LegendCircle : public QWidget {
  public:
-  explicit TLegendCircle(QWidget* parent) : QWidget(parent) {}
+  explicit LegendCircle(QWidget* parent) : QWidget(parent) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -30,9 +30,9 @@ class TLegendCircle : public QWidget {
 
 // An item of a radio group: like the items of the classic radio groups, the whole row, not
 // only the mark and the text, takes the click.
-class TRadioItem : public QRadioButton {
+class RadioItem : public QRadioButton {
  public:
-  TRadioItem(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+  RadioItem(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
 
  protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
@@ -40,7 +40,7 @@ class TRadioItem : public QRadioButton {
 
 }  // namespace
 
-TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption,
+RadioGroup::RadioGroup(QWidget* parent, const QString& caption,
                          std::initializer_list<QString> items, int columns, int left, int top,
                          int width, int height, int itemIndex)
     : QGroupBox(caption, parent) {
@@ -52,7 +52,7 @@ TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption,
   const int rowHeight = rows > 0 ? std::min(18, (height - 20) / rows) : 18;
   int index = 0;
   for (const QString& text : items) {
-    auto* item = new TRadioItem(text, this);
+    auto* item = new RadioItem(text, this);
     Place(item, 6 + (index / rows) * columnWidth, 18 + (index % rows) * rowHeight,
           columnWidth, 17);
     buttons_->addButton(item, index);
@@ -62,15 +62,15 @@ TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption,
   connect(buttons_, &QButtonGroup::idClicked, this, [this](int id) { emit Clicked(id); });
 }
 
-int TRadioGroup::ItemIndex() const { return buttons_->checkedId(); }
+int RadioGroup::ItemIndex() const { return buttons_->checkedId(); }
 
-void TRadioGroup::SetItemIndex(int index) {
+void RadioGroup::SetItemIndex(int index) {
   if (QAbstractButton* item = buttons_->button(index)) item->setChecked(true);
 }
 
-QAbstractButton* TRadioGroup::Item(int index) const { return buttons_->button(index); }
+QAbstractButton* RadioGroup::Item(int index) const { return buttons_->button(index); }
 
-TUpDown::TUpDown(QWidget* parent, int left, int top, int width, int height) : QWidget(parent) {
+UpDown::UpDown(QWidget* parent, int left, int top, int width, int height) : QWidget(parent) {
   Place(this, left, top, width, height);
   lower_ = new QToolButton(this);
   raise_ = new QToolButton(this);
@@ -84,24 +84,24 @@ TUpDown::TUpDown(QWidget* parent, int left, int top, int width, int height) : QW
   connect(raise_, &QToolButton::clicked, this, [this] { Step(1); });
 }
 
-void TUpDown::SetRange(int minimum, int maximum, int position) {
+void UpDown::SetRange(int minimum, int maximum, int position) {
   minimum_ = minimum;
   maximum_ = std::max(minimum, maximum);
   position_ = std::clamp(position, minimum_, maximum_);
 }
 
-void TUpDown::Step(int delta) {
+void UpDown::Step(int delta) {
   position_ = std::clamp(position_ + delta, minimum_, maximum_);
   emit Clicked(position_);
 }
 
-TLegendBox::TLegendBox(QWidget* parent, const QString& caption, int left, int top, int width,
+LegendBox::LegendBox(QWidget* parent, const QString& caption, int left, int top, int width,
                        int height)
     : QGroupBox(caption, parent) {
   Place(this, left, top, width, height);
 }
 
-void TLegendBox::AddBar(int left, int top, int width, int height, QColor colour,
+void LegendBox::AddBar(int left, int top, int width, int height, QColor colour,
                         const QString& text, int textLeft, int textWidth) {
   auto* bar = new QWidget(this);
   bar->setAutoFillBackground(true);
@@ -112,14 +112,14 @@ void TLegendBox::AddBar(int left, int top, int width, int height, QColor colour,
   AddText(text, textLeft, top + height / 2, textWidth);
 }
 
-void TLegendBox::AddCircle(int left, int top, int diameter, const QString& text, int textLeft,
+void LegendBox::AddCircle(int left, int top, int diameter, const QString& text, int textLeft,
                            int textWidth) {
-  auto* circle = new TLegendCircle(this);
+  auto* circle = new LegendCircle(this);
   Place(circle, left, top, diameter, diameter);
   AddText(text, textLeft, top + diameter / 2, textWidth);
 }
 
-void TLegendBox::AddText(const QString& text, int left, int middle, int width) {
+void LegendBox::AddText(const QString& text, int left, int middle, int width) {
   QLabel* label = MakeLabel(this, text, left, 0);
   if (width > 0) {
     label->setWordWrap(true);
@@ -130,7 +130,7 @@ void TLegendBox::AddText(const QString& text, int left, int middle, int width) {
 }
 
 QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, int width, int height,
-                          const TScrollRange& range) {
+                          const ScrollRange& range) {
   auto* bar = new QScrollBar(Qt::Horizontal, parent);
   Place(bar, left, top, width, height);
   bar->setRange(range.Min, range.Max);
@@ -140,11 +140,11 @@ QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, int width, int hei
   return bar;
 }
 
-TScrollRange ScrollRangeOf(const QScrollBar& bar) {
-  return TScrollRange{bar.minimum(), bar.maximum(), bar.value()};
+ScrollRange ScrollRangeOf(const QScrollBar& bar) {
+  return ScrollRange{bar.minimum(), bar.maximum(), bar.value()};
 }
 
-Progress ProgressWithoutStop(TProgressDialog& dialog) {
+Progress ProgressWithoutStop(ProgressDialog& dialog) {
   return [report = dialog.AsProgress(), shown = std::int64_t{-1}](std::int64_t done,
                                                                    std::int64_t total) mutable {
     // At most one report per percent: a loop over 25 000 block sizes would otherwise spend

@@ -14,16 +14,16 @@ class QToolButton;
 
 namespace krv {
 
-class TProgressDialog;
+class ProgressDialog;
 
 // A radio group: a framed group box titled `caption` holding one radio button per item, laid
 // out in `columns` columns of rows `rowHeight` pixels apart. Clicking an item emits Clicked with
 // its index.
-class TRadioGroup : public QGroupBox {
+class RadioGroup : public QGroupBox {
   Q_OBJECT
 
  public:
-  TRadioGroup(QWidget* parent, const QString& caption, std::initializer_list<QString> items,
+  RadioGroup(QWidget* parent, const QString& caption, std::initializer_list<QString> items,
               int columns, int left, int top, int width, int height, int itemIndex);
 
   int ItemIndex() const;
@@ -41,11 +41,11 @@ class TRadioGroup : public QGroupBox {
 // A horizontal up-down: two arrow buttons side by side, the left one lowering the position by
 // one and the right one raising it, within Minimum .. Maximum and without wrapping. Every click
 // emits Clicked with the position after it (also when it could not move).
-class TUpDown : public QWidget {
+class UpDown : public QWidget {
   Q_OBJECT
 
  public:
-  TUpDown(QWidget* parent, int left, int top, int width, int height);
+  UpDown(QWidget* parent, int left, int top, int width, int height);
 
   int Minimum() const { return minimum_; }
   int Maximum() const { return maximum_; }
@@ -70,11 +70,11 @@ class TUpDown : public QWidget {
 };
 
 // A legend group: each entry is a coloured mark (a bar or a circle) with its text beside it.
-class TLegendBox : public QGroupBox {
+class LegendBox : public QGroupBox {
   Q_OBJECT
 
  public:
-  TLegendBox(QWidget* parent, const QString& caption, int left, int top, int width, int height);
+  LegendBox(QWidget* parent, const QString& caption, int left, int top, int width, int height);
 
   // A filled bar of `colour` at its place in the group, the text starting at `textLeft`.
   void AddBar(int left, int top, int width, int height, QColor colour, const QString& text,
@@ -90,14 +90,14 @@ class TLegendBox : public QGroupBox {
 // A horizontal scroll bar at its place with the range and position of `range`; the position is
 // set before any handler is connected.
 QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, int width, int height,
-                          const TScrollRange& range);
+                          const ScrollRange& range);
 
-// The scroll bar's range and position as a TScrollRange.
-TScrollRange ScrollRangeOf(const QScrollBar& bar);
+// The scroll bar's range and position as a ScrollRange.
+ScrollRange ScrollRangeOf(const QScrollBar& bar);
 
 // A core progress callback that shows the computation's progress in `dialog`, at most once per
 // percent, and never asks it to stop: the analyses run to their end once started, so a window is
 // never left half-computed.
-Progress ProgressWithoutStop(TProgressDialog& dialog);
+Progress ProgressWithoutStop(ProgressDialog& dialog);
 
 }  // namespace krv

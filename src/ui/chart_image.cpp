@@ -29,19 +29,19 @@ void EnsureGuiApplication() {
   qInstallMessageHandler(previous);
 }
 
-QImage RenderChartImage(int width, int height, const TChartPainter& painter) {
+QImage RenderChartImage(int width, int height, const ChartPainter& painter) {
   EnsureGuiApplication();
   QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
   image.fill(QColor(kWindowColour.Red, kWindowColour.Green, kWindowColour.Blue));
   QPainter qpainter(&image);
-  TQPainterCanvas canvas(qpainter);
-  canvas.SetBrush(TBrush{kWindowColour, TBrushStyle::Solid});
+  PainterCanvas canvas(qpainter);
+  canvas.SetBrush(Brush{kWindowColour, BrushStyle::Solid});
   painter(canvas);
   qpainter.end();
   return image;
 }
 
-Status RenderChartToPng(int width, int height, const TChartPainter& painter,
+Status RenderChartToPng(int width, int height, const ChartPainter& painter,
                         const std::string& path) {
   const QImage image = RenderChartImage(width, height, painter);
   // Encoded in memory, then written like every other file: atomically, with the system's

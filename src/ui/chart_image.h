@@ -15,12 +15,12 @@ void EnsureGuiApplication();
 
 // The chart as the window shows it: an image of width x height pixels filled with the window's
 // face colour, on which `painter` draws.
-QImage RenderChartImage(int width, int height, const TChartPainter& painter);
+QImage RenderChartImage(int width, int height, const ChartPainter& painter);
 
 // Renders the chart as RenderChartImage does and writes it as a PNG file to `path` atomically
 // (WriteFileAtomically); a file that cannot be written gives an error naming it and the reason,
 // and leaves whatever was at `path` untouched.
-Status RenderChartToPng(int width, int height, const TChartPainter& painter,
+Status RenderChartToPng(int width, int height, const ChartPainter& painter,
                         const std::string& path);
 
 }  // namespace krv

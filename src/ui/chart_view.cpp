@@ -19,31 +19,31 @@
 namespace krv {
 namespace {
 
-void Draw(QPainter& qpainter, const TChartPainter& painter) {
-  TQPainterCanvas canvas(qpainter);
-  canvas.SetBrush(TBrush{kWindowColour, TBrushStyle::Solid});
+void Draw(QPainter& qpainter, const ChartPainter& painter) {
+  PainterCanvas canvas(qpainter);
+  canvas.SetBrush(Brush{kWindowColour, BrushStyle::Solid});
   if (painter) painter(canvas);
 }
 
 }  // namespace
 
-TChartView::TChartView(QWidget* parent) : QWidget(parent) {
+ChartView::ChartView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
-void TChartView::SetPainter(TChartPainter painter) {
+void ChartView::SetPainter(ChartPainter painter) {
   painter_ = std::move(painter);
   update();
 }
 
-void TChartView::paintEvent(QPaintEvent*) {
+void ChartView::paintEvent(QPaintEvent*) {
   QPainter qpainter(this);
   qpainter.fillRect(rect(), WindowFaceColour());
   Draw(qpainter, painter_);
 }
 
-QImage TChartView::RenderImage(qreal devicePixelRatio) const {
+QImage ChartView::RenderImage(qreal devicePixelRatio) const {
   const QSize pixels = size() * devicePixelRatio;
   QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   image.setDevicePixelRatio(devicePixelRatio);
@@ -53,7 +53,7 @@ QImage TChartView::RenderImage(qreal devicePixelRatio) const {
   return image;
 }
 
-Status TChartView::SaveImage(const QString& path) const {
+Status ChartView::SaveImage(const QString& path) const {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -72,11 +72,11 @@ Status TChartView::SaveImage(const QString& path) const {
   return WriteFileAtomically(path.toStdString(), std::string(bytes.constData(), bytes.size()));
 }
 
-void TChartView::CopyImage() const {
+void ChartView::CopyImage() const {
   QGuiApplication::clipboard()->setImage(RenderImage(devicePixelRatioF()));
 }
 
-void TChartView::SaveImageAs() {
+void ChartView::SaveImageAs() {
   const QString suggestion = QDir(ExportFolder()).filePath(QStringLiteral("chart.png"));
   const QString path =
       ChooseSaveFile(this, QStringLiteral("Save image as"), suggestion,
@@ -86,7 +86,7 @@ void TChartView::SaveImageAs() {
   if (!status) ShowError(status.error());
 }
 
-void TChartView::contextMenuEvent(QContextMenuEvent* event) {
+void ChartView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   menu.addAction(QStringLiteral("Copy image"), this, [this] { CopyImage(); });
   menu.addAction(QStringLiteral("Save image as..."), this, [this] { SaveImageAs(); });

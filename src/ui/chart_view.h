@@ -12,14 +12,14 @@ namespace krv {
 // canvas adapter (no antialiasing; at a device pixel ratio above 1 Qt scales every pixel, so
 // lines stay crisp). The window's controls lie on top of it. Its context menu offers
 // "Copy image" and "Save image as..." (PNG or SVG), drawn by the same painter at the view's size.
-class TChartView : public QWidget {
+class ChartView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TChartView(QWidget* parent);
+  explicit ChartView(QWidget* parent);
 
   // The painter that draws the chart; the view repaints.
-  void SetPainter(TChartPainter painter);
+  void SetPainter(ChartPainter painter);
 
   // The chart as the view shows it, at `devicePixelRatio`.
   QImage RenderImage(qreal devicePixelRatio = 1) const;
@@ -35,7 +35,7 @@ class TChartView : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  TChartPainter painter_;
+  ChartPainter painter_;
 };
 
 }  // namespace krv

@@ -14,7 +14,7 @@
 
 namespace krv {
 
-TChartWindow::TChartWindow(const QString& caption, int clientWidth, int clientHeight,
+ChartWindow::ChartWindow(const QString& caption, int clientWidth, int clientHeight,
                            bool resizable)
     : QWidget(nullptr, Qt::Window) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -30,12 +30,12 @@ TChartWindow::TChartWindow(const QString& caption, int clientWidth, int clientHe
     SetFixedClientSize(this, clientWidth, clientHeight);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   }
-  chartView_ = new TChartView(this);
+  chartView_ = new ChartView(this);
   chartView_->setGeometry(0, 0, clientWidth, clientHeight);
   chartView_->lower();
 }
 
-QPushButton* TChartWindow::MakeExportButton(int left, int top, std::function<void()> onClick) {
+QPushButton* ChartWindow::MakeExportButton(int left, int top, std::function<void()> onClick) {
   QPushButton* button = MakeButton(this, QString(), left, top, 27, 25);
   button->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   button->setToolTip(QStringLiteral("Save chart to file"));
@@ -43,7 +43,7 @@ QPushButton* TChartWindow::MakeExportButton(int left, int top, std::function<voi
   return button;
 }
 
-bool TChartWindow::WriteChartExport(const TExportFile& file) {
+bool ChartWindow::WriteChartExport(const ExportFile& file) {
   const Status status = WriteExport(ExportFolder().toStdString(), file);
   if (!status) {
     ShowError(status.error());
@@ -52,12 +52,12 @@ bool TChartWindow::WriteChartExport(const TExportFile& file) {
   return true;
 }
 
-void TChartWindow::resizeEvent(QResizeEvent* event) {
+void ChartWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   chartView_->setGeometry(rect());
 }
 
-void TChartWindow::closeEvent(QCloseEvent* event) {
+void ChartWindow::closeEvent(QCloseEvent* event) {
   if (closing_) {
     event->ignore();
     return;
@@ -68,7 +68,7 @@ void TChartWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TChartWindow::SlideOffScreen() {
+void ChartWindow::SlideOffScreen() {
   const bool down = UniformInt(100) >= 50;
   const int left = x();
   const int top = y();

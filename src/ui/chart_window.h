@@ -9,20 +9,20 @@ class QPushButton;
 
 namespace krv {
 
-class TChartView;
+class ChartView;
 
 // What every chart window shares: a top-level window without owner, the chart view under its
 // controls, the "Save chart to file" button, and the closing animation: on close the window
 // slides off the screen (down or up, chosen by a draw of the program's random stream) and is then
 // hidden and released.
-class TChartWindow : public QWidget {
+class ChartWindow : public QWidget {
   Q_OBJECT
 
  public:
   // A window with a fixed client area; `resizable` windows may be sized by the user.
-  TChartWindow(const QString& caption, int clientWidth, int clientHeight, bool resizable = false);
+  ChartWindow(const QString& caption, int clientWidth, int clientHeight, bool resizable = false);
 
-  TChartView* ChartView() const { return chartView_; }
+  ChartView* ChartArea() const { return chartView_; }
   // True while the closing animation runs.
   bool Closing() const { return closing_; }
 
@@ -33,7 +33,7 @@ class TChartWindow : public QWidget {
   // Writes `file` into the export folder (the folder of the data file opened last). A failure is
   // shown in the error dialog, naming the file and the reason; nothing existing is damaged.
   // Returns whether the file was written.
-  bool WriteChartExport(const TExportFile& file);
+  bool WriteChartExport(const ExportFile& file);
 
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -41,7 +41,7 @@ class TChartWindow : public QWidget {
  private:
   void SlideOffScreen();
 
-  TChartView* chartView_ = nullptr;
+  ChartView* chartView_ = nullptr;
   bool closing_ = false;
 };
 

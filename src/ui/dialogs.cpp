@@ -25,7 +25,7 @@ void ShowError(const std::string& message) {
     ErrorRecorder()(message);
     return;
   }
-  TErrorDialog dialog(QString::fromStdString(message));
+  ErrorDialog dialog(QString::fromStdString(message));
   dialog.exec();
 }
 

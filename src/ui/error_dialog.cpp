@@ -8,7 +8,7 @@
 
 namespace krv {
 
-TErrorDialog::TErrorDialog(const QString& message, QWidget* parent) : QDialog(parent) {
+ErrorDialog::ErrorDialog(const QString& message, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Error..."));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -9,11 +9,11 @@ namespace krv {
 
 // The error dialog: caption "Error...", a large red "!" and the message, centred and wrapped in a
 // label of fixed size, and a "Close" button. Shown modally by ShowError.
-class TErrorDialog : public QDialog {
+class ErrorDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TErrorDialog(const QString& message, QWidget* parent = nullptr);
+  explicit ErrorDialog(const QString& message, QWidget* parent = nullptr);
 
   QLabel* Label2 = nullptr;       // the message
   QPushButton* Button1 = nullptr;  // "Close"

@@ -42,17 +42,17 @@ constexpr int kDefaultPasses = 10;
 
 // The rows of the two groups: designer names of the result edits (ln L, AIC, SC) and of the
 // speed button, by order.
-struct TRowNames {
+struct RowNames {
   int LnL, AIC, SC;
 };
-constexpr TRowNames kArchEdits[] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
-constexpr TRowNames kGarchEdits[] = {{13, 14, 15}, {22, 21, 16}, {23, 20, 17}, {24, 19, 18}};
+constexpr RowNames kArchEdits[] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+constexpr RowNames kGarchEdits[] = {{13, 14, 15}, {22, 21, 16}, {23, 20, 17}, {24, 19, 18}};
 
 // The models of "Calculate all": every ARCH order and the two smallest GARCH models; the larger
 // GARCH grids are left to their own buttons.
-constexpr std::pair<TModelFamily, int> kCalculateAll[] = {
-    {TModelFamily::ARCH, 1},  {TModelFamily::ARCH, 2},  {TModelFamily::ARCH, 3},
-    {TModelFamily::ARCH, 4},  {TModelFamily::GARCH, 1}, {TModelFamily::GARCH, 2}};
+constexpr std::pair<ModelFamily, int> kCalculateAll[] = {
+    {ModelFamily::ARCH, 1},  {ModelFamily::ARCH, 2},  {ModelFamily::ARCH, 3},
+    {ModelFamily::ARCH, 4},  {ModelFamily::GARCH, 1}, {ModelFamily::GARCH, 2}};
 
 // Lowers the scheduling priority of the calling search thread (and of the threads it starts,
 // which inherit it) a little below the window thread's, so that on a busy machine the window
@@ -72,10 +72,10 @@ void LowerSearchThreadPriority() {
 // The one call of the estimator's search: the model's grid search over `passes` passes, with the
 // refinement when asked for; `stop` set from any thread ends it through the search's progress
 // callback (a cancelled result), leaving the model's previous fit.
-Status EstimateWithStop(TGarchEstimator& estimator, TModelFamily family, int order, int passes,
-                        bool refine, TEstimationObserver& observer,
+Status EstimateWithStop(GarchEstimator& estimator, ModelFamily family, int order, int passes,
+                        bool refine, EstimationObserver& observer,
                         const std::atomic<bool>& stop) {
-  TEstimateOptions options;
+  EstimateOptions options;
   options.Refine = refine;
   return estimator.EstimateModel(family, order, passes, observer, options,
                                  [&stop](std::int64_t, std::int64_t) { return !stop.load(); });
@@ -110,10 +110,10 @@ QFrame* Panel(QWidget* parent, int left, int top, int width, int height, unsigne
 
 // Forwards the estimator's reports from the search thread to the window thread, tagged with the
 // job they belong to.
-class TForm21::TWindowObserver : public TEstimationObserver {
+class EstimateWindow::WindowObserver : public EstimationObserver {
  public:
-  TWindowObserver(TForm21* window, int job) : window_(window), job_(job) {}
-  void SetModel(TModelKey model) { model_ = model; }
+  WindowObserver(EstimateWindow* window, int job) : window_(window), job_(job) {}
+  void SetModel(ModelKey model) { model_ = model; }
 
   void ModelStarted(std::string_view name) override {
     Post([w = window_, job = job_, model = model_, text = QString::fromUtf8(name.data(),
@@ -139,19 +139,19 @@ class TForm21::TWindowObserver : public TEstimationObserver {
   }
 
  private:
-  template <class TCall>
-  void Post(TCall call) {
+  template <class Call>
+  void Post(Call call) {
     QMetaObject::invokeMethod(window_, std::move(call), Qt::QueuedConnection);
   }
 
-  TForm21* window_;
+  EstimateWindow* window_;
   int job_;
-  TModelKey model_{TModelFamily::ARCH, 1};
+  ModelKey model_{ModelFamily::ARCH, 1};
 };
 
-TForm21::TForm21()
-    : TChartWindow(QStringLiteral("ARCH / GARCH estimate"), kClientWidth, kClientHeight) {
-  GroupBox1 = new TSourceDataBox(this, 9, 14, 166, 104);
+EstimateWindow::EstimateWindow()
+    : ChartWindow(QStringLiteral("ARCH / GARCH estimate"), kClientWidth, kClientHeight) {
+  GroupBox1 = new SourceDataBox(this, 9, 14, 166, 104);
   Place(GroupBox1->Label(), 6, 22, 156, 58);
 
   GroupBox3 = new QGroupBox(this);
@@ -160,8 +160,8 @@ TForm21::TForm21()
   Place(GroupBox4, 191, 137, 573, 104);
   Panel(this, 764, 195, 5, 146, 11119036);
   Panel(this, 768, 196, 30, 41, 11119036);
-  BuildRows(GroupBox3, 14, TModelFamily::ARCH);
-  BuildRows(GroupBox4, 137, TModelFamily::GARCH);
+  BuildRows(GroupBox3, 14, ModelFamily::ARCH);
+  BuildRows(GroupBox4, 137, ModelFamily::GARCH);
   Button4 = rows_[0].Show, Button5 = rows_[1].Show, Button6 = rows_[2].Show;
   Button7 = rows_[3].Show, Button8 = rows_[4].Show, Button9 = rows_[5].Show;
   Button10 = rows_[6].Show, Button11 = rows_[7].Show;
@@ -268,19 +268,19 @@ TForm21::TForm21()
   ScrollBar1Change(ScrollBar1->value());
 }
 
-TForm21::~TForm21() {
+EstimateWindow::~EstimateWindow() {
   stop_ = true;
   watcher_.waitForFinished();
 }
 
-QLabel* TForm21::Label1() const { return GroupBox1->Label(); }
+QLabel* EstimateWindow::Label1() const { return GroupBox1->Label(); }
 
-void TForm21::BuildRows(QGroupBox* group, int groupTop, TModelFamily family) {
-  const bool garch = family == TModelFamily::GARCH;
+void EstimateWindow::BuildRows(QGroupBox* group, int groupTop, ModelFamily family) {
+  const bool garch = family == ModelFamily::GARCH;
   for (int p = 1; p <= MaxModelOrder; ++p) {
     const int top = 12 + 21 * (p - 1);
-    const TRowNames names = (garch ? kGarchEdits : kArchEdits)[p - 1];
-    TModelRow row{family, p, nullptr, nullptr, nullptr, nullptr, nullptr};
+    const RowNames names = (garch ? kGarchEdits : kArchEdits)[p - 1];
+    ModelRow row{family, p, nullptr, nullptr, nullptr, nullptr, nullptr};
     row.Show = MakeButton(group, QString::fromStdString(ModelName(family, p)), 1, top + 1, 70, 19);
     row.Show->setToolTip(QStringLiteral("Show model coefficients"));
     MakeLabel(group, QStringLiteral("ln L = "), 73, top + 3);
@@ -305,84 +305,84 @@ void TForm21::BuildRows(QGroupBox* group, int groupTop, TModelFamily family) {
   }
 }
 
-const TForm21::TModelRow& TForm21::Row(TModelFamily family, int order) const {
-  return rows_[(family == TModelFamily::GARCH ? MaxModelOrder : 0) + order - 1];
+const EstimateWindow::ModelRow& EstimateWindow::Row(ModelFamily family, int order) const {
+  return rows_[(family == ModelFamily::GARCH ? MaxModelOrder : 0) + order - 1];
 }
 
-void TForm21::SetupData(std::span<const double> quotes) {
+void EstimateWindow::SetupData(std::span<const double> quotes) {
   estimator_.SetSeries(quotes);
   ScrollBar1Change(ScrollBar1->value());
   update();
 }
 
-void TForm21::ScrollBar1Change(int position) {
+void EstimateWindow::ScrollBar1Change(int position) {
   Edit27->setText(Number(1.0 / std::ldexp(1.0, position)));
 }
 
-void TForm21::BitBtn1Click() {
-  std::vector<TModelKey> models;
+void EstimateWindow::BitBtn1Click() {
+  std::vector<ModelKey> models;
   for (const auto& [family, order] : kCalculateAll) models.push_back({family, order});
   StartSearch(std::move(models));
 }
 
-void TForm21::BitBtn2Click() { StopSearch(); }
+void EstimateWindow::BitBtn2Click() { StopSearch(); }
 
-void TForm21::CalculateClick(TModelFamily family, int order) {
+void EstimateWindow::CalculateClick(ModelFamily family, int order) {
   StartSearch({{family, order}});
 }
 
-void TForm21::ShowClick(TModelFamily family, int order) {
+void EstimateWindow::ShowClick(ModelFamily family, int order) {
   if (searching_) return;
-  const TModelFit& fit = estimator_.Fit(family, order);
+  const ModelFit& fit = estimator_.Fit(family, order);
   if (!fit.Computed) return;
-  const bool garch = family == TModelFamily::GARCH;
+  const bool garch = family == ModelFamily::GARCH;
   ShowCoefficients(ModelName(family, order), family, order,
                    std::span<const double>(fit.C.data(), order + 1),
                    garch ? std::span<const double>(fit.B.data() + 1, order)
                          : std::span<const double>());
 }
 
-void TForm21::OptimalModelClick() {
+void EstimateWindow::OptimalModelClick() {
   if (searching_) return;
   const int order = static_cast<int>(ReadNumber(Edit25->text().toStdString()));
   if (order < 1 || order > MaxModelOrder) return;
   ShowClick(estimator_.OptimalFamily(), order);
 }
 
-bool TForm21::eventFilter(QObject* watched, QEvent* event) {
+bool EstimateWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == GroupBox2 && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && GroupBox2->isEnabled()) {
     OptimalModelClick();  // GroupBox2Click
   }
-  return TChartWindow::eventFilter(watched, event);
+  return ChartWindow::eventFilter(watched, event);
 }
 
-void TForm21::ShowCoefficients(std::string_view name, TModelFamily family, int order,
+void EstimateWindow::ShowCoefficients(std::string_view name, ModelFamily family, int order,
                                std::span<const double> c, std::span<const double> b) {
   ClearTable();
   Label45->setText(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
   for (int j = 0; j <= order && j < static_cast<int>(c.size()); ++j) {
     StringGrid1->item(j, 1)->setText(Number(c[j]));
   }
-  if (family == TModelFamily::GARCH) {
+  if (family == ModelFamily::GARCH) {
     for (int j = 1; j <= order && j <= static_cast<int>(b.size()); ++j) {
       StringGrid1->item(j, 0)->setText(Number(b[j - 1]));
     }
   }
 }
 
-void TForm21::ClearTable() {
+void EstimateWindow::ClearTable() {
   for (int row = 0; row < kTableRows; ++row) {
     for (int column = 0; column < 2; ++column) StringGrid1->item(row, column)->setText(QString());
   }
 }
 
-void TForm21::ShowOptimalModel() {
+void EstimateWindow::ShowOptimalModel() {
   const int order = estimator_.OptimalOrder();
   if (order == 0) {
     // Models were computed and none is admissible: there is no optimal model.
     bool anyComputed = false;
-    for (const TModelFamily family : {TModelFamily::ARCH, TModelFamily::GARCH}) {
+    for (const ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH}) {
       for (int p = 1; p <= MaxModelOrder; ++p) anyComputed |= estimator_.Fit(family, p).Computed;
     }
     if (anyComputed) {
@@ -393,13 +393,13 @@ void TForm21::ShowOptimalModel() {
     return;
   }
   Edit25->setText(QString::number(order));
-  Edit26->setText(estimator_.OptimalFamily() == TModelFamily::GARCH ? QStringLiteral("GARCH")
+  Edit26->setText(estimator_.OptimalFamily() == ModelFamily::GARCH ? QStringLiteral("GARCH")
                                                                     : QStringLiteral("ARCH"));
 }
 
 // ---- The search ----
 
-void TForm21::StartSearch(std::vector<TModelKey> models) {
+void EstimateWindow::StartSearch(std::vector<ModelKey> models) {
   if (searching_) return;
   searching_ = true;
   ++job_;
@@ -414,8 +414,8 @@ void TForm21::StartSearch(std::vector<TModelKey> models) {
   watcher_.setFuture(QtConcurrent::run(&searchThread_, [this, models = std::move(models), passes,
                                                          refine, job] {
     LowerSearchThreadPriority();
-    TWindowObserver observer(this, job);
-    for (const TModelKey& model : models) {
+    WindowObserver observer(this, job);
+    for (const ModelKey& model : models) {
       observer.SetModel(model);
       const Status outcome = EstimateWithStop(estimator_, model.Family, model.Order, passes,
                                               refine, observer, stop_);
@@ -433,16 +433,16 @@ void TForm21::StartSearch(std::vector<TModelKey> models) {
   }));
 }
 
-void TForm21::StopSearch() {
+void EstimateWindow::StopSearch() {
   if (searching_) stop_ = true;
 }
 
-void TForm21::SearchEnded() {
+void EstimateWindow::SearchEnded() {
   searching_ = false;
   Gauge1->setValue(0);
   if (stoppedModel_) {
     // The stopped model keeps its previous fit; the table goes back to it.
-    const TModelKey model = *stoppedModel_;
+    const ModelKey model = *stoppedModel_;
     if (estimator_.Fit(model.Family, model.Order).Computed) {
       ShowClick(model.Family, model.Order);
     } else {
@@ -456,8 +456,8 @@ void TForm21::SearchEnded() {
   emit SearchFinished();
 }
 
-void TForm21::SetInputEnabled(bool enabled) {
-  for (const TModelRow& row : rows_) {
+void EstimateWindow::SetInputEnabled(bool enabled) {
+  for (const ModelRow& row : rows_) {
     row.Show->setEnabled(enabled);
     row.Calculate->setEnabled(enabled);
   }
@@ -474,27 +474,27 @@ void TForm21::SetInputEnabled(bool enabled) {
   if (!enabled) BitBtn2->setFocus();
 }
 
-void TForm21::OnModelStarted(int job, TModelKey, QString name) {
+void EstimateWindow::OnModelStarted(int job, ModelKey, QString name) {
   if (job != job_ || !searching_) return;
   Label45->setText(name);
   ClearTable();
 }
 
-void TForm21::OnPassStarted(int job, int percent) {
+void EstimateWindow::OnPassStarted(int job, int percent) {
   if (job != job_ || !searching_) return;
   Gauge1->setValue(percent);
 }
 
-void TForm21::OnPassFinished(int job, TModelKey model, std::vector<double> c,
+void EstimateWindow::OnPassFinished(int job, ModelKey model, std::vector<double> c,
                              std::vector<double> b) {
   if (job != job_ || !searching_) return;
   ShowCoefficients(Label45->text().toStdString(), model.Family, model.Order, c, b);
 }
 
-void TForm21::OnModelFinished(int job, TModelKey model, double lnL, double aic, double sc,
+void EstimateWindow::OnModelFinished(int job, ModelKey model, double lnL, double aic, double sc,
                               bool admissible) {
   if (job != job_ || !searching_) return;
-  const TModelRow& row = Row(model.Family, model.Order);
+  const ModelRow& row = Row(model.Family, model.Order);
   Gauge1->setValue(0);
   if (!admissible) {
     // The search found no coefficients with a valid likelihood: the row says so, and the
@@ -512,10 +512,10 @@ void TForm21::OnModelFinished(int job, TModelKey model, double lnL, double aic, 
   Gauge1->setValue(0);
 }
 
-void TForm21::closeEvent(QCloseEvent* event) {
+void EstimateWindow::closeEvent(QCloseEvent* event) {
   stop_ = true;
   watcher_.waitForFinished();
-  TChartWindow::closeEvent(event);
+  ChartWindow::closeEvent(event);
 }
 
 }  // namespace krv

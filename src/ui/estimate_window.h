@@ -26,7 +26,7 @@ class QToolButton;
 
 namespace krv {
 
-class TSourceDataBox;
+class SourceDataBox;
 
 // The estimate window ("ARCH / GARCH estimate"): fits ARCH(1) .. ARCH(4) and GARCH(1,1) ..
 // GARCH(4,4) to data set 1 with the estimator's grid search ("Force search precision" sets the
@@ -36,19 +36,19 @@ class TSourceDataBox;
 // and the coefficient table follow every pass, and the other controls take no input until it
 // ends. "Stop" (or Esc) ends it at once and leaves the row of the stopped model as it was;
 // closing the window stops its search.
-class TForm21 : public TChartWindow {
+class EstimateWindow : public ChartWindow {
   Q_OBJECT
 
  public:
-  TForm21();
-  ~TForm21() override;
+  EstimateWindow();
+  ~EstimateWindow() override;
 
   // Hands the quotes of data set 1 to the estimator and shows the search precision.
   void SetupData(std::span<const double> quotes);
 
   // The widgets of one model's row.
-  struct TModelRow {
-    TModelFamily Family;
+  struct ModelRow {
+    ModelFamily Family;
     int Order;
     QPushButton* Show;        // the coefficient button: "ARCH(1)" ...
     QToolButton* Calculate;   // "Calculate only this model "
@@ -56,12 +56,12 @@ class TForm21 : public TChartWindow {
     QLineEdit* AIC;
     QLineEdit* SC;
   };
-  const TModelRow& Row(TModelFamily family, int order) const;
+  const ModelRow& Row(ModelFamily family, int order) const;
   // True while a search runs.
   bool Searching() const { return searching_; }
-  const TGarchEstimator& Estimator() const { return estimator_; }
+  const GarchEstimator& Estimator() const { return estimator_; }
 
-  TSourceDataBox* GroupBox1 = nullptr;  // " Source data ", Label1: the title of data set 1
+  SourceDataBox* GroupBox1 = nullptr;  // " Source data ", Label1: the title of data set 1
   QGroupBox* GroupBox3 = nullptr;       // the ARCH rows
   QGroupBox* GroupBox4 = nullptr;       // the GARCH rows
   QGroupBox* GroupBox2 = nullptr;       // " Results "
@@ -97,43 +97,43 @@ class TForm21 : public TChartWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct TModelKey {
-    TModelFamily Family;
+  struct ModelKey {
+    ModelFamily Family;
     int Order;
   };
-  class TWindowObserver;
+  class WindowObserver;
 
-  void BuildRows(QGroupBox* group, int groupTop, TModelFamily family);
+  void BuildRows(QGroupBox* group, int groupTop, ModelFamily family);
   void ScrollBar1Change(int position);
   void BitBtn1Click();
   void BitBtn2Click();
-  void CalculateClick(TModelFamily family, int order);
-  void ShowClick(TModelFamily family, int order);
+  void CalculateClick(ModelFamily family, int order);
+  void ShowClick(ModelFamily family, int order);
   void OptimalModelClick();
-  void StartSearch(std::vector<TModelKey> models);
+  void StartSearch(std::vector<ModelKey> models);
   void StopSearch();
   void SearchEnded();
   void SetInputEnabled(bool enabled);
   void ShowOptimalModel();
-  void ShowCoefficients(std::string_view name, TModelFamily family, int order,
+  void ShowCoefficients(std::string_view name, ModelFamily family, int order,
                         std::span<const double> c, std::span<const double> b);
   void ClearTable();
 
   // Called on the window thread by the observer's queued calls.
-  void OnModelStarted(int job, TModelKey model, QString name);
+  void OnModelStarted(int job, ModelKey model, QString name);
   void OnPassStarted(int job, int percent);
-  void OnPassFinished(int job, TModelKey model, std::vector<double> c, std::vector<double> b);
-  void OnModelFinished(int job, TModelKey model, double lnL, double aic, double sc,
+  void OnPassFinished(int job, ModelKey model, std::vector<double> c, std::vector<double> b);
+  void OnModelFinished(int job, ModelKey model, double lnL, double aic, double sc,
                        bool admissible);
 
-  TGarchEstimator estimator_;
-  std::vector<TModelRow> rows_;
+  GarchEstimator estimator_;
+  std::vector<ModelRow> rows_;
   std::atomic<bool> stop_{false};
   bool searching_ = false;
   int job_ = 0;
   // Written by the search, read on the window thread once it has ended.
   bool stopped_ = false;
-  std::optional<TModelKey> stoppedModel_;
+  std::optional<ModelKey> stoppedModel_;
   std::string searchError_;
   // The search runs on this pool's one thread, at a priority a little below the window's.
   QThreadPool searchThread_;

@@ -17,11 +17,11 @@
 
 namespace krv {
 
-TForm10::TForm10()
-    : TChartWindow(QStringLiteral("Frequency distribution"), kFrequencyDistributionClientWidth,
+FrequencyDistributionWindow::FrequencyDistributionWindow()
+    : ChartWindow(QStringLiteral("Frequency distribution"), kFrequencyDistributionClientWidth,
                    kFrequencyDistributionClientHeight) {
-  GroupBox1 = new TSourceDataBox(this, 16, 20, 161, 101);
-  RadioGroup1 = new TInterpretationGroup(this, 16, 140, 76, 188, TInterpretation::Return);
+  GroupBox1 = new SourceDataBox(this, 16, 20, 161, 101);
+  RadioGroup1 = new InterpretationGroup(this, 16, 140, 76, 188, Interpretation::Return);
 
   RadioGroup2 = new QGroupBox(QStringLiteral(" Histogram type "), this);
   Place(RadioGroup2, 16, 256, 161, 81);
@@ -33,7 +33,7 @@ TForm10::TForm10()
     Place(item, 8, 16 + 19 * i, 100, 17);
     HistogramTypes->addButton(item, i);
   }
-  HistogramTypes->button(static_cast<int>(THistogramType::Line))->setChecked(true);
+  HistogramTypes->button(static_cast<int>(HistogramType::Line))->setChecked(true);
   CheckBox1 = new QCheckBox(QStringLiteral("Dots"), this);
   Place(CheckBox1, 124, 272, 49, 17);
 
@@ -51,14 +51,14 @@ TForm10::TForm10()
   BitBtn1 = MakeExportButton(644, 492, [this] { BitBtn1Click(); });
   Button1 = MakeButton(this, QStringLiteral("Close"), 676, 492, 75, 25);
 
-  connect(RadioGroup1, &TInterpretationGroup::Clicked, this, [this] { RadioGroup1Click(); });
-  connect(HistogramTypes, &QButtonGroup::idClicked, this, [this] { ChartView()->update(); });
-  connect(CheckBox1, &QCheckBox::toggled, this, [this] { ChartView()->update(); });
+  connect(RadioGroup1, &InterpretationGroup::Clicked, this, [this] { RadioGroup1Click(); });
+  connect(HistogramTypes, &QButtonGroup::idClicked, this, [this] { ChartArea()->update(); });
+  connect(CheckBox1, &QCheckBox::toggled, this, [this] { ChartArea()->update(); });
   connect(ScrollBar2, &QScrollBar::valueChanged, this,
           [this](int position) { ScrollBar2Change(position); });
   connect(Button1, &QPushButton::clicked, this, &QWidget::close);
 
-  ChartView()->SetPainter([this](TCanvas& canvas) {
+  ChartArea()->SetPainter([this](Canvas& canvas) {
     if (histogram_) {
       PaintFrequencyDistribution(canvas, *histogram_, View());
     } else {
@@ -67,9 +67,9 @@ TForm10::TForm10()
   });
 }
 
-QLabel* TForm10::Label1() const { return GroupBox1->Label(); }
+QLabel* FrequencyDistributionWindow::Label1() const { return GroupBox1->Label(); }
 
-void TForm10::SetupData(std::span<const double> quotes) {
+void FrequencyDistributionWindow::SetupData(std::span<const double> quotes) {
   quotes_.assign(quotes.begin(), quotes.end());
   returns_ = ComputeReturns(quotes_);
   const int position = DefaultSections(static_cast<int>(quotes_.size()));
@@ -80,19 +80,19 @@ void TForm10::SetupData(std::span<const double> quotes) {
   }
 }
 
-void TForm10::ScrollBar2Change(int position) {
+void FrequencyDistributionWindow::ScrollBar2Change(int position) {
   sections_ = position;
   Edit2->setText(QString::number(position));
   Recompute();
 }
 
-void TForm10::RadioGroup1Click() { Recompute(); }
+void FrequencyDistributionWindow::RadioGroup1Click() { Recompute(); }
 
-void TForm10::Recompute() {
+void FrequencyDistributionWindow::Recompute() {
   if (quotes_.empty()) return;
   const std::vector<double> series =
-      DeriveSeries(quotes_, returns_, RadioGroup1->Interpretation());
-  Result<TFrequencyDistribution> histogram = ComputeFrequencyDistribution(series, sections_);
+      DeriveSeries(quotes_, returns_, RadioGroup1->DataInterpretation());
+  Result<FrequencyDistribution> histogram = ComputeFrequencyDistribution(series, sections_);
   if (histogram) {
     histogram_ = std::move(histogram).value();
     message_.clear();
@@ -100,18 +100,18 @@ void TForm10::Recompute() {
     histogram_.reset();
     message_ = histogram.error();
   }
-  ChartView()->update();
+  ChartArea()->update();
 }
 
-THistogramView TForm10::View() const {
-  THistogramView view;
-  view.Type = static_cast<THistogramType>(std::max(0, HistogramTypes->checkedId()));
+HistogramView FrequencyDistributionWindow::View() const {
+  HistogramView view;
+  view.Type = static_cast<HistogramType>(std::max(0, HistogramTypes->checkedId()));
   view.Dots = CheckBox1->isChecked();
   return view;
 }
 
-void TForm10::BitBtn1Click() {
-  ChartView()->repaint();
+void FrequencyDistributionWindow::BitBtn1Click() {
+  ChartArea()->repaint();
   if (histogram_) WriteChartExport(BuildFrequencyDistributionExport(*histogram_));
 }
 

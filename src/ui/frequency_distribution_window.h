@@ -19,28 +19,28 @@ class QScrollBar;
 
 namespace krv {
 
-class TInterpretationGroup;
-class TSourceDataBox;
+class InterpretationGroup;
+class SourceDataBox;
 
 // The frequency distribution window ("Frequency distribution"): a histogram of the data set
 // under the chosen interpretation, with k sections set by the "Resolution" bar, drawn as bars, a
 // line or both, optionally with dots; "Save chart to file" writes "frequency_distribution.prn".
-class TForm10 : public TChartWindow {
+class FrequencyDistributionWindow : public ChartWindow {
   Q_OBJECT
 
  public:
-  TForm10();
+  FrequencyDistributionWindow();
 
   // Keeps a copy of the quotes and their returns, sets the resolution to its default for the
   // count and computes the histogram under the return interpretation.
   void SetupData(std::span<const double> quotes);
 
   // The histogram shown, or nothing when it could not be computed (Message says why).
-  const std::optional<TFrequencyDistribution>& Histogram() const { return histogram_; }
+  const std::optional<FrequencyDistribution>& Histogram() const { return histogram_; }
   const std::string& Message() const { return message_; }
 
-  TSourceDataBox* GroupBox1 = nullptr;       // Label1: the data set's title
-  TInterpretationGroup* RadioGroup1 = nullptr;
+  SourceDataBox* GroupBox1 = nullptr;       // Label1: the data set's title
+  InterpretationGroup* RadioGroup1 = nullptr;
   QGroupBox* RadioGroup2 = nullptr;          // " Histogram type "
   QButtonGroup* HistogramTypes = nullptr;    // its items Bar, Line, Bar & line
   QCheckBox* CheckBox1 = nullptr;            // "Dots"
@@ -57,12 +57,12 @@ class TForm10 : public TChartWindow {
   void ScrollBar2Change(int position);
   void BitBtn1Click();
   void Recompute();
-  THistogramView View() const;
+  HistogramView View() const;
 
   std::vector<double> quotes_;
   std::vector<double> returns_;
   int sections_ = MinSections;
-  std::optional<TFrequencyDistribution> histogram_;
+  std::optional<FrequencyDistribution> histogram_;
   std::string message_;
 };
 

@@ -23,20 +23,20 @@ namespace krv {
 namespace {
 
 // The coefficient edits inside " Coefficients ": name, text at start, left, top.
-struct TCoefficientPlace {
+struct CoefficientPlace {
   const char* Caption;
   const char* Text;
   int Left;
   int Top;
 };
 
-constexpr TCoefficientPlace kCPlaces[] = {{"c0=", "0.0001", 28, 22}, {"c1=", "0.4", 28, 41},
+constexpr CoefficientPlace kCPlaces[] = {{"c0=", "0.0001", 28, 22}, {"c1=", "0.4", 28, 41},
                                           {"c2=", "0.1", 28, 60},    {"c3=", "0.1", 28, 79},
                                           {"c4=", "0.1", 28, 98}};
-constexpr TCoefficientPlace kBPlaces[] = {{"b1=", "0.4", 112, 41}, {"b2=", "0.1", 112, 60},
+constexpr CoefficientPlace kBPlaces[] = {{"b1=", "0.4", 112, 41}, {"b2=", "0.1", 112, 60},
                                           {"b3=", "0.1", 112, 79}, {"b4=", "0.1", 112, 98}};
 
-enum TModelItem { kArchItem = 0, kGarchItem = 1 };
+enum ModelItem { kArchItem = 0, kGarchItem = 1 };
 
 double EditValue(const QLineEdit* edit) { return ReadNumber(edit->text().toStdString()); }
 
@@ -49,12 +49,12 @@ bool WithinWindow(const QFocusEvent* event) {
 
 }  // namespace
 
-TForm13::TForm13()
-    : TSimulationWindow(QStringLiteral("ARCH / GARCH simulation"), kSimulationClientWidth,
+GarchSimulationWindow::GarchSimulationWindow()
+    : SimulationWindow(QStringLiteral("ARCH / GARCH simulation"), kSimulationClientWidth,
                         SimulationCapacity) {
   GroupBox1 = new QGroupBox(QStringLiteral(" Coefficients "), this);
   Place(GroupBox1, 4, 20, 181, 132);
-  const auto makeEdit = [this](const TCoefficientPlace& place) {
+  const auto makeEdit = [this](const CoefficientPlace& place) {
     MakeLabel(GroupBox1, QString::fromLatin1(place.Caption), place.Left - 20, place.Top + 3);
     auto* edit = new QLineEdit(QString::fromLatin1(place.Text), GroupBox1);
     Place(edit, place.Left, place.Top, 57, 21);
@@ -114,11 +114,11 @@ TForm13::TForm13()
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
 }
 
-TGarchModelType TForm13::ModelType() const {
-  return modelTypes_->checkedId() == kArchItem ? TGarchModelType::Arch : TGarchModelType::Garch;
+GarchModelType GarchSimulationWindow::ModelType() const {
+  return modelTypes_->checkedId() == kArchItem ? GarchModelType::Arch : GarchModelType::Garch;
 }
 
-bool TForm13::eventFilter(QObject* watched, QEvent* event) {
+bool GarchSimulationWindow::eventFilter(QObject* watched, QEvent* event) {
   auto* edit = qobject_cast<QLineEdit*>(watched);
   if (edit != nullptr && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
       WithinWindow(static_cast<QFocusEvent*>(event))) {
@@ -128,28 +128,28 @@ bool TForm13::eventFilter(QObject* watched, QEvent* event) {
       EditExit(edit);
     }
   }
-  return TSimulationWindow::eventFilter(watched, event);
+  return SimulationWindow::eventFilter(watched, event);
 }
 
-void TForm13::EditEnter(QLineEdit* edit) { entryValue_ = EditValue(edit); }
+void GarchSimulationWindow::EditEnter(QLineEdit* edit) { entryValue_ = EditValue(edit); }
 
-void TForm13::EditExit(QLineEdit* edit) {
+void GarchSimulationWindow::EditExit(QLineEdit* edit) {
   edit->setText(QString::fromStdString(AbsoluteNumberText(edit->text().toStdString())));
   edit->repaint();
   if (EditValue(edit) != entryValue_) RegenerateIfPreview();
 }
 
-void TForm13::ScrollBar3Change() {
+void GarchSimulationWindow::ScrollBar3Change() {
   const int p = ScrollBar3->value();
   Edit10->setText(QString::number(p));
-  const bool garch = ModelType() == TGarchModelType::Garch;
+  const bool garch = ModelType() == GarchModelType::Garch;
   for (int i = 2; i <= MaxGarchOrder; ++i) cEdits_[i]->setEnabled(i <= p);
   for (int j = 1; j <= MaxGarchOrder; ++j) bEdits_[j - 1]->setEnabled(garch && j <= p);
   RegenerateIfPreview();
 }
 
-void TForm13::RadioGroup1Click() {
-  if (ModelType() == TGarchModelType::Arch) {
+void GarchSimulationWindow::RadioGroup1Click() {
+  if (ModelType() == GarchModelType::Arch) {
     for (int j = 0; j < MaxGarchOrder; ++j) {
       bStash_[j] = std::fabs(EditValue(bEdits_[j]));
       bEdits_[j]->setText(QStringLiteral("0"));
@@ -164,26 +164,26 @@ void TForm13::RadioGroup1Click() {
   }
 }
 
-void TForm13::CheckBox1Click() {
+void GarchSimulationWindow::CheckBox1Click() {
   immediatePreview_ = CheckBox1->isChecked();
   if (immediatePreview_) Regenerate();
 }
 
-void TForm13::SpeedButton1Click() {
-  QWidget* viewer = ModelType() == TGarchModelType::Arch ? static_cast<QWidget*>(new TForm12())
-                                                         : new TForm14();
+void GarchSimulationWindow::SpeedButton1Click() {
+  QWidget* viewer = ModelType() == GarchModelType::Arch ? static_cast<QWidget*>(new ArchFormulaViewer())
+                                                         : new GarchFormulaViewer();
   viewer->show();
 }
 
-void TForm13::Generate() { Regenerate(); }
+void GarchSimulationWindow::Generate() { Regenerate(); }
 
-void TForm13::RegenerateIfPreview() {
+void GarchSimulationWindow::RegenerateIfPreview() {
   if (immediatePreview_) Regenerate();
 }
 
-void TForm13::Regenerate() {
+void GarchSimulationWindow::Regenerate() {
   const int n = SampleLength();
-  TGarchParams params;
+  GarchParams params;
   params.Order = static_cast<int>(ReadNumber(Edit10->text().toStdString()));
   for (int i = 0; i <= MaxGarchOrder; ++i) params.c[i] = EditValue(cEdits_[i]);
   for (int j = 0; j < MaxGarchOrder; ++j) params.b[j] = EditValue(bEdits_[j]);
@@ -194,7 +194,7 @@ void TForm13::Regenerate() {
   FinishGeneration();
 }
 
-std::string TForm13::SeriesTitle() const {
+std::string GarchSimulationWindow::SeriesTitle() const {
   return GarchSeriesTitle(ModelType(), generatedOrder_);
 }
 

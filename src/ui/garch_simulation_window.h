@@ -21,14 +21,14 @@ namespace krv {
 // "immediate preview"; "Generate" simulates GARCH(p,p) (ARCH(p) with every b zero) from the
 // program's random stream, the charts show the returns and quotes, and "Save" writes the quotes
 // as a data file titled "ARCH(p)" or "GARCH(p,p)" after the type chosen when saving.
-class TForm13 : public TSimulationWindow {
+class GarchSimulationWindow : public SimulationWindow {
   Q_OBJECT
 
  public:
-  TForm13();
+  GarchSimulationWindow();
 
   // The model type the radio group shows.
-  TGarchModelType ModelType() const;
+  GarchModelType ModelType() const;
 
   QGroupBox* GroupBox1 = nullptr;   // " Coefficients "
   QLineEdit* Edit1 = nullptr;       // c0

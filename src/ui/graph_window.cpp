@@ -8,25 +8,25 @@
 
 namespace krv {
 
-TForm2::TForm2()
-    : TChartWindow(QStringLiteral("Graph"), kGraphClientWidth, kGraphClientHeight, true) {
+GraphWindow::GraphWindow()
+    : ChartWindow(QStringLiteral("Graph"), kGraphClientWidth, kGraphClientHeight, true) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, true);
   move(150, 440);
   shape_ = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
-  ChartView()->SetPainter([this](TCanvas& canvas) {
-    const TGraphSpacings spacings = PaintGraph(canvas, chart_, shape_);
+  ChartArea()->SetPainter([this](Canvas& canvas) {
+    const GraphSpacings spacings = PaintGraph(canvas, chart_, shape_);
     // The spacings found at the first paint become the requests of every later paint.
     chart_.GridX = spacings.GridX;
     chart_.GridY = spacings.GridY;
   });
 }
 
-QSize TForm2::OuterSize(const QSize& clientSize) {
+QSize GraphWindow::OuterSize(const QSize& clientSize) {
   return clientSize + QSize(kGraphOuterWidth - kGraphClientWidth,
                             kGraphOuterHeight - kGraphClientHeight);
 }
 
-void TForm2::SetupGraph(TGraphChart chart) {
+void GraphWindow::SetupGraph(GraphChart chart) {
   if (chart.Title.size() > static_cast<std::size_t>(MaxTitleLength)) {
     chart.Title.resize(MaxTitleLength);
   }
@@ -37,20 +37,20 @@ void TForm2::SetupGraph(TGraphChart chart) {
     }
   }
   chart_ = std::move(chart);
-  ChartView()->update();
+  ChartArea()->update();
   show();
 }
 
-void TForm2::resizeEvent(QResizeEvent* event) {
-  TChartWindow::resizeEvent(event);
+void GraphWindow::resizeEvent(QResizeEvent* event) {
+  ChartWindow::resizeEvent(event);
   FormResize();
 }
 
-void TForm2::FormResize() {
+void GraphWindow::FormResize() {
   if (Closing()) return;
   const QSize outer = OuterSize(size());
   shape_ = GraphPlotShape(outer.width(), outer.height());
-  ChartView()->update();
+  ChartArea()->update();
 }
 
 }  // namespace krv

@@ -8,19 +8,19 @@ namespace krv {
 // The graph window ("Graph"): one to three series as line charts against an evenly spaced x axis,
 // with a title, axis captions, grid and labels. Resizable: the plot area follows the window's
 // size (never below 200 x 100 pixels), except while the closing animation runs.
-class TForm2 : public TChartWindow {
+class GraphWindow : public ChartWindow {
   Q_OBJECT
 
  public:
-  TForm2();
+  GraphWindow();
 
   // Keeps the chart (title cut to 99 characters, each series to 50000 points, y values replaced
   // by their base-10 logarithm when chart.LogY is set) and shows the window, not modal.
-  void SetupGraph(TGraphChart chart);
+  void SetupGraph(GraphChart chart);
 
-  const TGraphChart& Chart() const { return chart_; }
+  const GraphChart& Chart() const { return chart_; }
   // The plot area (Shape1) in client pixels, right and bottom exclusive.
-  const TRect& Shape1() const { return shape_; }
+  const Rect& Shape1() const { return shape_; }
   // The outer size the plot area is computed from: the client size plus the sizeable frame.
   static QSize OuterSize(const QSize& clientSize);
 
@@ -30,8 +30,8 @@ class TForm2 : public TChartWindow {
  private:
   void FormResize();
 
-  TGraphChart chart_;
-  TRect shape_;
+  GraphChart chart_;
+  Rect shape_;
 };
 
 }  // namespace krv

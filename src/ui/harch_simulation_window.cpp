@@ -23,7 +23,7 @@
 namespace krv {
 namespace {
 
-enum TRangeColumn { kFrom = 0, kTo = 1, kWeight = 2 };
+enum RangeColumn { kFrom = 0, kTo = 1, kWeight = 2 };
 
 double CellValue(const QTableWidget* grid, int row, int column) {
   const QTableWidgetItem* item = grid->item(row, column);
@@ -36,8 +36,8 @@ bool Inside(const QWidget* widget, const QWidget* container) {
 
 }  // namespace
 
-TForm17::TForm17()
-    : TSimulationWindow(QStringLiteral("HARCH simulation"), kSimulationClientWidth,
+HarchSimulationWindow::HarchSimulationWindow()
+    : SimulationWindow(QStringLiteral("HARCH simulation"), kSimulationClientWidth,
                         HarchSimulationCapacity) {
   Label7 = MakeLabel(this, QStringLiteral("Coefficients"), 4, 31);
   Label8 = MakeLabel(this, QStringLiteral("c0="), 79, 31);
@@ -97,18 +97,18 @@ TForm17::TForm17()
   });
 }
 
-bool TForm17::eventFilter(QObject* watched, QEvent* event) {
+bool HarchSimulationWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Edit1 && event->type() == QEvent::FocusOut) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
       Edit1->setText(QString::fromStdString(AbsoluteNumberText(Edit1->text().toStdString())));
     }
   }
-  return TSimulationWindow::eventFilter(watched, event);
+  return SimulationWindow::eventFilter(watched, event);
 }
 
-std::vector<THarchRange> TForm17::GridRanges() const {
-  std::vector<THarchRange> ranges(static_cast<std::size_t>(StringGrid1->rowCount()));
+std::vector<HarchRange> HarchSimulationWindow::GridRanges() const {
+  std::vector<HarchRange> ranges(static_cast<std::size_t>(StringGrid1->rowCount()));
   for (int row = 0; row < StringGrid1->rowCount(); ++row) {
     ranges[row] = {CellValue(StringGrid1, row, kFrom), CellValue(StringGrid1, row, kTo),
                    CellValue(StringGrid1, row, kWeight)};
@@ -116,7 +116,7 @@ std::vector<THarchRange> TForm17::GridRanges() const {
   return ranges;
 }
 
-void TForm17::ShowRanges(const std::vector<THarchRange>& ranges) {
+void HarchSimulationWindow::ShowRanges(const std::vector<HarchRange>& ranges) {
   normalising_ = true;
   StringGrid1->setRowCount(static_cast<int>(ranges.size()));
   for (int row = 0; row < static_cast<int>(ranges.size()); ++row) {
@@ -135,29 +135,29 @@ void TForm17::ShowRanges(const std::vector<THarchRange>& ranges) {
   normalising_ = false;
 }
 
-void TForm17::NormaliseGrid() {
+void HarchSimulationWindow::NormaliseGrid() {
   if (normalising_) return;
   ShowRanges(NormaliseHarchRanges(GridRanges()));
 }
 
-void TForm17::ScrollBar3Change(int position) {
+void HarchSimulationWindow::ScrollBar3Change(int position) {
   Edit10->setText(QString::number(position));
   ShowRanges(ResizeHarchRanges(GridRanges(), position));
 }
 
-void TForm17::SpeedButton1Click() { (new TForm16())->show(); }
+void HarchSimulationWindow::SpeedButton1Click() { (new HarchFormulaViewer())->show(); }
 
-THarchParams TForm17::Params() const {
-  THarchParams params;
+HarchParams HarchSimulationWindow::Params() const {
+  HarchParams params;
   params.c0 = AbsoluteCoefficient(ReadNumber(Edit1->text().toStdString()));
   params.Ranges = GridRanges();
   return params;
 }
 
-void TForm17::Generate() {
+void HarchSimulationWindow::Generate() {
   const int n = SampleLength();
-  const THarchParams params = Params();
-  for (const THarchRange& range : params.Ranges) {
+  const HarchParams params = Params();
+  for (const HarchRange& range : params.Ranges) {
     if (range.From > MaxHarchLag || range.To > MaxHarchLag) {
       ShowError(kHarchLagLimitMessage);
       return;
@@ -165,7 +165,7 @@ void TForm17::Generate() {
   }
   Status status = std::monostate{};
   {
-    TProgressDialog progress(QStringLiteral("HARCH is calculating..."), 2.0 * n, 1);
+    ProgressDialog progress(QStringLiteral("HARCH is calculating..."), 2.0 * n, 1);
     BitBtn1->setEnabled(false);
     // The dialog shows the step number; Esc does not stop the generation.
     status = GenerateHarch(params, n,
@@ -184,6 +184,6 @@ void TForm17::Generate() {
   FinishGeneration();
 }
 
-std::string TForm17::SeriesTitle() const { return HarchSeriesTitle(generated_); }
+std::string HarchSimulationWindow::SeriesTitle() const { return HarchSeriesTitle(generated_); }
 
 }  // namespace krv

@@ -18,14 +18,14 @@ namespace krv {
 // progress dialog "HARCH is calculating..."; a range end above the largest lag is refused
 // through the error dialog and the previous series stays. "Save" writes the quotes titled
 // "HARCH(L)" after the last generation.
-class TForm17 : public TSimulationWindow {
+class HarchSimulationWindow : public SimulationWindow {
   Q_OBJECT
 
  public:
-  TForm17();
+  HarchSimulationWindow();
 
   // The record "Generate" reads from the controls: |c0| and the K rows of the table.
-  THarchParams Params() const;
+  HarchParams Params() const;
 
   QLabel* Label7 = nullptr;             // "Coefficients"
   QLabel* Label8 = nullptr;             // "c0="
@@ -43,14 +43,14 @@ class TForm17 : public TSimulationWindow {
   void Generate() override;
 
  private:
-  std::vector<THarchRange> GridRanges() const;
-  void ShowRanges(const std::vector<THarchRange>& ranges);
+  std::vector<HarchRange> GridRanges() const;
+  void ShowRanges(const std::vector<HarchRange>& ranges);
   void NormaliseGrid();
   void ScrollBar3Change(int position);
   void SpeedButton1Click();
 
   bool normalising_ = false;
-  THarchParams generated_;
+  HarchParams generated_;
 };
 
 }  // namespace krv

@@ -7,9 +7,9 @@
 
 namespace krv {
 
-TInterpretationGroup::TInterpretationGroup(QWidget* parent, int left, int top, int squareLeft,
-                                           int squareTop, TInterpretation initial)
-    : TRadioGroup(parent, QStringLiteral(" Data interpretation  "),
+InterpretationGroup::InterpretationGroup(QWidget* parent, int left, int top, int squareLeft,
+                                           int squareTop, Interpretation initial)
+    : RadioGroup(parent, QStringLiteral(" Data interpretation  "),
                   {QStringLiteral("  quote"), QStringLiteral("  return"), QStringLiteral("  return"),
                    QStringLiteral("| return |")},
                   1, left, top, 161, 97, static_cast<int>(initial)) {
@@ -29,16 +29,16 @@ TInterpretationGroup::TInterpretationGroup(QWidget* parent, int left, int top, i
   square->raise();
 }
 
-TInterpretation TInterpretationGroup::Interpretation() const {
-  return static_cast<TInterpretation>(std::max(0, ItemIndex()));
+Interpretation InterpretationGroup::DataInterpretation() const {
+  return static_cast<Interpretation>(std::max(0, ItemIndex()));
 }
 
-void TInterpretationGroup::SetInterpretation(TInterpretation interpretation) {
+void InterpretationGroup::SetInterpretation(Interpretation interpretation) {
   SetItemIndex(static_cast<int>(interpretation));
 }
 
-QAbstractButton* TInterpretationGroup::Item(TInterpretation interpretation) const {
-  return TRadioGroup::Item(static_cast<int>(interpretation));
+QAbstractButton* InterpretationGroup::Item(Interpretation interpretation) const {
+  return RadioGroup::Item(static_cast<int>(interpretation));
 }
 
 QLabel* MakeTitleLabel(QWidget* parent, const QString& hint) {
@@ -51,7 +51,7 @@ QLabel* MakeTitleLabel(QWidget* parent, const QString& hint) {
   return label;
 }
 
-TSourceDataBox::TSourceDataBox(QWidget* parent, int left, int top, int width, int height)
+SourceDataBox::SourceDataBox(QWidget* parent, int left, int top, int width, int height)
     : QGroupBox(QStringLiteral(" Source data "), parent) {
   Place(this, left, top, width, height);
   label_ = MakeTitleLabel(this, QStringLiteral("Input data"));

@@ -13,18 +13,18 @@ namespace krv {
 // The " Data interpretation  " radio group, 161 x 97: "  quote", "  return", "  return" with a
 // raised "2" (a small read-only edit box laid over the group's parent at `squareLeft`,
 // `squareTop`) and "| return |". A click on an item emits Clicked with the item's index, the
-// TInterpretation value.
-class TInterpretationGroup : public TRadioGroup {
+// Interpretation value.
+class InterpretationGroup : public RadioGroup {
   Q_OBJECT
 
  public:
-  TInterpretationGroup(QWidget* parent, int left, int top, int squareLeft, int squareTop,
-                       TInterpretation initial);
+  InterpretationGroup(QWidget* parent, int left, int top, int squareLeft, int squareTop,
+                       Interpretation initial);
 
-  TInterpretation Interpretation() const;
-  void SetInterpretation(TInterpretation interpretation);
+  Interpretation DataInterpretation() const;
+  void SetInterpretation(Interpretation interpretation);
   // The radio button of an item, for tests and tab order.
-  QAbstractButton* Item(TInterpretation interpretation) const;
+  QAbstractButton* Item(Interpretation interpretation) const;
 };
 
 // A data set's title as the source-data groups show it: plain text, centred, word-wrapped, in
@@ -33,11 +33,11 @@ QLabel* MakeTitleLabel(QWidget* parent, const QString& hint);
 
 // The " Source data " group box with the data set's title in a centred, word-wrapped, dark red
 // label (hint "Input data"). The title is plain text.
-class TSourceDataBox : public QGroupBox {
+class SourceDataBox : public QGroupBox {
   Q_OBJECT
 
  public:
-  TSourceDataBox(QWidget* parent, int left, int top, int width, int height);
+  SourceDataBox(QWidget* parent, int left, int top, int width, int height);
 
   QLabel* Label() const { return label_; }
 

@@ -54,9 +54,9 @@ std::function<void(const QString&, const QStringList&)>& EditorStarter() {
 }
 
 // The client area under the menu: the background picture, with the labels lying on it.
-class TMainClient : public QWidget {
+class MainClient : public QWidget {
  public:
-  explicit TMainClient(QWidget* parent) : QWidget(parent) {}
+  explicit MainClient(QWidget* parent) : QWidget(parent) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -93,12 +93,12 @@ QPushButton* GlyphButton(QWidget* parent, const QString& caption, const QIcon& g
   return button;
 }
 
-// Opens a fresh window of TWindow, without owner and not modal, on a copy of `values`, its
+// Opens a fresh window of WindowType, without owner and not modal, on a copy of `values`, its
 // source-data label showing `title`.
-template <class TWindow>
-void OpenOnDataSet(QLabel* (TWindow::*sourceLabel)() const, const QString& title,
+template <class WindowType>
+void OpenOnDataSet(QLabel* (WindowType::*sourceLabel)() const, const QString& title,
                    std::span<const double> values) {
-  auto* window = new TWindow();
+  auto* window = new WindowType();
   (window->*sourceLabel)()->setText(title);
   window->SetupData(values);
   window->show();
@@ -106,11 +106,11 @@ void OpenOnDataSet(QLabel* (TWindow::*sourceLabel)() const, const QString& title
 
 }  // namespace
 
-void TForm1::SetEditorStarter(std::function<void(const QString&, const QStringList&)> starter) {
+void MainWindow::SetEditorStarter(std::function<void(const QString&, const QStringList&)> starter) {
   EditorStarter() = std::move(starter);
 }
 
-QString TForm1::EditorProgram() {
+QString MainWindow::EditorProgram() {
   for (const char* variable : {"VISUAL", "EDITOR"}) {
     const QString value = qEnvironmentVariable(variable);
     if (!value.trimmed().isEmpty()) return value.trimmed();
@@ -118,7 +118,7 @@ QString TForm1::EditorProgram() {
   return QStringLiteral("xdg-open");
 }
 
-TForm1::TForm1() {
+MainWindow::MainWindow() {
   setWindowTitle(QStringLiteral("Korvane"));
   setWindowIcon(ProgramIcon());
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -126,7 +126,7 @@ TForm1::TForm1() {
                  Qt::WindowCloseButtonHint);
   setFont(ControlFont());
   setAcceptDrops(true);
-  auto* client = new TMainClient(this);
+  auto* client = new MainClient(this);
   client->setFixedSize(kClientWidth, kClientHeight);
   setCentralWidget(client);
   BuildControls(client);
@@ -138,7 +138,7 @@ TForm1::TForm1() {
   if (settings.contains(QStringLiteral("MainWindow/Position"))) move(position);
 }
 
-void TForm1::BuildControls(QWidget* client) {
+void MainWindow::BuildControls(QWidget* client) {
   MakeLabel(client, QStringLiteral("Title"), 189, 4);
   MakeLabel(client, QStringLiteral("Length"), 304, 4);
   MakeLabel(client, QStringLiteral("File name"), 416, 4);
@@ -176,6 +176,31 @@ void TForm1::BuildControls(QWidget* client) {
   Button7 = MakeButton(client, QStringLiteral("Frequency distribution"), 316, 124, 125, 25);
   Button2 = MakeButton(client, QStringLiteral("Exit"), 692, 124, 69, 25);
 
+  // Names by role, for tests and Qt's own tools.
+  Button8->setObjectName(QStringLiteral("dataSet1StatisticsButton"));
+  BitBtn1->setObjectName(QStringLiteral("dataSet1LoadButton"));
+  Edit1->setObjectName(QStringLiteral("dataSet1TitleField"));
+  Edit2->setObjectName(QStringLiteral("dataSet1LengthField"));
+  Edit3->setObjectName(QStringLiteral("dataSet1FileNameField"));
+  BitBtn3->setObjectName(QStringLiteral("dataSet1EditButton"));
+  BitBtn2->setObjectName(QStringLiteral("dataSet1GraphButton"));
+  BitBtn4->setObjectName(QStringLiteral("dataSet1ReturnsButton"));
+  Button9->setObjectName(QStringLiteral("dataSet2StatisticsButton"));
+  BitBtn5->setObjectName(QStringLiteral("dataSet2LoadButton"));
+  Edit4->setObjectName(QStringLiteral("dataSet2TitleField"));
+  Edit5->setObjectName(QStringLiteral("dataSet2LengthField"));
+  Edit6->setObjectName(QStringLiteral("dataSet2FileNameField"));
+  BitBtn6->setObjectName(QStringLiteral("dataSet2EditButton"));
+  BitBtn7->setObjectName(QStringLiteral("dataSet2GraphButton"));
+  BitBtn8->setObjectName(QStringLiteral("dataSet2ReturnsButton"));
+  Button1->setObjectName(QStringLiteral("rsAnalysisButton"));
+  Button5->setObjectName(QStringLiteral("variancePlotButton"));
+  Button3->setObjectName(QStringLiteral("volatilityButton"));
+  Button4->setObjectName(QStringLiteral("partialCorrelationButton"));
+  Button6->setObjectName(QStringLiteral("variogramButton"));
+  Button7->setObjectName(QStringLiteral("frequencyDistributionButton"));
+  Button2->setObjectName(QStringLiteral("exitButton"));
+
   for (QPushButton* dataSet1Command :
        {BitBtn2, BitBtn4, Button1, Button5, Button3, Button4, Button6, Button7}) {
     dataSet1Command->setEnabled(false);
@@ -210,7 +235,7 @@ void TForm1::BuildControls(QWidget* client) {
   connect(Button2, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TForm1::BuildMenu() {
+void MainWindow::BuildMenu() {
   // A menu item with a button twin triggers that button's handler.
   auto twin = [this](QMenu* menu, const QString& text, QPushButton* button) {
     QAction* action = menu->addAction(text);
@@ -246,13 +271,29 @@ void TForm1::BuildMenu() {
   connect(EstimateARCHGARCH1, &QAction::triggered, this, [this] { EstimateCommand(); });
   QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
   About2 = help->addAction(QStringLiteral("About"));
+  Loaddataset11->setObjectName(QStringLiteral("loadDataSet1Action"));
+  Loaddataset21->setObjectName(QStringLiteral("loadDataSet2Action"));
+  Exit1->setObjectName(QStringLiteral("exitAction"));
+  Graph1->setObjectName(QStringLiteral("graphAction"));
+  Returns1->setObjectName(QStringLiteral("returnsAction"));
+  RSanalysis1->setObjectName(QStringLiteral("rsAnalysisAction"));
+  Partialcorrelation1->setObjectName(QStringLiteral("partialCorrelationAction"));
+  Varianceplot1->setObjectName(QStringLiteral("variancePlotAction"));
+  Fine1->setObjectName(QStringLiteral("volatilityAction"));
+  Variogram1->setObjectName(QStringLiteral("variogramAction"));
+  Empiricaldensity1->setObjectName(QStringLiteral("frequencyDistributionAction"));
+  GARCH1->setObjectName(QStringLiteral("garchSimulationAction"));
+  TARCH1->setObjectName(QStringLiteral("tarchSimulationAction"));
+  HARCH1->setObjectName(QStringLiteral("harchSimulationAction"));
+  EstimateARCHGARCH1->setObjectName(QStringLiteral("estimateAction"));
+  About2->setObjectName(QStringLiteral("aboutAction"));
   connect(About2, &QAction::triggered, this, [this] {
-    TAboutBox about(this);
+    AboutBox about(this);
     about.exec();
   });
 }
 
-void TForm1::LoadCommand(int slot) {
+void MainWindow::LoadCommand(int slot) {
   QSettings settings;
   const QString startFolder = settings.value(QStringLiteral("OpenDialog/Folder")).toString();
   const QString path = ChooseDataFile(this, lastFile_[slot - 1], startFolder);
@@ -260,8 +301,8 @@ void TForm1::LoadCommand(int slot) {
   LoadDataSet(slot, path);
 }
 
-bool TForm1::LoadDataSet(int slot, const QString& chosen) {
-  TDataSlot& dataSet = slot == 1 ? dataSet1_ : dataSet2_;
+bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
+  DataSet& dataSet = slot == 1 ? dataSet1_ : dataSet2_;
   // Made absolute before the current folder moves to the file's folder.
   const QString path = QFileInfo(chosen).absoluteFilePath();
   // The chosen file is the row's file name even when loading it fails, so that "Edit data"
@@ -271,14 +312,14 @@ bool TForm1::LoadDataSet(int slot, const QString& chosen) {
   NoteDataFileChosen(path);
   QSettings().setValue(QStringLiteral("OpenDialog/Folder"), QFileInfo(path).absolutePath());
 
-  Result<TDataSlot> loaded = LoadDataFile(path.toStdString());
+  Result<DataSet> loaded = LoadDataFile(path.toStdString());
   if (!loaded) {
     ShowError(loaded.error());
     return false;
   }
-  TDataSlot& read = loaded.value();
+  DataSet& read = loaded.value();
   {
-    TProgressDialog progress(QStringLiteral("loading data..."), read.Count, 0);
+    ProgressDialog progress(QStringLiteral("loading data..."), read.Count, 0);
     std::vector<double> values;
     values.reserve(read.Values.size());
     for (int i = 0; i < read.Count; ++i) {
@@ -307,7 +348,7 @@ bool TForm1::LoadDataSet(int slot, const QString& chosen) {
   return true;
 }
 
-void TForm1::EnableDataSet1Commands() {
+void MainWindow::EnableDataSet1Commands() {
   for (QPushButton* command :
        {BitBtn2, BitBtn4, Button1, Button4, Button5, Button3, Button6, Button7}) {
     command->setEnabled(true);
@@ -318,7 +359,7 @@ void TForm1::EnableDataSet1Commands() {
   }
 }
 
-void TForm1::EditCommand(int slot) {
+void MainWindow::EditCommand(int slot) {
   // The editor gets the file name as its only argument, with no shell in between, and runs on
   // its own; a failure to start it is ignored.
   const QString program = EditorProgram();
@@ -330,33 +371,33 @@ void TForm1::EditCommand(int slot) {
   QProcess::startDetached(program, arguments);
 }
 
-void TForm1::GraphCommand(int slot) {
-  const TDataSlot& dataSet = DataSet(slot);
-  auto* window = new TForm2();
+void MainWindow::GraphCommand(int slot) {
+  const DataSet& dataSet = LoadedDataSet(slot);
+  auto* window = new GraphWindow();
   window->SetupGraph(BuildQuotesGraph(dataSet.Title, dataSet.Values));
 }
 
-void TForm1::ReturnsCommand(int slot) {
+void MainWindow::ReturnsCommand(int slot) {
   // Both rows show the same returns: 0, then the logarithm of each quote over the one before.
-  const TDataSlot& dataSet = DataSet(slot);
-  auto* window = new TForm2();
+  const DataSet& dataSet = LoadedDataSet(slot);
+  auto* window = new GraphWindow();
   window->SetupGraph(BuildReturnsGraph(dataSet.Title, dataSet.Values));
 }
 
-void TForm1::StatisticsCommand(int slot) {
+void MainWindow::StatisticsCommand(int slot) {
   // "1" and "2" stay enabled and do nothing while their data set is empty.
   if (!(slot == 1 ? BitBtn2 : BitBtn7)->isEnabled()) return;
-  OpenOnDataSet(&TForm20::Label1, (slot == 1 ? Edit1 : Edit4)->text(), DataSet(slot).Values);
+  OpenOnDataSet(&StatisticsWindow::Label1, (slot == 1 ? Edit1 : Edit4)->text(), LoadedDataSet(slot).Values);
 }
 
-void TForm1::FrequencyDistributionCommand() {
-  OpenOnDataSet(&TForm10::Label1, Edit1->text(), dataSet1_.Values);
+void MainWindow::FrequencyDistributionCommand() {
+  OpenOnDataSet(&FrequencyDistributionWindow::Label1, Edit1->text(), dataSet1_.Values);
 }
 
 // ---- Analysis windows of data set 1 ----
 
-void TForm1::RsAnalysisCommand() {
-  auto* window = new TForm3();
+void MainWindow::RsAnalysisCommand() {
+  auto* window = new RsAnalysisWindow();
   window->Label4()->setText(Edit1->text());
   const Status prepared = window->SetupData(dataSet1_.Values);
   if (!prepared) {
@@ -368,16 +409,16 @@ void TForm1::RsAnalysisCommand() {
   window->show();
 }
 
-void TForm1::VariancePlotCommand() {
-  OpenOnDataSet(&TForm7::Label1, Edit1->text(), dataSet1_.Values);
+void MainWindow::VariancePlotCommand() {
+  OpenOnDataSet(&VariancePlotWindow::Label1, Edit1->text(), dataSet1_.Values);
 }
 
-void TForm1::VariogramCommand() {
-  OpenOnDataSet(&TForm9::Label1, Edit1->text(), dataSet1_.Values);
+void MainWindow::VariogramCommand() {
+  OpenOnDataSet(&VariogramWindow::Label1, Edit1->text(), dataSet1_.Values);
 }
 
-void TForm1::PartialCorrelationCommand() {
-  auto* window = new TForm5();
+void MainWindow::PartialCorrelationCommand() {
+  auto* window = new PartialCorrelationWindow();
   window->Label4->setText(Edit1->text());
   window->Label9->setText(Edit4->text());
   // Data set 2 takes part only when it was loaded; otherwise its count is 0.
@@ -387,13 +428,13 @@ void TForm1::PartialCorrelationCommand() {
   window->show();
 }
 
-void TForm1::VolatilityCommand() {
-  OpenOnDataSet(&TForm8::Label4, Edit1->text(), dataSet1_.Values);
+void MainWindow::VolatilityCommand() {
+  OpenOnDataSet(&VolatilityWindow::Label4, Edit1->text(), dataSet1_.Values);
 }
 
 // ---- Window events ----
 
-void TForm1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
     activated_ = true;
@@ -401,18 +442,18 @@ void TForm1::changeEvent(QEvent* event) {
   }
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   QSettings().setValue(QStringLiteral("MainWindow/Position"), pos());
   event->accept();
   // Closing the main window ends the program, whatever other windows are open.
   QCoreApplication::quit();
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
-void TForm1::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.isEmpty() || !urls.first().isLocalFile()) return;
   // The row under the drop point: row 2 from its "Load data" button's top down.
@@ -423,14 +464,14 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 // ---- Model windows ----
 
-void TForm1::GarchSimulationCommand() { (new TForm13())->show(); }
+void MainWindow::GarchSimulationCommand() { (new GarchSimulationWindow())->show(); }
 
-void TForm1::HarchSimulationCommand() { (new TForm17())->show(); }
+void MainWindow::HarchSimulationCommand() { (new HarchSimulationWindow())->show(); }
 
-void TForm1::TarchSimulationCommand() { (new TForm18())->show(); }
+void MainWindow::TarchSimulationCommand() { (new TarchSimulationWindow())->show(); }
 
-void TForm1::EstimateCommand() {
-  OpenOnDataSet(&TForm21::Label1, Edit1->text(), dataSet1_.Values);
+void MainWindow::EstimateCommand() {
+  OpenOnDataSet(&EstimateWindow::Label1, Edit1->text(), dataSet1_.Values);
 }
 
 }  // namespace krv

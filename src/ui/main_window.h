@@ -15,18 +15,18 @@ namespace krv {
 // statistics commands, the analysis buttons and the menu. Every command that opens a window
 // hands it a copy of the data set's values and the text of the row's title field; several
 // windows of a kind may be open at once and none changes when a data set is loaded again.
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  TForm1();
+  MainWindow();
 
   // Loads `path` into data set `slot` (1 or 2) as the row's "Load data" does after its dialog:
   // the path becomes the row's file name; a fault shows its message in the error dialog and
   // leaves the data set and its fields unchanged. Returns whether the data set was replaced.
   bool LoadDataSet(int slot, const QString& path);
 
-  const TDataSlot& DataSet(int slot) const { return slot == 1 ? dataSet1_ : dataSet2_; }
+  const DataSet& LoadedDataSet(int slot) const { return slot == 1 ? dataSet1_ : dataSet2_; }
 
   // Replaces how "Edit data" starts the editor (tests): it receives the program and arguments.
   static void SetEditorStarter(std::function<void(const QString&, const QStringList&)> starter);
@@ -109,8 +109,8 @@ class TForm1 : public QMainWindow {
   void EstimateCommand();
   void EnableDataSet1Commands();
 
-  TDataSlot dataSet1_;
-  TDataSlot dataSet2_;
+  DataSet dataSet1_;
+  DataSet dataSet2_;
   QString lastFile_[2];
   bool activated_ = false;
 };

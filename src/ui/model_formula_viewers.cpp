@@ -15,7 +15,7 @@ namespace {
 // One line of a formula picture. The text is plain except for three marks: "_{...}" sets the
 // group as a subscript, "^{...}" as a superscript (a subscript and a superscript that follow
 // each other are stacked at the same place), and "\u03A3" is drawn larger, as the summation sign.
-struct TFormulaLine {
+struct FormulaLine {
   double Top;     // baseline of the line, in pixels from the picture's top
   double Left;    // start of the line
   QString Text;
@@ -39,7 +39,7 @@ QString ReadGroup(const QString& text, int& at) {
 }
 
 // Draws one formula line with its scripts; returns nothing, the painter keeps no state.
-void DrawFormula(QPainter& painter, const TFormulaLine& line, double size) {
+void DrawFormula(QPainter& painter, const FormulaLine& line, double size) {
   const QFont base = FormulaFont(size);
   const QFont script = FormulaFont(size * 0.62);
   QFont sigma = FormulaFont(size * 1.45);
@@ -90,7 +90,7 @@ void DrawFormula(QPainter& painter, const TFormulaLine& line, double size) {
 }
 
 // The picture of a viewer: a white card with a dark blue frame, the model's name and its lines.
-QPixmap FormulaPicture(int width, int height, const std::vector<TFormulaLine>& lines,
+QPixmap FormulaPicture(int width, int height, const std::vector<FormulaLine>& lines,
                        double size) {
   QPixmap picture(width, height);
   picture.fill(Qt::white);
@@ -99,7 +99,7 @@ QPixmap FormulaPicture(int width, int height, const std::vector<TFormulaLine>& l
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setPen(QPen(QColor(0x00, 0x00, 0x66), 2));
   painter.drawRect(QRectF(4, 4, width - 8, height - 8));
-  for (const TFormulaLine& line : lines) {
+  for (const FormulaLine& line : lines) {
     if (line.Caption) {
       QFont caption(InstalledFace("Arial"));
       caption.setPixelSize(static_cast<int>(size * 0.85));
@@ -132,7 +132,7 @@ QIcon FormulaGlyph() {
   return QIcon(glyph);
 }
 
-TFormulaViewer::TFormulaViewer(const QString& modelName, int clientWidth, int clientHeight,
+FormulaViewer::FormulaViewer(const QString& modelName, int clientWidth, int clientHeight,
                                QPixmap picture)
     : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -143,14 +143,14 @@ TFormulaViewer::TFormulaViewer(const QString& modelName, int clientWidth, int cl
   SetFixedClientSize(this, clientWidth, clientHeight);
 }
 
-void TFormulaViewer::paintEvent(QPaintEvent*) {
+void FormulaViewer::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawPixmap(rect(), picture_);
 }
 
-TForm12::TForm12()
-    : TFormulaViewer(
+ArchFormulaViewer::ArchFormulaViewer()
+    : FormulaViewer(
           QStringLiteral("ARCH"), 413, 209,
           FormulaPicture(413, 209,
                          {{38, 22, QStringLiteral("ARCH(p)"), true},
@@ -163,8 +163,8 @@ TForm12::TForm12()
                                                    "p = 1 \u2026 4")}},
                          22)) {}
 
-TForm14::TForm14()
-    : TFormulaViewer(
+GarchFormulaViewer::GarchFormulaViewer()
+    : FormulaViewer(
           QStringLiteral("GARCH"), 411, 209,
           FormulaPicture(411, 209,
                          {{38, 22, QStringLiteral("GARCH(p,p)"), true},
@@ -177,8 +177,8 @@ TForm14::TForm14()
                           {180, 18, QStringLiteral("c_{i}, b_{j} \u2265 0 ,   p = 1 \u2026 4")}},
                          22)) {}
 
-TForm16::TForm16()
-    : TFormulaViewer(
+HarchFormulaViewer::HarchFormulaViewer()
+    : FormulaViewer(
           QStringLiteral("HARCH"), 413, 209,
           FormulaPicture(
               413, 209,
@@ -193,8 +193,8 @@ TForm16::TForm16()
                                         "\u03B5_{t} ~ N(0, 1)")}},
               20)) {}
 
-TForm19::TForm19()
-    : TFormulaViewer(
+TarchFormulaViewer::TarchFormulaViewer()
+    : FormulaViewer(
           QStringLiteral("TARCH"), 491, 259,
           FormulaPicture(
               491, 259,

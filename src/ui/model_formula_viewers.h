@@ -10,14 +10,14 @@ namespace krv {
 // drawn by the program itself (sub- and superscripts set in code) and stretched to the client
 // area. Its caption is the model's name followed by FormulaViewerCaptionSuffix. It has no
 // controls; it is closed from its system menu and released when closed.
-class TFormulaViewer : public QWidget {
+class FormulaViewer : public QWidget {
   Q_OBJECT
 
  public:
   const QPixmap& Picture() const { return picture_; }
 
  protected:
-  TFormulaViewer(const QString& modelName, int clientWidth, int clientHeight, QPixmap picture);
+  FormulaViewer(const QString& modelName, int clientWidth, int clientHeight, QPixmap picture);
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -25,32 +25,32 @@ class TFormulaViewer : public QWidget {
 };
 
 // ARCH: sigma^2_t = c0 + c1 Z^2_{t-1} + ... + cp Z^2_{t-p}, Z_t = sigma_t eps_t.
-class TForm12 : public TFormulaViewer {
+class ArchFormulaViewer : public FormulaViewer {
   Q_OBJECT
  public:
-  TForm12();
+  ArchFormulaViewer();
 };
 
 // GARCH: the ARCH variance plus b1 sigma^2_{t-1} + ... + bp sigma^2_{t-p}.
-class TForm14 : public TFormulaViewer {
+class GarchFormulaViewer : public FormulaViewer {
   Q_OBJECT
  public:
-  TForm14();
+  GarchFormulaViewer();
 };
 
 // HARCH: sigma^2_t = c0 + sum_l q_l (Z_{t-1} + ... + Z_{t-l})^2.
-class TForm16 : public TFormulaViewer {
+class HarchFormulaViewer : public FormulaViewer {
   Q_OBJECT
  public:
-  TForm16();
+  HarchFormulaViewer();
 };
 
 // TARCH: the two autoregressive regimes chosen by Z_{t-d} against T, with ARCH
 // errors.
-class TForm19 : public TFormulaViewer {
+class TarchFormulaViewer : public FormulaViewer {
   Q_OBJECT
  public:
-  TForm19();
+  TarchFormulaViewer();
 };
 
 // What follows the model's name in a formula viewer's caption.

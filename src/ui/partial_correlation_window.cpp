@@ -56,9 +56,9 @@ void ColourLagBar(QLabel* bar, int dataSet, const QString& title) {
 
 // The progress dialogs of the correlation passes: one dialog per pass with its own message and
 // end value (the pass's number of lags), replaced as the computation reaches the next pass.
-class TPassDialogs {
+class PassDialogs {
  public:
-  explicit TPassDialogs(const TCorrelationAnalysis& analysis) : analysis_(analysis) {}
+  explicit PassDialogs(const CorrelationAnalysis& analysis) : analysis_(analysis) {}
 
   Progress AsProgress() {
     return [this](std::int64_t done, std::int64_t total) {
@@ -66,7 +66,7 @@ class TPassDialogs {
       if (done < total && pass != pass_) {
         dialog_.reset();
         pass_ = pass;
-        dialog_ = std::make_unique<TProgressDialog>(
+        dialog_ = std::make_unique<ProgressDialog>(
             QString::fromStdString(analysis_.PassMessage(pass)), PassEnd(pass), 0);
         dialog_->UpdateProgress(0);
       }
@@ -77,22 +77,22 @@ class TPassDialogs {
  private:
   // The lags of a pass: N1/2, m/2, m/2, N2/2 (at least 1, so that the bar has a span).
   double PassEnd(int pass) const {
-    const TCorrelationChoice choices[] = {TCorrelationChoice::OneToOne,
-                                          TCorrelationChoice::TwoToOne,
-                                          TCorrelationChoice::OneToTwo,
-                                          TCorrelationChoice::TwoToTwo};
+    const CorrelationChoice choices[] = {CorrelationChoice::OneToOne,
+                                          CorrelationChoice::TwoToOne,
+                                          CorrelationChoice::OneToTwo,
+                                          CorrelationChoice::TwoToTwo};
     return std::max(1, analysis_.LagCount(choices[std::clamp(pass, 1, 4) - 1]));
   }
 
-  const TCorrelationAnalysis& analysis_;
-  std::unique_ptr<TProgressDialog> dialog_;
+  const CorrelationAnalysis& analysis_;
+  std::unique_ptr<ProgressDialog> dialog_;
   int pass_ = 0;
 };
 
 }  // namespace
 
-TForm5::TForm5()
-    : TChartWindow(QStringLiteral("Partial correlation"), kCorrelationClientWidth,
+PartialCorrelationWindow::PartialCorrelationWindow()
+    : ChartWindow(QStringLiteral("Partial correlation"), kCorrelationClientWidth,
                    kCorrelationClientHeight) {
   GroupBox1 = new QGroupBox(QStringLiteral(" Source data  "), this);
   Place(GroupBox1, 16, 8, 169, 92);
@@ -113,17 +113,17 @@ TForm5::TForm5()
     *row.mark = Mark(GroupBox1, row.colour, 152, row.top + 11, 9, 9);
   }
 
-  RadioGroup1 = new TInterpretationGroup(this, 16, 106, 76, 154, TInterpretation::SquaredReturn);
+  RadioGroup1 = new InterpretationGroup(this, 16, 106, 76, 154, Interpretation::SquaredReturn);
   Place(RadioGroup1, 16, 106, 169, 97);
-  RadioGroup2 = new TRadioGroup(this, QStringLiteral("Between..."),
+  RadioGroup2 = new RadioGroup(this, QStringLiteral("Between..."),
                                 {QStringLiteral("1 -> 1"), QStringLiteral("2 -> 1"),
                                  QStringLiteral("1 -> 2"), QStringLiteral("2 -> 2")},
                                 2, 16, 210, 169, 53, 0);
-  RadioGroup4 = new TRadioGroup(this, QStringLiteral(" Graph type  "),
+  RadioGroup4 = new RadioGroup(this, QStringLiteral(" Graph type  "),
                                 {QStringLiteral("Scatterplot"), QStringLiteral("Line"),
                                  QStringLiteral("Scatterplot && line")},
                                 1, 16, 268, 169, 69, 1);
-  RadioGroup3 = new TRadioGroup(this, QStringLiteral(" Dots "),
+  RadioGroup3 = new RadioGroup(this, QStringLiteral(" Dots "),
                                 {QStringLiteral("Small"), QStringLiteral("Big")}, 2, 16, 342,
                                 169, 37, 0);
   Label11 = MakeLabel(this, QStringLiteral("exact"), 72, 384);
@@ -135,7 +135,7 @@ TForm5::TForm5()
   Shape4 = LagBar(this, 60, 424);
   Shape3 = LagBar(this, 30, 440);
 
-  GroupBox2 = new TLegendBox(this, QStringLiteral(" Legend  "), 16, 458, 169, 48);
+  GroupBox2 = new LegendBox(this, QStringLiteral(" Legend  "), 16, 458, 169, 48);
   GroupBox2->AddBar(8, 22, 33, 5, QColor(128, 64, 0), QStringLiteral("Partial correlation"), 48);
   GroupBox2->AddBar(8, 36, 33, 5, QColor(0, 0, 255), QStringLiteral("Confidence interval"), 48);
   Label5 = MakeLabel(this, QStringLiteral("correlation = "), 16, 514);
@@ -158,17 +158,17 @@ TForm5::TForm5()
   BitBtn2->resize(24, 25);
   Button1 = MakeButton(this, QStringLiteral("Close"), 676, 496, 75, 25);
 
-  connect(RadioGroup1, &TInterpretationGroup::Clicked, this, [this] { RadioGroup1Click(); });
-  connect(RadioGroup2, &TRadioGroup::Clicked, this,
+  connect(RadioGroup1, &InterpretationGroup::Clicked, this, [this] { RadioGroup1Click(); });
+  connect(RadioGroup2, &RadioGroup::Clicked, this,
           [this](int index) { RadioGroup2Click(index); });
-  connect(RadioGroup3, &TRadioGroup::Clicked, this, [this] { ChartView()->update(); });
-  connect(RadioGroup4, &TRadioGroup::Clicked, this, [this] { ChartView()->update(); });
+  connect(RadioGroup3, &RadioGroup::Clicked, this, [this] { ChartArea()->update(); });
+  connect(RadioGroup4, &RadioGroup::Clicked, this, [this] { ChartArea()->update(); });
   connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { RebuildChart(); });
   connect(ScrollBar2, &QScrollBar::valueChanged, this, [this] { RebuildChart(); });
-  connect(ScrollBar3, &QScrollBar::valueChanged, this, [this] { ChartView()->update(); });
+  connect(ScrollBar3, &QScrollBar::valueChanged, this, [this] { ChartArea()->update(); });
   connect(Button1, &QPushButton::clicked, this, &QWidget::close);
 
-  ChartView()->SetPainter([this](TCanvas& canvas) {
+  ChartArea()->SetPainter([this](Canvas& canvas) {
     if (message_.empty()) {
       PaintCorrelationChart(canvas, chart_, Settings());
     } else {
@@ -177,25 +177,25 @@ TForm5::TForm5()
   });
 }
 
-TCorrelationSettings TForm5::Settings() const {
-  TCorrelationSettings settings;
+CorrelationSettings PartialCorrelationWindow::Settings() const {
+  CorrelationSettings settings;
   settings.GridStep = ScrollBar1->value();
   settings.Range = ReversedValue(ScrollRangeOf(*ScrollBar2), ScrollBar2->value());
-  settings.GraphType = static_cast<TGraphType>(RadioGroup4->ItemIndex());
+  settings.GraphType = static_cast<GraphKind>(RadioGroup4->ItemIndex());
   settings.DotRadius = RadioGroup3->ItemIndex() + 1;
   settings.SmoothingPosition = ScrollBar3->value();
   return settings;
 }
 
-void TForm5::SetupData(std::span<const double> quotes1, std::span<const double> quotes2) {
-  analysis_.Interpret(RadioGroup1->Interpretation());
+void PartialCorrelationWindow::SetupData(std::span<const double> quotes1, std::span<const double> quotes2) {
+  analysis_.Interpret(RadioGroup1->DataInterpretation());
   const Status status = analysis_.SetupData(quotes1, quotes2);
   if (!status) {
     message_ = status.error();
-    ChartView()->update();
+    ChartArea()->update();
     return;
   }
-  const TCorrelationScrollBars bars = CorrelationScrollBars(analysis_);
+  const CorrelationScrollBars bars = CorrelationScrollBarsFor(analysis_);
   ScrollBar1->setRange(bars.Grid.Min, bars.Grid.Max);
   ScrollBar1->setPageStep(std::max(1, (bars.Grid.Max - bars.Grid.Min) / 10));
   ScrollBar1->setValue(bars.Grid.Position);
@@ -205,43 +205,43 @@ void TForm5::SetupData(std::span<const double> quotes1, std::span<const double> 
   ComputeCorrelations();
 }
 
-void TForm5::RadioGroup1Click() {
+void PartialCorrelationWindow::RadioGroup1Click() {
   if (analysis_.N1() == 0) return;
-  analysis_.Interpret(RadioGroup1->Interpretation());
+  analysis_.Interpret(RadioGroup1->DataInterpretation());
   ComputeCorrelations();
 }
 
-void TForm5::ComputeCorrelations() {
+void PartialCorrelationWindow::ComputeCorrelations() {
   Status status = [&] {
-    TPassDialogs dialogs(analysis_);
+    PassDialogs dialogs(analysis_);
     return analysis_.ComputeCorrelations(dialogs.AsProgress());
   }();
   message_ = status ? std::string() : status.error();
   RebuildChart();
 }
 
-void TForm5::RadioGroup2Click(int index) {
+void PartialCorrelationWindow::RadioGroup2Click(int index) {
   if (analysis_.N1() == 0) return;
-  analysis_.SetChoice(static_cast<TCorrelationChoice>(index));
+  analysis_.SetChoice(static_cast<CorrelationChoice>(index));
   // Without data set 2 the choices that need it fall back to "1 -> 1".
   RadioGroup2->SetItemIndex(static_cast<int>(analysis_.Choice()));
-  const TCorrelationScrollBars bars = CorrelationScrollBars(analysis_);
+  const CorrelationScrollBars bars = CorrelationScrollBarsFor(analysis_);
   // The position is held within the new range.
   ScrollBar2->setRange(bars.Range.Min, bars.Range.Max);
   ScrollBar2->setPageStep(std::max(1, (bars.Range.Max - bars.Range.Min) / 10));
   RebuildChart();
 }
 
-void TForm5::RebuildChart() {
+void PartialCorrelationWindow::RebuildChart() {
   if (analysis_.N1() > 0) {
-    const TCorrelationSettings settings = Settings();
+    const CorrelationSettings settings = Settings();
     chart_ = BuildCorrelationChart(analysis_, settings.Range, settings.GridStep);
     ShowChoice();
   }
-  ChartView()->update();
+  ChartArea()->update();
 }
 
-void TForm5::ShowChoice() {
+void PartialCorrelationWindow::ShowChoice() {
   Label1->setText(QString::fromStdString(chart_.Title));
   auto title = [this](int dataSet) { return (dataSet == 1 ? Label4 : Label9)->text(); };
   ColourLagBar(Shape3, chart_.LowerBarDataSet, title(chart_.LowerBarDataSet));
@@ -251,8 +251,8 @@ void TForm5::ShowChoice() {
                      : QString());
 }
 
-void TForm5::BitBtn2Click() {
-  ChartView()->repaint();
+void PartialCorrelationWindow::BitBtn2Click() {
+  ChartArea()->repaint();
   if (analysis_.Computed()) WriteChartExport(BuildCorrelationExport(analysis_, Settings().Range));
 }
 

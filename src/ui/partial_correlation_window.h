@@ -15,9 +15,9 @@ class QScrollBar;
 
 namespace krv {
 
-class TInterpretationGroup;
-class TLegendBox;
-class TRadioGroup;
+class InterpretationGroup;
+class LegendBox;
+class RadioGroup;
 
 // The partial correlation window ("Partial correlation"): the autocorrelation of data set 1 or 2,
 // or the lagged correlation between them in either direction ("Between..."), against the lag with
@@ -25,31 +25,31 @@ class TRadioGroup;
 // the passes; the choice, "Grid x", the reversed "Range" bar, the dots, the graph type and the
 // line fitting only redraw. Without data set 2 only "1 -> 1" can be chosen. "Save chart to file"
 // writes "lagged_correlation.prn".
-class TForm5 : public TChartWindow {
+class PartialCorrelationWindow : public ChartWindow {
   Q_OBJECT
 
  public:
-  TForm5();
+  PartialCorrelationWindow();
 
   // Keeps copies of both data sets (`quotes2` empty when data set 2 is not loaded), sets up the
   // scroll bars, applies the choice and computes the correlations under the interpretation
   // chosen (squared returns at first).
   void SetupData(std::span<const double> quotes1, std::span<const double> quotes2);
 
-  const TCorrelationAnalysis& Analysis() const { return analysis_; }
-  const TCorrelationChart& Chart() const { return chart_; }
+  const CorrelationAnalysis& Analysis() const { return analysis_; }
+  const CorrelationChart& Chart() const { return chart_; }
   // The display settings the controls stand at.
-  TCorrelationSettings Settings() const;
+  CorrelationSettings Settings() const;
 
   QGroupBox* GroupBox1 = nullptr;       // " Source data  "
   QLabel* Label4 = nullptr;             // after "1 :": the title of data set 1
   QLabel* Label9 = nullptr;             // after "2 :": the title of data set 2
   QWidget* Shape6 = nullptr;            // the purple mark of data set 1
   QWidget* Shape5 = nullptr;            // the teal mark of data set 2
-  TInterpretationGroup* RadioGroup1 = nullptr;
-  TRadioGroup* RadioGroup2 = nullptr;   // "Between..."
-  TRadioGroup* RadioGroup4 = nullptr;   // " Graph type  "
-  TRadioGroup* RadioGroup3 = nullptr;   // " Dots "
+  InterpretationGroup* RadioGroup1 = nullptr;
+  RadioGroup* RadioGroup2 = nullptr;   // "Between..."
+  RadioGroup* RadioGroup4 = nullptr;   // " Graph type  "
+  RadioGroup* RadioGroup3 = nullptr;   // " Dots "
   QLabel* Label10 = nullptr;            // "Line fitting"
   QLabel* Label11 = nullptr;            // "exact"
   QLabel* Label12 = nullptr;            // "smooth"
@@ -57,7 +57,7 @@ class TForm5 : public TChartWindow {
   QLabel* Label15 = nullptr;            // "< lag >"
   QLabel* Shape4 = nullptr;             // the lag chart's upper bar, with Label14's text
   QLabel* Shape3 = nullptr;             // the lag chart's lower bar, with Label13's text
-  TLegendBox* GroupBox2 = nullptr;      // " Legend  "
+  LegendBox* GroupBox2 = nullptr;      // " Legend  "
   QLabel* Label5 = nullptr;             // "correlation = "
   QLineEdit* Edit1 = nullptr;           // the shown array's value at lag 0
   QLabel* Label1 = nullptr;             // "Autocorrelation" or "Lagged Correlation"
@@ -76,8 +76,8 @@ class TForm5 : public TChartWindow {
   void ShowChoice();
   void RebuildChart();
 
-  TCorrelationAnalysis analysis_;
-  TCorrelationChart chart_;
+  CorrelationAnalysis analysis_;
+  CorrelationChart chart_;
   std::string message_;
 };
 

@@ -18,7 +18,7 @@ void LetTheScreenCatchUp() { QCoreApplication::processEvents(QEventLoop::AllEven
 
 }  // namespace
 
-TProgressDialog::TProgressDialog(const QString& message, double endValue, double startValue)
+ProgressDialog::ProgressDialog(const QString& message, double endValue, double startValue)
     : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint),
       message_(message.left(99)),
@@ -39,7 +39,7 @@ TProgressDialog::TProgressDialog(const QString& message, double endValue, double
   LetTheScreenCatchUp();
 }
 
-bool TProgressDialog::UpdateProgress(double x) {
+bool ProgressDialog::UpdateProgress(double x) {
   if (UniformInt(32768) % 100 > 4) return true;
   if (stopped_) return false;
   if (x == startValue_) {
@@ -57,14 +57,14 @@ bool TProgressDialog::UpdateProgress(double x) {
   return true;
 }
 
-Progress TProgressDialog::AsProgress() {
+Progress ProgressDialog::AsProgress() {
   return [this](std::int64_t done, std::int64_t total) {
     const double fraction = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0;
     return UpdateProgress(startValue_ + (endValue_ - startValue_) * fraction);
   };
 }
 
-void TProgressDialog::paintEvent(QPaintEvent*) {
+void ProgressDialog::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), WindowFaceColour());
   painter.setPen(Qt::black);
@@ -92,7 +92,7 @@ void TProgressDialog::paintEvent(QPaintEvent*) {
   painter.drawText(cell.left(), cell.top() + metrics.ascent(), text);
 }
 
-void TProgressDialog::keyPressEvent(QKeyEvent* event) {
+void ProgressDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     stopped_ = true;
     event->accept();

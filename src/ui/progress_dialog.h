@@ -12,13 +12,13 @@ namespace krv {
 // it creates it (it shows itself at once), calls UpdateProgress as it goes and destroys it when
 // done. Esc marks it stopped. While it is on screen it is application-modal, so the windows take
 // no input until the computation ends.
-class TProgressDialog : public QWidget {
+class ProgressDialog : public QWidget {
   Q_OBJECT
 
  public:
   // `message` (at most 99 characters are kept); `endValue` is the position of 100 %,
   // `startValue` that of 0 % (it may be the larger one; the two must differ).
-  TProgressDialog(const QString& message, double endValue, double startValue);
+  ProgressDialog(const QString& message, double endValue, double startValue);
 
   // Reports position x. Only about one call in twenty does anything: each call first draws from
   // the program's random stream and returns true at once unless the draw modulo 100 is at most 4.

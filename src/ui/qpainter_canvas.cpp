@@ -9,7 +9,7 @@
 namespace krv {
 namespace {
 
-QColor ToQColor(TColour colour) { return QColor(colour.Red, colour.Green, colour.Blue); }
+QColor ToQColor(RgbColour colour) { return QColor(colour.Red, colour.Green, colour.Blue); }
 
 // Pixels of a point size on a 96-dpi screen, rounded as the windows round it.
 int PixelSize(int points) { return (points * 96 + 36) / 72; }
@@ -23,7 +23,7 @@ QString InstalledFace(const std::string& name) {
   return QStringLiteral("Liberation Sans");
 }
 
-QFont ToQFont(const TFont& font) {
+QFont ToQFont(const Font& font) {
   QFont result(InstalledFace(font.Name));
   result.setPixelSize(std::max(1, PixelSize(font.Size)));
   result.setBold(font.Bold);
@@ -33,14 +33,14 @@ QFont ToQFont(const TFont& font) {
   return result;
 }
 
-TQPainterCanvas::TQPainterCanvas(QPainter& painter) : painter_(painter) {
+PainterCanvas::PainterCanvas(QPainter& painter) : painter_(painter) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setBackgroundMode(Qt::TransparentMode);
 }
 
-void TQPainterCanvas::ApplyPen() {
-  const TPen& pen = Pen();
-  if (pen.Style == TPenStyle::Clear) {
+void PainterCanvas::ApplyPen() {
+  const Pen& pen = CurrentPen();
+  if (pen.Style == PenStyle::Clear) {
     painter_.setPen(Qt::NoPen);
     return;
   }
@@ -48,43 +48,43 @@ void TQPainterCanvas::ApplyPen() {
   qpen.setWidth(pen.Width <= 1 ? 0 : pen.Width);  // width 0: the one-pixel cosmetic pen
   qpen.setCapStyle(Qt::SquareCap);
   qpen.setJoinStyle(Qt::MiterJoin);
-  if (pen.Style == TPenStyle::Dash) qpen.setDashPattern({18, 6});
+  if (pen.Style == PenStyle::Dash) qpen.setDashPattern({18, 6});
   painter_.setPen(qpen);
 }
 
-void TQPainterCanvas::ApplyBrush() {
-  const TBrush& brush = Brush();
-  if (brush.Style == TBrushStyle::Clear) {
+void PainterCanvas::ApplyBrush() {
+  const Brush& brush = CurrentBrush();
+  if (brush.Style == BrushStyle::Clear) {
     painter_.setBrush(Qt::NoBrush);
   } else {
     painter_.setBrush(ToQColor(brush.Colour));
   }
 }
 
-void TQPainterCanvas::ApplyFont() {
-  painter_.setFont(ToQFont(Font()));
-  painter_.setPen(ToQColor(Font().Colour));
+void PainterCanvas::ApplyFont() {
+  painter_.setFont(ToQFont(CurrentFont()));
+  painter_.setPen(ToQColor(CurrentFont().Colour));
 }
 
-void TQPainterCanvas::MoveTo(int x, int y) {
+void PainterCanvas::MoveTo(int x, int y) {
   penX_ = x;
   penY_ = y;
 }
 
-void TQPainterCanvas::LineTo(int x, int y) {
+void PainterCanvas::LineTo(int x, int y) {
   ApplyPen();
-  if (Pen().Style != TPenStyle::Clear) painter_.drawLine(QPoint(penX_, penY_), QPoint(x, y));
+  if (CurrentPen().Style != PenStyle::Clear) painter_.drawLine(QPoint(penX_, penY_), QPoint(x, y));
   penX_ = x;
   penY_ = y;
 }
 
-void TQPainterCanvas::Polyline(std::span<const TPoint> points) {
+void PainterCanvas::Polyline(std::span<const Point> points) {
   if (points.empty()) return;
-  const TPoint& last = points.back();
-  if (Pen().Style != TPenStyle::Clear && points.size() > 1) {
+  const Point& last = points.back();
+  if (CurrentPen().Style != PenStyle::Clear && points.size() > 1) {
     ApplyPen();
     // Qt draws both end pixels of every segment, so a thinned line sets the same pixels.
-    const std::vector<TPoint> thinned = ThinPolyline(points);
+    const std::vector<Point> thinned = ThinPolyline(points);
     polygon_.resize(static_cast<qsizetype>(thinned.size()));
     for (std::size_t i = 0; i < thinned.size(); ++i) {
       polygon_[static_cast<qsizetype>(i)] = QPoint(thinned[i].X, thinned[i].Y);
@@ -96,50 +96,50 @@ void TQPainterCanvas::Polyline(std::span<const TPoint> points) {
   penY_ = last.Y;
 }
 
-void TQPainterCanvas::FillRect(const TRect& rect) {
-  if (Brush().Style == TBrushStyle::Clear || rect.Width() <= 0 || rect.Height() <= 0) return;
+void PainterCanvas::FillRect(const Rect& rect) {
+  if (CurrentBrush().Style == BrushStyle::Clear || rect.Width() <= 0 || rect.Height() <= 0) return;
   painter_.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()),
-                    ToQColor(Brush().Colour));
+                    ToQColor(CurrentBrush().Colour));
 }
 
-void TQPainterCanvas::FrameRect(const TRect& rect) {
+void PainterCanvas::FrameRect(const Rect& rect) {
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
-  const QColor colour = ToQColor(Brush().Colour);
+  const QColor colour = ToQColor(CurrentBrush().Colour);
   painter_.fillRect(QRect(rect.Left, rect.Top, rect.Width(), 1), colour);
   painter_.fillRect(QRect(rect.Left, rect.Bottom - 1, rect.Width(), 1), colour);
   painter_.fillRect(QRect(rect.Left, rect.Top, 1, rect.Height()), colour);
   painter_.fillRect(QRect(rect.Right - 1, rect.Top, 1, rect.Height()), colour);
 }
 
-void TQPainterCanvas::Rectangle(const TRect& rect) {
+void PainterCanvas::Rectangle(const Rect& rect) {
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   FillRect(rect);
-  if (Pen().Style == TPenStyle::Clear) return;
+  if (CurrentPen().Style == PenStyle::Clear) return;
   ApplyPen();
   painter_.setBrush(Qt::NoBrush);
   painter_.drawRect(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
 }
 
-void TQPainterCanvas::Ellipse(const TRect& rect) {
+void PainterCanvas::Ellipse(const Rect& rect) {
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   ApplyPen();
   ApplyBrush();
   painter_.drawEllipse(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
 }
 
-void TQPainterCanvas::TextOut(int x, int y, const std::string& text) {
+void PainterCanvas::TextOut(int x, int y, const std::string& text) {
   const QString qtext = QString::fromStdString(text);
   ApplyFont();
   const QFontMetrics metrics(painter_.font());
-  if (Brush().Style == TBrushStyle::Solid) {
+  if (CurrentBrush().Style == BrushStyle::Solid) {
     painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
-                      ToQColor(Brush().Colour));
+                      ToQColor(CurrentBrush().Colour));
   }
   painter_.drawText(QPoint(x, y + metrics.ascent()), qtext);
 }
 
-TTextExtent TQPainterCanvas::TextExtent(const std::string& text) {
-  const QFontMetrics metrics(ToQFont(Font()));
+TextExtent PainterCanvas::MeasureText(const std::string& text) {
+  const QFontMetrics metrics(ToQFont(CurrentFont()));
   return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
 }
 

@@ -13,20 +13,20 @@ namespace krv {
 // the windows use and drawn in installed faces of the same metrics: "Arial", "Arial CE" and
 // "MS Sans Serif" in Liberation Sans, "Courier", "Courier New" and "Courier New CE" in
 // Liberation Mono; point sizes are turned into pixels as on a 96-dpi screen.
-class TQPainterCanvas : public TCanvas {
+class PainterCanvas : public Canvas {
  public:
   // Draws through `painter`, which must outlive the canvas.
-  explicit TQPainterCanvas(QPainter& painter);
+  explicit PainterCanvas(QPainter& painter);
 
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
-  void Polyline(std::span<const TPoint> points) override;
-  void FillRect(const TRect& rect) override;
-  void FrameRect(const TRect& rect) override;
-  void Rectangle(const TRect& rect) override;
-  void Ellipse(const TRect& rect) override;
+  void Polyline(std::span<const Point> points) override;
+  void FillRect(const Rect& rect) override;
+  void FrameRect(const Rect& rect) override;
+  void Rectangle(const Rect& rect) override;
+  void Ellipse(const Rect& rect) override;
   void TextOut(int x, int y, const std::string& text) override;
-  TTextExtent TextExtent(const std::string& text) override;
+  TextExtent MeasureText(const std::string& text) override;
 
  private:
   void ApplyPen();
@@ -43,6 +43,6 @@ class TQPainterCanvas : public TCanvas {
 QString InstalledFace(const std::string& name);
 
 // The QFont of a chart font: its stand-in face, its pixel size at 96 dpi, weight and slant.
-QFont ToQFont(const TFont& font);
+QFont ToQFont(const Font& font);
 
 }  // namespace krv

@@ -56,8 +56,8 @@ QString Text(double value) { return QString::fromStdString(FormatGeneral(value))
 
 }  // namespace
 
-TForm3::TForm3() : TChartWindow(QStringLiteral("RS analysis"), kRsClientWidth, kRsClientHeight) {
-  GroupBox2 = new TSourceDataBox(this, 16, 19, 185, 150);
+RsAnalysisWindow::RsAnalysisWindow() : ChartWindow(QStringLiteral("RS analysis"), kRsClientWidth, kRsClientHeight) {
+  GroupBox2 = new SourceDataBox(this, 16, 19, 185, 150);
   GroupBox2->setTitle(QStringLiteral(" Source data  "));
   Place(GroupBox2->Label(), 13, 18, 159, 43);
   Label7 = MakeLabel(this, QStringLiteral("length of set ="), 45, 67);
@@ -73,7 +73,7 @@ TForm3::TForm3() : TChartWindow(QStringLiteral("RS analysis"), kRsClientWidth, k
   MakeLabel(this, QStringLiteral("Move"), 72, 228);
   Button2 = BoldButton(this, QStringLiteral("-"), 126, 198);
   Button3 = BoldButton(this, QStringLiteral("+"), 147, 198);
-  UpDown1 = new TUpDown(this, 125, 225, 41, 19);
+  UpDown1 = new UpDown(this, 125, 225, 41, 19);
 
   RadioGroup2 = new QGroupBox(QStringLiteral(" Chart  "), this);
   Place(RadioGroup2, 16, 268, 185, 81);
@@ -90,7 +90,7 @@ TForm3::TForm3() : TChartWindow(QStringLiteral("RS analysis"), kRsClientWidth, k
   }
   RadioButton3->setChecked(true);
 
-  GroupBox1 = new TLegendBox(this, QStringLiteral(" Legend  "), 16, 360, 185, 40);
+  GroupBox1 = new LegendBox(this, QStringLiteral(" Legend  "), 16, 360, 185, 40);
   GroupBox1->AddBar(10, 25, 27, 4, QColor(0, 64, 128), QStringLiteral("Chart"), 42);
   GroupBox1->AddBar(92, 25, 29, 4, QColor(128, 0, 0), QStringLiteral("E(R/S)"), 126);
 
@@ -99,7 +99,7 @@ TForm3::TForm3() : TChartWindow(QStringLiteral("RS analysis"), kRsClientWidth, k
   Label1 = MakeLabel(this, QStringLiteral("Log plot"), 462, 7);
   Label5 = MakeLabel(this, QStringLiteral("H plot"), 471, 335);
   Label9 = MakeLabel(this, QStringLiteral("Grid x"), 217, 417);
-  const TRsGridScrollBar grid;
+  const RsGridScrollBar grid;
   ScrollBar1 = MakeScrollBar(this, 250, 415, 397, 19, {grid.Minimum, grid.Maximum, grid.Position});
 
   StringGrid1 = new QTableWidget(kInitialGridRows, 5, this);
@@ -123,24 +123,24 @@ TForm3::TForm3() : TChartWindow(QStringLiteral("RS analysis"), kRsClientWidth, k
 
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(chartModes_, &QButtonGroup::idClicked, this,
-          [this](int mode) { ChartModeClick(static_cast<TRsChartMode>(mode)); });
+          [this](int mode) { ChartModeClick(static_cast<RsChartMode>(mode)); });
   connect(ScrollBar1, &QScrollBar::valueChanged, this,
           [this](int position) { ScrollBar1Change(position); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-  connect(UpDown1, &TUpDown::Clicked, this, [this](int position) { UpDown1Click(position); });
+  connect(UpDown1, &UpDown::Clicked, this, [this](int position) { UpDown1Click(position); });
   connect(Button1, &QPushButton::clicked, this, &QWidget::close);
 
-  ChartView()->SetPainter(
-      [this](TCanvas& canvas) { PaintRsCharts(canvas, logPlot_, hPlot_, gridStep_); });
+  ChartArea()->SetPainter(
+      [this](Canvas& canvas) { PaintRsCharts(canvas, logPlot_, hPlot_, gridStep_); });
 }
 
-QLabel* TForm3::Label4() const { return GroupBox2->Label(); }
+QLabel* RsAnalysisWindow::Label4() const { return GroupBox2->Label(); }
 
-Status TForm3::SetupData(std::span<const double> quotes) {
+Status RsAnalysisWindow::SetupData(std::span<const double> quotes) {
   const int count = static_cast<int>(quotes.size());
   Result<int> prepared = [&] {
-    TProgressDialog progress(QStringLiteral("calculating optimal lenght of data..."),
+    ProgressDialog progress(QStringLiteral("calculating optimal lenght of data..."),
                              std::trunc(0.98 * count - 20), count);
     return analysis_.PrepareSeries(quotes, ProgressWithoutStop(progress));
   }();
@@ -148,19 +148,19 @@ Status TForm3::SetupData(std::span<const double> quotes) {
   const int analysedLength = *prepared;
   Edit1->setText(QString::number(count));
   Edit2->setText(Text(analysedLength));
-  const TRsGridScrollBar grid = RsGridScrollBar(analysedLength);
+  const RsGridScrollBar grid = RsGridScrollBarFor(analysedLength);
   ScrollBar1->setRange(grid.Minimum, grid.Maximum);
   ScrollBar1->setValue(grid.Position);
   ScrollBar1Change(ScrollBar1->value());
   return Success();
 }
 
-void TForm3::BitBtn1Click() {
-  const TRsResults& results = analysis_.Results();
+void RsAnalysisWindow::BitBtn1Click() {
+  const RsResults& results = analysis_.Results();
   if (results.AnalysedLength == 0) return;
   Status status = [&] {
-    TProgressDialog progress(QStringLiteral("RS analysis is calculating..."),
-                             results.AnalysedLength, TRsAnalysis::kFirstLength);
+    ProgressDialog progress(QStringLiteral("RS analysis is calculating..."),
+                             results.AnalysedLength, RsAnalysis::kFirstLength);
     return analysis_.ComputeStatistics(ProgressWithoutStop(progress));
   }();
   if (!status) {
@@ -170,41 +170,41 @@ void TForm3::BitBtn1Click() {
   ShowFit();
 }
 
-void TForm3::ChartModeClick(TRsChartMode mode) {
+void RsAnalysisWindow::ChartModeClick(RsChartMode mode) {
   mode_ = mode;
   RebuildCharts();
 }
 
-void TForm3::ScrollBar1Change(int position) {
+void RsAnalysisWindow::ScrollBar1Change(int position) {
   gridStep_ = position * 0.01;
-  ChartView()->update();
+  ChartArea()->update();
 }
 
-void TForm3::Button3Click() {
+void RsAnalysisWindow::Button3Click() {
   if (analysis_.Results().Calculated && analysis_.AddPoint()) ShowFit();
 }
 
-void TForm3::Button2Click() {
+void RsAnalysisWindow::Button2Click() {
   if (analysis_.Results().Calculated && analysis_.RemovePoint()) ShowFit();
 }
 
-void TForm3::UpDown1Click(int position) {
+void RsAnalysisWindow::UpDown1Click(int position) {
   if (analysis_.Results().Calculated && analysis_.MoveBreakpoint(position)) ShowFit();
 }
 
-void TForm3::ShowFit() {
-  const TRsMoveRange& move = analysis_.MoveRange();
+void RsAnalysisWindow::ShowFit() {
+  const RsMoveRange& move = analysis_.MoveRange();
   UpDown1->SetRange(move.Minimum, move.Maximum, move.Position);
   FillStringGrid();
   Edit3->setText(Text(analysis_.Results().SqrtInverseLength()));
   RebuildCharts();
 }
 
-void TForm3::FillStringGrid() {
-  const std::vector<TRsSegmentRow>& segments = analysis_.Results().Segments;
+void RsAnalysisWindow::FillStringGrid() {
+  const std::vector<RsSegmentRow>& segments = analysis_.Results().Segments;
   StringGrid1->setRowCount(static_cast<int>(segments.size()) + 1);
   for (int i = 0; i < static_cast<int>(segments.size()); ++i) {
-    const TRsSegmentRow& segment = segments[i];
+    const RsSegmentRow& segment = segments[i];
     const int row = i + 1;
     StringGrid1->setItem(row, 0, FixedCell(QString::fromStdString(segment.Flag)));
     const QString cells[] = {QString::fromStdString(segment.Range), Text(segment.HEmpirical),
@@ -214,15 +214,15 @@ void TForm3::FillStringGrid() {
   }
 }
 
-void TForm3::RebuildCharts() {
+void RsAnalysisWindow::RebuildCharts() {
   logPlot_ = BuildRsLogPlot(analysis_.Results(), mode_);
   hPlot_ = BuildRsHPlot(analysis_.Results());
-  ChartView()->update();
+  ChartArea()->update();
 }
 
-void TForm3::BitBtn2Click() {
-  ChartView()->repaint();
-  const TRsResults& results = analysis_.Results();
+void RsAnalysisWindow::BitBtn2Click() {
+  ChartArea()->repaint();
+  const RsResults& results = analysis_.Results();
   if (!results.Calculated) return;
   if (WriteChartExport(BuildRsExport(results, mode_))) WriteChartExport(BuildHPlotExport(results));
 }

@@ -18,9 +18,9 @@ class QTableWidget;
 
 namespace krv {
 
-class TLegendBox;
-class TSourceDataBox;
-class TUpDown;
+class LegendBox;
+class SourceDataBox;
+class UpDown;
 
 // The R/S analysis window ("RS analysis"): the rescaled-range analysis of data set 1 with a
 // piecewise Hurst exponent. Set-up chooses the analysed length; nothing is computed or drawn
@@ -28,23 +28,23 @@ class TUpDown;
 // against log10 n, the H plot the difference of H empirical and H theoretical in its band, and
 // the table one row per segment. "+", "-" and Move edit the breakpoints and refit at once;
 // "Save chart to file" writes "rs.prn" and "h_plot.prn".
-class TForm3 : public TChartWindow {
+class RsAnalysisWindow : public ChartWindow {
   Q_OBJECT
 
  public:
-  TForm3();
+  RsAnalysisWindow();
 
   // Keeps the quotes' returns and chooses the analysed length under the progress dialog, then
   // shows Q and N and sets up the "Grid x" bar. Fails with the analysis's message on a data set
   // it cannot use (fewer than 49 quotes, constant returns); the window is then not to be shown.
   Status SetupData(std::span<const double> quotes);
 
-  const TRsAnalysis& Analysis() const { return analysis_; }
-  TRsChartMode ChartMode() const { return mode_; }
+  const RsAnalysis& Analysis() const { return analysis_; }
+  RsChartMode ChartMode() const { return mode_; }
   // The x grid step in log10 units: "Grid x" position * 0.01.
   double GridStep() const { return gridStep_; }
 
-  TSourceDataBox* GroupBox2 = nullptr;  // " Source data  ", Label4: the data set's title
+  SourceDataBox* GroupBox2 = nullptr;  // " Source data  ", Label4: the data set's title
   QLabel* Label7 = nullptr;             // "length of set ="
   QLineEdit* Edit1 = nullptr;           // Q
   QLabel* Label6 = nullptr;             // "optimal length of set = "
@@ -53,12 +53,12 @@ class TForm3 : public TChartWindow {
   QGroupBox* GroupBox3 = nullptr;       // " Points "
   QPushButton* Button2 = nullptr;       // "-"
   QPushButton* Button3 = nullptr;       // "+"
-  TUpDown* UpDown1 = nullptr;           // Move
+  UpDown* UpDown1 = nullptr;           // Move
   QGroupBox* RadioGroup2 = nullptr;     // " Chart  "
   QRadioButton* RadioButton3 = nullptr; // "log (R/S) "
   QRadioButton* RadioButton4 = nullptr; // "log (R/S) - log E(R/S)"
   QRadioButton* RadioButton5 = nullptr; // "V-analysis"
-  TLegendBox* GroupBox1 = nullptr;      // " Legend  "
+  LegendBox* GroupBox1 = nullptr;      // " Legend  "
   QLabel* Label8 = nullptr;             // "sqrt ( 1/N ) = "
   QLineEdit* Edit3 = nullptr;           // sqrt(1/N)
   QLabel* Label1 = nullptr;             // "Log plot"
@@ -73,7 +73,7 @@ class TForm3 : public TChartWindow {
 
  private:
   void BitBtn1Click();
-  void ChartModeClick(TRsChartMode mode);
+  void ChartModeClick(RsChartMode mode);
   void ScrollBar1Change(int position);
   void Button3Click();
   void Button2Click();
@@ -84,11 +84,11 @@ class TForm3 : public TChartWindow {
   void FillStringGrid();
   void RebuildCharts();
 
-  TRsAnalysis analysis_;
-  TRsChartMode mode_ = TRsChartMode::LogRs;
+  RsAnalysis analysis_;
+  RsChartMode mode_ = RsChartMode::LogRs;
   double gridStep_ = 0.46;
-  TRsLogPlotData logPlot_;
-  TRsHPlotData hPlot_;
+  RsLogPlotData logPlot_;
+  RsHPlotData hPlot_;
   QButtonGroup* chartModes_ = nullptr;
 };
 

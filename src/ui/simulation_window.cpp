@@ -46,8 +46,8 @@ QString SuggestedFileName(const std::string& title) {
 
 }  // namespace
 
-TSimulationWindow::TSimulationWindow(const QString& caption, int clientWidth, int capacity)
-    : TChartWindow(caption, clientWidth, kSimulationClientHeight), series_(capacity) {
+SimulationWindow::SimulationWindow(const QString& caption, int clientWidth, int capacity)
+    : ChartWindow(caption, clientWidth, kSimulationClientHeight), series_(capacity) {
   Label1 = MakeLabel(this, QStringLiteral("Length of sample"), 20, 323);
   ScrollBar4 = HorizontalBar(this, 20, 340, 77, 16, MinSampleLength, MaxSampleLength,
                              DefaultSampleLength);
@@ -68,7 +68,7 @@ TSimulationWindow::TSimulationWindow(const QString& caption, int clientWidth, in
   Label2 = MakeLabel(this, QStringLiteral("Grid x"), 190, 490);
   ScrollBar1 = HorizontalBar(this, 224, 488, 437, 17, 200, 5000, 500);
   Label3 = MakeLabel(this, QStringLiteral("Range"), 190, 514);
-  const TSimulationRangeBar range;
+  const SimulationRangeBar range;
   ScrollBar2 = HorizontalBar(this, 224, 512, 437, 17, range.Minimum, range.Maximum,
                              range.Position);
   Button1 = MakeButton(this, QStringLiteral("Close"), 676, 496, 75, 25);
@@ -83,32 +83,32 @@ TSimulationWindow::TSimulationWindow(const QString& caption, int clientWidth, in
   connect(BitBtn1, &QPushButton::clicked, this, [this] { SaveSeries(SeriesTitle()); });
   connect(Button1, &QPushButton::clicked, this, &QWidget::close);
 
-  ChartView()->SetPainter(
-      [this](TCanvas& canvas) { PaintSimulationCharts(canvas, charts_); });
+  ChartArea()->SetPainter(
+      [this](Canvas& canvas) { PaintSimulationCharts(canvas, charts_); });
 }
 
-int TSimulationWindow::RangeEnd() const {
+int SimulationWindow::RangeEnd() const {
   return ScrollBar2->maximum() + ScrollBar2->minimum() - ScrollBar2->value();
 }
 
-int TSimulationWindow::SampleLength() const {
+int SimulationWindow::SampleLength() const {
   return static_cast<int>(ReadNumber(Edit11->text().toStdString()));
 }
 
-void TSimulationWindow::ScrollBar4Change(int position) {
+void SimulationWindow::ScrollBar4Change(int position) {
   Edit11->setText(QString::number(position));
 }
 
-void TSimulationWindow::ScrollBar1Change(int position) {
+void SimulationWindow::ScrollBar1Change(int position) {
   gridX_ = position;
   RebuildCharts();
 }
 
-void TSimulationWindow::ScrollBar2Change(int) { RebuildCharts(); }
+void SimulationWindow::ScrollBar2Change(int) { RebuildCharts(); }
 
-void TSimulationWindow::FinishGeneration() {
+void SimulationWindow::FinishGeneration() {
   BitBtn1->setEnabled(series_.Generated && !series_.Failed);
-  TSimulationRangeBar range{ScrollBar2->minimum(), ScrollBar2->maximum(), ScrollBar2->value()};
+  SimulationRangeBar range{ScrollBar2->minimum(), ScrollBar2->maximum(), ScrollBar2->value()};
   range.FitToLength(ScrollBar4->value());
   const QSignalBlocker quiet(ScrollBar2);
   ScrollBar2->setMaximum(range.Maximum);
@@ -116,12 +116,12 @@ void TSimulationWindow::FinishGeneration() {
   RebuildCharts();
 }
 
-void TSimulationWindow::RebuildCharts() {
+void SimulationWindow::RebuildCharts() {
   charts_ = BuildSimulationCharts(series_, RangeEnd(), gridX_);
-  ChartView()->update();
+  ChartArea()->update();
 }
 
-void TSimulationWindow::SaveSeries(const std::string& title) {
+void SimulationWindow::SaveSeries(const std::string& title) {
   if (!series_.Generated || series_.Failed) return;
   const QString path = ChooseSaveFile(
       this, QStringLiteral("Save As"), QDir(ExportFolder()).filePath(SuggestedFileName(title)),

@@ -18,11 +18,11 @@ namespace krv {
 // (enabled only while the latest series has not Failed) and "Close". A window adds its own
 // parameter controls, reads them into its model's record on "Generate", calls the generator and
 // then FinishGeneration.
-class TSimulationWindow : public TChartWindow {
+class SimulationWindow : public ChartWindow {
   Q_OBJECT
 
  public:
-  const TSimulatedSeries& Series() const { return series_; }
+  const SimulatedSeries& Series() const { return series_; }
   // The range end R of the charts: t = 2 .. R are drawn.
   int RangeEnd() const;
 
@@ -38,7 +38,7 @@ class TSimulationWindow : public TChartWindow {
   QLabel* Label3 = nullptr;          // "Range"
 
  protected:
-  TSimulationWindow(const QString& caption, int clientWidth, int capacity);
+  SimulationWindow(const QString& caption, int clientWidth, int capacity);
 
   // The sample length "Length of sample" shows.
   int SampleLength() const;
@@ -54,7 +54,7 @@ class TSimulationWindow : public TChartWindow {
   // "Generate".
   virtual void Generate() = 0;
 
-  TSimulatedSeries series_;
+  SimulatedSeries series_;
 
  private:
   void ScrollBar1Change(int position);
@@ -63,7 +63,7 @@ class TSimulationWindow : public TChartWindow {
   void RebuildCharts();
 
   double gridX_ = 500;
-  TSimulationCharts charts_;
+  SimulationCharts charts_;
 };
 
 }  // namespace krv

@@ -8,7 +8,7 @@
 
 namespace krv {
 
-TSplashWindow::TSplashWindow()
+SplashWindow::SplashWindow()
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), picture_(SplashPicture()) {
   setFixedSize(387, 252);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -16,11 +16,11 @@ TSplashWindow::TSplashWindow()
   }
 }
 
-void TSplashWindow::paintEvent(QPaintEvent*) {
+void SplashWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawPixmap(rect(), picture_);
 }
 
-void TSplashWindow::mousePressEvent(QMouseEvent*) { hide(); }
+void SplashWindow::mousePressEvent(QMouseEvent*) { hide(); }
 
 }  // namespace krv

@@ -7,11 +7,11 @@ namespace krv {
 
 // The splash window: borderless, 387 x 252, centred on the screen, showing the splash picture
 // while the program starts.
-class TSplashWindow : public QWidget {
+class SplashWindow : public QWidget {
   Q_OBJECT
 
  public:
-  TSplashWindow();
+  SplashWindow();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

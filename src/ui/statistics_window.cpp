@@ -18,13 +18,13 @@ namespace {
 
 // One row of the results frame: caption, the edit's top, and the statistic's formula as drawn
 // beside it (N elements s_i, mean m, SS the sum of squared deviations).
-struct TResultRow {
+struct ResultRow {
   const char* Caption;
   int Top;
   const char* Formula;
 };
 
-const TResultRow kRows[] = {
+const ResultRow kRows[] = {
     {"Sum", 47, "S = \u03A3 s\u1D62"},
     {"Square sum", 112, "Q = \u03A3 s\u1D62\u00B2"},
     {"Mean", 179, "m = S / N"},
@@ -43,9 +43,9 @@ QLineEdit* ResultEdit(QWidget* parent, int left, int top, int width) {
 }
 
 // The grey frame with curved corners around the rows (Shape1), with each row's formula.
-class TResultsFrame : public QWidget {
+class ResultsFrame : public QWidget {
  public:
-  explicit TResultsFrame(QWidget* parent) : QWidget(parent) {
+  explicit ResultsFrame(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
@@ -60,7 +60,7 @@ class TResultsFrame : public QWidget {
     formulaFont.setItalic(true);
     painter.setFont(formulaFont);
     painter.setPen(QColor(0x00, 0x00, 0x66));
-    for (const TResultRow& row : kRows) {
+    for (const ResultRow& row : kRows) {
       painter.drawText(QRect(432 - x(), row.Top - y(), 140, 21), Qt::AlignLeft | Qt::AlignVCenter,
                        QString::fromUtf8(row.Formula));
     }
@@ -69,15 +69,15 @@ class TResultsFrame : public QWidget {
 
 }  // namespace
 
-TForm20::TForm20() : TChartWindow(QStringLiteral("Main statistical results"), 586, 498) {
-  GroupBox1 = new TSourceDataBox(this, 16, 16, 161, 77);
-  RadioGroup1 = new TInterpretationGroup(this, 16, 104, 76, 155, TInterpretation::Quote);
+StatisticsWindow::StatisticsWindow() : ChartWindow(QStringLiteral("Main statistical results"), 586, 498) {
+  GroupBox1 = new SourceDataBox(this, 16, 16, 161, 77);
+  RadioGroup1 = new InterpretationGroup(this, 16, 104, 76, 155, Interpretation::Quote);
   MakeLabel(this, QStringLiteral("min  ="), 20, 252);
   Edit9 = ResultEdit(this, 56, 250, 121);
   MakeLabel(this, QStringLiteral("max ="), 20, 276);
   Edit10 = ResultEdit(this, 56, 273, 121);
   Button1 = MakeButton(this, QStringLiteral("Close"), 100, 461, 75, 25);
-  Place(new TResultsFrame(this), 216, 20, 361, 465);
+  Place(new ResultsFrame(this), 216, 20, 361, 465);
 
   QLineEdit** edits[] = {&Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8};
   for (std::size_t i = 0; i < std::size(kRows); ++i) {
@@ -85,26 +85,26 @@ TForm20::TForm20() : TChartWindow(QStringLiteral("Main statistical results"), 58
     *edits[i] = ResultEdit(this, 300, kRows[i].Top, 129);
   }
 
-  connect(RadioGroup1, &TInterpretationGroup::Clicked, this, [this] { RadioGroup1Click(); });
+  connect(RadioGroup1, &InterpretationGroup::Clicked, this, [this] { RadioGroup1Click(); });
   connect(Button1, &QPushButton::clicked, this, &QWidget::close);
 
 }
 
-QLabel* TForm20::Label1() const { return GroupBox1->Label(); }
+QLabel* StatisticsWindow::Label1() const { return GroupBox1->Label(); }
 
-void TForm20::SetupData(std::span<const double> quotes) {
+void StatisticsWindow::SetupData(std::span<const double> quotes) {
   quotes_.assign(quotes.begin(), quotes.end());
   returns_ = ComputeReturns(quotes_);
-  RadioGroup1->SetInterpretation(TInterpretation::Quote);
+  RadioGroup1->SetInterpretation(Interpretation::Quote);
   Recompute();
 }
 
-void TForm20::RadioGroup1Click() { Recompute(); }
+void StatisticsWindow::RadioGroup1Click() { Recompute(); }
 
-void TForm20::Recompute() {
+void StatisticsWindow::Recompute() {
   const std::vector<double> series =
-      DeriveSeries(quotes_, returns_, RadioGroup1->Interpretation());
-  const Result<TMainStatistics> statistics = ComputeMainStatistics(series);
+      DeriveSeries(quotes_, returns_, RadioGroup1->DataInterpretation());
+  const Result<MainStatistics> statistics = ComputeMainStatistics(series);
   if (!statistics) {
     ShowError(statistics.error());
     return;

@@ -13,23 +13,23 @@ class QPushButton;
 
 namespace krv {
 
-class TInterpretationGroup;
-class TSourceDataBox;
+class InterpretationGroup;
+class SourceDataBox;
 
 // The main statistical results window ("Main statistical results"): sum, square sum, mean,
 // standard deviations, variances, minimum and maximum of the data set under the chosen
 // interpretation, recomputed at every change of interpretation.
-class TForm20 : public TChartWindow {
+class StatisticsWindow : public ChartWindow {
   Q_OBJECT
 
  public:
-  TForm20();
+  StatisticsWindow();
 
   // Keeps a copy of the quotes and their returns and computes the statistics of the quotes.
   void SetupData(std::span<const double> quotes);
 
-  TSourceDataBox* GroupBox1 = nullptr;  // Label1: the data set's title
-  TInterpretationGroup* RadioGroup1 = nullptr;
+  SourceDataBox* GroupBox1 = nullptr;  // Label1: the data set's title
+  InterpretationGroup* RadioGroup1 = nullptr;
   QLineEdit* Edit2 = nullptr;   // sum
   QLineEdit* Edit3 = nullptr;   // square sum
   QLineEdit* Edit4 = nullptr;   // mean

@@ -44,9 +44,9 @@ namespace {
 
 // Copies the table's selection on Ctrl+C wherever the key press comes from, before the table's
 // own handling (which would copy the current cell only).
-class TCopyKeyFilter : public QObject {
+class CopyKeyFilter : public QObject {
  public:
-  explicit TCopyKeyFilter(QTableWidget* table) : QObject(table), table_(table) {}
+  explicit CopyKeyFilter(QTableWidget* table) : QObject(table), table_(table) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -65,7 +65,7 @@ class TCopyKeyFilter : public QObject {
 }  // namespace
 
 void InstallTableCopy(QTableWidget* table) {
-  table->installEventFilter(new TCopyKeyFilter(table));
+  table->installEventFilter(new CopyKeyFilter(table));
   auto* copy = new QAction(QStringLiteral("Copy"), table);
   copy->setShortcut(QKeySequence::Copy);
   copy->setShortcutContext(Qt::WidgetShortcut);

@@ -27,9 +27,9 @@ constexpr int kClientWidth = 757;
 constexpr int kInitialOrder = 2;
 
 // A spin edit changed by its arrows only; the number cannot be typed.
-class TArrowSpinEdit : public QSpinBox {
+class ArrowSpinEdit : public QSpinBox {
  public:
-  TArrowSpinEdit(QWidget* parent, int left, int top, int width) : QSpinBox(parent) {
+  ArrowSpinEdit(QWidget* parent, int left, int top, int width) : QSpinBox(parent) {
     Place(this, left, top, width, 22);
     setRange(1, MaxTarchOrder);
     setValue(kInitialOrder);
@@ -81,8 +81,8 @@ bool Inside(const QWidget* widget, const QWidget* container) {
 
 }  // namespace
 
-TForm18::TForm18()
-    : TSimulationWindow(QStringLiteral("TARCH simulation"), kClientWidth, SimulationCapacity) {
+TarchSimulationWindow::TarchSimulationWindow()
+    : SimulationWindow(QStringLiteral("TARCH simulation"), kClientWidth, SimulationCapacity) {
   Label7 = MakeLabel(this, QStringLiteral("Coefficients"), 64, 23);
   SpeedButton1 = new QToolButton(this);
   Place(SpeedButton1, 7, 41, 24, 21);
@@ -90,9 +90,9 @@ TForm18::TForm18()
   SpeedButton1->setToolTip(QString::fromLatin1(FormulaButtonHint));
   SpeedButton1->setAutoRaise(true);
   SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-  SpinEdit1 = new TArrowSpinEdit(this, 33, 40, 49);
-  SpinEdit2 = new TArrowSpinEdit(this, 83, 40, 48);
-  SpinEdit3 = new TArrowSpinEdit(this, 132, 40, 50);
+  SpinEdit1 = new ArrowSpinEdit(this, 33, 40, 49);
+  SpinEdit2 = new ArrowSpinEdit(this, 83, 40, 48);
+  SpinEdit3 = new ArrowSpinEdit(this, 132, 40, 50);
 
   StringGrid1 = ColumnGrid(this, QString(), 5, 29, 26);
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -153,7 +153,7 @@ TForm18::TForm18()
   });
 }
 
-bool TForm18::eventFilter(QObject* watched, QEvent* event) {
+bool TarchSimulationWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
@@ -161,15 +161,15 @@ bool TForm18::eventFilter(QObject* watched, QEvent* event) {
       if (watched == Edit2) Edit2Exit();
     }
   }
-  return TSimulationWindow::eventFilter(watched, event);
+  return SimulationWindow::eventFilter(watched, event);
 }
 
-void TForm18::SpinEditChange(QSpinBox* spinEdit, QTableWidget* grid) {
+void TarchSimulationWindow::SpinEditChange(QSpinBox* spinEdit, QTableWidget* grid) {
   SetOrder(grid, Order(spinEdit));
   NormaliseGrids();
 }
 
-void TForm18::NormaliseGrids() {
+void TarchSimulationWindow::NormaliseGrids() {
   if (normalising_) return;
   normalising_ = true;
   const int n = std::max({Order(SpinEdit1), Order(SpinEdit2), Order(SpinEdit3)});
@@ -192,18 +192,18 @@ void TForm18::NormaliseGrids() {
   normalising_ = false;
 }
 
-void TForm18::Edit1Exit() {
+void TarchSimulationWindow::Edit1Exit() {
   Edit1->setText(QString::fromStdString(SignedNumberText(Edit1->text().toStdString())));
 }
 
-void TForm18::Edit2Exit() {
+void TarchSimulationWindow::Edit2Exit() {
   Edit2->setText(QString::fromStdString(AbsoluteNumberText(Edit2->text().toStdString())));
 }
 
-void TForm18::SpeedButton1Click() { (new TForm19())->show(); }
+void TarchSimulationWindow::SpeedButton1Click() { (new TarchFormulaViewer())->show(); }
 
-TTarchParams TForm18::Params() const {
-  TTarchParams params;
+TarchParams TarchSimulationWindow::Params() const {
+  TarchParams params;
   params.a = Weights(StringGrid2, Order(SpinEdit1));
   params.aPrime = Weights(StringGrid3, Order(SpinEdit2));
   params.c = Weights(StringGrid4, Order(SpinEdit3));
@@ -212,16 +212,16 @@ TTarchParams TForm18::Params() const {
   return params;
 }
 
-void TForm18::Generate() {
+void TarchSimulationWindow::Generate() {
   const int n = SampleLength();
-  const TTarchParams params = Params();
+  const TarchParams params = Params();
   BitBtn1->setEnabled(false);
   const Status status = GenerateTarch(params, n, series_);
   if (!status) ShowError(status.error());
   FinishGeneration();
 }
 
-std::string TForm18::SeriesTitle() const {
+std::string TarchSimulationWindow::SeriesTitle() const {
   return TarchSeriesTitle(Order(SpinEdit1), Order(SpinEdit2), Order(SpinEdit3));
 }
 

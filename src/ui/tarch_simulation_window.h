@@ -19,14 +19,14 @@ namespace krv {
 // simulates TARCH from the program's random stream; "Save" writes the quotes titled
 // "TARCH(m1,m2,m3)" after the orders shown when saving. Weights and threshold keep their sign;
 // the delay is the integer part of the absolute value typed.
-class TForm18 : public TSimulationWindow {
+class TarchSimulationWindow : public SimulationWindow {
   Q_OBJECT
 
  public:
-  TForm18();
+  TarchSimulationWindow();
 
   // The record "Generate" reads from the controls.
-  TTarchParams Params() const;
+  TarchParams Params() const;
 
   QLabel* Label7 = nullptr;              // "Coefficients"
   QToolButton* SpeedButton1 = nullptr;   // opens the model\'s formula viewer

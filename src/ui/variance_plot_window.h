@@ -15,37 +15,37 @@ class QScrollBar;
 
 namespace krv {
 
-class TInterpretationGroup;
-class TLegendBox;
-class TRadioGroup;
-class TSourceDataBox;
+class InterpretationGroup;
+class LegendBox;
+class RadioGroup;
+class SourceDataBox;
 
 // The variance plot window ("Variance plot"): log10 of the variance of block means against the
 // block size on log-log axes, with the reference line of slope -1 under the return
 // interpretations. Changing the interpretation recomputes; "Grid x", the reversed "Range" bar
 // and the dot size only redraw. "Save chart to file" writes "variance_plot.prn".
-class TForm7 : public TChartWindow {
+class VariancePlotWindow : public ChartWindow {
   Q_OBJECT
 
  public:
-  TForm7();
+  VariancePlotWindow();
 
   // Keeps a copy of the quotes, sets up both scroll bars for their count and computes the plot
   // under the squared-return interpretation.
   void SetupData(std::span<const double> quotes);
 
-  const std::optional<TVariancePlot>& Plot() const { return plot_; }
-  const TVariancePlotChartData& Chart() const { return chart_; }
+  const std::optional<VariancePlot>& Plot() const { return plot_; }
+  const VariancePlotChartData& Chart() const { return chart_; }
   // R, the largest block size shown: the "Range" bar read in reverse.
   int Range() const;
   // The x grid step in log10 units: "Grid x" position * 0.01.
   double GridStep() const { return gridStep_; }
   int DotRadius() const;
 
-  TSourceDataBox* GroupBox1 = nullptr;  // Label1: the data set's title
-  TInterpretationGroup* RadioGroup1 = nullptr;
-  TRadioGroup* RadioGroup3 = nullptr;   // " Dots ": "Small", "Big"
-  TLegendBox* GroupBox2 = nullptr;      // " Legend "
+  SourceDataBox* GroupBox1 = nullptr;  // Label1: the data set's title
+  InterpretationGroup* RadioGroup1 = nullptr;
+  RadioGroup* RadioGroup3 = nullptr;   // " Dots ": "Small", "Big"
+  LegendBox* GroupBox2 = nullptr;      // " Legend "
   QLabel* Label2 = nullptr;             // "Grid x"
   QScrollBar* ScrollBar1 = nullptr;
   QLabel* Label3 = nullptr;             // "Range"
@@ -63,9 +63,9 @@ class TForm7 : public TChartWindow {
   void RebuildChart();
 
   std::vector<double> quotes_;
-  std::optional<TVariancePlot> plot_;
+  std::optional<VariancePlot> plot_;
   std::string message_;
-  TVariancePlotChartData chart_;
+  VariancePlotChartData chart_;
   double gridStep_ = 2;
 };
 

@@ -15,17 +15,17 @@
 
 namespace krv {
 
-TForm9::TForm9()
-    : TChartWindow(QStringLiteral("Variogram"), kVariogramClientWidth, kVariogramClientHeight) {
-  GroupBox1 = new TSourceDataBox(this, 16, 20, 169, 81);
+VariogramWindow::VariogramWindow()
+    : ChartWindow(QStringLiteral("Variogram"), kVariogramClientWidth, kVariogramClientHeight) {
+  GroupBox1 = new SourceDataBox(this, 16, 20, 169, 81);
   Place(GroupBox1->Label(), 4, 20, 153, 57);
-  RadioGroup1 = new TInterpretationGroup(this, 16, 112, 76, 160, TInterpretation::AbsoluteReturn);
+  RadioGroup1 = new InterpretationGroup(this, 16, 112, 76, 160, Interpretation::AbsoluteReturn);
   Place(RadioGroup1, 16, 112, 169, 93);
-  RadioGroup2 = new TRadioGroup(this, QStringLiteral(" Graph type  "),
+  RadioGroup2 = new RadioGroup(this, QStringLiteral(" Graph type  "),
                                 {QStringLiteral("Scatterplot"), QStringLiteral("Line"),
                                  QStringLiteral("Scatterplot && line")},
                                 1, 16, 216, 169, 69, 2);
-  RadioGroup3 = new TRadioGroup(this, QStringLiteral(" Dots "),
+  RadioGroup3 = new RadioGroup(this, QStringLiteral(" Dots "),
                                 {QStringLiteral("Small"), QStringLiteral("Big")}, 2, 16, 298,
                                 169, 35, 1);
   CheckBox1 = new QCheckBox(QStringLiteral("reference line"), this);
@@ -36,7 +36,7 @@ TForm9::TForm9()
   Label12 = MakeLabel(this, QStringLiteral("smooth"), 149, 360);
   Label8 = MakeLabel(this, QStringLiteral("Line fitting"), 20, 377);
   ScrollBar3 = MakeScrollBar(this, 72, 377, 113, 17, {0, 95, 50});
-  GroupBox2 = new TLegendBox(this, QStringLiteral(" Legend "), 16, 404, 169, 69);
+  GroupBox2 = new LegendBox(this, QStringLiteral(" Legend "), 16, 404, 169, 69);
   GroupBox2->AddBar(8, 23, 33, 5, QColor(0, 0, 255), QStringLiteral("Reference line (v=1)"), 48);
   GroupBox2->AddBar(8, 38, 33, 5, QColor(136, 136, 136), QStringLiteral("Fitted line"), 48);
   GroupBox2->AddCircle(18, 50, 13, QStringLiteral("Variogram scatterplot"), 48);
@@ -49,7 +49,7 @@ TForm9::TForm9()
   Label14 = MakeLabel(this, QStringLiteral("(standardized by sample variance)"),
                       Label4->x() + Label4->width() + 8, 4);
 
-  const TVariogramScrollBars bars;
+  const VariogramScrollBars bars;
   Label2 = MakeLabel(this, QStringLiteral("Grid x"), 189, 489);
   ScrollBar1 = MakeScrollBar(this, 224, 488, 409, 17, bars.Grid);
   Label3 = MakeLabel(this, QStringLiteral("Range"), 184, 513);
@@ -58,16 +58,16 @@ TForm9::TForm9()
   BitBtn1->resize(26, 25);
   Button1 = MakeButton(this, QStringLiteral("Close"), 671, 496, 73, 25);
 
-  connect(RadioGroup1, &TInterpretationGroup::Clicked, this, [this] { RadioGroup1Click(); });
-  connect(RadioGroup2, &TRadioGroup::Clicked, this, [this] { ChartView()->update(); });
-  connect(RadioGroup3, &TRadioGroup::Clicked, this, [this] { ChartView()->update(); });
-  connect(CheckBox1, &QCheckBox::toggled, this, [this] { ChartView()->update(); });
+  connect(RadioGroup1, &InterpretationGroup::Clicked, this, [this] { RadioGroup1Click(); });
+  connect(RadioGroup2, &RadioGroup::Clicked, this, [this] { ChartArea()->update(); });
+  connect(RadioGroup3, &RadioGroup::Clicked, this, [this] { ChartArea()->update(); });
+  connect(CheckBox1, &QCheckBox::toggled, this, [this] { ChartArea()->update(); });
   connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { RebuildChart(); });
   connect(ScrollBar2, &QScrollBar::valueChanged, this, [this] { RebuildChart(); });
   connect(ScrollBar3, &QScrollBar::valueChanged, this, [this] { ScrollBar3Change(); });
   connect(Button1, &QPushButton::clicked, this, &QWidget::close);
 
-  ChartView()->SetPainter([this](TCanvas& canvas) {
+  ChartArea()->SetPainter([this](Canvas& canvas) {
     if (variogram_) {
       PaintVariogramChart(canvas, chart_, Settings());
     } else {
@@ -76,38 +76,38 @@ TForm9::TForm9()
   });
 }
 
-QLabel* TForm9::Label1() const { return GroupBox1->Label(); }
+QLabel* VariogramWindow::Label1() const { return GroupBox1->Label(); }
 
-TVariogramSettings TForm9::Settings() const {
-  TVariogramSettings settings;
-  settings.Interpretation = RadioGroup1->Interpretation();
+VariogramSettings VariogramWindow::Settings() const {
+  VariogramSettings settings;
+  settings.DataInterpretation = RadioGroup1->DataInterpretation();
   settings.GridStep = ScrollBar1->value();
   settings.Range = ReversedValue(ScrollRangeOf(*ScrollBar2), ScrollBar2->value());
-  settings.GraphType = static_cast<TGraphType>(RadioGroup2->ItemIndex());
+  settings.GraphType = static_cast<GraphKind>(RadioGroup2->ItemIndex());
   settings.SmoothingPosition = ScrollBar3->value();
   settings.DotRadius = RadioGroup3->ItemIndex() + 1;
   settings.ReferenceLine = CheckBox1->isChecked();
   return settings;
 }
 
-void TForm9::SetupData(std::span<const double> quotes) {
+void VariogramWindow::SetupData(std::span<const double> quotes) {
   quotes_.assign(quotes.begin(), quotes.end());
-  const TVariogramScrollBars bars = VariogramScrollBars(static_cast<int>(quotes_.size()));
+  const VariogramScrollBars bars = VariogramScrollBarsFor(static_cast<int>(quotes_.size()));
   ScrollBar1->setRange(bars.Grid.Min, bars.Grid.Max);
   ScrollBar1->setValue(bars.Grid.Position);
   ScrollBar2->setRange(bars.Range.Min, bars.Range.Max);
   ScrollBar2->setPageStep(std::max(1, (bars.Range.Max - bars.Range.Min) / 10));
   ScrollBar2->setValue(bars.Range.Position);
-  RadioGroup1->SetInterpretation(TInterpretation::AbsoluteReturn);
+  RadioGroup1->SetInterpretation(Interpretation::AbsoluteReturn);
   RadioGroup1Click();
 }
 
-void TForm9::RadioGroup1Click() {
+void VariogramWindow::RadioGroup1Click() {
   if (quotes_.empty()) return;
-  Result<TVariogram> variogram = [&] {
-    TProgressDialog progress(QStringLiteral("Variogram is calculating..."),
+  Result<Variogram> variogram = [&] {
+    ProgressDialog progress(QStringLiteral("Variogram is calculating..."),
                              static_cast<double>(quotes_.size()), 1);
-    return ComputeVariogram(quotes_, RadioGroup1->Interpretation(),
+    return ComputeVariogram(quotes_, RadioGroup1->DataInterpretation(),
                             ProgressWithoutStop(progress));
   }();
   if (variogram) {
@@ -120,20 +120,20 @@ void TForm9::RadioGroup1Click() {
   RebuildChart();
 }
 
-void TForm9::ScrollBar3Change() {
-  if (DrawsLine(static_cast<TGraphType>(RadioGroup2->ItemIndex()))) ChartView()->update();
+void VariogramWindow::ScrollBar3Change() {
+  if (DrawsLine(static_cast<GraphKind>(RadioGroup2->ItemIndex()))) ChartArea()->update();
 }
 
-void TForm9::RebuildChart() {
+void VariogramWindow::RebuildChart() {
   if (variogram_) {
-    const TVariogramSettings settings = Settings();
+    const VariogramSettings settings = Settings();
     chart_ = BuildVariogramChart(*variogram_, settings.Range, settings.GridStep);
   }
-  ChartView()->update();
+  ChartArea()->update();
 }
 
-void TForm9::BitBtn1Click() {
-  ChartView()->repaint();
+void VariogramWindow::BitBtn1Click() {
+  ChartArea()->repaint();
   if (variogram_) WriteChartExport(BuildVariogramExport(*variogram_, Settings().Range));
 }
 

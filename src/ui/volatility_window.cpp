@@ -15,10 +15,10 @@
 
 namespace krv {
 
-TForm8::TForm8()
-    : TChartWindow(QStringLiteral("Fine & coarse volatility"), kVolatilityClientWidth,
+VolatilityWindow::VolatilityWindow()
+    : ChartWindow(QStringLiteral("Fine & coarse volatility"), kVolatilityClientWidth,
                    kVolatilityClientHeight) {
-  GroupBox1 = new TSourceDataBox(this, 16, 20, 161, 101);
+  GroupBox1 = new SourceDataBox(this, 16, 20, 161, 101);
   GroupBox1->setTitle(QStringLiteral(" Source data  "));
   Place(GroupBox1->Label(), 4, 20, 153, 57);
 
@@ -33,7 +33,7 @@ TForm8::TForm8()
   Edit1->setFocusPolicy(Qt::ClickFocus);
   Place(Edit1, 118, 24, 33, 21);
 
-  GroupBox3 = new TLegendBox(this, QStringLiteral(" Legend "), 16, 208, 161, 104);
+  GroupBox3 = new LegendBox(this, QStringLiteral(" Legend "), 16, 208, 161, 104);
   GroupBox3->AddBar(8, 30, 27, 4, QColor(0, 0, 0),
                     QStringLiteral("Lagged correlation of fine and coarse volatilities"), 42,
                     112);
@@ -49,7 +49,7 @@ TForm8::TForm8()
           [this](int position) { ScrollBar1Change(position); });
   connect(Button1, &QPushButton::clicked, this, &QWidget::close);
 
-  ChartView()->SetPainter([this](TCanvas& canvas) {
+  ChartArea()->SetPainter([this](Canvas& canvas) {
     if (message_.empty()) {
       PaintVolatilityChart(canvas, chart_);
     } else {
@@ -58,37 +58,37 @@ TForm8::TForm8()
   });
 }
 
-QLabel* TForm8::Label4() const { return GroupBox1->Label(); }
+QLabel* VolatilityWindow::Label4() const { return GroupBox1->Label(); }
 
-void TForm8::SetupData(std::span<const double> quotes) {
+void VolatilityWindow::SetupData(std::span<const double> quotes) {
   const Status status = analysis_.SetupData(quotes);
   hasData_ = static_cast<bool>(status);
   if (!status) {
     message_ = status.error();
-    ChartView()->update();
+    ChartArea()->update();
     return;
   }
   ComputeVolatilityCorrelations();
 }
 
-void TForm8::ScrollBar1Change(int position) {
+void VolatilityWindow::ScrollBar1Change(int position) {
   Edit1->setText(QString::number(position));
   ComputeVolatilityCorrelations();
 }
 
-void TForm8::ComputeVolatilityCorrelations() {
+void VolatilityWindow::ComputeVolatilityCorrelations() {
   if (!hasData_) return;
   const Status status = analysis_.ComputeVolatilityCorrelations(ScrollBar1->value());
   message_ = status ? std::string() : status.error();
   if (status) chart_ = BuildVolatilityChart(analysis_);
-  ChartView()->update();
+  ChartArea()->update();
 }
 
-void TForm8::BitBtn2Click() {
-  ChartView()->repaint();
+void VolatilityWindow::BitBtn2Click() {
+  ChartArea()->repaint();
   if (!analysis_.Computed()) return;
   // A volatility series without variance writes no file; the chart says why.
-  const Result<TExportFile> file = BuildVolatilityExport(analysis_);
+  const Result<ExportFile> file = BuildVolatilityExport(analysis_);
   if (file) WriteChartExport(*file);
 }
 

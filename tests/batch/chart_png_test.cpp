@@ -23,7 +23,7 @@ struct PngCase {
   const char* name;
   std::vector<std::string> words;  // the data file and the png option are added
   int width, height;
-  TColour curve;
+  RgbColour curve;
   int minimumCurvePixels;
 };
 

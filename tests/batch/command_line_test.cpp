@@ -52,19 +52,19 @@ TEST(CommandLine, IntegerOptionKeepsItsBoundsAndFallback) {
                         {"empty", "", std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TCommandLine line;
+    CommandLine line;
     if (c.text) line.Options["block"] = *c.text;
     EXPECT_EQ(IntegerOption(line, "block", 3, 20, 7), c.value);
   }
 }
 
 TEST(CommandLine, InterpretationOptionFallsBackOnlyWhenAbsent) {
-  TCommandLine line;
-  EXPECT_EQ(InterpretationOption(line, TInterpretation::Return), TInterpretation::Return);
+  CommandLine line;
+  EXPECT_EQ(InterpretationOption(line, Interpretation::Return), Interpretation::Return);
   line.Options["interp"] = "absolute";
-  EXPECT_EQ(InterpretationOption(line, TInterpretation::Return), TInterpretation::AbsoluteReturn);
+  EXPECT_EQ(InterpretationOption(line, Interpretation::Return), Interpretation::AbsoluteReturn);
   line.Options["interp"] = "";
-  EXPECT_EQ(InterpretationOption(line, TInterpretation::Return), std::nullopt);
+  EXPECT_EQ(InterpretationOption(line, Interpretation::Return), std::nullopt);
 }
 
 TEST(CommandLine, HelpIsOutputAndAMissingCommandAUsageError) {

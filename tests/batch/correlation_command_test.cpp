@@ -19,7 +19,7 @@ TEST(CorrelationCommand, WritesAllLagsOfTheSquaredReturnAutocorrelation) {
   const BatchRun run = RunBatchWords({"correlation", ExampleFile("dax.txt"), "--out", dir.path()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "correlation = 1\n");
-  TCorrelationAnalysis analysis;
+  CorrelationAnalysis analysis;
   ASSERT_TRUE(analysis.SetupData(Quotes("dax.txt"), {}).ok());
   ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
   EXPECT_EQ(ReadFileText(dir.file("lagged_correlation.prn")),
@@ -32,10 +32,10 @@ TEST(CorrelationCommand, CorrelatesTheTwoDataSetsInTheAskedDirection) {
       RunBatchWords({"correlation", ExampleFile("dax.txt"), "--with", ExampleFile("cac.txt"),
                      "--interp", "return", "--between", "1-2", "--range", "25", "--out", dir.path()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  TCorrelationAnalysis analysis;
+  CorrelationAnalysis analysis;
   ASSERT_TRUE(analysis.SetupData(Quotes("dax.txt"), Quotes("cac.txt")).ok());
-  analysis.Interpret(TInterpretation::Return);
-  analysis.SetChoice(TCorrelationChoice::OneToTwo);
+  analysis.Interpret(Interpretation::Return);
+  analysis.SetChoice(CorrelationChoice::OneToTwo);
   ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
   EXPECT_EQ(run.out, "correlation = " + FormatGeneral(analysis.Correlations(analysis.Choice())[0]) + "\n");
   EXPECT_EQ(ReadFileText(dir.file("lagged_correlation.prn")),

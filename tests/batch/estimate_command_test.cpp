@@ -38,24 +38,24 @@ TEST(EstimateCommand, PrintsTheModelsOfCalculateAllAndTheOptimalModel) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto rows = Rows(run.out);
   ASSERT_EQ(rows.size(), 7u);
-  struct TModel { std::string name; TModelFamily family; int p; };
-  const TModel models[] = {{"ARCH(1)", TModelFamily::ARCH, 1},   {"ARCH(2)", TModelFamily::ARCH, 2},
-                           {"ARCH(3)", TModelFamily::ARCH, 3},   {"ARCH(4)", TModelFamily::ARCH, 4},
-                           {"GARCH(1,1)", TModelFamily::GARCH, 1},
-                           {"GARCH(2,2)", TModelFamily::GARCH, 2}};
+  struct Model { std::string name; ModelFamily family; int p; };
+  const Model models[] = {{"ARCH(1)", ModelFamily::ARCH, 1},   {"ARCH(2)", ModelFamily::ARCH, 2},
+                           {"ARCH(3)", ModelFamily::ARCH, 3},   {"ARCH(4)", ModelFamily::ARCH, 4},
+                           {"GARCH(1,1)", ModelFamily::GARCH, 1},
+                           {"GARCH(2,2)", ModelFamily::GARCH, 2}};
   // The same searches run on the core estimator: every printed number is its fit's, in the
   // general number format.
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(LoadDataFile(ExampleFile("dax.txt")).value().Values);
-  TEstimationObserver observer;
+  EstimationObserver observer;
   const double quoteCount = 1860;
   std::string bestName;
   double bestSc = 1e300;
   for (std::size_t i = 0; i < std::size(models); ++i) {
-    const TModel& model = models[i];
+    const Model& model = models[i];
     SCOPED_TRACE(model.name);
     ASSERT_TRUE(estimator.EstimateModel(model.family, model.p, 3, observer).ok());
-    const TModelFit& fit = estimator.Fit(model.family, model.p);
+    const ModelFit& fit = estimator.Fit(model.family, model.p);
     std::vector<std::string> expected = {model.name, FormatGeneral(fit.LnL)};
     // AIC = 2k - 2 ln L and SC = k ln N - 2 ln L with k coefficients, from the printed ln L.
     const double k = CoefficientCount(model.family, model.p);
@@ -65,7 +65,7 @@ TEST(EstimateCommand, PrintsTheModelsOfCalculateAllAndTheOptimalModel) {
     expected.push_back(rows[i][2]);
     expected.push_back(rows[i][3]);
     for (int j = 0; j <= model.p; ++j) expected.push_back(FormatGeneral(fit.C[j]));
-    if (model.family == TModelFamily::GARCH) {
+    if (model.family == ModelFamily::GARCH) {
       for (int j = 1; j <= model.p; ++j) expected.push_back(FormatGeneral(fit.B[j]));
     }
     EXPECT_EQ(rows[i], expected);

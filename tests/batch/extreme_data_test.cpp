@@ -15,13 +15,13 @@ namespace {
 
 // One analysis run: the command and its options; FILE is put after the command, --out and --png
 // are added when the command writes them.
-struct TAnalysis {
+struct Analysis {
   std::vector<std::string> Words;
   bool Exports;
   bool Png;
 };
 
-const TAnalysis kAnalyses[] = {
+const Analysis kAnalyses[] = {
     {{"stats", "--interp", "quote"}, false, false},
     {{"stats", "--interp", "return"}, false, false},
     {{"stats", "--interp", "squared"}, false, false},
@@ -57,7 +57,7 @@ TEST(ExtremeData, EveryBatchAnalysisGivesFiniteNumbersOrAMessage) {
     const std::string dataFile = folder.file("data.txt");
     ASSERT_TRUE(SaveDataFile(dataFile, dataSet.name, dataSet.quotes).ok());
     int run = 0;
-    for (const TAnalysis& analysis : kAnalyses) {
+    for (const Analysis& analysis : kAnalyses) {
       SCOPED_TRACE(Joined(analysis.Words));
       const std::filesystem::path outDir = folder.path() / ("out" + std::to_string(run++));
       std::filesystem::create_directories(outDir);

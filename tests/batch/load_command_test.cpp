@@ -45,14 +45,14 @@ TEST(LoadCommand, RefusesDevicesAndDirectoriesAtOnce) {
 }
 
 // A stream whose every write fails, as standard output on a full disk.
-class TFullBuffer : public std::streambuf {
+class FullBuffer : public std::streambuf {
  protected:
   int_type overflow(int_type) override { return traits_type::eof(); }
   std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
 };
 
 TEST(LoadCommand, OutputThatCannotBeWrittenIsAFailure) {
-  TFullBuffer full;
+  FullBuffer full;
   std::ostream out(&full);
   std::ostringstream err;
   EXPECT_EQ(batch::RunBatch(std::vector<std::string>{"load", ExampleFile("dax.txt")}, out, err),

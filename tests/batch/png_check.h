@@ -11,7 +11,7 @@ namespace krv::testing {
 inline QImage ReadPng(const std::string& path) { return QImage(QString::fromStdString(path)); }
 
 // How many pixels of the image have exactly the colour.
-inline int CountPixels(const QImage& image, TColour colour) {
+inline int CountPixels(const QImage& image, RgbColour colour) {
   const QRgb wanted = qRgb(colour.Red, colour.Green, colour.Blue) & 0xFFFFFF;
   int count = 0;
   for (int y = 0; y < image.height(); ++y) {

@@ -12,10 +12,10 @@ namespace krv::testing {
 namespace {
 
 // Points the commands at another module for the life of the object.
-class TModuleOverride {
+class ModuleOverride {
  public:
-  explicit TModuleOverride(const std::string& path) { batch::SetPngModulePath(path); }
-  ~TModuleOverride() { batch::SetPngModulePath(KORVANE_BATCH_PNG_MODULE); }
+  explicit ModuleOverride(const std::string& path) { batch::SetPngModulePath(path); }
+  ~ModuleOverride() { batch::SetPngModulePath(KORVANE_BATCH_PNG_MODULE); }
 };
 
 TEST(PngModule, AMissingOrBrokenModuleIsReportedAndWritesNoImage) {
@@ -32,7 +32,7 @@ TEST(PngModule, AMissingOrBrokenModuleIsReportedAndWritesNoImage) {
                         {notAModule, "the PNG renderer could not be loaded: " + notAModule}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);
-    const TModuleOverride module(c.module);
+    const ModuleOverride module(c.module);
     const BatchRun run =
         RunBatchWords({"graph", ExampleFile("dax.txt"), "--png", dir.file("g.png")});
     EXPECT_EQ(run.exitCode, 1);

@@ -27,7 +27,7 @@ TEST(SimulateCommand, DefaultGarchFileLoadsBackWithItsQuotes) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "title: GARCH(1,1)\ncount: 4000\n");
 
-  const Result<TDataSlot> loaded = LoadDataFile(path);
+  const Result<DataSet> loaded = LoadDataFile(path);
   ASSERT_TRUE(loaded.ok()) << loaded.error();
   EXPECT_EQ(loaded->Title, "GARCH(1,1)");
   ASSERT_EQ(loaded->Count, 4000);
@@ -86,7 +86,7 @@ TEST(SimulateCommand, TitlesNameTheModelAndItsOrders) {
     words.insert(words.end(), {"--length", "100"});
     const BatchRun run = Simulate(words, dir.file("out.txt"));
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const Result<TDataSlot> loaded = LoadDataFile(dir.file("out.txt"));
+    const Result<DataSet> loaded = LoadDataFile(dir.file("out.txt"));
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(loaded->Title, c.title);
     EXPECT_EQ(loaded->Count, 100);

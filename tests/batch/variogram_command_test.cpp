@@ -15,8 +15,8 @@ TEST(VariogramCommand, WritesTheWindowsDefaultExport) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // Absolute returns and the opening range of 1860 quotes, R = 93.
   const std::vector<double> quotes = LoadDataFile(ExampleFile("dax.txt")).value().Values;
-  const TVariogram variogram =
-      ComputeVariogram(quotes, TInterpretation::AbsoluteReturn, nullptr).value();
+  const Variogram variogram =
+      ComputeVariogram(quotes, Interpretation::AbsoluteReturn, nullptr).value();
   EXPECT_EQ(ReadFileText(dir.file("variogram.prn")), RenderExport(BuildVariogramExport(variogram, 93)));
 }
 
@@ -26,7 +26,7 @@ TEST(VariogramCommand, TakesTheInterpretationAndRange) {
       {"variogram", ExampleFile("cac.txt"), "--interp", "quote", "--range", "186", "--out", dir.path()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<double> quotes = LoadDataFile(ExampleFile("cac.txt")).value().Values;
-  const TVariogram variogram = ComputeVariogram(quotes, TInterpretation::Quote, nullptr).value();
+  const Variogram variogram = ComputeVariogram(quotes, Interpretation::Quote, nullptr).value();
   EXPECT_EQ(ReadFileText(dir.file("variogram.prn")), RenderExport(BuildVariogramExport(variogram, 186)));
 }
 

@@ -10,7 +10,7 @@ namespace krv::testing {
 namespace {
 
 std::string ExpectedExport(const std::string& file, int blockSize) {
-  TVolatilityAnalysis analysis;
+  VolatilityAnalysis analysis;
   EXPECT_TRUE(analysis.SetupData(LoadDataFile(file).value().Values).ok());
   EXPECT_TRUE(analysis.ComputeVolatilityCorrelations(blockSize).ok());
   return RenderExport(BuildVolatilityExport(analysis).value());

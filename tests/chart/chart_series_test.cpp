@@ -43,7 +43,7 @@ TEST(LabelDecimals, KeepsAboutFourSignificantDigitsOfTheMaximum) {
 }
 
 TEST(HoldInRange, ClampsAPositionIntoTheBar) {
-  const TScrollRange bar{10, 50, 0};
+  const ScrollRange bar{10, 50, 0};
   EXPECT_EQ(HoldInRange(bar, 100), 50);
   EXPECT_EQ(HoldInRange(bar, 3), 10);
   EXPECT_EQ(HoldInRange(bar, 20), 20);

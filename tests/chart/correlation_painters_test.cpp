@@ -12,13 +12,13 @@ namespace krv {
 namespace {
 
 using testing::Count;
-using testing::TDrawCall;
-using testing::TRecordingCanvas;
+using testing::DrawCall;
+using testing::RecordingCanvas;
 
 // Correlations 0.5 at lag 0 and 0.1 elsewhere, differences 0 .. 0.2; y from -0.3 to 0.6.
 // The plot spans x 232 .. 732 (12.5 pixels a lag) and y 45 .. 438 (436.67 pixels a unit).
-TVolatilityChart SmallVolatilityChart() {
-  TVolatilityChart chart;
+VolatilityChart SmallVolatilityChart() {
+  VolatilityChart chart;
   chart.YMin = -0.3;
   chart.YMax = 0.6;
   chart.Band = 0.2;
@@ -28,7 +28,7 @@ TVolatilityChart SmallVolatilityChart() {
 }
 
 TEST(VolatilityPainter, DrawsBothCurvesTheBandAndTheGrid) {
-  TRecordingCanvas canvas;
+  RecordingCanvas canvas;
   PaintVolatilityChart(canvas, SmallVolatilityChart());
   const auto correlation = canvas.Segments(kBlack);
   ASSERT_EQ(correlation.size(), 40u);
@@ -42,7 +42,7 @@ TEST(VolatilityPainter, DrawsBothCurvesTheBandAndTheGrid) {
   EXPECT_EQ(band[1].y0, 219);  // +0.2
   EXPECT_EQ(band[0].x0, 232);
   EXPECT_EQ(band[0].x1, 732);
-  const std::vector<TDrawCall> dots = canvas.Of(TDrawCall::Kind::Ellipse);
+  const std::vector<DrawCall> dots = canvas.Of(DrawCall::Kind::Ellipse);
   ASSERT_EQ(dots.size(), 41u + 21u);
   EXPECT_EQ(dots[0].rect.Width(), 4);  // blue, radius 2
   EXPECT_EQ(dots[0].brush.Colour, kBlue);
@@ -58,12 +58,12 @@ TEST(VolatilityPainter, DrawsBothCurvesTheBandAndTheGrid) {
 }
 
 TEST(VolatilityPainter, WritesTheMessageInRedOnWhite) {
-  TVolatilityChart chart = SmallVolatilityChart();
+  VolatilityChart chart = SmallVolatilityChart();
   chart.Insufficient = true;
   chart.Message = kInsufficientVolatilityMessage;
-  TRecordingCanvas canvas;
+  RecordingCanvas canvas;
   PaintVolatilityChart(canvas, chart);
-  const TDrawCall message = canvas.Of(TDrawCall::Kind::TextOut).back();
+  const DrawCall message = canvas.Of(DrawCall::Kind::TextOut).back();
   EXPECT_EQ(message.text, "Unfortunately, insufficient lenght of data...");
   EXPECT_EQ(message.x, 242);
   EXPECT_EQ(message.y, 55);
@@ -72,8 +72,8 @@ TEST(VolatilityPainter, WritesTheMessageInRedOnWhite) {
 }
 
 // Ten lags with the band at +-0.5 and y from -0.5 to 1.
-TCorrelationChart SmallCorrelationChart() {
-  TCorrelationChart chart;
+CorrelationChart SmallCorrelationChart() {
+  CorrelationChart chart;
   chart.XMax = 10;
   chart.YMin = -0.5;
   chart.YMax = 1;
@@ -87,13 +87,13 @@ TCorrelationChart SmallCorrelationChart() {
 }
 
 TEST(CorrelationPainter, SizesTheMarginFromTheLabelsAndDrawsTheBand) {
-  TCorrelationSettings settings;
-  settings.GraphType = TGraphType::Line;
-  TRecordingCanvas canvas;
+  CorrelationSettings settings;
+  settings.GraphType = GraphKind::Line;
+  RecordingCanvas canvas;
   PaintCorrelationChart(canvas, SmallCorrelationChart(), settings);
   // The widest label, "-0.45", is five characters: 45 pixels in 12-point "Arial CE" with the
   // recording metrics, and the plot starts 55 pixels into the frame.
-  const TDrawCall fill = canvas.Of(TDrawCall::Kind::FillRect)[0];
+  const DrawCall fill = canvas.Of(DrawCall::Kind::FillRect)[0];
   EXPECT_EQ(fill.rect.Left, 192 + 45 + 10);
   const auto band = canvas.Segments(kBlue);
   ASSERT_EQ(band.size(), 2u);
@@ -102,8 +102,8 @@ TEST(CorrelationPainter, SizesTheMarginFromTheLabelsAndDrawsTheBand) {
   const auto line = canvas.Segments(kCorrelationColour);
   ASSERT_EQ(line.size(), 9u);
   EXPECT_EQ(line[0].y0, 45);  // rho[0] = 1 at the top
-  EXPECT_TRUE(canvas.Of(TDrawCall::Kind::Ellipse).empty());
-  for (const TDrawCall& label : canvas.Of(TDrawCall::Kind::TextOut)) {
+  EXPECT_TRUE(canvas.Of(DrawCall::Kind::Ellipse).empty());
+  for (const DrawCall& label : canvas.Of(DrawCall::Kind::TextOut)) {
     EXPECT_EQ(label.font.Name, "Courier New CE");
   }
   // y lines at the multiples of 0.15, which miss the range's bottom -0.5; zero is passed twice.
@@ -113,27 +113,27 @@ TEST(CorrelationPainter, SizesTheMarginFromTheLabelsAndDrawsTheBand) {
 }
 
 TEST(CorrelationPainter, SmoothsTheLineAndKeepsTheDotsOnThePoints) {
-  TCorrelationSettings settings;
-  settings.GraphType = TGraphType::PointsAndLine;
+  CorrelationSettings settings;
+  settings.GraphType = GraphKind::PointsAndLine;
   settings.DotRadius = 2;
   settings.SmoothingPosition = 50;
-  TRecordingCanvas canvas;
+  RecordingCanvas canvas;
   PaintCorrelationChart(canvas, SmallCorrelationChart(), settings);
   const auto line = canvas.Segments(kCorrelationColour);
-  const std::vector<TDrawCall> dots = canvas.Of(TDrawCall::Kind::Ellipse);
+  const std::vector<DrawCall> dots = canvas.Of(DrawCall::Kind::Ellipse);
   ASSERT_EQ(line.size(), 9u);
   ASSERT_EQ(dots.size(), 10u);
   // Vertex 1 lies halfway between the first vertex and point 1's own pixel.
   const int point1 = dots[1].rect.Top + 2;
   EXPECT_EQ(line[0].y1, (45 + point1) / 2);
-  EXPECT_EQ(dots[0].rect, (TRect{245, 43, 249, 47}));  // around (247, 45)
+  EXPECT_EQ(dots[0].rect, (Rect{245, 43, 249, 47}));  // around (247, 45)
   EXPECT_EQ(dots[0].pen.Colour, kBlack);
   EXPECT_EQ(dots[0].brush.Colour, kWindowColour);
 }
 
 // Lags 1 .. 10 with V from 0.5 to 1.5.
-TVariogramChart SmallVariogramChart() {
-  TVariogramChart chart;
+VariogramChart SmallVariogramChart() {
+  VariogramChart chart;
   chart.XMax = 10;
   chart.YMin = 0.5;
   chart.YMax = 1.5;
@@ -146,11 +146,11 @@ TVariogramChart SmallVariogramChart() {
 }
 
 TEST(VariogramPainter, DrawsEachDotAfterTheLineThatReachesIt) {
-  TVariogramSettings settings;
+  VariogramSettings settings;
   settings.SmoothingPosition = 0;
-  TRecordingCanvas canvas;
+  RecordingCanvas canvas;
   PaintVariogramChart(canvas, SmallVariogramChart(), settings);
-  const TDrawCall fill = canvas.Of(TDrawCall::Kind::FillRect)[0];
+  const DrawCall fill = canvas.Of(DrawCall::Kind::FillRect)[0];
   const int left = fill.rect.Left, right = fill.rect.Right - 1;
   EXPECT_EQ(right, 196 + 549 - 21);
   const auto reference = canvas.Segments(kBlue);
@@ -159,10 +159,10 @@ TEST(VariogramPainter, DrawsEachDotAfterTheLineThatReachesIt) {
   EXPECT_EQ(reference[0].x1, right);
   EXPECT_EQ(reference[0].y0, (45 + 432) / 2);  // v = 1 halfway up
   // The grey line and the dots alternate: the dot of a point right after its segment.
-  std::vector<TDrawCall::Kind> order;
-  for (const TDrawCall& call : canvas.calls) {
-    if ((call.kind == TDrawCall::Kind::LineTo && call.pen.Colour == kVariogramLineColour) ||
-        call.kind == TDrawCall::Kind::Ellipse) {
+  std::vector<DrawCall::Kind> order;
+  for (const DrawCall& call : canvas.calls) {
+    if ((call.kind == DrawCall::Kind::LineTo && call.pen.Colour == kVariogramLineColour) ||
+        call.kind == DrawCall::Kind::Ellipse) {
       order.push_back(call.kind);
     }
   }
@@ -182,25 +182,25 @@ TEST(VariogramPainter, DrawsEachDotAfterTheLineThatReachesIt) {
 TEST(VariogramPainter, EndsOnARangeNarrowerThanTheRoundingOfItsValues) {
   // V within a few units in the last place of 1: a tenth of the range, swept in steps of 1e-4
   // of it, is far below the spacing of doubles near 1, so the running value stops growing.
-  TVariogramChart chart = SmallVariogramChart();
+  VariogramChart chart = SmallVariogramChart();
   chart.YMin = 1;
   chart.YMax = 1 + 4e-16;
   chart.YGridStep = 4e-17;
-  for (TChartPoint& point : chart.Points) point.Y = 1 + (point.X > 5 ? 4e-16 : 0);
-  TRecordingCanvas canvas;
-  PaintVariogramChart(canvas, chart, TVariogramSettings{});
+  for (ChartPoint& point : chart.Points) point.Y = 1 + (point.X > 5 ? 4e-16 : 0);
+  RecordingCanvas canvas;
+  PaintVariogramChart(canvas, chart, VariogramSettings{});
   EXPECT_EQ(canvas.Segments(kVariogramLineColour).size(), 9u);
-  EXPECT_EQ(canvas.Of(TDrawCall::Kind::Ellipse).size(), 10u);
+  EXPECT_EQ(canvas.Of(DrawCall::Kind::Ellipse).size(), 10u);
 }
 
 TEST(VariogramPainter, LeavesOutTheReferenceLineAndTheDotsWhenAskedTo) {
-  TVariogramSettings settings;
+  VariogramSettings settings;
   settings.ReferenceLine = false;
-  settings.GraphType = TGraphType::Line;
-  TRecordingCanvas canvas;
+  settings.GraphType = GraphKind::Line;
+  RecordingCanvas canvas;
   PaintVariogramChart(canvas, SmallVariogramChart(), settings);
   EXPECT_TRUE(canvas.Segments(kBlue).empty());
-  EXPECT_TRUE(canvas.Of(TDrawCall::Kind::Ellipse).empty());
+  EXPECT_TRUE(canvas.Of(DrawCall::Kind::Ellipse).empty());
   EXPECT_EQ(canvas.Segments(kVariogramLineColour).size(), 9u);
 }
 

@@ -14,15 +14,15 @@ namespace krv {
 namespace {
 
 using testing::Count;
-using testing::TDrawCall;
-using testing::TRecordingCanvas;
+using testing::DrawCall;
+using testing::RecordingCanvas;
 
 // Lengths 10, 20 (not usable), 50 and 100 over x 1 .. 2 and y 0 .. 1, with boundaries at 10 and
 // 100. The log plot spans x 255 .. 731 and y 44 .. 293 (249 pixels a unit).
-TRsLogPlotData SmallLogPlot(TRsChartMode mode) {
-  TRsLogPlotData chart;
+RsLogPlotData SmallLogPlot(RsChartMode mode) {
+  RsLogPlotData chart;
   chart.Mode = mode;
-  chart.DrawReference = mode != TRsChartMode::LogRatio;
+  chart.DrawReference = mode != RsChartMode::LogRatio;
   chart.YTitle = "log(R/S)";
   chart.XMin = 1;
   chart.XMax = 2;
@@ -37,8 +37,8 @@ TRsLogPlotData SmallLogPlot(TRsChartMode mode) {
 }
 
 // Band +-0.1 in a y range of +-0.2; the H plot spans x 255 .. 733 and y 354 .. 395.
-TRsHPlotData SmallHPlot() {
-  TRsHPlotData chart;
+RsHPlotData SmallHPlot() {
+  RsHPlotData chart;
   chart.XMin = 1;
   chart.XMax = 2;
   chart.YMin = -0.2;
@@ -51,8 +51,8 @@ TRsHPlotData SmallHPlot() {
 }
 
 TEST(RsPainter, DrawsTheValidLengthsTheReferenceAndTheBoundaries) {
-  TRecordingCanvas canvas;
-  PaintRsCharts(canvas, SmallLogPlot(TRsChartMode::LogRs), SmallHPlot(), 0.5);
+  RecordingCanvas canvas;
+  PaintRsCharts(canvas, SmallLogPlot(RsChartMode::LogRs), SmallHPlot(), 0.5);
   const auto main = canvas.Segments(kRsMainColour);
   ASSERT_EQ(main.size(), 2u);  // 10 -> 50 -> 100; 20 is left out
   EXPECT_EQ(main[0].x0, 255);
@@ -60,16 +60,16 @@ TEST(RsPainter, DrawsTheValidLengthsTheReferenceAndTheBoundaries) {
   EXPECT_EQ(main[1].x1, 731);
   EXPECT_EQ(main[1].y1, 44);
   EXPECT_EQ(canvas.Segments(kRsReferenceColour).size(), 3u);  // every length
-  const std::vector<TDrawCall> circles = canvas.Of(TDrawCall::Kind::Ellipse);
+  const std::vector<DrawCall> circles = canvas.Of(DrawCall::Kind::Ellipse);
   ASSERT_EQ(circles.size(), 2u);
-  EXPECT_EQ(circles[0].rect, (TRect{252, 165, 258, 171}));
+  EXPECT_EQ(circles[0].rect, (Rect{252, 165, 258, 171}));
   EXPECT_EQ(circles[0].pen.Colour, kBlue);
-  EXPECT_EQ(circles[0].brush.Style, TBrushStyle::Clear);
+  EXPECT_EQ(circles[0].brush.Style, BrushStyle::Clear);
   // The circle at 100 is drawn before the line reaches it.
   std::size_t lastCircle = 0, lastMainLine = 0;
   for (std::size_t i = 0; i < canvas.calls.size(); ++i) {
-    if (canvas.calls[i].kind == TDrawCall::Kind::Ellipse) lastCircle = i;
-    if (canvas.calls[i].kind == TDrawCall::Kind::LineTo &&
+    if (canvas.calls[i].kind == DrawCall::Kind::Ellipse) lastCircle = i;
+    if (canvas.calls[i].kind == DrawCall::Kind::LineTo &&
         canvas.calls[i].pen.Colour == kRsMainColour) {
       lastMainLine = i;
     }
@@ -84,21 +84,21 @@ TEST(RsPainter, DrawsTheValidLengthsTheReferenceAndTheBoundaries) {
 }
 
 TEST(RsPainter, LeavesOutTheReferenceInTheRatioMode) {
-  TRecordingCanvas canvas;
-  PaintRsCharts(canvas, SmallLogPlot(TRsChartMode::LogRatio), SmallHPlot(), 0.5);
+  RecordingCanvas canvas;
+  PaintRsCharts(canvas, SmallLogPlot(RsChartMode::LogRatio), SmallHPlot(), 0.5);
   EXPECT_TRUE(canvas.Segments(kRsReferenceColour).empty());
   EXPECT_EQ(canvas.Segments(kRsMainColour).size(), 2u);
 }
 
 TEST(RsPainter, DrawsTheBandAndTheStepLineOfTheHPlot) {
-  TRecordingCanvas canvas;
-  PaintRsCharts(canvas, SmallLogPlot(TRsChartMode::LogRs), SmallHPlot(), 0.5);
-  const std::vector<TDrawCall> fills = canvas.Of(TDrawCall::Kind::FillRect);
-  const auto rose = std::find_if(fills.begin(), fills.end(), [](const TDrawCall& call) {
+  RecordingCanvas canvas;
+  PaintRsCharts(canvas, SmallLogPlot(RsChartMode::LogRs), SmallHPlot(), 0.5);
+  const std::vector<DrawCall> fills = canvas.Of(DrawCall::Kind::FillRect);
+  const auto rose = std::find_if(fills.begin(), fills.end(), [](const DrawCall& call) {
     return call.brush.Colour == Rgb(0xFFEEEE);
   });
   ASSERT_NE(rose, fills.end());
-  EXPECT_EQ(rose->rect, (TRect{255, 352, 734, 398}));
+  EXPECT_EQ(rose->rect, (Rect{255, 352, 734, 398}));
   // One light green row per pixel from -u (row 384) up to just below +u (row 364).
   const auto band = canvas.Segments(Rgb(0xEEFFEE));
   ASSERT_EQ(band.size(), 20u);
@@ -114,14 +114,14 @@ TEST(RsPainter, DrawsTheBandAndTheStepLineOfTheHPlot) {
 }
 
 TEST(RsPainter, DrawsOnlyTheFramesBeforeTheCalculation) {
-  TRecordingCanvas canvas;
-  PaintRsCharts(canvas, TRsLogPlotData{}, TRsHPlotData{}, 0.46);
-  EXPECT_TRUE(canvas.Of(TDrawCall::Kind::FillRect).empty());
+  RecordingCanvas canvas;
+  PaintRsCharts(canvas, RsLogPlotData{}, RsHPlotData{}, 0.46);
+  EXPECT_TRUE(canvas.Of(DrawCall::Kind::FillRect).empty());
   EXPECT_TRUE(canvas.Texts().empty());
 }
 
 TEST(VariancePlotPainter, DrawsTheDotsTheReferenceLineAndTheLabels) {
-  TVariancePlotChartData chart;
+  VariancePlotChartData chart;
   chart.Range = 100;
   chart.XMin = std::log10(2.0);
   chart.XMax = 2;
@@ -135,7 +135,7 @@ TEST(VariancePlotPainter, DrawsTheDotsTheReferenceLineAndTheLabels) {
   chart.LineStartY = -0.3;
   chart.LineEndX = 2;
   chart.LineEndY = -2;
-  TRecordingCanvas canvas;
+  RecordingCanvas canvas;
   PaintVariancePlot(canvas, chart, 0.5, 1);
   // The plot spans x 232 .. 732 and y 45 .. 438.
   const auto reference = canvas.Segments(kVarianceReferenceColour);
@@ -143,10 +143,10 @@ TEST(VariancePlotPainter, DrawsTheDotsTheReferenceLineAndTheLabels) {
   EXPECT_EQ(reference[0].x0, 232);
   EXPECT_EQ(reference[0].x1, 732);
   EXPECT_EQ(reference[0].y1, 438);
-  const std::vector<TDrawCall> dots = canvas.Of(TDrawCall::Kind::Ellipse);
+  const std::vector<DrawCall> dots = canvas.Of(DrawCall::Kind::Ellipse);
   ASSERT_EQ(dots.size(), 4u);
   EXPECT_EQ(dots[0].rect.Width(), 2);
-  EXPECT_EQ(dots[3].rect, (TRect{731, 437, 733, 439}));
+  EXPECT_EQ(dots[3].rect, (Rect{731, 437, 733, 439}));
   EXPECT_EQ(dots[3].brush.Colour, kWindowColour);
   const std::vector<std::string> texts = canvas.Texts();
   EXPECT_EQ(texts[0], "sample size");
@@ -155,10 +155,10 @@ TEST(VariancePlotPainter, DrawsTheDotsTheReferenceLineAndTheLabels) {
     EXPECT_EQ(Count(texts, label), 1) << label;
   }
   chart.HasReferenceLine = false;
-  TRecordingCanvas quotes;
+  RecordingCanvas quotes;
   PaintVariancePlot(quotes, chart, 0.5, 2);
   EXPECT_TRUE(quotes.Segments(kVarianceReferenceColour).empty());
-  EXPECT_EQ(quotes.Of(TDrawCall::Kind::Ellipse)[0].rect.Width(), 4);
+  EXPECT_EQ(quotes.Of(DrawCall::Kind::Ellipse)[0].rect.Width(), 4);
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 namespace krv::testing {
 namespace {
 
-constexpr TInterpretation kInterpretations[] = {
-    TInterpretation::Quote, TInterpretation::Return, TInterpretation::SquaredReturn,
-    TInterpretation::AbsoluteReturn};
+constexpr Interpretation kInterpretations[] = {
+    Interpretation::Quote, Interpretation::Return, Interpretation::SquaredReturn,
+    Interpretation::AbsoluteReturn};
 
-void ExpectFiniteExport(const TExportFile& file, double bound) {
+void ExpectFiniteExport(const ExportFile& file, double bound) {
   const std::string text = RenderExport(file);
   EXPECT_EQ(text.find("NAN"), std::string::npos) << text;
   EXPECT_EQ(text.find("INF"), std::string::npos) << text;
@@ -28,37 +28,37 @@ TEST(ExtremeData, GivesFiniteChartsAndExports) {
   for (const NamedQuotes& series : ExtremeQuotes()) {
     SCOPED_TRACE(series.name);
     const int count = static_cast<int>(series.quotes.size());
-    for (TInterpretation interpretation : kInterpretations) {
+    for (Interpretation interpretation : kInterpretations) {
       SCOPED_TRACE(int(interpretation));
-      const TVariogram variogram =
+      const Variogram variogram =
           ComputeVariogram(series.quotes, interpretation, nullptr).value();
       // A standardised variogram is at most 2 M / (M - 1) times... bounded by the pairs' spread;
       // 1e3 is far above anything but a fault.
       ExpectFiniteExport(BuildVariogramExport(variogram, VariogramMaxLag(count)), 1e3);
-      const TVariogramChart chart = BuildVariogramChart(variogram, VariogramMaxLag(count), 5);
+      const VariogramChart chart = BuildVariogramChart(variogram, VariogramMaxLag(count), 5);
       EXPECT_TRUE(std::isfinite(chart.YMin) && std::isfinite(chart.YMax));
       EXPECT_LT(chart.YMin, chart.YMax);
 
-      TCorrelationAnalysis analysis;
+      CorrelationAnalysis analysis;
       ASSERT_TRUE(analysis.SetupData(series.quotes, RandomWalkQuotes(count, 1)).ok());
       analysis.Interpret(interpretation);
       ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
-      for (TCorrelationChoice choice :
-           {TCorrelationChoice::OneToOne, TCorrelationChoice::TwoToOne,
-            TCorrelationChoice::OneToTwo, TCorrelationChoice::TwoToTwo}) {
+      for (CorrelationChoice choice :
+           {CorrelationChoice::OneToOne, CorrelationChoice::TwoToOne,
+            CorrelationChoice::OneToTwo, CorrelationChoice::TwoToTwo}) {
         analysis.SetChoice(choice);
         ExpectFiniteExport(BuildCorrelationExport(analysis, analysis.LagCount(choice)), 1 + 1e-12);
-        const TCorrelationChart correlationChart = BuildCorrelationChart(analysis, 10, 100);
+        const CorrelationChart correlationChart = BuildCorrelationChart(analysis, 10, 100);
         EXPECT_TRUE(std::isfinite(correlationChart.YMin) && std::isfinite(correlationChart.YMax));
       }
     }
     for (int blockSize = MinBlockSize; blockSize <= MaxBlockSize; ++blockSize) {
-      TVolatilityAnalysis analysis;
+      VolatilityAnalysis analysis;
       ASSERT_TRUE(analysis.SetupData(series.quotes).ok());
       ASSERT_TRUE(analysis.ComputeVolatilityCorrelations(blockSize).ok());
-      const Result<TExportFile> file = BuildVolatilityExport(analysis);
+      const Result<ExportFile> file = BuildVolatilityExport(analysis);
       if (file.ok()) ExpectFiniteExport(*file, 4);
-      const TVolatilityChart chart = BuildVolatilityChart(analysis);
+      const VolatilityChart chart = BuildVolatilityChart(analysis);
       EXPECT_TRUE(std::isfinite(chart.YMin) && std::isfinite(chart.YMax));
     }
   }

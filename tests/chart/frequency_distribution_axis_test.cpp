@@ -23,31 +23,31 @@ TEST(SectionLabelDecimals, KeepAboutFourDigitsOfTheLargestElement) {
       {1e-310, 0, 299},      // held inside the double range
   };
   for (const Case& c : cases) {
-    const TFrequencyDistribution h{10, c.minimum, c.spread, {}};
+    const FrequencyDistribution h{10, c.minimum, c.spread, {}};
     EXPECT_EQ(SectionLabelDecimals(h), c.decimals) << c.minimum << " " << c.spread;
   }
 }
 
 TEST(SectionLabel, TruncatesTowardZeroAtThePrecision) {
   // Width 0.125, precision 1000.
-  const TFrequencyDistribution h{8, -0.5, 1, {}};
+  const FrequencyDistribution h{8, -0.5, 1, {}};
   const std::pair<double, double> cases[] = {{0, -0.5},     {1, -0.375},    {0.5, -0.437},
                                              {4, 0},        {7.5, 0.437},   {8, 0.5}};
   for (const auto& [v, label] : cases) EXPECT_DOUBLE_EQ(SectionLabel(h, v), label) << v;
 
-  const TFrequencyDistribution quotes{12, 1402.34, 4783.75, {}};  // precision 1
+  const FrequencyDistribution quotes{12, 1402.34, 4783.75, {}};  // precision 1
   EXPECT_EQ(SectionLabel(quotes, 0), 1402);
   EXPECT_EQ(SectionLabel(quotes, 12), 6186);
 
-  const TFrequencyDistribution constant{5, 0.25, 0, {}};
+  const FrequencyDistribution constant{5, 0.25, 0, {}};
   for (double v : {0.0, 2.0, 5.0}) EXPECT_EQ(SectionLabel(constant, v), 0.25);
 
-  const TFrequencyDistribution wide{10, -1e300, 1e300, {}};  // tiny largest: huge precision
+  const FrequencyDistribution wide{10, -1e300, 1e300, {}};  // tiny largest: huge precision
   EXPECT_TRUE(std::isfinite(SectionLabel(wide, 3)));
 }
 
 TEST(ZeroLineSection, IsTheSectionCoordinateOfZeroWithinThePlot) {
-  struct Case { const char* name; TFrequencyDistribution h; double section; };
+  struct Case { const char* name; FrequencyDistribution h; double section; };
   const Case cases[] = {
       {"inside", {8, -0.5, 1, {}}, 4},
       {"positive elements: left edge", {8, 1402.34, 4783.75, {}}, 0},

@@ -8,12 +8,12 @@
 namespace krv {
 namespace {
 
-using testing::TDrawCall;
-using testing::TRecordingCanvas;
+using testing::DrawCall;
+using testing::RecordingCanvas;
 
 // Five sections of width 0.4 over -1 .. 1; the value 0 lies at section coordinate 2.5.
-TFrequencyDistribution SmallHistogram() {
-  TFrequencyDistribution histogram;
+FrequencyDistribution SmallHistogram() {
+  FrequencyDistribution histogram;
   histogram.Sections = 5;
   histogram.Minimum = -1;
   histogram.Spread = 2;
@@ -25,30 +25,30 @@ TFrequencyDistribution SmallHistogram() {
 // Arial) gives a margin of 19: the plot spans x 211 .. 732 (104.2 pixels a section) and
 // y 45 .. 438 (78.6 pixels a count).
 TEST(FrequencyDistributionPainter, DrawsBarsWithTheirFramesAndDots) {
-  TRecordingCanvas canvas;
-  PaintFrequencyDistribution(canvas, SmallHistogram(), {THistogramType::Bar, true});
-  std::vector<TDrawCall> bars = canvas.Of(TDrawCall::Kind::Rectangle);
+  RecordingCanvas canvas;
+  PaintFrequencyDistribution(canvas, SmallHistogram(), {HistogramType::Bar, true});
+  std::vector<DrawCall> bars = canvas.Of(DrawCall::Kind::Rectangle);
   ASSERT_EQ(bars.size(), 6u);
-  EXPECT_EQ(bars[0].rect, (TRect{211, 359, 263, 438}));  // section 0 starts at its own x
-  EXPECT_EQ(bars[2].rect, (TRect{367, 45, 471, 438}));   // the tallest reaches the top
-  EXPECT_EQ(bars[5].rect, (TRect{679, 359, 732, 438}));  // section 5 ends at its own x
+  EXPECT_EQ(bars[0].rect, (Rect{211, 359, 263, 438}));  // section 0 starts at its own x
+  EXPECT_EQ(bars[2].rect, (Rect{367, 45, 471, 438}));   // the tallest reaches the top
+  EXPECT_EQ(bars[5].rect, (Rect{679, 359, 732, 438}));  // section 5 ends at its own x
   EXPECT_EQ(bars[4].rect.Top, 438);                      // an empty section is flat
   for (std::size_t j = 0; j < bars.size(); ++j) {
     EXPECT_EQ(bars[j].brush.Colour, Rgb(0x77FFEE));
     EXPECT_EQ(bars[j].pen.Colour, j == 0 || j == 5 ? Rgb(0x66EEDD) : Rgb(0x55DDCC));
   }
-  const std::vector<TDrawCall> dots = canvas.Of(TDrawCall::Kind::Ellipse);
+  const std::vector<DrawCall> dots = canvas.Of(DrawCall::Kind::Ellipse);
   ASSERT_EQ(dots.size(), 6u);
-  EXPECT_EQ(dots[1].rect, (TRect{314, 201, 316, 203}));  // 2 pixels across at (315, 202)
+  EXPECT_EQ(dots[1].rect, (Rect{314, 201, 316, 203}));  // 2 pixels across at (315, 202)
   EXPECT_EQ(dots[1].brush.Colour, kRed);
   EXPECT_EQ(dots[1].pen.Colour, Rgb(0x007711));
   EXPECT_TRUE(canvas.Segments(kBlack).empty());  // no line
 }
 
 TEST(FrequencyDistributionPainter, DrawsTheLineTheZeroLineAndTheLabels) {
-  TRecordingCanvas canvas;
-  PaintFrequencyDistribution(canvas, SmallHistogram(), {THistogramType::Line, false});
-  EXPECT_TRUE(canvas.Of(TDrawCall::Kind::Rectangle).empty());
+  RecordingCanvas canvas;
+  PaintFrequencyDistribution(canvas, SmallHistogram(), {HistogramType::Line, false});
+  EXPECT_TRUE(canvas.Of(DrawCall::Kind::Rectangle).empty());
   const auto line = canvas.Segments(kBlack);
   ASSERT_EQ(line.size(), 5u);
   EXPECT_EQ(line[0].x0, 211);
@@ -60,7 +60,7 @@ TEST(FrequencyDistributionPainter, DrawsTheLineTheZeroLineAndTheLabels) {
   const auto zero = canvas.Segments(Rgb(0x777777));
   ASSERT_EQ(zero.size(), 2u);
   for (const auto& segment : zero) {
-    EXPECT_EQ(segment.pen.Style, TPenStyle::Dash);
+    EXPECT_EQ(segment.pen.Style, PenStyle::Dash);
     EXPECT_EQ(segment.x0, 471);
     EXPECT_EQ(segment.y0, 438);
     EXPECT_EQ(segment.y1, 45);
@@ -78,26 +78,26 @@ TEST(FrequencyDistributionPainter, DrawsTheLineTheZeroLineAndTheLabels) {
   // y labels at every half count, truncated to whole counts, ending 3 pixels left of the plot.
   const std::vector<std::string> counts(texts.begin() + 7, texts.end());
   EXPECT_EQ(counts, (std::vector<std::string>{"0", "0", "1", "1", "2", "2", "3", "3", "4", "4"}));
-  EXPECT_EQ(canvas.Of(TDrawCall::Kind::TextOut)[7].x, 211 - 3 - 6);
+  EXPECT_EQ(canvas.Of(DrawCall::Kind::TextOut)[7].x, 211 - 3 - 6);
 }
 
 TEST(FrequencyDistributionPainter, DrawsAnEmptyCountAxisFromMinusToPlusATenth) {
-  TFrequencyDistribution flat = SmallHistogram();
+  FrequencyDistribution flat = SmallHistogram();
   flat.Counts.assign(6, 0);
-  TRecordingCanvas canvas;
-  PaintFrequencyDistribution(canvas, flat, {THistogramType::Line, false});
+  RecordingCanvas canvas;
+  PaintFrequencyDistribution(canvas, flat, {HistogramType::Line, false});
   const auto line = canvas.Segments(kBlack);
   ASSERT_EQ(line.size(), 5u);
   for (const auto& segment : line) EXPECT_EQ(segment.y1, line[0].y0);  // mid-height
   EXPECT_GT(line[0].y0, 45);
   EXPECT_LT(line[0].y0, 438);
   // A histogram whose counts do not match its sections draws only the frame and captions.
-  TFrequencyDistribution broken = SmallHistogram();
+  FrequencyDistribution broken = SmallHistogram();
   broken.Counts.pop_back();
-  TRecordingCanvas frameOnly;
-  PaintFrequencyDistribution(frameOnly, broken, {THistogramType::BarAndLine, true});
+  RecordingCanvas frameOnly;
+  PaintFrequencyDistribution(frameOnly, broken, {HistogramType::BarAndLine, true});
   EXPECT_EQ(frameOnly.Texts().size(), 2u);
-  EXPECT_TRUE(frameOnly.Of(TDrawCall::Kind::Rectangle).empty());
+  EXPECT_TRUE(frameOnly.Of(DrawCall::Kind::Rectangle).empty());
 }
 
 }  // namespace

@@ -12,27 +12,27 @@
 namespace krv {
 namespace {
 
-using testing::TDrawCall;
-using testing::TRecordingCanvas;
+using testing::DrawCall;
+using testing::RecordingCanvas;
 
-TGraphChart OneSeries(std::vector<double> values) {
-  TGraphChart chart;
+GraphChart OneSeries(std::vector<double> values) {
+  GraphChart chart;
   chart.Title = std::string{"T"};
   chart.XCaption = std::string{"n"};
   chart.Series.push_back(std::move(values));
   return chart;
 }
 
-const TRect kShape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);  // 88, 28 .. 563, 134
+const Rect kShape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);  // 88, 28 .. 563, 134
 
 TEST(GraphPainter, PlacesThePlotShapeFromTheWindowSize) {
-  EXPECT_EQ(kShape, (TRect{88, 28, 88 + 475, 28 + 106}));
-  EXPECT_EQ(GraphPlotShape(250, 150), (TRect{88, 28, 288, 128}));  // held at 200 by 100
+  EXPECT_EQ(kShape, (Rect{88, 28, 88 + 475, 28 + 106}));
+  EXPECT_EQ(GraphPlotShape(250, 150), (Rect{88, 28, 288, 128}));  // held at 200 by 100
 }
 
 TEST(GraphPainter, DrawsEqualQuotesAlongTheTopEdge) {
-  TRecordingCanvas canvas;
-  const TGraphSpacings spacings = PaintGraph(canvas, OneSeries(std::vector<double>(20, 5.0)), kShape);
+  RecordingCanvas canvas;
+  const GraphSpacings spacings = PaintGraph(canvas, OneSeries(std::vector<double>(20, 5.0)), kShape);
   EXPECT_DOUBLE_EQ(spacings.GridX, 1.9);
   EXPECT_DOUBLE_EQ(spacings.GridY, 0.02);  // the y axis spans -0.1 .. 0.1
   const auto curve = canvas.Segments(GraphSeriesColour(0));
@@ -41,7 +41,7 @@ TEST(GraphPainter, DrawsEqualQuotesAlongTheTopEdge) {
   EXPECT_EQ(curve.front().x0, kShape.Left);
   EXPECT_EQ(curve.back().x1, kShape.Right - 1);
   // The plot area is filled white before the grid.
-  const std::vector<TDrawCall> fills = canvas.Of(TDrawCall::Kind::FillRect);
+  const std::vector<DrawCall> fills = canvas.Of(DrawCall::Kind::FillRect);
   ASSERT_FALSE(fills.empty());
   EXPECT_EQ(fills[0].rect, kShape);
   EXPECT_EQ(fills[0].brush.Colour, kWhite);
@@ -50,7 +50,7 @@ TEST(GraphPainter, DrawsEqualQuotesAlongTheTopEdge) {
 TEST(GraphPainter, LabelsTheGridOfAThousandQuotes) {
   std::vector<double> values;
   for (int i = 0; i < 1000; ++i) values.push_back(100 + i % 50);
-  TRecordingCanvas canvas;
+  RecordingCanvas canvas;
   PaintGraph(canvas, OneSeries(values), kShape);
   const std::vector<std::string> texts = canvas.Texts();
   // Title, x caption, empty y caption, then labels: x labels integer parts of the sweep values.
@@ -59,7 +59,7 @@ TEST(GraphPainter, LabelsTheGridOfAThousandQuotes) {
   EXPECT_EQ(texts[1], "n");
   const std::vector<std::string> expectedX = {"0", "99", "199", "299", "399"};
   std::vector<std::string> xLabels;
-  for (const TDrawCall& call : canvas.Of(TDrawCall::Kind::TextOut)) {
+  for (const DrawCall& call : canvas.Of(DrawCall::Kind::TextOut)) {
     if (call.y == kShape.Bottom - 1 + 6) xLabels.push_back(call.text);
   }
   ASSERT_GE(xLabels.size(), expectedX.size());
@@ -86,11 +86,11 @@ TEST(GraphPainter, DrawsWhatItCanOfExtremeData) {
                         {"huge span", {-1e308, 1e308, 0}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TRecordingCanvas canvas;
+    RecordingCanvas canvas;
     PaintGraph(canvas, OneSeries(c.values), kShape);
-    ASSERT_FALSE(canvas.Of(TDrawCall::Kind::FillRect).empty());
-    for (const TDrawCall& call : canvas.calls) {
-      if (call.kind != TDrawCall::Kind::MoveTo && call.kind != TDrawCall::Kind::LineTo) continue;
+    ASSERT_FALSE(canvas.Of(DrawCall::Kind::FillRect).empty());
+    for (const DrawCall& call : canvas.calls) {
+      if (call.kind != DrawCall::Kind::MoveTo && call.kind != DrawCall::Kind::LineTo) continue;
       EXPECT_GE(call.x, 0);
       EXPECT_LE(call.x, kShape.Right);
       EXPECT_GE(call.y, 0);
@@ -98,7 +98,7 @@ TEST(GraphPainter, DrawsWhatItCanOfExtremeData) {
     }
   }
   // The finite points around a gap are still joined to their neighbours.
-  TRecordingCanvas canvas;
+  RecordingCanvas canvas;
   PaintGraph(canvas, OneSeries({1, 2, nan, 3, 4}), kShape);
   EXPECT_EQ(canvas.Segments(GraphSeriesColour(0)).size(), 2u);
 }

@@ -11,8 +11,8 @@
 namespace krv {
 namespace {
 
-using testing::TDrawCall;
-using testing::TRecordingCanvas;
+using testing::DrawCall;
+using testing::RecordingCanvas;
 
 TEST(GridSpacing, TurnsRequestsIntoSpacings) {
   EXPECT_DOUBLE_EQ(GridSpacing(-10, 999), 99.9);
@@ -38,14 +38,14 @@ TEST(GridSweep, RequestOfMinusTenOverAThousandGivesLinesEvery99Point9) {
 TEST(GridSweep, FindsTheMultiplesOfTheSpacing) {
   struct Case {
     const char* name;
-    TGridSweep sweep;
+    GridSweep sweep;
     std::vector<double> expected;
   };
   const Case cases[] = {
       // The running sum passes just below 0 and just above it, and overshoots the high end.
       {"signed test finds negative multiples", {-20, 20, 10, 1e-4}, {-20, -10, 0, 0, 10}},
       {"absolute test finds only zero below it",
-       {-20, 20, 10, 1e-4, TQuotientRule::Absolute},
+       {-20, 20, 10, 1e-4, QuotientRule::Absolute},
        {0, 0, 10}},
       {"lines not aligned with the low end", {-0.35, 0.35, 0.2, 1e-4}, {-0.2, 0, 0, 0.2}},
       {"empty range", {5, 5, 1, 1e-4}, {}},
@@ -83,15 +83,15 @@ TEST(LabelText, CutsValuesTowardZero) {
 }
 
 TEST(XGrid, SkipsOverlappingLabelsButDrawsEveryLine) {
-  TRecordingCanvas canvas;
+  RecordingCanvas canvas;
   canvas.SetFont(LabelFont());  // 6 pixels a character
   // 0 .. 10 over 100 pixels: lines every 10 pixels; labels "1000000" are 42 pixels wide.
-  const TPlotMapping m = InitMapping(100, 0, 200, 100, 0, 0, 10, 1);
+  const PlotMapping m = InitMapping(100, 0, 200, 100, 0, 0, 10, 1);
   DrawXGrid(canvas, m, {0, 10, 1, 1e-4}, 0, 1,
             {{[](double v) { return IntegerPartLabel(v + 1000000); }, 6}});
   const auto lines = canvas.Segments(kGridColour);
   EXPECT_EQ(lines.size(), 10u);  // the running sum overshoots 10
-  const std::vector<TDrawCall> labels = canvas.Of(TDrawCall::Kind::TextOut);
+  const std::vector<DrawCall> labels = canvas.Of(DrawCall::Kind::TextOut);
   // The first at 100 - 21 = 79 (right end 121); the next left end beyond 125 is the label at
   // 150 - 21 = 129 (x = 5, right end 171); the label at x = 9 starts at 169 and is skipped.
   ASSERT_EQ(labels.size(), 2u);
@@ -103,12 +103,12 @@ TEST(XGrid, SkipsOverlappingLabelsButDrawsEveryLine) {
 }
 
 TEST(YGrid, PlacesLabelsLeftOfThePlotAndMeasuresTheWidest) {
-  TRecordingCanvas canvas;
+  RecordingCanvas canvas;
   canvas.SetFont(LabelFont());
-  const TPlotMapping m = InitMapping(100, 0, 200, 100, 0, 0, 1, 10);
-  const TGridSweep sweep{0, 12, 5, 1e-4};
+  const PlotMapping m = InitMapping(100, 0, 200, 100, 0, 0, 1, 10);
+  const GridSweep sweep{0, 12, 5, 1e-4};
   DrawYGrid(canvas, m, sweep, 0, 1, IntegerPartLabel, 3);
-  const std::vector<TDrawCall> labels = canvas.Of(TDrawCall::Kind::TextOut);
+  const std::vector<DrawCall> labels = canvas.Of(DrawCall::Kind::TextOut);
   ASSERT_EQ(labels.size(), 3u);
   EXPECT_EQ(labels[0].text, "0");
   EXPECT_EQ(labels[0].x, 100 - 3 - 6);

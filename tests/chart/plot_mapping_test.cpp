@@ -12,7 +12,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(PlotMapping, MapsTheDataCornersOntoThePixelCorners) {
-  const TPlotMapping m = InitMapping(10, 20, 110, 70, -1, 0, 1, 5);
+  const PlotMapping m = InitMapping(10, 20, 110, 70, -1, 0, 1, 5);
   EXPECT_DOUBLE_EQ(MapX(m, -1), 10);
   EXPECT_DOUBLE_EQ(MapX(m, 1), 110);
   EXPECT_DOUBLE_EQ(MapX(m, 0), 60);
@@ -26,7 +26,7 @@ TEST(PlotMapping, MapsTheDataCornersOntoThePixelCorners) {
 }
 
 TEST(PlotMapping, ClampsValuesOutsideTheRangesOntoTheBorder) {
-  const TPlotMapping m = InitMapping(10, 20, 110, 70, 0, 0, 10, 1);
+  const PlotMapping m = InitMapping(10, 20, 110, 70, 0, 0, 10, 1);
   struct Case {
     const char* name;
     double x, y, pixelX, pixelY;
@@ -44,7 +44,7 @@ TEST(PlotMapping, ClampsValuesOutsideTheRangesOntoTheBorder) {
 }
 
 TEST(PlotMapping, WidensDegenerateSpansButKeepsTheBounds) {
-  const TPlotMapping m = InitMapping(10, 20, 10, 20, 3, 4, 3, 4);
+  const PlotMapping m = InitMapping(10, 20, 10, 20, 3, 4, 3, 4);
   EXPECT_EQ(m.XMin, 3);
   EXPECT_EQ(m.XMax, 3);
   EXPECT_EQ(m.YMin, 4);
@@ -71,7 +71,7 @@ TEST(PlotMapping, KeepsEveryCoefficientFiniteOnExtremeRanges) {
                         {"infinite and missing bounds", -kInf, kNaN, kNaN, kInf}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TPlotMapping m = InitMapping(0, 0, 500, 300, c.xMin, c.yMin, c.xMax, c.yMax);
+    const PlotMapping m = InitMapping(0, 0, 500, 300, c.xMin, c.yMin, c.xMax, c.yMax);
     for (const double v : {c.xMin, c.xMax, c.yMin, c.yMax, 0.0, kNaN, kInf, -kInf}) {
       const double x = MapX(m, v), y = MapY(m, v);
       EXPECT_TRUE(std::isfinite(x)) << v;
@@ -101,12 +101,12 @@ namespace {
 // The quick pixel of a long series equals the pixel of the exact mapping, also for values that
 // map onto or next to a pixel boundary and for values outside the range.
 TEST(PlotMapping, QuickPixelsEqualTheExactOnes) {
-  const TPlotMapping mappings[] = {
+  const PlotMapping mappings[] = {
       InitMapping(88, 28, 562, 133, 0, 1402.34, 1859, 6186.09),
       InitMapping(0, 0, 99, 99, -0.1, -0.1, 0.1, 0.1),
       InitMapping(10, 5, 700, 400, 1e12, 1e12 - 3, 1e12 + 7, 1e12 + 1),
   };
-  for (const TPlotMapping& mapping : mappings) {
+  for (const PlotMapping& mapping : mappings) {
     const double xSpan = mapping.XMax - mapping.XMin;
     const double ySpan = mapping.YMax - mapping.YMin;
     for (int i = -50; i <= 2050; ++i) {

@@ -13,11 +13,11 @@ namespace {
 // The pixels a one-pixel pen sets for the polyline when every segment is drawn with both ends,
 // for lines that are vertical or cross columns (a simple DDA, enough to compare two polylines
 // that share their diagonal segments).
-std::set<std::pair<int, int>> Pixels(const std::vector<TPoint>& points) {
+std::set<std::pair<int, int>> Pixels(const std::vector<Point>& points) {
   std::set<std::pair<int, int>> pixels;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const TPoint a = points[i == 0 ? 0 : i - 1];
-    const TPoint b = points[i];
+    const Point a = points[i == 0 ? 0 : i - 1];
+    const Point b = points[i];
     const int steps = std::max(std::abs(b.X - a.X), std::abs(b.Y - a.Y));
     for (int s = 0; s <= steps; ++s) {
       const double t = steps == 0 ? 0 : static_cast<double>(s) / steps;
@@ -31,10 +31,10 @@ std::set<std::pair<int, int>> Pixels(const std::vector<TPoint>& points) {
 TEST(ThinPolyline, KeepsEveryPixelWithFewerPoints) {
   struct Case {
     const char* name;
-    std::vector<TPoint> points;
+    std::vector<Point> points;
     std::size_t mostPoints;
   };
-  std::vector<TPoint> dense;
+  std::vector<Point> dense;
   for (int i = 0; i < 1000; ++i) dense.push_back({i / 100, (i * 37) % 23});
   const Case cases[] = {
       {"one point", {{3, 4}}, 1},
@@ -45,7 +45,7 @@ TEST(ThinPolyline, KeepsEveryPixelWithFewerPoints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<TPoint> thinned = ThinPolyline(c.points);
+    const std::vector<Point> thinned = ThinPolyline(c.points);
     EXPECT_LE(thinned.size(), c.mostPoints);
     EXPECT_EQ(thinned.front(), c.points.front());
     EXPECT_EQ(thinned.back(), c.points.back());

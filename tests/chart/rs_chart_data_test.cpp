@@ -11,11 +11,11 @@
 namespace krv {
 namespace {
 
-constexpr TRsChartMode kModes[] = {TRsChartMode::LogRs, TRsChartMode::LogRatio,
-                                   TRsChartMode::VAnalysis};
+constexpr RsChartMode kModes[] = {RsChartMode::LogRs, RsChartMode::LogRatio,
+                                   RsChartMode::VAnalysis};
 
-TRsAnalysis CalculatedThousand(std::uint64_t seed) {
-  TRsAnalysis analysis;
+RsAnalysis CalculatedThousand(std::uint64_t seed) {
+  RsAnalysis analysis;
   EXPECT_TRUE(analysis.PrepareSeries(testing::RandomWalkQuotes(1000, seed)).ok());
   EXPECT_TRUE(analysis.ComputeStatistics().ok());
   return analysis;
@@ -23,8 +23,8 @@ TRsAnalysis CalculatedThousand(std::uint64_t seed) {
 
 // N = 40 by hand: lengths 10 and 20 divide it with R/S and R/S / E(R/S) of exactly 1, so every
 // main value is log10 1 = 0.
-TRsResults FlatRatioResults() {
-  TRsResults r;
+RsResults FlatRatioResults() {
+  RsResults r;
   r.QuoteCount = 41;
   r.AnalysedLength = 40;
   r.RS.assign(40, -1);
@@ -44,30 +44,30 @@ TRsResults FlatRatioResults() {
 }
 
 TEST(RsChartData, NothingBeforeTheFirstCalculation) {
-  TRsAnalysis analysis;
+  RsAnalysis analysis;
   ASSERT_TRUE(analysis.PrepareSeries(testing::RandomWalkQuotes(1000, 20)).ok());
-  const TRsResults& r = analysis.Results();
-  EXPECT_TRUE(BuildRsLogPlot(r, TRsChartMode::LogRs).Lengths.empty());
+  const RsResults& r = analysis.Results();
+  EXPECT_TRUE(BuildRsLogPlot(r, RsChartMode::LogRs).Lengths.empty());
   EXPECT_TRUE(BuildRsHPlot(r).Steps.empty());
-  EXPECT_EQ(RenderExport(BuildRsExport(r, TRsChartMode::LogRs)),
+  EXPECT_EQ(RenderExport(BuildRsExport(r, RsChartMode::LogRs)),
             "log10(n)  log10(E(R/S))  log10(R/S)\r\n");
   EXPECT_TRUE(BuildHPlotExport(r).Rows.empty());
 }
 
 TEST(RsChartData, LogPlotRangesAndValuesByMode) {
-  const TRsAnalysis analysis = CalculatedThousand(21);
-  const TRsResults& r = analysis.Results();
+  const RsAnalysis analysis = CalculatedThousand(21);
+  const RsResults& r = analysis.Results();
   struct Case {
-    TRsChartMode mode;
+    RsChartMode mode;
     const char* title;
     bool reference;
   };
-  const Case cases[] = {{TRsChartMode::LogRs, "log(R/S)", true},
-                        {TRsChartMode::LogRatio, "log(R/S / E(R/S))", false},
-                        {TRsChartMode::VAnalysis, "V", true}};
+  const Case cases[] = {{RsChartMode::LogRs, "log(R/S)", true},
+                        {RsChartMode::LogRatio, "log(R/S / E(R/S))", false},
+                        {RsChartMode::VAnalysis, "V", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    const TRsLogPlotData chart = BuildRsLogPlot(r, c.mode);
+    const RsLogPlotData chart = BuildRsLogPlot(r, c.mode);
     EXPECT_EQ(chart.YTitle, c.title);
     EXPECT_EQ(chart.XTitle, "log(n)");
     EXPECT_EQ(chart.DrawReference, c.reference);
@@ -75,7 +75,7 @@ TEST(RsChartData, LogPlotRangesAndValuesByMode) {
     EXPECT_DOUBLE_EQ(chart.XMax, std::log10(480.0));
     ASSERT_EQ(chart.Lengths.size(), 471u);  // n = 10 .. 480
     double low = chart.Lengths[0].B, high = low;
-    for (const TRsLengthPoint& p : chart.Lengths) {
+    for (const RsLengthPoint& p : chart.Lengths) {
       EXPECT_EQ(p.Valid, 960 % p.Length == 0);
       if (c.reference) low = std::min(low, p.A), high = std::max(high, p.A);
       if (p.Valid) low = std::min(low, p.B), high = std::max(high, p.B);
@@ -85,25 +85,25 @@ TEST(RsChartData, LogPlotRangesAndValuesByMode) {
     ASSERT_EQ(chart.Boundaries.size(), 2u);
     EXPECT_DOUBLE_EQ(chart.Boundaries[1].X, std::log10(480.0));
   }
-  const TRsLogPlotData v = BuildRsLogPlot(r, TRsChartMode::VAnalysis);
+  const RsLogPlotData v = BuildRsLogPlot(r, RsChartMode::VAnalysis);
   EXPECT_DOUBLE_EQ(v.Lengths[0].A, r.ERS[10] / std::sqrt(10.0));
   EXPECT_DOUBLE_EQ(v.Lengths[0].B, std::fabs(r.V[10]));
-  const TRsLogPlotData ratio = BuildRsLogPlot(r, TRsChartMode::LogRatio);
+  const RsLogPlotData ratio = BuildRsLogPlot(r, RsChartMode::LogRatio);
   EXPECT_DOUBLE_EQ(ratio.Lengths[2].B, std::log10(r.RS[12] / r.ERS[12]));
   EXPECT_EQ(ratio.Lengths[1].B, 0);  // 11 does not divide 960
 }
 
 TEST(RsChartData, AnEmptyYRangeWidensToATenth) {
-  const TRsLogPlotData chart = BuildRsLogPlot(FlatRatioResults(), TRsChartMode::LogRatio);
+  const RsLogPlotData chart = BuildRsLogPlot(FlatRatioResults(), RsChartMode::LogRatio);
   EXPECT_EQ(chart.YMin, -0.1);
   EXPECT_EQ(chart.YMax, 0.1);
 }
 
 TEST(RsChartData, HPlotBandStepsAndRange) {
-  TRsAnalysis analysis = CalculatedThousand(22);
+  RsAnalysis analysis = CalculatedThousand(22);
   ASSERT_TRUE(analysis.AddPoint());
-  const TRsResults& r = analysis.Results();
-  const TRsHPlotData chart = BuildRsHPlot(r);
+  const RsResults& r = analysis.Results();
+  const RsHPlotData chart = BuildRsHPlot(r);
   const double u = std::sqrt(1.0 / 960);
   EXPECT_DOUBLE_EQ(chart.Band, u);
   EXPECT_DOUBLE_EQ(chart.YMin, -2 * u);
@@ -116,16 +116,16 @@ TEST(RsChartData, HPlotBandStepsAndRange) {
 }
 
 TEST(RsChartData, ExportsHaveALineForEveryLengthUpToHalfN) {
-  TRsAnalysis analysis = CalculatedThousand(23);
-  const TRsResults& r = analysis.Results();
+  RsAnalysis analysis = CalculatedThousand(23);
+  const RsResults& r = analysis.Results();
   struct Case {
-    TRsChartMode mode;
+    RsChartMode mode;
     const char* header;
     std::size_t divisorWords, otherWords;
   };
-  const Case cases[] = {{TRsChartMode::LogRs, "log10(n)  log10(E(R/S))  log10(R/S)", 3, 2},
-                        {TRsChartMode::LogRatio, "log10(n)  log10(R/S)-log10(E(R/S))", 2, 1},
-                        {TRsChartMode::VAnalysis, "log10(n)  E(R/S)/sqrt(n) V", 3, 2}};
+  const Case cases[] = {{RsChartMode::LogRs, "log10(n)  log10(E(R/S))  log10(R/S)", 3, 2},
+                        {RsChartMode::LogRatio, "log10(n)  log10(R/S)-log10(E(R/S))", 2, 1},
+                        {RsChartMode::VAnalysis, "log10(n)  E(R/S)/sqrt(n) V", 3, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
     const std::vector<std::string> lines = testing::Lines(RenderExport(BuildRsExport(r, c.mode)));
@@ -136,7 +136,7 @@ TEST(RsChartData, ExportsHaveALineForEveryLengthUpToHalfN) {
           << n;
   }
 
-  const TExportFile h = BuildHPlotExport(r);
+  const ExportFile h = BuildHPlotExport(r);
   EXPECT_EQ(h.Name, "h_plot.prn");
   EXPECT_EQ(h.Header, "log10(n)  h_plot  lower_ci  upper_ci");
   ASSERT_EQ(h.Rows.size(), 471u);
@@ -153,7 +153,7 @@ TEST(RsChartData, ExportsHaveALineForEveryLengthUpToHalfN) {
 }
 
 TEST(RsChartData, GridScrollBarStartsAtPointFortySix) {
-  const TRsGridScrollBar bar = RsGridScrollBar(960);
+  const RsGridScrollBar bar = RsGridScrollBarFor(960);
   EXPECT_EQ(bar.Minimum, 30);
   EXPECT_EQ(bar.Maximum, 268);  // floor(100 log10 480)
   EXPECT_EQ(bar.Position, 46);
@@ -162,7 +162,7 @@ TEST(RsChartData, GridScrollBarStartsAtPointFortySix) {
 TEST(RsChartData, GridScrollBarStaysAtItsMinimumForShortSeries) {
   for (const int analysedLength : {0, 1, 2}) {
     SCOPED_TRACE(analysedLength);
-    const TRsGridScrollBar bar = RsGridScrollBar(analysedLength);
+    const RsGridScrollBar bar = RsGridScrollBarFor(analysedLength);
     EXPECT_EQ(bar.Maximum, 30);
     EXPECT_EQ(bar.Position, 30);
   }
@@ -171,13 +171,13 @@ TEST(RsChartData, GridScrollBarStaysAtItsMinimumForShortSeries) {
 TEST(RsChartData, ExportsMatchThoseOfThePlainTranscription) {
   for (const std::vector<double>& quotes :
        {testing::RandomWalkQuotes(2000, 24), testing::ExampleQuotes("cac.txt")}) {
-    TRsAnalysis analysis;
+    RsAnalysis analysis;
     ASSERT_TRUE(analysis.PrepareSeries(quotes).ok());
     ASSERT_TRUE(analysis.ComputeStatistics().ok());
     ASSERT_TRUE(analysis.AddPoint());
     ASSERT_TRUE(analysis.MoveBreakpoint(6));
-    const TRsResults plain = reference::PlainRsAnalysis(quotes, {analysis.Points()[1]});
-    for (TRsChartMode mode : kModes)
+    const RsResults plain = reference::PlainRsAnalysis(quotes, {analysis.Points()[1]});
+    for (RsChartMode mode : kModes)
       testing::ExpectSameExport(RenderExport(BuildRsExport(analysis.Results(), mode)),
                                 RenderExport(BuildRsExport(plain, mode)));
     testing::ExpectSameExport(RenderExport(BuildHPlotExport(analysis.Results())),

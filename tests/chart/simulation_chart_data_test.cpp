@@ -6,8 +6,8 @@ namespace krv {
 namespace {
 
 // A generated series of length 8 with known returns and quotes.
-TSimulatedSeries SmallSeries() {
-  TSimulatedSeries series(16);
+SimulatedSeries SmallSeries() {
+  SimulatedSeries series(16);
   const long double z[] = {0, 0.5, -0.01, 0.02, 0.03, -0.04, 0.01, 0, 0.02};
   for (int t = 0; t <= 8; ++t) series.Z[t] = z[t];
   BuildPricePath(series, 8);
@@ -15,8 +15,8 @@ TSimulatedSeries SmallSeries() {
 }
 
 TEST(SimulationCharts, ShowTheSeriesFromTheSecondStepToTheRangeEnd) {
-  const TSimulatedSeries series = SmallSeries();
-  const TSimulationCharts charts = BuildSimulationCharts(series, 5, 500);
+  const SimulatedSeries series = SmallSeries();
+  const SimulationCharts charts = BuildSimulationCharts(series, 5, 500);
   ASSERT_TRUE(charts.Visible);
   EXPECT_EQ(charts.Returns.Values, (std::vector<double>{-0.01, 0.02, 0.03, -0.04}));
   EXPECT_EQ(charts.Returns.XMin, 2);
@@ -33,8 +33,8 @@ TEST(SimulationCharts, ShowTheSeriesFromTheSecondStepToTheRangeEnd) {
 }
 
 TEST(SimulationCharts, PlaceTheirAreasInsideTheFrames) {
-  const TSimulationCharts charts = BuildSimulationCharts(SmallSeries(), 8, 200);
-  const TRect upper = charts.Returns.PlotArea, lower = charts.Quotes.PlotArea;
+  const SimulationCharts charts = BuildSimulationCharts(SmallSeries(), 8, 200);
+  const Rect upper = charts.Returns.PlotArea, lower = charts.Quotes.PlotArea;
   EXPECT_EQ(upper.Left, 232);
   EXPECT_EQ(upper.Top, 45);
   EXPECT_EQ(upper.Right, 732);
@@ -47,28 +47,28 @@ TEST(SimulationCharts, PlaceTheirAreasInsideTheFrames) {
 }
 
 TEST(SimulationCharts, HandleFlatSeriesRangeEndsAndFailures) {
-  TSimulatedSeries flat(16);
+  SimulatedSeries flat(16);
   BuildPricePath(flat, 8);  // all returns 0, every quote 100
-  const TSimulationCharts flatCharts = BuildSimulationCharts(flat, 8, 500);
+  const SimulationCharts flatCharts = BuildSimulationCharts(flat, 8, 500);
   EXPECT_EQ(flatCharts.Quotes.YMin, -0.1);
   EXPECT_EQ(flatCharts.Quotes.YMax, 0.1);
 
-  TSimulatedSeries series = SmallSeries();
+  SimulatedSeries series = SmallSeries();
   EXPECT_EQ(BuildSimulationCharts(series, 1000, 500).Returns.Values.size(), 7u);
   series.Failed = true;
-  const TSimulationCharts failed = BuildSimulationCharts(series, 8, 500);
-  for (const TSimulationChartData* chart : {&failed.Returns, &failed.Quotes}) {
+  const SimulationCharts failed = BuildSimulationCharts(series, 8, 500);
+  for (const SimulationChartData* chart : {&failed.Returns, &failed.Quotes}) {
     EXPECT_TRUE(chart->ShowMessage);
     EXPECT_EQ(chart->Message, "Bad parameters... (try decrease)");
     EXPECT_EQ(chart->MessageLeft, chart->PlotArea.Left + 10);
     EXPECT_EQ(chart->MessageTop, chart->PlotArea.Top + 30);
   }
 
-  EXPECT_FALSE(BuildSimulationCharts(TSimulatedSeries(16), 8, 500).Visible);
+  EXPECT_FALSE(BuildSimulationCharts(SimulatedSeries(16), 8, 500).Visible);
 }
 
 TEST(SimulationRangeBar, ShowsTheWholeSeriesUntilTheThumbMoves) {
-  TSimulationRangeBar bar;
+  SimulationRangeBar bar;
   EXPECT_EQ(bar.RangeEnd(), 1000);
   bar.FitToLength(4000);
   EXPECT_EQ(bar.RangeEnd(), 4000);

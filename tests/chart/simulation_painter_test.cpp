@@ -11,18 +11,18 @@
 namespace krv {
 namespace {
 
-using testing::TDrawCall;
-using testing::TRecordingCanvas;
+using testing::DrawCall;
+using testing::RecordingCanvas;
 
-constexpr TColour kReturnsColour = Rgb(0x000044);
-constexpr TColour kQuotesColour = Rgb(0x440000);
+constexpr RgbColour kReturnsColour = Rgb(0x000044);
+constexpr RgbColour kQuotesColour = Rgb(0x440000);
 
 // Five points t = 2 .. 6 in each chart; the returns have a gap at t = 5, the quotes failed.
-TSimulationCharts SmallCharts() {
-  TSimulationCharts charts;
+SimulationCharts SmallCharts() {
+  SimulationCharts charts;
   charts.Visible = true;
-  const auto chart = [](const TRect& frame, TColour colour) {
-    TSimulationChartData data;
+  const auto chart = [](const Rect& frame, RgbColour colour) {
+    SimulationChartData data;
     data.Frame = frame;
     data.PlotArea = {frame.Left + 40, frame.Top + 20, frame.Right - 21, frame.Bottom - 41};
     data.AxisCaptionTop = frame.Bottom - 17;
@@ -46,7 +46,7 @@ TSimulationCharts SmallCharts() {
 }
 
 TEST(SimulationPainter, DrawsBothCurvesInTheirPlotAreas) {
-  TRecordingCanvas canvas;
+  RecordingCanvas canvas;
   PaintSimulationCharts(canvas, SmallCharts());
   // Returns: x 232 .. 732 (125 pixels a step), y 45 .. 192.
   const auto returns = canvas.Segments(kReturnsColour);
@@ -67,32 +67,32 @@ TEST(SimulationPainter, DrawsBothCurvesInTheirPlotAreas) {
 }
 
 TEST(SimulationPainter, WritesTheFailureMessageInRedOnWhite) {
-  TRecordingCanvas canvas;
+  RecordingCanvas canvas;
   PaintSimulationCharts(canvas, SmallCharts());
-  const TDrawCall message = canvas.Of(TDrawCall::Kind::TextOut).back();
+  const DrawCall message = canvas.Of(DrawCall::Kind::TextOut).back();
   EXPECT_EQ(message.x, 242);
   EXPECT_EQ(message.y, 314);
   EXPECT_EQ(message.font.Colour, kRed);
   EXPECT_EQ(message.font.Size, 16);
   EXPECT_EQ(message.font.Name, "Courier");
   EXPECT_EQ(message.brush.Colour, kWhite);
-  EXPECT_EQ(canvas.Font(), LabelFont());  // restored afterwards
+  EXPECT_EQ(canvas.CurrentFont(), LabelFont());  // restored afterwards
 }
 
 TEST(SimulationPainter, DrawsOnlyTheFramesBeforeTheFirstGeneration) {
-  TRecordingCanvas canvas;
-  PaintSimulationCharts(canvas, TSimulationCharts{});
+  RecordingCanvas canvas;
+  PaintSimulationCharts(canvas, SimulationCharts{});
   EXPECT_EQ(canvas.Texts(), (std::vector<std::string>{"Z", "t", "X", "t"}));
-  EXPECT_TRUE(canvas.Of(TDrawCall::Kind::FillRect).empty());
+  EXPECT_TRUE(canvas.Of(DrawCall::Kind::FillRect).empty());
 }
 
 TEST(SimulationPainter, KeepsCoordinatesFiniteForValuesBeyondAnyRange) {
-  TSimulationCharts charts = SmallCharts();
+  SimulationCharts charts = SmallCharts();
   const double inf = std::numeric_limits<double>::infinity();
   charts.Quotes.Values = {1, inf, -inf, 1e308, std::nan("")};
   charts.Quotes.YMin = -inf;
   charts.Quotes.YMax = inf;
-  TRecordingCanvas canvas;
+  RecordingCanvas canvas;
   PaintSimulationCharts(canvas, charts);
   for (const auto& segment : canvas.Segments(kQuotesColour)) {
     EXPECT_GE(segment.y1, 264 + 20);

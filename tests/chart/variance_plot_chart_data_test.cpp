@@ -11,7 +11,7 @@
 namespace krv {
 namespace {
 
-TVariancePlot Plot(const std::vector<double>& quotes, TInterpretation interpretation) {
+VariancePlot Plot(const std::vector<double>& quotes, Interpretation interpretation) {
   return ComputeVariancePlot(quotes, interpretation).value();
 }
 
@@ -27,7 +27,7 @@ TEST(VariancePlotChartData, ScrollBarsAsSetUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.quotes);
-    const TVarianceScrollBars bars = VarianceScrollBars(c.quotes);
+    const VarianceScrollBars bars = VarianceScrollBarsFor(c.quotes);
     EXPECT_EQ(bars.GridMinimum, 12);
     EXPECT_EQ(bars.GridMaximum, c.gridMaximum);
     EXPECT_EQ(bars.GridPosition, c.gridPosition);
@@ -40,15 +40,15 @@ TEST(VariancePlotChartData, ScrollBarsAsSetUp) {
 }
 
 TEST(VariancePlotChartData, QuotesHaveNoReferenceLineAndTwoColumns) {
-  const TVariancePlotChartData chart = BuildVariancePlotChart(
-      Plot(testing::RandomWalkQuotes(1000, 30), TInterpretation::Quote), 200);
+  const VariancePlotChartData chart = BuildVariancePlotChart(
+      Plot(testing::RandomWalkQuotes(1000, 30), Interpretation::Quote), 200);
   EXPECT_FALSE(chart.HasReferenceLine);
   ASSERT_EQ(chart.Dots.size(), 199u);
   EXPECT_DOUBLE_EQ(chart.XMin, std::log10(2.0));
   EXPECT_DOUBLE_EQ(chart.XMax, std::log10(200.0));
   EXPECT_GE(chart.Dots.back().Y, chart.YMin);  // the point at m = R lies inside the y range
   EXPECT_LE(chart.Dots.back().Y, chart.YMax);
-  const TExportFile file = BuildVariancePlotExport(chart);
+  const ExportFile file = BuildVariancePlotExport(chart);
   EXPECT_EQ(file.Name, "variance_plot.prn");
   EXPECT_EQ(file.Header, "log10(sample_size)  log10(variance)");
   ASSERT_EQ(file.Rows.size(), 199u);
@@ -56,10 +56,10 @@ TEST(VariancePlotChartData, QuotesHaveNoReferenceLineAndTwoColumns) {
 }
 
 TEST(VariancePlotChartData, ReferenceLineEndsAreFoundInHundredthSteps) {
-  for (TInterpretation interpretation :
-       {TInterpretation::Return, TInterpretation::SquaredReturn, TInterpretation::AbsoluteReturn}) {
-    const TVariancePlot plot = Plot(testing::RandomWalkQuotes(1000, 31), interpretation);
-    const TVariancePlotChartData chart = BuildVariancePlotChart(plot, 200);
+  for (Interpretation interpretation :
+       {Interpretation::Return, Interpretation::SquaredReturn, Interpretation::AbsoluteReturn}) {
+    const VariancePlot plot = Plot(testing::RandomWalkQuotes(1000, 31), interpretation);
+    const VariancePlotChartData chart = BuildVariancePlotChart(plot, 200);
     ASSERT_TRUE(chart.HasReferenceLine);
     const double c = ReferenceIntercept(plot);
     const double step = (chart.XMax - chart.XMin) / 100;
@@ -73,7 +73,7 @@ TEST(VariancePlotChartData, ReferenceLineEndsAreFoundInHundredthSteps) {
     if (chart.LineEndX < chart.XMax) {
       EXPECT_LT(c - (chart.LineEndX + step), chart.YMin + 1e-12);
     }
-    const TExportFile file = BuildVariancePlotExport(chart);
+    const ExportFile file = BuildVariancePlotExport(chart);
     EXPECT_EQ(file.Header, "log10(sample_size)  log10(variance)  reference_line");
     ASSERT_EQ(file.Rows.size(), 199u);
     for (const std::vector<double>& row : file.Rows) {
@@ -84,8 +84,8 @@ TEST(VariancePlotChartData, ReferenceLineEndsAreFoundInHundredthSteps) {
 }
 
 TEST(VariancePlotChartData, ConstantSeriesGiveATenthAroundZeroAndAFiniteLine) {
-  const TVariancePlotChartData chart =
-      BuildVariancePlotChart(Plot(std::vector<double>(60, 3.0), TInterpretation::Return), 30);
+  const VariancePlotChartData chart =
+      BuildVariancePlotChart(Plot(std::vector<double>(60, 3.0), Interpretation::Return), 30);
   EXPECT_EQ(chart.YMin, -0.1);
   EXPECT_EQ(chart.YMax, 0.1);
   ASSERT_EQ(chart.ReferenceValues.size(), 29u);
@@ -96,14 +96,14 @@ TEST(VariancePlotChartData, ExportsMatchThoseOfThePlainTranscription) {
   for (const std::vector<double>& quotes :
        {testing::RandomWalkQuotes(1500, 32, 2e14, 0.02), testing::ExampleQuotes("dax.txt")}) {
     const int range =
-        VarianceScrollBars(static_cast<int>(quotes.size()))
-            .RangeAt(VarianceScrollBars(static_cast<int>(quotes.size())).RangePosition);
-    for (TInterpretation interpretation :
-         {TInterpretation::Quote, TInterpretation::Return, TInterpretation::SquaredReturn,
-          TInterpretation::AbsoluteReturn}) {
-      const TExportFile fast =
+        VarianceScrollBarsFor(static_cast<int>(quotes.size()))
+            .RangeAt(VarianceScrollBarsFor(static_cast<int>(quotes.size())).RangePosition);
+    for (Interpretation interpretation :
+         {Interpretation::Quote, Interpretation::Return, Interpretation::SquaredReturn,
+          Interpretation::AbsoluteReturn}) {
+      const ExportFile fast =
           BuildVariancePlotExport(BuildVariancePlotChart(Plot(quotes, interpretation), range));
-      const TExportFile plain = BuildVariancePlotExport(
+      const ExportFile plain = BuildVariancePlotExport(
           BuildVariancePlotChart(reference::PlainVariancePlot(quotes, interpretation), range));
       testing::ExpectSameExport(RenderExport(fast), RenderExport(plain));
     }

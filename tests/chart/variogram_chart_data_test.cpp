@@ -10,14 +10,14 @@
 namespace krv::testing {
 namespace {
 
-TVariogram Compute(const std::vector<double>& quotes, TInterpretation interpretation) {
+Variogram Compute(const std::vector<double>& quotes, Interpretation interpretation) {
   return ComputeVariogram(quotes, interpretation, nullptr).value();
 }
 
 TEST(VariogramChartData, SetsUpTheScrollBarsFromTheQuoteCount) {
   struct Case {
     int quotes;
-    TScrollRange grid, range;
+    ScrollRange grid, range;
     int r;
   };
   const Case cases[] = {{1000, {5, 100, 33}, {33, 100, 83}, 50},
@@ -28,31 +28,31 @@ TEST(VariogramChartData, SetsUpTheScrollBarsFromTheQuoteCount) {
                         {20, {2, 2, 2}, {1, 2, 2}, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.quotes);
-    const TVariogramScrollBars bars = VariogramScrollBars(c.quotes);
+    const VariogramScrollBars bars = VariogramScrollBarsFor(c.quotes);
     EXPECT_EQ(bars.Grid.Min, c.grid.Min);
     EXPECT_EQ(bars.Grid.Max, c.grid.Max);
     EXPECT_EQ(bars.Grid.Position, c.grid.Position);
     EXPECT_EQ(bars.Range.Min, c.range.Min);
     EXPECT_EQ(bars.Range.Max, c.range.Max);
     EXPECT_EQ(bars.Range.Position, c.range.Position);
-    const TVariogramSettings settings = DefaultVariogramSettings(c.quotes);
+    const VariogramSettings settings = DefaultVariogramSettings(c.quotes);
     EXPECT_EQ(settings.Range, c.r);
     EXPECT_EQ(settings.GridStep, c.grid.Position);
     // The reversed bar: its left end shows the most lags, its right end the fewest.
     EXPECT_EQ(ReversedValue(bars.Range, bars.Range.Min), bars.Range.Max);
     EXPECT_EQ(ReversedValue(bars.Range, bars.Range.Max), bars.Range.Min);
   }
-  const TVariogramSettings settings = DefaultVariogramSettings(1000);
-  EXPECT_EQ(settings.Interpretation, TInterpretation::AbsoluteReturn);
-  EXPECT_EQ(settings.GraphType, TGraphType::PointsAndLine);
+  const VariogramSettings settings = DefaultVariogramSettings(1000);
+  EXPECT_EQ(settings.DataInterpretation, Interpretation::AbsoluteReturn);
+  EXPECT_EQ(settings.GraphType, GraphKind::PointsAndLine);
   EXPECT_EQ(settings.DotRadius, 2);
   EXPECT_TRUE(settings.ReferenceLine);
   EXPECT_EQ(settings.SmoothingPosition, 50);
 }
 
 TEST(VariogramChartData, RangesOverTheShownLags) {
-  const TVariogram variogram = Compute(RandomWalkQuotes(1000, 1), TInterpretation::Return);
-  const TVariogramChart chart = BuildVariogramChart(variogram, 50, 33);
+  const Variogram variogram = Compute(RandomWalkQuotes(1000, 1), Interpretation::Return);
+  const VariogramChart chart = BuildVariogramChart(variogram, 50, 33);
   ASSERT_EQ(chart.Points.size(), 50u);
   EXPECT_EQ(chart.XMin, 1);
   EXPECT_EQ(chart.XMax, 50);
@@ -73,16 +73,16 @@ TEST(VariogramChartData, RangesOverTheShownLags) {
 }
 
 TEST(VariogramChartData, DrawsAFlatSeriesOnATenthAroundZero) {
-  const TVariogramChart chart =
-      BuildVariogramChart(Compute(ConstantQuotes(100), TInterpretation::Quote), 5, 5);
+  const VariogramChart chart =
+      BuildVariogramChart(Compute(ConstantQuotes(100), Interpretation::Quote), 5, 5);
   EXPECT_EQ(chart.YMin, -0.1);
   EXPECT_EQ(chart.YMax, 0.1);
   EXPECT_EQ(chart.LabelDecimals, 4);
 }
 
 TEST(VariogramChartData, ExportsOneLinePerLagWithTheReferenceValue) {
-  const TVariogram variogram = Compute(RandomWalkQuotes(400, 2), TInterpretation::AbsoluteReturn);
-  const TExportFile file = BuildVariogramExport(variogram, 17);
+  const Variogram variogram = Compute(RandomWalkQuotes(400, 2), Interpretation::AbsoluteReturn);
+  const ExportFile file = BuildVariogramExport(variogram, 17);
   EXPECT_EQ(file.Name, "variogram.prn");
   EXPECT_EQ(file.Header, "lag  V  reference_line");
   ASSERT_EQ(file.Rows.size(), 17u);
@@ -97,13 +97,13 @@ TEST(VariogramChartData, ExportsOneLinePerLagWithTheReferenceValue) {
 
 TEST(VariogramChartData, ExportMatchesThePairByPairComputation) {
   for (const char* name : {"dax.txt", "cac.txt"})
-    for (TInterpretation interpretation :
-         {TInterpretation::Quote, TInterpretation::Return, TInterpretation::SquaredReturn,
-          TInterpretation::AbsoluteReturn}) {
+    for (Interpretation interpretation :
+         {Interpretation::Quote, Interpretation::Return, Interpretation::SquaredReturn,
+          Interpretation::AbsoluteReturn}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(int(interpretation)));
       const std::vector<double> quotes = ExampleQuotes(name);
-      const TVariogram fast = Compute(quotes, interpretation);
-      TVariogram plain = fast;
+      const Variogram fast = Compute(quotes, interpretation);
+      Variogram plain = fast;
       plain.V = reference::PlainVariogram(quotes, interpretation);
       const int range = VariogramMaxLag(static_cast<int>(quotes.size()));
       ExpectSameExport(RenderExport(BuildVariogramExport(fast, range)),

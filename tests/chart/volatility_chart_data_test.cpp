@@ -10,16 +10,16 @@
 namespace krv::testing {
 namespace {
 
-TVolatilityAnalysis Computed(const std::vector<double>& quotes, int blockSize) {
-  TVolatilityAnalysis analysis;
+VolatilityAnalysis Computed(const std::vector<double>& quotes, int blockSize) {
+  VolatilityAnalysis analysis;
   EXPECT_TRUE(analysis.SetupData(quotes).ok());
   EXPECT_TRUE(analysis.ComputeVolatilityCorrelations(blockSize).ok());
   return analysis;
 }
 
 TEST(VolatilityChartData, ExportsFortyOneLagsWithDifferencesFromLagZeroOn) {
-  const TVolatilityAnalysis analysis = Computed(ExampleQuotes("dax.txt"), 5);
-  const Result<TExportFile> file = BuildVolatilityExport(analysis);
+  const VolatilityAnalysis analysis = Computed(ExampleQuotes("dax.txt"), 5);
+  const Result<ExportFile> file = BuildVolatilityExport(analysis);
   ASSERT_TRUE(file.ok());
   EXPECT_EQ(file->Name, "fine_coarse_volatilities.prn");
   const std::vector<std::string> lines = ExportLines(RenderExport(*file));
@@ -42,22 +42,22 @@ TEST(VolatilityChartData, ExportsFortyOneLagsWithDifferencesFromLagZeroOn) {
 }
 
 TEST(VolatilityChartData, WritesNoFileAndShowsTheMessageWhenInsufficient) {
-  const TVolatilityAnalysis analysis = Computed(RandomWalkQuotes(20, 1), 20);
-  const Result<TExportFile> file = BuildVolatilityExport(analysis);
+  const VolatilityAnalysis analysis = Computed(RandomWalkQuotes(20, 1), 20);
+  const Result<ExportFile> file = BuildVolatilityExport(analysis);
   ASSERT_FALSE(file.ok());
   EXPECT_EQ(file.error(), "Unfortunately, insufficient lenght of data...");
-  const TVolatilityChart chart = BuildVolatilityChart(analysis);
+  const VolatilityChart chart = BuildVolatilityChart(analysis);
   EXPECT_TRUE(chart.Insufficient);
   EXPECT_EQ(chart.Message, "Unfortunately, insufficient lenght of data...");
   EXPECT_EQ(chart.Band, 1.96);
   EXPECT_EQ(chart.YMin, -1.96);
   EXPECT_EQ(chart.YMax, 1.96);
-  for (const TChartPoint& p : chart.Correlations) EXPECT_EQ(p.Y, 0.0);
+  for (const ChartPoint& p : chart.Correlations) EXPECT_EQ(p.Y, 0.0);
 }
 
 TEST(VolatilityChartData, RangesOverBandCorrelationsAndDifferences) {
-  const TVolatilityAnalysis analysis = Computed(RandomWalkQuotes(300, 2), 3);
-  const TVolatilityChart chart = BuildVolatilityChart(analysis);
+  const VolatilityAnalysis analysis = Computed(RandomWalkQuotes(300, 2), 3);
+  const VolatilityChart chart = BuildVolatilityChart(analysis);
   ASSERT_EQ(chart.Correlations.size(), 41u);
   ASSERT_EQ(chart.Differences.size(), 21u);
   EXPECT_FALSE(chart.Insufficient);

@@ -11,18 +11,18 @@
 namespace krv::testing {
 namespace {
 
-constexpr TInterpretation kInterpretations[] = {
-    TInterpretation::Quote, TInterpretation::Return, TInterpretation::SquaredReturn,
-    TInterpretation::AbsoluteReturn};
+constexpr Interpretation kInterpretations[] = {
+    Interpretation::Quote, Interpretation::Return, Interpretation::SquaredReturn,
+    Interpretation::AbsoluteReturn};
 
-std::vector<double> Array(const TCorrelationAnalysis& analysis, TCorrelationChoice choice) {
+std::vector<double> Array(const CorrelationAnalysis& analysis, CorrelationChoice choice) {
   const std::span<const double> values = analysis.Correlations(choice);
   return {values.begin(), values.end()};
 }
 
-TCorrelationAnalysis Computed(const std::vector<double>& q1, const std::vector<double>& q2,
-                              TInterpretation interpretation) {
-  TCorrelationAnalysis analysis;
+CorrelationAnalysis Computed(const std::vector<double>& q1, const std::vector<double>& q2,
+                              Interpretation interpretation) {
+  CorrelationAnalysis analysis;
   EXPECT_TRUE(analysis.SetupData(q1, q2).ok());
   analysis.Interpret(interpretation);
   EXPECT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
@@ -40,41 +40,41 @@ TEST(CorrelationAnalysis, MatchesTheLagByLagComputation) {
       {"random, one data set", RandomWalkQuotes(999, 15), {}},
       {"dax and cac", ExampleQuotes("dax.txt"), ExampleQuotes("cac.txt")}};
   for (const Case& c : cases)
-    for (TInterpretation interpretation : kInterpretations) {
+    for (Interpretation interpretation : kInterpretations) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(int(interpretation)));
-      const TCorrelationAnalysis fast = Computed(c.q1, c.q2, interpretation);
+      const CorrelationAnalysis fast = Computed(c.q1, c.q2, interpretation);
       const reference::PlainCorrelations plain =
           reference::PlainCorrelationPasses(c.q1, c.q2, interpretation);
-      ExpectCloseToReference(Array(fast, TCorrelationChoice::OneToOne), plain.rho11);
-      ExpectCloseToReference(Array(fast, TCorrelationChoice::TwoToOne), plain.rho21);
-      ExpectCloseToReference(Array(fast, TCorrelationChoice::OneToTwo), plain.rho12);
-      ExpectCloseToReference(Array(fast, TCorrelationChoice::TwoToTwo), plain.rho22);
+      ExpectCloseToReference(Array(fast, CorrelationChoice::OneToOne), plain.rho11);
+      ExpectCloseToReference(Array(fast, CorrelationChoice::TwoToOne), plain.rho21);
+      ExpectCloseToReference(Array(fast, CorrelationChoice::OneToTwo), plain.rho12);
+      ExpectCloseToReference(Array(fast, CorrelationChoice::TwoToTwo), plain.rho22);
     }
 }
 
 TEST(CorrelationAnalysis, GivesOneAtLagZeroAndOneValueForBothDirections) {
-  const TCorrelationAnalysis analysis =
-      Computed(RandomWalkQuotes(300, 21), RandomWalkQuotes(280, 22), TInterpretation::Return);
-  EXPECT_EQ(analysis.Correlations(TCorrelationChoice::OneToOne)[0], 1.0);
-  EXPECT_EQ(analysis.Correlations(TCorrelationChoice::TwoToTwo)[0], 1.0);
-  EXPECT_EQ(analysis.Correlations(TCorrelationChoice::TwoToOne)[0],
-            analysis.Correlations(TCorrelationChoice::OneToTwo)[0]);
+  const CorrelationAnalysis analysis =
+      Computed(RandomWalkQuotes(300, 21), RandomWalkQuotes(280, 22), Interpretation::Return);
+  EXPECT_EQ(analysis.Correlations(CorrelationChoice::OneToOne)[0], 1.0);
+  EXPECT_EQ(analysis.Correlations(CorrelationChoice::TwoToTwo)[0], 1.0);
+  EXPECT_EQ(analysis.Correlations(CorrelationChoice::TwoToOne)[0],
+            analysis.Correlations(CorrelationChoice::OneToTwo)[0]);
 }
 
 TEST(CorrelationAnalysis, SizesItsArraysAndBandsByTheCounts) {
-  TCorrelationAnalysis analysis;
+  CorrelationAnalysis analysis;
   ASSERT_TRUE(analysis.SetupData(RandomWalkQuotes(20, 31), RandomWalkQuotes(57, 32)).ok());
   ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
   EXPECT_EQ(analysis.CommonLength(), 20);
   struct Case {
-    TCorrelationChoice choice;
+    CorrelationChoice choice;
     int lags;
     double band;
   };
-  const Case cases[] = {{TCorrelationChoice::OneToOne, 10, 1.96 / std::sqrt(20.0)},
-                        {TCorrelationChoice::TwoToOne, 10, 1.96 / std::sqrt(20.0)},
-                        {TCorrelationChoice::OneToTwo, 10, 1.96 / std::sqrt(20.0)},
-                        {TCorrelationChoice::TwoToTwo, 28, 1.96 / std::sqrt(57.0)}};
+  const Case cases[] = {{CorrelationChoice::OneToOne, 10, 1.96 / std::sqrt(20.0)},
+                        {CorrelationChoice::TwoToOne, 10, 1.96 / std::sqrt(20.0)},
+                        {CorrelationChoice::OneToTwo, 10, 1.96 / std::sqrt(20.0)},
+                        {CorrelationChoice::TwoToTwo, 28, 1.96 / std::sqrt(57.0)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.choice));
     EXPECT_EQ(analysis.LagCount(c.choice), c.lags);
@@ -86,15 +86,15 @@ TEST(CorrelationAnalysis, SizesItsArraysAndBandsByTheCounts) {
 TEST(CorrelationAnalysis, CrossPassesUseOnlyTheCommonLength) {
   const std::vector<double> q1 = RandomWalkQuotes(200, 41);
   std::vector<double> q2 = RandomWalkQuotes(400, 42);
-  const TCorrelationAnalysis before = Computed(q1, q2, TInterpretation::Return);
+  const CorrelationAnalysis before = Computed(q1, q2, Interpretation::Return);
   for (std::size_t i = 200; i < q2.size(); ++i) q2[i] *= 3;
-  const TCorrelationAnalysis after = Computed(q1, q2, TInterpretation::Return);
+  const CorrelationAnalysis after = Computed(q1, q2, Interpretation::Return);
   // Equal up to the rounding of the transforms, which see data set 2 at another scale.
-  ExpectCloseToReference(Array(after, TCorrelationChoice::TwoToOne),
-                         Array(before, TCorrelationChoice::TwoToOne));
-  ExpectCloseToReference(Array(after, TCorrelationChoice::OneToTwo),
-                         Array(before, TCorrelationChoice::OneToTwo));
-  EXPECT_NE(Array(before, TCorrelationChoice::TwoToTwo), Array(after, TCorrelationChoice::TwoToTwo));
+  ExpectCloseToReference(Array(after, CorrelationChoice::TwoToOne),
+                         Array(before, CorrelationChoice::TwoToOne));
+  ExpectCloseToReference(Array(after, CorrelationChoice::OneToTwo),
+                         Array(before, CorrelationChoice::OneToTwo));
+  EXPECT_NE(Array(before, CorrelationChoice::TwoToTwo), Array(after, CorrelationChoice::TwoToTwo));
 }
 
 TEST(CorrelationAnalysis, TellsTheDirectionsApart) {
@@ -103,50 +103,50 @@ TEST(CorrelationAnalysis, TellsTheDirectionsApart) {
   const std::vector<double> q2 = RandomWalkQuotes(400, 51);
   std::vector<double> q1{100, 100, 100, 100};
   for (std::size_t t = 4; t < q2.size(); ++t) q1.push_back(q1.back() * q2[t - 3] / q2[t - 4]);
-  const TCorrelationAnalysis analysis = Computed(q1, q2, TInterpretation::Return);
-  EXPECT_GT(analysis.Correlations(TCorrelationChoice::TwoToOne)[3], 0.98);
-  EXPECT_LT(std::fabs(analysis.Correlations(TCorrelationChoice::OneToTwo)[3]), 0.3);
+  const CorrelationAnalysis analysis = Computed(q1, q2, Interpretation::Return);
+  EXPECT_GT(analysis.Correlations(CorrelationChoice::TwoToOne)[3], 0.98);
+  EXPECT_LT(std::fabs(analysis.Correlations(CorrelationChoice::OneToTwo)[3]), 0.3);
 }
 
 TEST(CorrelationAnalysis, GivesZeroForASeriesWithoutVariance) {
   const std::vector<double> constant = ConstantQuotes(60, 0.1);
   const std::vector<double> varying = RandomWalkQuotes(60, 61);
-  for (TInterpretation interpretation : kInterpretations) {
+  for (Interpretation interpretation : kInterpretations) {
     SCOPED_TRACE(int(interpretation));
-    const TCorrelationAnalysis analysis = Computed(varying, constant, interpretation);
-    for (TCorrelationChoice choice : {TCorrelationChoice::TwoToOne, TCorrelationChoice::OneToTwo,
-                                      TCorrelationChoice::TwoToTwo})
+    const CorrelationAnalysis analysis = Computed(varying, constant, interpretation);
+    for (CorrelationChoice choice : {CorrelationChoice::TwoToOne, CorrelationChoice::OneToTwo,
+                                      CorrelationChoice::TwoToTwo})
       for (double rho : analysis.Correlations(choice)) EXPECT_EQ(rho, 0.0);
-    EXPECT_EQ(analysis.Correlations(TCorrelationChoice::OneToOne)[0], 1.0);
+    EXPECT_EQ(analysis.Correlations(CorrelationChoice::OneToOne)[0], 1.0);
   }
 }
 
 TEST(CorrelationAnalysis, StaysFiniteAndBoundedOnEnormousJumps) {
-  for (TInterpretation interpretation : kInterpretations) {
+  for (Interpretation interpretation : kInterpretations) {
     SCOPED_TRACE(int(interpretation));
-    const TCorrelationAnalysis analysis =
+    const CorrelationAnalysis analysis =
         Computed(JumpyQuotes(400, 71), JumpyQuotes(350, 72, 5), interpretation);
-    for (TCorrelationChoice choice :
-         {TCorrelationChoice::OneToOne, TCorrelationChoice::TwoToOne,
-          TCorrelationChoice::OneToTwo, TCorrelationChoice::TwoToTwo}) {
+    for (CorrelationChoice choice :
+         {CorrelationChoice::OneToOne, CorrelationChoice::TwoToOne,
+          CorrelationChoice::OneToTwo, CorrelationChoice::TwoToTwo}) {
       const std::vector<double> rho = Array(analysis, choice);
       ASSERT_FALSE(rho.empty());
       EXPECT_TRUE(AllFinite(rho));
       for (double v : rho) EXPECT_LE(std::fabs(v), 1 + 1e-12);
     }
-    EXPECT_EQ(analysis.Correlations(TCorrelationChoice::OneToOne)[0], 1.0);
+    EXPECT_EQ(analysis.Correlations(CorrelationChoice::OneToOne)[0], 1.0);
   }
 }
 
 TEST(CorrelationAnalysis, FallsBackToTheFirstAutocorrelationWithoutDataSet2) {
-  TCorrelationAnalysis analysis;
+  CorrelationAnalysis analysis;
   ASSERT_TRUE(analysis.SetupData(RandomWalkQuotes(100, 81), {}).ok());
   EXPECT_EQ(analysis.PassCount(), 1);
   EXPECT_EQ(analysis.PassMessage(1), "Autocorrelation is calculating...");
-  for (TCorrelationChoice choice : {TCorrelationChoice::TwoToOne, TCorrelationChoice::OneToTwo,
-                                    TCorrelationChoice::TwoToTwo}) {
+  for (CorrelationChoice choice : {CorrelationChoice::TwoToOne, CorrelationChoice::OneToTwo,
+                                    CorrelationChoice::TwoToTwo}) {
     EXPECT_FALSE(analysis.SetChoice(choice));
-    EXPECT_EQ(analysis.Choice(), TCorrelationChoice::OneToOne);
+    EXPECT_EQ(analysis.Choice(), CorrelationChoice::OneToOne);
     EXPECT_EQ(analysis.LagCount(choice), 0);
     EXPECT_EQ(analysis.BandHalfWidth(choice), 0.0);
   }
@@ -158,31 +158,31 @@ TEST(CorrelationAnalysis, FallsBackToTheFirstAutocorrelationWithoutDataSet2) {
     return true;
   }).ok());
   EXPECT_EQ(reported, (std::vector<std::int64_t>{0, 1}));
-  EXPECT_EQ(analysis.Correlations(TCorrelationChoice::OneToOne).size(), 50u);
-  EXPECT_TRUE(analysis.Correlations(TCorrelationChoice::TwoToOne).empty());
+  EXPECT_EQ(analysis.Correlations(CorrelationChoice::OneToOne).size(), 50u);
+  EXPECT_TRUE(analysis.Correlations(CorrelationChoice::TwoToOne).empty());
 }
 
 TEST(CorrelationAnalysis, NamesItsFourPassesAndSwitchesChoiceWithDataSet2) {
-  TCorrelationAnalysis analysis;
+  CorrelationAnalysis analysis;
   ASSERT_TRUE(analysis.SetupData(RandomWalkQuotes(100, 91), RandomWalkQuotes(90, 92)).ok());
   EXPECT_EQ(analysis.PassCount(), 4);
   EXPECT_EQ(analysis.PassMessage(3), "Pass 3/4...");
-  EXPECT_TRUE(analysis.SetChoice(TCorrelationChoice::OneToTwo));
-  EXPECT_FALSE(analysis.SetChoice(TCorrelationChoice::OneToTwo));
-  EXPECT_EQ(analysis.Choice(), TCorrelationChoice::OneToTwo);
+  EXPECT_TRUE(analysis.SetChoice(CorrelationChoice::OneToTwo));
+  EXPECT_FALSE(analysis.SetChoice(CorrelationChoice::OneToTwo));
+  EXPECT_EQ(analysis.Choice(), CorrelationChoice::OneToTwo);
 }
 
 TEST(CorrelationAnalysis, KeepsItsArraysWhenStoppedAndRecomputesAfterInterpret) {
-  TCorrelationAnalysis analysis;
+  CorrelationAnalysis analysis;
   ASSERT_TRUE(analysis.SetupData(RandomWalkQuotes(100, 101), RandomWalkQuotes(100, 102)).ok());
   EXPECT_FALSE(analysis.Computed());
   ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
-  const std::vector<double> before = Array(analysis, TCorrelationChoice::TwoToOne);
+  const std::vector<double> before = Array(analysis, CorrelationChoice::TwoToOne);
   EXPECT_FALSE(analysis.ComputeCorrelations([](std::int64_t done, std::int64_t) {
     return done < 1;
   }).ok());
-  EXPECT_EQ(Array(analysis, TCorrelationChoice::TwoToOne), before);
-  analysis.Interpret(TInterpretation::Quote);
+  EXPECT_EQ(Array(analysis, CorrelationChoice::TwoToOne), before);
+  analysis.Interpret(Interpretation::Quote);
   EXPECT_FALSE(analysis.Computed());
   EXPECT_FALSE(analysis.SetupData({}, {}).ok());
   EXPECT_FALSE(analysis.SetupData(RandomWalkQuotes(30, 1), std::vector<double>{1.0}).ok());

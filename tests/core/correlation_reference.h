@@ -18,15 +18,15 @@ struct PlainCorrelations {
 
 // x[1 .. n-1] of n quotes under an interpretation, as x[0 .. n-1] with x[0] unused.
 inline std::vector<double> InterpretPlainly(std::span<const double> q,
-                                            TInterpretation interpretation) {
+                                            Interpretation interpretation) {
   std::vector<double> x(q.size(), 0.0);
   for (std::size_t t = 1; t < q.size(); ++t) {
     const double r = (q[t] - q[t - 1]) / q[t - 1];
     switch (interpretation) {
-      case TInterpretation::Quote: x[t] = q[t]; break;
-      case TInterpretation::Return: x[t] = r; break;
-      case TInterpretation::SquaredReturn: x[t] = r * r; break;
-      case TInterpretation::AbsoluteReturn: x[t] = std::fabs(r); break;
+      case Interpretation::Quote: x[t] = q[t]; break;
+      case Interpretation::Return: x[t] = r; break;
+      case Interpretation::SquaredReturn: x[t] = r * r; break;
+      case Interpretation::AbsoluteReturn: x[t] = std::fabs(r); break;
     }
   }
   return x;
@@ -63,7 +63,7 @@ inline std::vector<double> PlainPass(const std::vector<double>& now, double muNo
 // All four arrays for quotes q1 and q2 (q2 empty without data set 2).
 inline PlainCorrelations PlainCorrelationPasses(std::span<const double> q1,
                                                 std::span<const double> q2,
-                                                TInterpretation interpretation) {
+                                                Interpretation interpretation) {
   PlainCorrelations out;
   const int n1 = static_cast<int>(q1.size()), n2 = static_cast<int>(q2.size());
   const int m = n2 > 0 ? std::min(n1, n2) : n1;

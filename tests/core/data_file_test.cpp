@@ -69,7 +69,7 @@ TEST(ParseDataFile, RefusesFaultyInputWithItsMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<TDataSlot> slot = ParseDataFile(c.bytes);
+    const Result<DataSet> slot = ParseDataFile(c.bytes);
     ASSERT_FALSE(slot.ok());
     EXPECT_EQ(slot.error(), c.message);
   }
@@ -113,7 +113,7 @@ TEST(ParseDataFile, AcceptsValidInput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<TDataSlot> slot = ParseDataFile(c.bytes);
+    const Result<DataSet> slot = ParseDataFile(c.bytes);
     ASSERT_TRUE(slot.ok()) << slot.error();
     EXPECT_EQ(slot->Count, c.count);
     ASSERT_EQ(slot->Values.size(), static_cast<std::size_t>(c.count));
@@ -137,7 +137,7 @@ TEST(ParseDataFile, KeepsTheTitleLineUpTo99Characters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<TDataSlot> slot = ParseDataFile(c.titleLine + "\n" + ValueFile(20).substr(12));
+    const Result<DataSet> slot = ParseDataFile(c.titleLine + "\n" + ValueFile(20).substr(12));
     ASSERT_TRUE(slot.ok()) << slot.error();
     EXPECT_EQ(slot->Title, c.title);
     EXPECT_EQ(slot->Count, 20);
@@ -157,8 +157,8 @@ TEST(ParseDataFile, CrLfAndLfFilesGiveTheSameSeries) {
   const std::string lf = "T\n1.5\n2\n\n3e2\n" + ValueFile(20).substr(12);
   std::string crlf;
   for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  const Result<TDataSlot> a = ParseDataFile(lf);
-  const Result<TDataSlot> b = ParseDataFile(crlf);
+  const Result<DataSet> a = ParseDataFile(lf);
+  const Result<DataSet> b = ParseDataFile(crlf);
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_EQ(a->Title, b->Title);
   EXPECT_EQ(a->Values, b->Values);
@@ -186,9 +186,9 @@ TEST(LoadDataFile, ReadsAFileAsParseDataFileReadsItsBytes) {
   const TempFile file("load.txt");
   const std::string bytes = "Series\r\n" + ValueFile(30, "\r\n").substr(13) + "\x1A" + "junk";
   file.Write(bytes);
-  const Result<TDataSlot> loaded = LoadDataFile(file.path());
+  const Result<DataSet> loaded = LoadDataFile(file.path());
   ASSERT_TRUE(loaded.ok()) << loaded.error();
-  const Result<TDataSlot> parsed = ParseDataFile(bytes);
+  const Result<DataSet> parsed = ParseDataFile(bytes);
   EXPECT_EQ(loaded->Title, "Series");
   EXPECT_EQ(loaded->Values, parsed->Values);
   EXPECT_EQ(loaded->Count, 30);
@@ -213,7 +213,7 @@ TEST(LoadDataFile, LinesAcrossReadBlocksReadAsInMemory) {
   }
   const TempFile file("blocks.txt");
   file.Write(bytes);
-  const Result<TDataSlot> loaded = LoadDataFile(file.path());
+  const Result<DataSet> loaded = LoadDataFile(file.path());
   ASSERT_TRUE(loaded.ok()) << loaded.error();
   EXPECT_EQ(loaded->Count, count);
   EXPECT_EQ(loaded->Values, ParseDataFile(bytes)->Values);
@@ -226,8 +226,8 @@ TEST(LoadDataFile, AFileThatCannotBeOpenedReadsAsEmpty) {
 
 // LoadDataFile(path) on another thread; fails the test instead of waiting without end when the
 // load does not return. `unblock` is run when it takes too long, to let a blocked load go.
-Result<TDataSlot> LoadWithin(const std::string& path, const std::function<void()>& unblock) {
-  std::future<Result<TDataSlot>> load = std::async(std::launch::async, LoadDataFile, path);
+Result<DataSet> LoadWithin(const std::string& path, const std::function<void()>& unblock) {
+  std::future<Result<DataSet>> load = std::async(std::launch::async, LoadDataFile, path);
   if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     ADD_FAILURE() << "loading " << path << " did not return";
     if (unblock) unblock();
@@ -252,7 +252,7 @@ TEST(LoadDataFile, RefusesEverythingButRegularFilesAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const Result<TDataSlot> loaded = LoadWithin(c.path, c.unblock);
+    const Result<DataSet> loaded = LoadWithin(c.path, c.unblock);
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error(), "Cannot load " + c.path + ": " + c.kind + " is not a data file");
   }
@@ -261,7 +261,7 @@ TEST(LoadDataFile, RefusesEverythingButRegularFilesAtOnce) {
 
 // `bytes` delivered in blocks of 7 bytes; after `failAfter` blocks (never when negative) the
 // next read fails.
-TByteSource SmallBlocks(const std::string& bytes, int failAfter) {
+ByteSource SmallBlocks(const std::string& bytes, int failAfter) {
   struct State { std::size_t offset = 0; int blocks = 0; };
   auto state = std::make_shared<State>();
   return [bytes, failAfter, state](std::span<char> buffer) -> Result<std::size_t> {
@@ -278,11 +278,11 @@ TEST(ReadDataFile, AReadErrorPartWayIsAFailureNotTheEnd) {
   // The file takes 19 blocks; after 18 of them 28 values are complete, a loadable series.
   for (int failAfter : {0, 10, 18}) {
     SCOPED_TRACE(failAfter);
-    const Result<TDataSlot> loaded = ReadDataFile(SmallBlocks(bytes, failAfter), bytes.size());
+    const Result<DataSet> loaded = ReadDataFile(SmallBlocks(bytes, failAfter), bytes.size());
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error(), "Cannot read file x: Input/output error");
   }
-  const Result<TDataSlot> whole = ReadDataFile(SmallBlocks(bytes, -1), 0);
+  const Result<DataSet> whole = ReadDataFile(SmallBlocks(bytes, -1), 0);
   ASSERT_TRUE(whole.ok()) << whole.error();
   EXPECT_EQ(whole->Count, 30);
 }
@@ -290,7 +290,7 @@ TEST(ReadDataFile, AReadErrorPartWayIsAFailureNotTheEnd) {
 TEST(LoadDataFile, ReadsTheExampleFiles) {
   for (const char* name : {"dax.txt", "cac.txt"}) {
     SCOPED_TRACE(name);
-    const Result<TDataSlot> slot = LoadDataFile(std::string(KORVANE_EXAMPLES_DIR) + "/" + name);
+    const Result<DataSet> slot = LoadDataFile(std::string(KORVANE_EXAMPLES_DIR) + "/" + name);
     ASSERT_TRUE(slot.ok()) << slot.error();
     EXPECT_EQ(slot->Count, 1860);
   }
@@ -319,7 +319,7 @@ TEST(SaveDataFile, RoundTripsThroughLoadDataFile) {
   values.push_back(3.5e-7);
   const TempFile file("saved.txt");
   ASSERT_TRUE(SaveDataFile(file.path(), "ARCH(1) simulation", values).ok());
-  const Result<TDataSlot> slot = LoadDataFile(file.path());
+  const Result<DataSet> slot = LoadDataFile(file.path());
   ASSERT_TRUE(slot.ok()) << slot.error();
   EXPECT_EQ(slot->Title, "ARCH(1) simulation");
   ASSERT_EQ(slot->Count, static_cast<int>(values.size()));

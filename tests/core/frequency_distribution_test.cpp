@@ -12,10 +12,10 @@
 namespace krv {
 namespace {
 
-TFrequencyDistribution Histogram(const std::vector<double>& series, int sections) {
-  const Result<TFrequencyDistribution> result = ComputeFrequencyDistribution(series, sections);
+FrequencyDistribution Histogram(const std::vector<double>& series, int sections) {
+  const Result<FrequencyDistribution> result = ComputeFrequencyDistribution(series, sections);
   EXPECT_TRUE(result.ok()) << result.error();
-  return result.ok() ? *result : TFrequencyDistribution{};
+  return result.ok() ? *result : FrequencyDistribution{};
 }
 
 TEST(DefaultSections, IsTheRootOfTheQuoteCountWithin5To175) {
@@ -45,7 +45,7 @@ TEST(FrequencyDistribution, CountsElementsPerSection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TFrequencyDistribution h = Histogram(c.series, c.sections);
+    const FrequencyDistribution h = Histogram(c.series, c.sections);
     EXPECT_EQ(h.Sections, c.sections);
     EXPECT_EQ(h.Minimum, c.minimum);
     EXPECT_EQ(h.Spread, c.spread);
@@ -61,12 +61,12 @@ TEST(FrequencyDistribution, CountsAddUpToTheElementsAndReachTheTallestBar) {
     quotes.push_back(quote);
   }
   const std::vector<double> returns = ComputeReturns(quotes);
-  for (TInterpretation interpretation : {TInterpretation::Quote, TInterpretation::Return,
-                                         TInterpretation::SquaredReturn,
-                                         TInterpretation::AbsoluteReturn}) {
+  for (Interpretation interpretation : {Interpretation::Quote, Interpretation::Return,
+                                         Interpretation::SquaredReturn,
+                                         Interpretation::AbsoluteReturn}) {
     const std::vector<double> series = DeriveSeries(quotes, returns, interpretation);
     for (int sections : {5, 12, 44, 175}) {
-      const TFrequencyDistribution h = Histogram(series, sections);
+      const FrequencyDistribution h = Histogram(series, sections);
       ASSERT_EQ(h.Counts.size(), static_cast<std::size_t>(sections) + 1);
       EXPECT_EQ(std::accumulate(h.Counts.begin(), h.Counts.end(), 0), 1999);
       EXPECT_GE(h.Counts[sections] + h.Counts[sections - 1], 1);  // the maximum
@@ -90,7 +90,7 @@ TEST(FrequencyDistribution, RefusesWhatItCannotCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<TFrequencyDistribution> result = ComputeFrequencyDistribution(c.series, c.sections);
+    const Result<FrequencyDistribution> result = ComputeFrequencyDistribution(c.series, c.sections);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), c.message);
   }

@@ -17,20 +17,20 @@ namespace {
 using testing::ExampleQuotes;
 using testing::GarchQuotes;
 
-struct TModel {
-  TModelFamily family;
+struct Model {
+  ModelFamily family;
   int p;
 };
 
-constexpr TModel kAllModels[] = {
-    {TModelFamily::ARCH, 1},  {TModelFamily::ARCH, 2},  {TModelFamily::ARCH, 3},
-    {TModelFamily::ARCH, 4},  {TModelFamily::GARCH, 1}, {TModelFamily::GARCH, 2},
-    {TModelFamily::GARCH, 3}, {TModelFamily::GARCH, 4}};
+constexpr Model kAllModels[] = {
+    {ModelFamily::ARCH, 1},  {ModelFamily::ARCH, 2},  {ModelFamily::ARCH, 3},
+    {ModelFamily::ARCH, 4},  {ModelFamily::GARCH, 1}, {ModelFamily::GARCH, 2},
+    {ModelFamily::GARCH, 3}, {ModelFamily::GARCH, 4}};
 
-bool IsGarch(const TModel& model) { return model.family == TModelFamily::GARCH; }
+bool IsGarch(const Model& model) { return model.family == ModelFamily::GARCH; }
 
 // Records every callback as text, in order.
-class TRecordingObserver : public TEstimationObserver {
+class RecordingObserver : public EstimationObserver {
  public:
   void ModelStarted(std::string_view name) override { events.push_back("start " + std::string(name)); }
   void PassStarted(int percent) override {
@@ -53,11 +53,11 @@ class TRecordingObserver : public TEstimationObserver {
 TEST(GarchSearchPlan, FirstPassEnumeratesTheTableGridsInNestingOrder) {
   const std::int64_t expected[] = {903, 1809, 2727, 8181, 909, 8181, 22599, 85293};
   // Twenty quotes are enough to drive the plain search through its first pass.
-  reference::TPlainGarchSearch plain(GarchQuotes(20, 1));
+  reference::PlainGarchSearch plain(GarchQuotes(20, 1));
   for (int m = 0; m < 8; ++m) {
-    const TModel model = kAllModels[m];
+    const Model model = kAllModels[m];
     SCOPED_TRACE(ModelName(model.family, model.p));
-    const TSearchPlan plan(model.family, model.p);
+    const SearchPlan plan(model.family, model.p);
     ASSERT_EQ(GridSize(plan.Axes()), expected[m]);
 
     std::int64_t index = 0;
@@ -76,7 +76,7 @@ TEST(GarchSearchPlan, FirstPassEnumeratesTheTableGridsInNestingOrder) {
 }
 
 TEST(GarchSearchPlan, FirstPassValuesAreTheThirdsAndTheC0Range) {
-  const TSearchPlan plan(TModelFamily::GARCH, 1);
+  const SearchPlan plan(ModelFamily::GARCH, 1);
   const std::vector<double>& b1 = plan.Axes()[0];
   ASSERT_EQ(b1.size(), 3u);
   EXPECT_NEAR(b1[0], 1.0 / 6, 1e-15);
@@ -90,10 +90,10 @@ TEST(GarchSearchPlan, FirstPassValuesAreTheThirdsAndTheC0Range) {
 TEST(GarchLogLikelihood, MatchesTheFormulaOnTheShortestSeries) {
   // 20 quotes give 19 returns; the constant still counts N = 20 quotes.
   const std::vector<double> quotes = GarchQuotes(20, 7);
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(quotes);
   const double c[] = {1e-4, 0.3};
-  const TLikelihood arch = estimator.LogLikelihood(TModelFamily::ARCH, 1, c, {});
+  const Likelihood arch = estimator.LogLikelihood(ModelFamily::ARCH, 1, c, {});
   double sum = 0, previous = 0;
   for (int t = 1; t < 20; ++t) {
     const double r = (quotes[t] - quotes[t - 1]) / quotes[t - 1];
@@ -106,13 +106,13 @@ TEST(GarchLogLikelihood, MatchesTheFormulaOnTheShortestSeries) {
 }
 
 TEST(GarchLogLikelihood, RejectsExplosiveVariances) {
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(GarchQuotes(400, 3));
   const double c[] = {1e-5, 0.1};
   const double explosive[] = {5.0};
-  EXPECT_FALSE(estimator.LogLikelihood(TModelFamily::GARCH, 1, c, explosive).Valid);
+  EXPECT_FALSE(estimator.LogLikelihood(ModelFamily::GARCH, 1, c, explosive).Valid);
   const double stable[] = {0.8};
-  EXPECT_TRUE(estimator.LogLikelihood(TModelFamily::GARCH, 1, c, stable).Valid);
+  EXPECT_TRUE(estimator.LogLikelihood(ModelFamily::GARCH, 1, c, stable).Valid);
 }
 
 TEST(GarchLogLikelihood, RefusesVariancesThatAreNotPositive) {
@@ -128,9 +128,9 @@ TEST(GarchLogLikelihood, RefusesVariancesThatAreNotPositive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TGarchEstimator estimator;
+    GarchEstimator estimator;
     estimator.SetSeries(c.quotes);
-    const TLikelihood likelihood = estimator.LogLikelihood(TModelFamily::ARCH, 1, c.c, {});
+    const Likelihood likelihood = estimator.LogLikelihood(ModelFamily::ARCH, 1, c.c, {});
     EXPECT_EQ(likelihood.Valid, c.valid);
     if (likelihood.Valid) {
       EXPECT_TRUE(std::isfinite(likelihood.LnL));
@@ -142,12 +142,12 @@ TEST(GarchLogLikelihood, RefusesVariancesThatAreNotPositive) {
 // point and the same ln L, bit for bit.
 TEST(GarchEstimator, FastSearchEqualsThePlainSearch) {
   // The plain search of the two largest grids is slow, so they run on short series only.
-  const std::vector<TModel> small(kAllModels, kAllModels + 6);
-  const std::vector<TModel> all(kAllModels, kAllModels + 8);
+  const std::vector<Model> small(kAllModels, kAllModels + 6);
+  const std::vector<Model> all(kAllModels, kAllModels + 8);
   struct Case {
     const char* name;
     std::vector<double> quotes;
-    std::vector<TModel> models;
+    std::vector<Model> models;
     int passes;
   };
   const Case cases[] = {
@@ -159,15 +159,15 @@ TEST(GarchEstimator, FastSearchEqualsThePlainSearch) {
       {"constant quotes", std::vector<double>(30, 25.0), all, 2},
   };
   for (const Case& c : cases) {
-    TGarchEstimator estimator;
+    GarchEstimator estimator;
     estimator.SetSeries(c.quotes);
-    reference::TPlainGarchSearch plain(c.quotes);
-    for (const TModel& model : c.models) {
+    reference::PlainGarchSearch plain(c.quotes);
+    for (const Model& model : c.models) {
       SCOPED_TRACE(std::string(c.name) + " " + ModelName(model.family, model.p));
-      TRecordingObserver observer;
+      RecordingObserver observer;
       ASSERT_TRUE(estimator.EstimateModel(model.family, model.p, c.passes, observer).ok());
-      const TModelFit& fit = estimator.Fit(model.family, model.p);
-      const reference::TPlainFit expected = plain.Estimate(IsGarch(model), model.p, c.passes);
+      const ModelFit& fit = estimator.Fit(model.family, model.p);
+      const reference::PlainFit expected = plain.Estimate(IsGarch(model), model.p, c.passes);
       ASSERT_GT(expected.LnL, LnLFloor);
       EXPECT_EQ(fit.LnL, expected.LnL);
       for (int j = 0; j <= model.p; ++j) EXPECT_EQ(fit.C[j], expected.C[j]) << "c" << j;
@@ -182,11 +182,11 @@ TEST(GarchEstimator, ReportsPassesInOrderWithTruncatedPercentages) {
     std::vector<int> percents;
   };
   const Case cases[] = {{2, {50, 100}}, {3, {33, 66, 100}}, {7, {14, 28, 42, 57, 71, 85, 100}}};
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(GarchQuotes(100, 2));
   for (const Case& c : cases) {
-    TRecordingObserver observer;
-    ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, 1, c.passes, observer).ok());
+    RecordingObserver observer;
+    ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, 1, c.passes, observer).ok());
     EXPECT_EQ(observer.percents, c.percents);
     std::vector<std::string> expected{"start GARCH(1,1)"};
     for (int percent : c.percents) {
@@ -196,8 +196,8 @@ TEST(GarchEstimator, ReportsPassesInOrderWithTruncatedPercentages) {
     expected.push_back("model finished");
     EXPECT_EQ(observer.events, expected);
   }
-  TRecordingObserver observer;
-  ASSERT_TRUE(estimator.EstimateModel(TModelFamily::ARCH, 2, 40, observer).ok());
+  RecordingObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::ARCH, 2, 40, observer).ok());
   EXPECT_EQ(observer.percents.size(), 40u);
   EXPECT_EQ(observer.percents[0], 2);
   EXPECT_EQ(observer.percents.back(), 100);
@@ -205,40 +205,40 @@ TEST(GarchEstimator, ReportsPassesInOrderWithTruncatedPercentages) {
 }
 
 TEST(GarchEstimator, ReportsTheCriteriaWithTheCoefficientCount) {
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(GarchQuotes(200, 4));
-  TRecordingObserver observer;
-  ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, 2, 3, observer).ok());
-  const double lnL = estimator.Fit(TModelFamily::GARCH, 2).LnL;
+  RecordingObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, 2, 3, observer).ok());
+  const double lnL = estimator.Fit(ModelFamily::GARCH, 2).LnL;
   // GARCH(2,2) estimates c0, c1, c2, b1, b2: five coefficients.
   EXPECT_EQ(observer.finished, (std::vector<double>{lnL, 10 - 2 * lnL,
                                                     5 * std::log(200.0) - 2 * lnL}));
-  EXPECT_EQ(AkaikeCriterion(TModelFamily::ARCH, 3, 100.0), 8 - 200.0);
-  EXPECT_EQ(SchwarzCriterion(TModelFamily::ARCH, 1, 0.0, std::exp(1.0)), 2.0);
+  EXPECT_EQ(AkaikeCriterion(ModelFamily::ARCH, 3, 100.0), 8 - 200.0);
+  EXPECT_EQ(SchwarzCriterion(ModelFamily::ARCH, 1, 0.0, std::exp(1.0)), 2.0);
 }
 
 TEST(GarchEstimator, RefusesBadSettingsAndKeepsTheFit) {
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(GarchQuotes(100, 2));
-  TRecordingObserver observer;
-  ASSERT_TRUE(estimator.EstimateModel(TModelFamily::ARCH, 1, 2, observer).ok());
-  const TModelFit before = estimator.Fit(TModelFamily::ARCH, 1);
+  RecordingObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::ARCH, 1, 2, observer).ok());
+  const ModelFit before = estimator.Fit(ModelFamily::ARCH, 1);
   for (int passes : {1, 41}) {
-    TRecordingObserver refused;
-    EXPECT_FALSE(estimator.EstimateModel(TModelFamily::ARCH, 1, passes, refused).ok());
+    RecordingObserver refused;
+    EXPECT_FALSE(estimator.EstimateModel(ModelFamily::ARCH, 1, passes, refused).ok());
     EXPECT_TRUE(refused.events.empty());
   }
-  EXPECT_FALSE(estimator.EstimateModel(TModelFamily::ARCH, 5, 10, observer).ok());
-  EXPECT_EQ(estimator.Fit(TModelFamily::ARCH, 1).LnL, before.LnL);
+  EXPECT_FALSE(estimator.EstimateModel(ModelFamily::ARCH, 5, 10, observer).ok());
+  EXPECT_EQ(estimator.Fit(ModelFamily::ARCH, 1).LnL, before.LnL);
 }
 
 TEST(GarchEstimator, StoppedSearchKeepsThePreviousFitAndOptimalModel) {
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(GarchQuotes(300, 9));
-  TRecordingObserver first;
-  ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, 1, 3, first).ok());
+  RecordingObserver first;
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, 1, 3, first).ok());
   estimator.ChooseOptimalModel();
-  const TModelFit before = estimator.Fit(TModelFamily::GARCH, 1);
+  const ModelFit before = estimator.Fit(ModelFamily::GARCH, 1);
   constexpr int kPasses = 6;
   constexpr std::int64_t kUnit = EstimateStepUnits;
 
@@ -271,21 +271,21 @@ TEST(GarchEstimator, StoppedSearchKeepsThePreviousFitAndOptimalModel) {
       stopped = c.stopsAt(done, total);
       return !stopped;
     };
-    TRecordingObserver observer;
+    RecordingObserver observer;
     const Status outcome =
-        estimator.EstimateModel(TModelFamily::GARCH, 1, kPasses, observer, {c.refine}, progress);
+        estimator.EstimateModel(ModelFamily::GARCH, 1, kPasses, observer, {c.refine}, progress);
     ASSERT_TRUE(stopped);
     EXPECT_FALSE(outcome.ok());
     EXPECT_TRUE(outcome.cancelled());
     EXPECT_EQ(outcome.error(), kStoppedMessage);
     EXPECT_EQ(reportedTotal, kUnit * (kPasses + (c.refine ? 1 : 0)));
     EXPECT_NE(observer.events.back(), "model finished");
-    const TModelFit& after = estimator.Fit(TModelFamily::GARCH, 1);
+    const ModelFit& after = estimator.Fit(ModelFamily::GARCH, 1);
     EXPECT_EQ(after.LnL, before.LnL);
     EXPECT_EQ(after.C, before.C);
     EXPECT_EQ(after.B, before.B);
     EXPECT_EQ(estimator.OptimalOrder(), 1);
-    EXPECT_EQ(estimator.OptimalFamily(), TModelFamily::GARCH);
+    EXPECT_EQ(estimator.OptimalFamily(), ModelFamily::GARCH);
   }
 }
 
@@ -294,13 +294,13 @@ TEST(GarchEstimator, SearchWithoutAdmissiblePointIsNeverOptimal) {
   // beyond the double range, so every candidate of every model is refused.
   std::vector<double> quotes;
   for (int i = 0; i < 30; ++i) quotes.push_back(i % 2 == 0 ? 4.9e-324 : 2.5);
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(quotes);
   for (bool refine : {false, true}) {
     SCOPED_TRACE(refine);
-    TRecordingObserver observer;
-    ASSERT_TRUE(estimator.EstimateModel(TModelFamily::ARCH, 1, 2, observer, {refine}).ok());
-    const TModelFit& fit = estimator.Fit(TModelFamily::ARCH, 1);
+    RecordingObserver observer;
+    ASSERT_TRUE(estimator.EstimateModel(ModelFamily::ARCH, 1, 2, observer, {refine}).ok());
+    const ModelFit& fit = estimator.Fit(ModelFamily::ARCH, 1);
     EXPECT_TRUE(fit.Computed);
     EXPECT_FALSE(fit.Admissible);
     EXPECT_EQ(fit.LnL, LnLFloor);
@@ -311,15 +311,15 @@ TEST(GarchEstimator, SearchWithoutAdmissiblePointIsNeverOptimal) {
 
 TEST(GarchEstimator, IsDeterministicOverRunsAndThreadCounts) {
   const std::vector<double> quotes = ExampleQuotes("cac.txt", 600);
-  TModelFit fits[3];
+  ModelFit fits[3];
   for (int run = 0; run < 3; ++run) {
-    TGarchEstimator estimator;
+    GarchEstimator estimator;
     estimator.SetSeries(quotes);
-    TRecordingObserver observer;
+    RecordingObserver observer;
     ASSERT_TRUE(
-        estimator.EstimateModel(TModelFamily::GARCH, 2, 3, observer, {true, run + 1})
+        estimator.EstimateModel(ModelFamily::GARCH, 2, 3, observer, {true, run + 1})
             .ok());
-    fits[run] = estimator.Fit(TModelFamily::GARCH, 2);
+    fits[run] = estimator.Fit(ModelFamily::GARCH, 2);
   }
   for (int run = 1; run < 3; ++run) {
     EXPECT_EQ(fits[run].LnL, fits[0].LnL);
@@ -332,8 +332,8 @@ TEST(GarchEstimator, IsDeterministicOverRunsAndThreadCounts) {
 TEST(SelectOptimalModel, PrefersTheSmallestScThenLowerOrderThenArch) {
   // Fits built from SC values: lnL = (k ln N - SC) / 2 gives the wanted SC exactly enough.
   const double n = 1000;
-  const auto fitWithSc = [n](TModelFamily family, int p, double sc) {
-    TModelFit fit;
+  const auto fitWithSc = [n](ModelFamily family, int p, double sc) {
+    ModelFit fit;
     fit.Computed = true;
     fit.Admissible = true;
     fit.LnL = (CoefficientCount(family, p) * std::log(n) - sc) / 2;
@@ -341,10 +341,10 @@ TEST(SelectOptimalModel, PrefersTheSmallestScThenLowerOrderThenArch) {
   };
   struct Case {
     const char* name;
-    std::vector<std::tuple<TModelFamily, int, double>> computed;
-    TOptimalModel expected;
+    std::vector<std::tuple<ModelFamily, int, double>> computed;
+    OptimalModel expected;
   };
-  const TModelFamily A = TModelFamily::ARCH, G = TModelFamily::GARCH;
+  const ModelFamily A = ModelFamily::ARCH, G = ModelFamily::GARCH;
   const Case cases[] = {
       {"nothing computed", {}, {0, A}},
       {"smallest sc", {{A, 1, -50}, {G, 1, -70}, {A, 3, -60}}, {1, G}},
@@ -354,37 +354,37 @@ TEST(SelectOptimalModel, PrefersTheSmallestScThenLowerOrderThenArch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::array<TModelFit, 8> fits{};
+    std::array<ModelFit, 8> fits{};
     for (const auto& [family, p, sc] : c.computed) {
       fits[(family == G ? 4 : 0) + p - 1] = fitWithSc(family, p, sc);
       ASSERT_EQ(SchwarzCriterion(family, p, fits[(family == G ? 4 : 0) + p - 1].LnL, n), sc);
     }
-    const TOptimalModel optimal = SelectOptimalModel(fits, n);
+    const OptimalModel optimal = SelectOptimalModel(fits, n);
     EXPECT_EQ(optimal.Order, c.expected.Order);
     EXPECT_EQ(optimal.Family, c.expected.Family);
   }
 
   // A fit without admissible coefficients takes no part, however small its SC.
-  std::array<TModelFit, 8> fits{};
+  std::array<ModelFit, 8> fits{};
   fits[0] = fitWithSc(A, 1, -1e30);
   fits[0].Admissible = false;
   EXPECT_EQ(SelectOptimalModel(fits, n).Order, 0);
   fits[5] = fitWithSc(G, 2, 50);
-  const TOptimalModel optimal = SelectOptimalModel(fits, n);
+  const OptimalModel optimal = SelectOptimalModel(fits, n);
   EXPECT_EQ(optimal.Order, 2);
   EXPECT_EQ(optimal.Family, G);
 }
 
 TEST(GarchEstimator, ChoosesTheOptimalModelAmongComputedFits) {
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(GarchQuotes(400, 21));
   estimator.ChooseOptimalModel();
   EXPECT_EQ(estimator.OptimalOrder(), 0);
-  TRecordingObserver observer;
-  ASSERT_TRUE(estimator.EstimateModel(TModelFamily::ARCH, 2, 3, observer).ok());
+  RecordingObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::ARCH, 2, 3, observer).ok());
   estimator.ChooseOptimalModel();
   EXPECT_EQ(estimator.OptimalOrder(), 2);
-  EXPECT_EQ(estimator.OptimalFamily(), TModelFamily::ARCH);
+  EXPECT_EQ(estimator.OptimalFamily(), ModelFamily::ARCH);
 }
 
 }  // namespace

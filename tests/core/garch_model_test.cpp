@@ -12,8 +12,8 @@ namespace {
 // Largest magnitude of an innovation: U1 is at least 0.0001 on the 1/10000 grid.
 const long double kInnovationBound = std::sqrt(-2.0L * std::log(0.0001L)) + 1e-12L;
 
-TGarchParams Garch(int order, std::initializer_list<double> c, std::initializer_list<double> b) {
-  TGarchParams params;
+GarchParams Garch(int order, std::initializer_list<double> c, std::initializer_list<double> b) {
+  GarchParams params;
   params.Order = order;
   std::copy(c.begin(), c.end(), params.c);
   std::copy(b.begin(), b.end(), params.b);
@@ -22,8 +22,8 @@ TGarchParams Garch(int order, std::initializer_list<double> c, std::initializer_
 
 TEST(GenerateGarch, DefaultGarchStartsFromTheConstantAndStaysStationary) {
   ProgramRandomStream().SetState(1);
-  TSimulatedSeries series;
-  ASSERT_TRUE(GenerateGarch(TGarchParams{}, 4000, series).ok());
+  SimulatedSeries series;
+  ASSERT_TRUE(GenerateGarch(GarchParams{}, 4000, series).ok());
   EXPECT_EQ(series.Z[0], 0.0L);
   EXPECT_EQ(series.Variance[1], static_cast<long double>(0.0001));  // c0 as a double
   EXPECT_EQ(series.X[0], 100.0L);
@@ -36,14 +36,14 @@ TEST(GenerateGarch, DefaultGarchStartsFromTheConstantAndStaysStationary) {
 // innovation, one innovation per step from t = p on, and every variance must follow the
 // recursion from the returns and variances before it.
 TEST(GenerateGarch, EachStepUsesTheRecursionAndOneInnovation) {
-  const TGarchParams cases[] = {Garch(1, {0.0001, 0.4}, {0.4}),
+  const GarchParams cases[] = {Garch(1, {0.0001, 0.4}, {0.4}),
                                 Garch(2, {0.0002, 0.2, 0.1}, {0.3, 0.2}),
                                 Garch(4, {0.0001, 0.1, 0.1, 0.05, 0.05}, {0.2, 0.1, 0.1, 0.1}),
                                 Garch(3, {0.0003, 0.3, 0.2, 0.1}, {0, 0, 0})};
-  for (const TGarchParams& params : cases) {
+  for (const GarchParams& params : cases) {
     SCOPED_TRACE(params.Order);
     ProgramRandomStream().SetState(77);
-    TSimulatedSeries series;
+    SimulatedSeries series;
     const int n = 300;
     ASSERT_TRUE(GenerateGarch(params, n, series).ok());
     ProgramRandomStream().SetState(77);
@@ -68,7 +68,7 @@ TEST(GenerateGarch, EachStepUsesTheRecursionAndOneInnovation) {
 }
 
 TEST(GenerateGarch, OrderFourLeavesTheFirstThreeReturnsAtZero) {
-  TSimulatedSeries series;
+  SimulatedSeries series;
   ASSERT_TRUE(GenerateGarch(Garch(4, {0.0001, 0.1, 0.1, 0.1, 0.1}, {0.1, 0.1, 0.1, 0.1}), 50,
                             series)
                   .ok());
@@ -81,7 +81,7 @@ TEST(GenerateGarch, OrderFourLeavesTheFirstThreeReturnsAtZero) {
 }
 
 TEST(GenerateGarch, AllZeroCoefficientsKeepTheQuoteAtOneHundred) {
-  TSimulatedSeries series;
+  SimulatedSeries series;
   ASSERT_TRUE(GenerateGarch(Garch(2, {0, 0, 0}, {0, 0}), 200, series).ok());
   for (int t = 0; t <= 200; ++t) {
     ASSERT_EQ(series.Z[t], 0.0L);
@@ -93,7 +93,7 @@ TEST(GenerateGarch, AllZeroCoefficientsKeepTheQuoteAtOneHundred) {
 
 TEST(GenerateGarch, ExplosiveGarchFailsWithFiniteValues) {
   ProgramRandomStream().SetState(1);
-  TSimulatedSeries series;
+  SimulatedSeries series;
   ASSERT_TRUE(GenerateGarch(Garch(1, {0.0001, 5}, {5}), 4000, series).ok());
   EXPECT_TRUE(series.Failed);
   bool someQuoteReset = false;
@@ -106,19 +106,19 @@ TEST(GenerateGarch, ExplosiveGarchFailsWithFiniteValues) {
 }
 
 TEST(GenerateGarch, NegativeWeightsFailInsteadOfProducingNaN) {
-  TSimulatedSeries series;
+  SimulatedSeries series;
   ASSERT_TRUE(GenerateGarch(Garch(1, {-0.0001, 0.4}, {0.4}), 100, series).ok());
   EXPECT_TRUE(series.Failed);
   for (int t = 0; t <= 100; ++t) ASSERT_FALSE(std::isnan(series.Z[t]) || std::isnan(series.X[t]));
 }
 
 TEST(GenerateGarch, SameStreamStateGivesTheSameSeries) {
-  TSimulatedSeries first, second;
+  SimulatedSeries first, second;
   ProgramRandomStream().SetState(12345);
-  ASSERT_TRUE(GenerateGarch(TGarchParams{}, 1000, first).ok());
+  ASSERT_TRUE(GenerateGarch(GarchParams{}, 1000, first).ok());
   const std::uint64_t after = ProgramRandomStream().State();
   ProgramRandomStream().SetState(12345);
-  ASSERT_TRUE(GenerateGarch(TGarchParams{}, 1000, second).ok());
+  ASSERT_TRUE(GenerateGarch(GarchParams{}, 1000, second).ok());
   EXPECT_EQ(ProgramRandomStream().State(), after);
   for (int t = 0; t <= 1000; ++t) ASSERT_EQ(first.X[t], second.X[t]) << t;
 }
@@ -127,7 +127,7 @@ TEST(GenerateGarch, RefusesOrdersAndLengthsOutsideTheArrays) {
   struct Case { int order; int n; };
   const Case cases[] = {{0, 100}, {5, 100}, {1, 0}, {1, SimulationCapacity}};
   for (const Case& c : cases) {
-    TSimulatedSeries series;
+    SimulatedSeries series;
     series.Z[1] = 7;
     const Status status = GenerateGarch(Garch(c.order, {0.0001, 0.4}, {0.4}), c.n, series);
     EXPECT_FALSE(status.ok());

@@ -12,16 +12,16 @@
 
 namespace krv::reference {
 
-struct TPlainFit {
+struct PlainFit {
   double LnL = -1e10;
   std::array<double, 5> C{};  // c0 .. cp
   std::array<double, 5> B{};  // B[1] .. B[p]
   std::vector<std::int64_t> PointsPerPass;
 };
 
-class TPlainGarchSearch {
+class PlainGarchSearch {
  public:
-  explicit TPlainGarchSearch(const std::vector<double>& quotes)
+  explicit PlainGarchSearch(const std::vector<double>& quotes)
       : n_(static_cast<int>(quotes.size())), N_(static_cast<double>(quotes.size())),
         e_(quotes.size() + 1, 0.0), h_(quotes.size() + 1, 0.0) {
     for (int t = 1; t < n_; ++t) {
@@ -62,7 +62,7 @@ class TPlainGarchSearch {
   }
 
   // `visit`, when set, sees every grid point of the first pass in enumeration order.
-  TPlainFit Estimate(bool garch, int p, int passes,
+  PlainFit Estimate(bool garch, int p, int passes,
                      const std::function<void(const double* c, const double* b)>& visit = {}) {
     static const double f1Arch[] = {1.0 / 300, 0.005, 0.01, 0.01};
     static const double f1Garch[] = {0.01, 0.01, 1.0 / 30, 1.0 / 12};
@@ -70,7 +70,7 @@ class TPlainGarchSearch {
     const double f1 = garch ? f1Garch[p - 1] : f1Arch[p - 1];
     const double f2 = garch ? f2Garch[p - 1] : 0.05;
 
-    TPlainFit fit;
+    PlainFit fit;
     double best = -1e10;
     double step = 1.0 / 3;
     for (int j = 1; j <= p; ++j) {

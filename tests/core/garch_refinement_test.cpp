@@ -18,9 +18,9 @@ namespace krv {
 namespace {
 
 // The quotes X[0..n] of a GARCH(p,p) simulation from a given state of the program stream.
-std::vector<double> SimulatedQuotes(const TGarchParams& params, int n, std::uint64_t state) {
+std::vector<double> SimulatedQuotes(const GarchParams& params, int n, std::uint64_t state) {
   ProgramRandomStream().SetState(state);
-  TSimulatedSeries series;
+  SimulatedSeries series;
   EXPECT_TRUE(GenerateGarch(params, n, series).ok());
   EXPECT_FALSE(series.Failed);
   return std::vector<double>(series.X.begin(), series.X.begin() + n + 1);
@@ -29,7 +29,7 @@ std::vector<double> SimulatedQuotes(const TGarchParams& params, int n, std::uint
 TEST(GarchRefinement, ReachesTheTrueCoefficientsLikelihoodOnSimulatedSeries) {
   struct Case {
     const char* name;
-    TGarchParams params;
+    GarchParams params;
     int returns;
   };
   const Case cases[] = {
@@ -40,19 +40,19 @@ TEST(GarchRefinement, ReachesTheTrueCoefficientsLikelihoodOnSimulatedSeries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int p = c.params.Order;
-    TGarchEstimator estimator;
+    GarchEstimator estimator;
     estimator.SetSeries(SimulatedQuotes(c.params, c.returns, 77));
-    TEstimationObserver observer;
-    ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, p, 6, observer, {true}).ok());
-    const TModelFit& fit = estimator.Fit(TModelFamily::GARCH, p);
-    const TLikelihood truth = estimator.LogLikelihood(
-        TModelFamily::GARCH, p, std::span<const double>(c.params.c, p + 1),
+    EstimationObserver observer;
+    ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, p, 6, observer, {true}).ok());
+    const ModelFit& fit = estimator.Fit(ModelFamily::GARCH, p);
+    const Likelihood truth = estimator.LogLikelihood(
+        ModelFamily::GARCH, p, std::span<const double>(c.params.c, p + 1),
         std::span<const double>(c.params.b, p));
     ASSERT_TRUE(truth.Valid);
     EXPECT_GE(fit.LnL, truth.LnL - 1e-6 * std::fabs(truth.LnL));
     // The stored ln L is the likelihood of the stored coefficients.
-    const TLikelihood again = estimator.LogLikelihood(
-        TModelFamily::GARCH, p, std::span<const double>(fit.C.data(), p + 1),
+    const Likelihood again = estimator.LogLikelihood(
+        ModelFamily::GARCH, p, std::span<const double>(fit.C.data(), p + 1),
         std::span<const double>(fit.B.data() + 1, p));
     EXPECT_EQ(again.LnL, fit.LnL);
     for (int j = 0; j <= p; ++j) EXPECT_GE(fit.C[j], 0);
@@ -71,13 +71,13 @@ TEST(GarchRefinement, NestedModelsReachAtLeastTheSmallerModelsLikelihood) {
   };
   for (const Case& c : {Case{2000, 6}, Case{4000, 3}}) {
     SCOPED_TRACE(c.returns);
-    TGarchEstimator estimator;
+    GarchEstimator estimator;
     estimator.SetSeries(SimulatedQuotes({1, {1e-5, 0.1}, {0.85}}, c.returns, c.state));
-    TEstimationObserver observer;
+    EstimationObserver observer;
     double previous = -1e300;
     for (int p = 1; p <= 2; ++p) {
-      ASSERT_TRUE(estimator.EstimateModel(TModelFamily::GARCH, p, 6, observer, {true}).ok());
-      const double lnL = estimator.Fit(TModelFamily::GARCH, p).LnL;
+      ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, p, 6, observer, {true}).ok());
+      const double lnL = estimator.Fit(ModelFamily::GARCH, p).LnL;
       EXPECT_GE(lnL, previous - 1e-9 * std::fabs(previous)) << "GARCH(" << p << ")";
       previous = lnL;
     }
@@ -89,21 +89,21 @@ TEST(GarchRefinement, NestedModelsReachAtLeastTheSmallerModelsLikelihood) {
 // optimization without derivatives", 2009), which uses no gradient, run on GarchLogLikelihood
 // itself over (c0 * 1e4, c1 .. cp, b1 .. bp), each within [1e-7, 1] but c0 * 1e4 within
 // [1e-7, 100], so c0 ranges over the grid's [1e-11, 0.01].
-double SecondOptimiserMaximum(TGarchEstimator& estimator, TModelFamily family, int p,
+double SecondOptimiserMaximum(GarchEstimator& estimator, ModelFamily family, int p,
                               std::vector<double> start) {
-  struct TData {
-    TGarchEstimator* estimator;
-    TModelFamily family;
+  struct Data {
+    GarchEstimator* estimator;
+    ModelFamily family;
     int p;
   } data{&estimator, family, p};
   const auto objective = [](unsigned, const double* x, double*, void* raw) {
-    const TData& d = *static_cast<TData*>(raw);
+    const Data& d = *static_cast<Data*>(raw);
     std::vector<double> c(x, x + d.p + 1);
     c[0] *= 1e-4;
-    const std::span<const double> b = d.family == TModelFamily::GARCH
+    const std::span<const double> b = d.family == ModelFamily::GARCH
                                           ? std::span<const double>(x + d.p + 1, d.p)
                                           : std::span<const double>();
-    const TLikelihood likelihood = d.estimator->LogLikelihood(d.family, d.p, c, b);
+    const Likelihood likelihood = d.estimator->LogLikelihood(d.family, d.p, c, b);
     return likelihood.Valid ? likelihood.LnL : -1e300;
   };
   const auto count = static_cast<unsigned>(start.size());
@@ -130,11 +130,11 @@ TEST(GarchRefinement, ReachesTheMaximaASecondOptimiserFinds) {
     double garch11Scan;
   };
   for (const Case& c : {Case{"dax.txt", 5961.354}, Case{"cac.txt", 5763.381}}) {
-    TGarchEstimator estimator;
+    GarchEstimator estimator;
     estimator.SetSeries(testing::ExampleQuotes(c.file));
-    TEstimationObserver observer;
+    EstimationObserver observer;
     for (int p = 1; p <= 2; ++p) {
-      for (TModelFamily family : {TModelFamily::ARCH, TModelFamily::GARCH}) {
+      for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH}) {
         SCOPED_TRACE(std::string(c.file) + " " + ModelName(family, p));
         ASSERT_TRUE(estimator.EstimateModel(family, p, 5, observer, {true}).ok());
         // The second optimiser starts from plain points of its own, not from the grid's: every
@@ -146,55 +146,55 @@ TEST(GarchRefinement, ReachesTheMaximaASecondOptimiserFinds) {
           std::vector<double> start(CoefficientCount(family, p), lag == 0 ? 0.1 : 1e-7);
           start[0] = 1.0;
           if (lag > 0) start[lag] = 0.1;
-          if (family == TModelFamily::GARCH && lag > 0) start[p + lag] = 0.8;
+          if (family == ModelFamily::GARCH && lag > 0) start[p + lag] = 0.8;
           second = std::max(second, SecondOptimiserMaximum(estimator, family, p, start));
         }
         EXPECT_NEAR(estimator.Fit(family, p).LnL, second, 1e-7 * std::fabs(second));
       }
     }
-    EXPECT_GE(estimator.Fit(TModelFamily::GARCH, 1).LnL, c.garch11Scan) << c.file;
+    EXPECT_GE(estimator.Fit(ModelFamily::GARCH, 1).LnL, c.garch11Scan) << c.file;
   }
 }
 
 TEST(GarchRefinement, RecoversTheCoefficientsOfALongSimulatedSeries) {
   struct Case {
     const char* name;
-    TModelFamily family;
-    TGarchParams params;
+    ModelFamily family;
+    GarchParams params;
   };
   // Simulated by GenerateGarch from a fixed stream state; the estimates seen were
   // (1.07e-5, 0.096, 0.849) and (1.02e-4, 0.291, 0.193).
   const Case cases[] = {
-      {"GARCH(1,1)", TModelFamily::GARCH, {1, {1e-5, 0.1}, {0.85}}},
-      {"ARCH(2)", TModelFamily::ARCH, {2, {1e-4, 0.3, 0.2}, {0, 0}}},
+      {"GARCH(1,1)", ModelFamily::GARCH, {1, {1e-5, 0.1}, {0.85}}},
+      {"ARCH(2)", ModelFamily::ARCH, {2, {1e-4, 0.3, 0.2}, {0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int p = c.params.Order;
-    TGarchEstimator estimator;
+    GarchEstimator estimator;
     estimator.SetSeries(SimulatedQuotes(c.params, 20000, 12345));
-    TEstimationObserver observer;
+    EstimationObserver observer;
     ASSERT_TRUE(estimator.EstimateModel(c.family, p, 6, observer, {true}).ok());
-    const TModelFit& fit = estimator.Fit(c.family, p);
+    const ModelFit& fit = estimator.Fit(c.family, p);
     // 20 000 returns: the lag weights have standard errors near 0.01, c0 a few per cent.
     EXPECT_NEAR(fit.C[0], c.params.c[0], 0.2 * c.params.c[0]);
     for (int j = 1; j <= p; ++j) EXPECT_NEAR(fit.C[j], c.params.c[j], 0.025) << "c" << j;
-    if (c.family == TModelFamily::GARCH) {
+    if (c.family == ModelFamily::GARCH) {
       for (int j = 1; j <= p; ++j) EXPECT_NEAR(fit.B[j], c.params.b[j - 1], 0.025) << "b" << j;
     }
   }
 }
 
 TEST(GarchRefinement, KeepsTheStartWhenItCannotImprove) {
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(std::vector<double>(30, 10.0));
   const double c[] = {1e-8, 0.2};
-  const TLikelihood start = estimator.LogLikelihood(TModelFamily::ARCH, 1, c, {});
+  const Likelihood start = estimator.LogLikelihood(ModelFamily::ARCH, 1, c, {});
   ASSERT_TRUE(start.Valid);
   // Constant quotes: ln L rises without bound as c0 falls towards its lower bound; whatever
   // the optimiser does, the result is never below the start.
-  const TRefinedCoefficients refined = RefineCoefficients(
-      estimator.PaddedSquaredReturns(), TModelFamily::ARCH, 1, c, {}, start.LnL, {});
+  const RefinedCoefficients refined = RefineCoefficients(
+      estimator.PaddedSquaredReturns(), ModelFamily::ARCH, 1, c, {}, start.LnL, {});
   EXPECT_GE(refined.LnL, start.LnL);
   EXPECT_GT(refined.C[0], 0);
 }

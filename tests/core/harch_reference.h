@@ -13,10 +13,10 @@
 namespace krv::testing {
 
 // Fills `series` as GenerateHarch does, for a record that GenerateHarch accepts.
-inline void ReferenceHarch(const THarchParams& params, int n, TSimulatedSeries& series) {
+inline void ReferenceHarch(const HarchParams& params, int n, SimulatedSeries& series) {
   std::vector<double> q(MaxHarchLag + 1, 0.0);
   q[0] = params.c0;
-  for (const THarchRange& range : params.Ranges) {
+  for (const HarchRange& range : params.Ranges) {
     for (int l = static_cast<int>(range.From); l <= range.To; ++l) q[l] = range.C;
   }
   const int largestLag = static_cast<int>(params.Ranges.back().To);

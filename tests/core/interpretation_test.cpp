@@ -12,12 +12,12 @@ TEST(DeriveSeries, ReadsQuotesUnderEachInterpretation) {
   EXPECT_DOUBLE_EQ(returns[0], 0.1);
   EXPECT_DOUBLE_EQ(returns[1], -0.1);
 
-  struct Case { TInterpretation interpretation; std::vector<double> series; };
+  struct Case { Interpretation interpretation; std::vector<double> series; };
   const Case cases[] = {
-      {TInterpretation::Quote, {110, 99}},
-      {TInterpretation::Return, {0.1, -0.1}},
-      {TInterpretation::SquaredReturn, {0.01, 0.01}},
-      {TInterpretation::AbsoluteReturn, {0.1, 0.1}},
+      {Interpretation::Quote, {110, 99}},
+      {Interpretation::Return, {0.1, -0.1}},
+      {Interpretation::SquaredReturn, {0.01, 0.01}},
+      {Interpretation::AbsoluteReturn, {0.1, 0.1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.interpretation));
@@ -31,9 +31,9 @@ TEST(DeriveSeries, TwentyQuotesGiveNineteenElementsEverywhere) {
   std::vector<double> quotes(20);
   for (int i = 0; i < 20; ++i) quotes[i] = 50 + i % 3;
   const std::vector<double> returns = ComputeReturns(quotes);
-  for (TInterpretation interpretation :
-       {TInterpretation::Quote, TInterpretation::Return, TInterpretation::SquaredReturn,
-        TInterpretation::AbsoluteReturn})
+  for (Interpretation interpretation :
+       {Interpretation::Quote, Interpretation::Return, Interpretation::SquaredReturn,
+        Interpretation::AbsoluteReturn})
     EXPECT_EQ(DeriveSeries(quotes, returns, interpretation).size(), 19u);
   EXPECT_TRUE(ComputeReturns(std::vector<double>{5}).empty());
 }
@@ -50,10 +50,10 @@ TEST(LogReturnSeries, StaysFiniteForQuotesAtBothEndsOfTheRange) {
 }
 
 TEST(ParseInterpretation, KnowsTheCommandLineNames) {
-  EXPECT_EQ(ParseInterpretation("quote"), TInterpretation::Quote);
-  EXPECT_EQ(ParseInterpretation("return"), TInterpretation::Return);
-  EXPECT_EQ(ParseInterpretation("squared"), TInterpretation::SquaredReturn);
-  EXPECT_EQ(ParseInterpretation("absolute"), TInterpretation::AbsoluteReturn);
+  EXPECT_EQ(ParseInterpretation("quote"), Interpretation::Quote);
+  EXPECT_EQ(ParseInterpretation("return"), Interpretation::Return);
+  EXPECT_EQ(ParseInterpretation("squared"), Interpretation::SquaredReturn);
+  EXPECT_EQ(ParseInterpretation("absolute"), Interpretation::AbsoluteReturn);
   EXPECT_FALSE(ParseInterpretation("Return").has_value());
   EXPECT_FALSE(ParseInterpretation("").has_value());
 }

@@ -35,7 +35,7 @@ TEST(LaggedProducts, MatchDirectSumsInBothDirections) {
     // Series of very different scales: each is transformed at its own.
     const std::vector<double> a = Noise(n, 1, 1e-9), b = Noise(n, 2, 1e6);
     const int lags = static_cast<int>(n);
-    const TCrossLagProducts cross = CrossLagProducts(a, b, lags);
+    const CrossLagProducts cross = ComputeCrossLagProducts(a, b, lags);
     const double tolerance = 1e-14 * Norm(a) * Norm(b);
     for (int k = 0; k < lags; ++k) {
       EXPECT_NEAR(cross.Forward[k], DirectSum(a, b, k), tolerance);
@@ -46,14 +46,14 @@ TEST(LaggedProducts, MatchDirectSumsInBothDirections) {
 
 TEST(LaggedProducts, TransformTwoAutocorrelationsTogether) {
   const std::vector<double> a = Noise(250, 3, 1e-12), b = Noise(90, 4, 1e12);
-  const TAutoLagProducts products = AutoLagProducts(a, 125, b, 45);
+  const AutoLagProducts products = ComputeAutoLagProducts(a, 125, b, 45);
   ASSERT_EQ(products.First.size(), 125u);
   ASSERT_EQ(products.Second.size(), 45u);
   for (int k = 0; k < 125; ++k)
     EXPECT_NEAR(products.First[k], DirectSum(a, a, k), 1e-14 * Norm(a) * Norm(a));
   for (int k = 0; k < 45; ++k)
     EXPECT_NEAR(products.Second[k], DirectSum(b, b, k), 1e-14 * Norm(b) * Norm(b));
-  EXPECT_TRUE(AutoLagProducts(a, 10, {}, 0).Second.empty());
+  EXPECT_TRUE(ComputeAutoLagProducts(a, 10, {}, 0).Second.empty());
 }
 
 TEST(LaggedProducts, PadToLengthsOfTwosThreesAndFives) {

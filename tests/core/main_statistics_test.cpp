@@ -11,7 +11,7 @@
 namespace krv {
 namespace {
 
-std::vector<double> Derive(const std::vector<double>& quotes, TInterpretation interpretation) {
+std::vector<double> Derive(const std::vector<double>& quotes, Interpretation interpretation) {
   return DeriveSeries(quotes, ComputeReturns(quotes), interpretation);
 }
 
@@ -19,7 +19,7 @@ TEST(MainStatistics, ComputesEveryNumberOfKnownSeries) {
   struct Case {
     const char* name;
     std::vector<double> series;
-    TMainStatistics expected;
+    MainStatistics expected;
   };
   std::vector<double> firstQuoteDropped(20, 1.0);
   firstQuoteDropped[0] = 100;
@@ -30,20 +30,20 @@ TEST(MainStatistics, ComputesEveryNumberOfKnownSeries) {
       // S = 10, Q = 30, m = 2.5, SS = 5.
       {"one to four", {1, 2, 3, 4},
        {10, 30, 2.5, std::sqrt(fiveThirds), std::sqrt(1.25), fiveThirds, 1.25, 1, 4}},
-      {"first quote is not an element", Derive(firstQuoteDropped, TInterpretation::Quote),
+      {"first quote is not an element", Derive(firstQuoteDropped, Interpretation::Quote),
        {19, 19, 1, 0, 0, 0, 0, 1, 1}},
-      {"returns of a doubling series are all 1", Derive(doubling, TInterpretation::Return),
+      {"returns of a doubling series are all 1", Derive(doubling, Interpretation::Return),
        {11, 11, 1, 0, 0, 0, 0, 1, 1}},
-      {"returns of a constant series", Derive(std::vector<double>(20, 7.5), TInterpretation::Return),
+      {"returns of a constant series", Derive(std::vector<double>(20, 7.5), Interpretation::Return),
        {0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"two elements", {-1, 3}, {2, 10, 1, std::sqrt(8.0), 2, 8, 4, -1, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<TMainStatistics> result = ComputeMainStatistics(c.series);
+    const Result<MainStatistics> result = ComputeMainStatistics(c.series);
     ASSERT_TRUE(result.ok()) << result.error();
-    const TMainStatistics& s = *result;
-    const TMainStatistics& e = c.expected;
+    const MainStatistics& s = *result;
+    const MainStatistics& e = c.expected;
     EXPECT_DOUBLE_EQ(s.Sum, e.Sum);
     EXPECT_DOUBLE_EQ(s.SquareSum, e.SquareSum);
     EXPECT_DOUBLE_EQ(s.Mean, e.Mean);
@@ -59,10 +59,10 @@ TEST(MainStatistics, ComputesEveryNumberOfKnownSeries) {
 TEST(MainStatistics, UnbiasedVarianceExceedsBiasedByNOverNMinusOne) {
   std::vector<double> quotes;
   for (int i = 0; i < 300; ++i) quotes.push_back(100 + 10 * std::sin(i * 0.7) + i * 0.01);
-  for (TInterpretation interpretation : {TInterpretation::Quote, TInterpretation::Return,
-                                         TInterpretation::SquaredReturn,
-                                         TInterpretation::AbsoluteReturn}) {
-    const TMainStatistics s = ComputeMainStatistics(Derive(quotes, interpretation)).value();
+  for (Interpretation interpretation : {Interpretation::Quote, Interpretation::Return,
+                                         Interpretation::SquaredReturn,
+                                         Interpretation::AbsoluteReturn}) {
+    const MainStatistics s = ComputeMainStatistics(Derive(quotes, interpretation)).value();
     const double n = 299;
     EXPECT_NEAR(s.VarianceUnbiased, s.VarianceBiased * n / (n - 1), s.VarianceBiased * 1e-14);
     EXPECT_NEAR(s.SdUnbiased * s.SdUnbiased, s.VarianceUnbiased, s.VarianceUnbiased * 1e-14);
@@ -92,7 +92,7 @@ TEST(MainStatistics, RefusesSeriesItCannotDescribe) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<TMainStatistics> result = ComputeMainStatistics(c.series);
+    const Result<MainStatistics> result = ComputeMainStatistics(c.series);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), c.message);
   }

@@ -25,7 +25,7 @@ using testing::RandomWalkQuotes;
 
 // A computation on state the test keeps: Run computes with a callback, Snapshot reads the state
 // the caller owns as numbers.
-struct TComputation {
+struct Computation {
   const char* name;
   std::function<Status(const Progress&)> Run;
   std::function<std::vector<double>()> Snapshot;
@@ -48,41 +48,41 @@ TEST(Progress, EveryLongComputationStopsLateAndChangesNothing) {
   const std::vector<double> other = RandomWalkQuotes(500, 4);
 
   // State computed before the stopped runs, from other inputs where the call takes them.
-  TRsAnalysis prepared;
+  RsAnalysis prepared;
   ASSERT_TRUE(prepared.PrepareSeries(other).ok());
-  TRsAnalysis calculated;
+  RsAnalysis calculated;
   ASSERT_TRUE(calculated.PrepareSeries(quotes).ok());
   ASSERT_TRUE(calculated.ComputeStatistics().ok());
   ASSERT_TRUE(calculated.AddPoint());
-  TRsAnalysis uncalculated;
+  RsAnalysis uncalculated;
   ASSERT_TRUE(uncalculated.PrepareSeries(quotes).ok());
-  TCorrelationAnalysis correlation;
+  CorrelationAnalysis correlation;
   ASSERT_TRUE(correlation.SetupData(quotes, other).ok());
   ASSERT_TRUE(correlation.ComputeCorrelations({}).ok());
-  auto harch = std::make_unique<TSimulatedSeries>(HarchSimulationCapacity);
-  const THarchParams harchParams{0.0001, {{1, 1, 0.2}, {2, 8, 0.01}}};
+  auto harch = std::make_unique<SimulatedSeries>(HarchSimulationCapacity);
+  const HarchParams harchParams{0.0001, {{1, 1, 0.2}, {2, 8, 0.01}}};
   ASSERT_TRUE(GenerateHarch(harchParams, 300, {}, *harch).ok());
-  TGarchEstimator estimator;
+  GarchEstimator estimator;
   estimator.SetSeries(quotes);
-  TEstimationObserver observer;
-  ASSERT_TRUE(estimator.EstimateModel(TModelFamily::ARCH, 1, 2, observer).ok());
+  EstimationObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::ARCH, 1, 2, observer).ok());
   estimator.ChooseOptimalModel();
 
-  const auto rs = [](const TRsAnalysis& analysis) {
-    const TRsResults& r = analysis.Results();
+  const auto rs = [](const RsAnalysis& analysis) {
+    const RsResults& r = analysis.Results();
     std::vector<double> state{double(r.AnalysedLength), double(r.Calculated),
                               double(analysis.Points().size()), analysis.RescaledRange(10)};
     return Appended(Appended(state, r.RS), r.HE);
   };
-  const TComputation computations[] = {
+  const Computation computations[] = {
       {"variogram",
        [&](const Progress& p) {
-         return Outcome(ComputeVariogram(quotes, TInterpretation::Return, p));
+         return Outcome(ComputeVariogram(quotes, Interpretation::Return, p));
        },
        [] { return std::vector<double>{}; }},
       {"variance plot",
        [&](const Progress& p) {
-         return Outcome(ComputeVariancePlot(quotes, TInterpretation::Return, p));
+         return Outcome(ComputeVariancePlot(quotes, Interpretation::Return, p));
        },
        [] { return std::vector<double>{}; }},
       {"R/S set-up", [&](const Progress& p) { return Outcome(prepared.PrepareSeries(quotes, p)); },
@@ -94,7 +94,7 @@ TEST(Progress, EveryLongComputationStopsLateAndChangesNothing) {
       {"correlation", [&](const Progress& p) { return correlation.ComputeCorrelations(p); },
        [&] {
          return Appended({double(correlation.Computed())},
-                         correlation.Correlations(TCorrelationChoice::TwoToOne));
+                         correlation.Correlations(CorrelationChoice::TwoToOne));
        }},
       {"HARCH", [&](const Progress& p) { return GenerateHarch(harchParams, 200, p, *harch); },
        [&] {
@@ -108,10 +108,10 @@ TEST(Progress, EveryLongComputationStopsLateAndChangesNothing) {
        }},
       {"estimation with refinement",
        [&](const Progress& p) {
-         return estimator.EstimateModel(TModelFamily::ARCH, 1, 3, observer, {true}, p);
+         return estimator.EstimateModel(ModelFamily::ARCH, 1, 3, observer, {true}, p);
        },
        [&] {
-         const TModelFit& f = estimator.Fit(TModelFamily::ARCH, 1);
+         const ModelFit& f = estimator.Fit(ModelFamily::ARCH, 1);
          return std::vector<double>{f.LnL, f.C[0], f.C[1], double(f.Refined),
                                     double(estimator.OptimalOrder())};
        }},
@@ -122,7 +122,7 @@ TEST(Progress, EveryLongComputationStopsLateAndChangesNothing) {
       [](std::int64_t, std::int64_t) { return true; },
       [](std::int64_t done, std::int64_t total) { return 2 * done >= total; },
       [](std::int64_t done, std::int64_t total) { return done == total; }};
-  for (const TComputation& c : computations) {
+  for (const Computation& c : computations) {
     SCOPED_TRACE(c.name);
     const std::vector<double> before = c.Snapshot();
     for (int s = 0; s < 3; ++s) {

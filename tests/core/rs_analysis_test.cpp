@@ -18,8 +18,8 @@ void ExpectClose(double actual, double expected) {
   EXPECT_NEAR(actual, expected, std::max(1e-12, 1e-9 * std::fabs(expected)));
 }
 
-TRsAnalysis Calculated(const std::vector<double>& quotes) {
-  TRsAnalysis analysis;
+RsAnalysis Calculated(const std::vector<double>& quotes) {
+  RsAnalysis analysis;
   EXPECT_TRUE(analysis.PrepareSeries(quotes).ok());
   EXPECT_TRUE(analysis.ComputeStatistics().ok());
   return analysis;
@@ -30,45 +30,45 @@ TEST(RsOptimalLength, ThousandQuotesGiveNineHundredSixty) {
   // and 960 (20); every other length gains at most two divisors on the best before it.
   const int bests[] = {999, 992, 990, 960};
   const int counts[] = {4, 7, 17, 20};
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(TRsAnalysis::DivisorCount(bests[k]), counts[k]);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(RsAnalysis::DivisorCount(bests[k]), counts[k]);
   int best = 0;
   std::vector<int> replaced;
   for (int i = 999; i >= 960; --i) {
-    if (TRsAnalysis::DivisorCount(i) > best + 2) {
-      best = TRsAnalysis::DivisorCount(i);
+    if (RsAnalysis::DivisorCount(i) > best + 2) {
+      best = RsAnalysis::DivisorCount(i);
       replaced.push_back(i);
     }
   }
   EXPECT_EQ(replaced, std::vector<int>(std::begin(bests), std::end(bests)));
-  EXPECT_EQ(TRsAnalysis::FindOptimalLength(1000), 960);
-  EXPECT_EQ(TRsAnalysis::FindOptimalLength(49), 48);  // divisors 12, 16, 24
-  for (int q = 20; q <= 48; ++q) EXPECT_EQ(TRsAnalysis::FindOptimalLength(q), 0) << q;
+  EXPECT_EQ(RsAnalysis::FindOptimalLength(1000), 960);
+  EXPECT_EQ(RsAnalysis::FindOptimalLength(49), 48);  // divisors 12, 16, 24
+  for (int q = 20; q <= 48; ++q) EXPECT_EQ(RsAnalysis::FindOptimalLength(q), 0) << q;
 }
 
 TEST(RsOptimalLength, AgreesWithTheDivisorByDivisorScan) {
   // Covers the rule that a gain of exactly two divisors keeps the longer length, and the
   // inclusion of a whole-number lower bound (every multiple of 50).
   for (int q = 20; q <= 2000; ++q)
-    ASSERT_EQ(TRsAnalysis::FindOptimalLength(q), reference::PlainFindOptimalLength(q)) << q;
+    ASSERT_EQ(RsAnalysis::FindOptimalLength(q), reference::PlainFindOptimalLength(q)) << q;
   for (int q : {10000, 40050})
-    EXPECT_EQ(TRsAnalysis::FindOptimalLength(q), reference::PlainFindOptimalLength(q)) << q;
+    EXPECT_EQ(RsAnalysis::FindOptimalLength(q), reference::PlainFindOptimalLength(q)) << q;
 }
 
 TEST(RsExpectedRange, MatchesKnownValuesAndTheDirectSum) {
-  EXPECT_NEAR(TRsAnalysis::ExpectedRescaledRange(10), 2.94475245303126, 1e-14);
-  EXPECT_NEAR(std::log10(TRsAnalysis::ExpectedRescaledRange(10)), 0.469048792229679, 1e-14);
-  EXPECT_NEAR(TRsAnalysis::ExpectedRescaledRange(100), 11.4245266323991, 1e-12);
+  EXPECT_NEAR(RsAnalysis::ExpectedRescaledRange(10), 2.94475245303126, 1e-14);
+  EXPECT_NEAR(std::log10(RsAnalysis::ExpectedRescaledRange(10)), 0.469048792229679, 1e-14);
+  EXPECT_NEAR(RsAnalysis::ExpectedRescaledRange(100), 11.4245266323991, 1e-12);
   double worst = 0;
   for (int n = 2; n <= 3000; ++n) {
     const double expected = reference::PlainExpectedRescaledRange(n);
-    worst = std::max(worst, std::fabs(TRsAnalysis::ExpectedRescaledRange(n) / expected - 1));
+    worst = std::max(worst, std::fabs(RsAnalysis::ExpectedRescaledRange(n) / expected - 1));
   }
   for (int n = 3001; n <= 49999; n += 211) {
     const double expected = reference::PlainExpectedRescaledRange(n);
-    worst = std::max(worst, std::fabs(TRsAnalysis::ExpectedRescaledRange(n) / expected - 1));
+    worst = std::max(worst, std::fabs(RsAnalysis::ExpectedRescaledRange(n) / expected - 1));
   }
   EXPECT_LT(worst, 1e-13);
-  EXPECT_EQ(TRsAnalysis::ExpectedRescaledRange(1), 0);
+  EXPECT_EQ(RsAnalysis::ExpectedRescaledRange(1), 0);
 }
 
 TEST(RsRescaledRange, FollowsTheSubperiodRules) {
@@ -79,7 +79,7 @@ TEST(RsRescaledRange, FollowsTheSubperiodRules) {
     for (int t = 1; t <= 10; ++t) returns.push_back(0.001 * t - 0.0055);
   // 39 more returns in front of the last 960 (Q = 1000), which the analysis does not use.
   returns.insert(returns.begin(), 39, 0.5);
-  TRsAnalysis analysis;
+  RsAnalysis analysis;
   ASSERT_EQ(analysis.PrepareSeries(QuotesWithReturns(returns)).value(), 960);
   EXPECT_NEAR(analysis.RescaledRange(10), 4.12861411922385, 1e-11);
   EXPECT_GT(analysis.RescaledRange(480), 0);  // N/2: two subperiods
@@ -94,7 +94,7 @@ TEST(RsRescaledRange, UsesOnlyTheFirstHundredSubperiodsAndZeroForFlatOnes) {
   // the last 160 returns vary.
   std::vector<double> returns(39 + 800, 0.0);
   for (int i = 0; i < 160; ++i) returns.push_back(i % 3 == 0 ? 0.02 : -0.01);
-  TRsAnalysis analysis;
+  RsAnalysis analysis;
   ASSERT_TRUE(analysis.PrepareSeries(QuotesWithReturns(returns)).ok());
   EXPECT_EQ(analysis.RescaledRange(8), 0);
   EXPECT_GT(analysis.RescaledRange(10), 0);  // 96 subperiods: the varying tail enters
@@ -114,7 +114,7 @@ TEST(RsAnalysis, RefusesDataItCannotAnalyseAndStaysAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TRsAnalysis analysis;
+    RsAnalysis analysis;
     const Result<int> prepared = analysis.PrepareSeries(c.quotes);
     ASSERT_FALSE(prepared.ok());
     EXPECT_EQ(prepared.error(), c.message);
@@ -132,7 +132,7 @@ TEST(RsAnalysis, ReportsProgressToTheEnd) {
     lastTotal = total;
     return true;
   };
-  TRsAnalysis analysis;
+  RsAnalysis analysis;
   ASSERT_EQ(analysis.PrepareSeries(RandomWalkQuotes(1000, 8), count).value(), 960);
   EXPECT_EQ(calls, 40);  // i = 999 .. 960
   EXPECT_EQ(lastDone, lastTotal);
@@ -144,8 +144,8 @@ TEST(RsAnalysis, ReportsProgressToTheEnd) {
 }
 
 TEST(RsAnalysis, OneSegmentOverAllCandidatesAfterCalculate) {
-  const TRsAnalysis analysis = Calculated(RandomWalkQuotes(1000, 3));
-  const TRsResults& r = analysis.Results();
+  const RsAnalysis analysis = Calculated(RandomWalkQuotes(1000, 3));
+  const RsResults& r = analysis.Results();
   EXPECT_EQ(r.QuoteCount, 1000);
   EXPECT_EQ(r.AnalysedLength, 960);
   EXPECT_EQ(analysis.Points(), (std::vector<int>{10, 480}));
@@ -159,14 +159,14 @@ TEST(RsAnalysis, OneSegmentOverAllCandidatesAfterCalculate) {
 }
 
 TEST(RsAnalysis, PointEditingMovesTheLastAddedBreakpoint) {
-  TRsAnalysis fresh;
+  RsAnalysis fresh;
   ASSERT_TRUE(fresh.PrepareSeries(RandomWalkQuotes(1000, 4)).ok());
   EXPECT_FALSE(fresh.AddPoint());  // nothing calculated yet
   EXPECT_FALSE(fresh.RemovePoint());
   EXPECT_FALSE(fresh.MoveBreakpoint(3));
   EXPECT_EQ(fresh.Points(), std::vector<int>{10});
 
-  TRsAnalysis analysis = Calculated(RandomWalkQuotes(1000, 4));
+  RsAnalysis analysis = Calculated(RandomWalkQuotes(1000, 4));
   const std::vector<int>& c = analysis.Results().Candidates;
   const int last = static_cast<int>(c.size()) - 1;
   EXPECT_FALSE(analysis.RemovePoint());  // no breakpoint yet
@@ -193,9 +193,9 @@ TEST(RsAnalysis, PointEditingMovesTheLastAddedBreakpoint) {
 }
 
 TEST(RsAnalysis, ABreakpointAtTheSecondCandidateSplitsTheFit) {
-  TRsAnalysis analysis = Calculated(RandomWalkQuotes(1000, 5));
+  RsAnalysis analysis = Calculated(RandomWalkQuotes(1000, 5));
   ASSERT_TRUE(analysis.AddPoint());
-  const TRsResults& r = analysis.Results();
+  const RsResults& r = analysis.Results();
   const int c0 = r.Candidates[0], c1 = r.Candidates[1];
   ASSERT_EQ(r.Segments.size(), 2u);
   const double slope = (std::log10(r.RS[c1]) - std::log10(r.RS[c0])) /
@@ -220,13 +220,13 @@ TEST(RsAnalysis, MatchesThePlainTranscription) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TRsAnalysis analysis = Calculated(c.quotes);
+    RsAnalysis analysis = Calculated(c.quotes);
     // Two breakpoints, set through the window's operations.
     ASSERT_TRUE(analysis.AddPoint());
     ASSERT_TRUE(analysis.MoveBreakpoint(4));
     ASSERT_TRUE(analysis.AddPoint());
-    const TRsResults& fast = analysis.Results();
-    const TRsResults plain =
+    const RsResults& fast = analysis.Results();
+    const RsResults plain =
         reference::PlainRsAnalysis(c.quotes, {analysis.Points()[1], analysis.Points()[2]});
     ASSERT_EQ(fast.AnalysedLength, plain.AnalysedLength);
     EXPECT_EQ(fast.Candidates, plain.Candidates);
@@ -263,15 +263,15 @@ TEST(RsAnalysis, ExtremeQuotesGiveFiniteTables) {
   std::vector<double> smallest(400, 4.9e-324);
   for (int i = 0; i < 400; i += 3) smallest[i] = 1e15;
   for (const std::vector<double>* quotes : {&jumps, &growing, &smallest}) {
-    TRsAnalysis analysis;
+    RsAnalysis analysis;
     ASSERT_TRUE(analysis.PrepareSeries(*quotes).ok());
     ASSERT_TRUE(analysis.ComputeStatistics().ok());
     while (analysis.AddPoint()) {
     }
-    const TRsResults& r = analysis.Results();
+    const RsResults& r = analysis.Results();
     for (const std::vector<double>* table : {&r.RS, &r.ERS, &r.V, &r.RATIO, &r.HE, &r.HT, &r.DIFF})
       EXPECT_TRUE(AllFinite(*table));
-    for (const TRsSegmentRow& row : r.Segments)
+    for (const RsSegmentRow& row : r.Segments)
       EXPECT_TRUE(std::isfinite(row.HEmpirical) && std::isfinite(row.HTheoretical));
   }
 }

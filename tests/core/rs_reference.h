@@ -1,7 +1,7 @@
 #pragma once
 
 // Plain transcriptions of the R/S formulas, term by term and without shortcuts: the reference the
-// fast TRsAnalysis is checked against (tests) and timed against (benchmarks). They cost O(N^2).
+// fast RsAnalysis is checked against (tests) and timed against (benchmarks). They cost O(N^2).
 
 #include <algorithm>
 #include <cmath>
@@ -62,9 +62,9 @@ inline double PlainExpectedRescaledRange(int n) {
 
 // The whole analysis, transcribed: set-up, every table for n = 10 .. N-1, and the segment fit for
 // the given points (10, the breakpoints, then c_M is appended when `breakpoints` holds no end).
-inline TRsResults PlainRsAnalysis(std::span<const double> quotes,
+inline RsResults PlainRsAnalysis(std::span<const double> quotes,
                                   std::vector<int> breakpoints = {}) {
-  TRsResults r;
+  RsResults r;
   const int q = static_cast<int>(quotes.size());
   const int length = PlainFindOptimalLength(q);
   r.QuoteCount = q;

@@ -58,15 +58,15 @@ std::vector<double> KernelOutputs() {
     }
     out.push_back(SumSquaredDifferences(a.data(), b.data(), n));
   }
-  for (TInterpretation interpretation : {TInterpretation::Quote, TInterpretation::Return}) {
-    const TVariogram variogram =
+  for (Interpretation interpretation : {Interpretation::Quote, Interpretation::Return}) {
+    const Variogram variogram =
         ComputeVariogram(ExampleQuotes("dax.txt"), interpretation, {}).value();
     out.insert(out.end(), variogram.V.begin(), variogram.V.end());
   }
   const std::vector<double> padded = PadSquaredReturns(ExampleQuotes("cac.txt", 700));
-  for (TModelFamily family : {TModelFamily::ARCH, TModelFamily::GARCH}) {
+  for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH}) {
     for (int p = 1; p <= MaxModelOrder; ++p) {
-      TGridBlock block{};
+      GridBlock block{};
       for (int i = 0; i < GridBlockSize; ++i) {
         block.C[0][i] = 1e-6 * (1 + i);
         for (int j = 1; j <= MaxModelOrder; ++j) {
@@ -113,8 +113,8 @@ TEST(SimdTargets, GridKernelRefusesWhatTheLikelihoodRefuses) {
   for (const std::vector<double>& quotes : {ExampleQuotes("dax.txt", 300), spiked}) {
     const std::vector<double> padded = PadSquaredReturns(quotes);
     std::vector<double> variances(padded.size());
-    for (TModelFamily family : {TModelFamily::ARCH, TModelFamily::GARCH}) {
-      TGridBlock block{};
+    for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH}) {
+      GridBlock block{};
       const double c0[] = {1e-5, 0.0, -1e-5, 1e-5, 1e-5, 2e-5, -1e-9, 3e-5};
       const double c1[] = {0.1, 0.1, 0.1, -50.0, 0.0, 0.2, 0.0, 0.3};
       for (int i = 0; i < GridBlockSize; ++i) {
@@ -130,7 +130,7 @@ TEST(SimdTargets, GridKernelRefusesWhatTheLikelihoodRefuses) {
         for (int i = 0; i < GridBlockSize; ++i) {
           const double c[] = {block.C[0][i], block.C[1][i]};
           const double b[] = {block.B[1][i]};
-          const TLikelihood exact = GarchLogLikelihood(padded, family, 1, c, b, variances);
+          const Likelihood exact = GarchLogLikelihood(padded, family, 1, c, b, variances);
           EXPECT_EQ(!std::isnan(lnL[i]), exact.Valid) << i;
           ++(exact.Valid ? valid : refused);
         }

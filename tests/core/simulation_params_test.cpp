@@ -8,7 +8,7 @@
 namespace krv {
 namespace {
 
-using Ranges = std::vector<THarchRange>;
+using Ranges = std::vector<HarchRange>;
 
 void ExpectRanges(const Ranges& actual, const Ranges& expected) {
   ASSERT_EQ(actual.size(), expected.size());
@@ -48,18 +48,18 @@ TEST(ResizeHarchRanges, AddsOneLagRowsAndDropsTheLastRows) {
   ExpectRanges(six, {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0}, {5, 5, 0}, {6, 6, 0}});
   const Ranges three = ResizeHarchRanges({{1, 5, 0.1}, {6, 8, 0.2}, {9, 12, 0}, {13, 20, 0}}, 3);
   ExpectRanges(three, {{1, 5, 0.1}, {6, 8, 0.2}, {9, 12, 0}});
-  THarchParams params;
+  HarchParams params;
   params.Ranges = three;
   EXPECT_EQ(HarchSeriesTitle(params), "HARCH(12)");
 }
 
 TEST(SimulationDefaults, MatchTheWindowsInitialSettings) {
-  const THarchParams harch = DefaultHarchParams();
+  const HarchParams harch = DefaultHarchParams();
   EXPECT_EQ(harch.c0, 0.0001);
   ExpectRanges(harch.Ranges, {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0}});
   EXPECT_EQ(HarchSeriesTitle(harch), "HARCH(4)");
 
-  const TGarchParams garch;
+  const GarchParams garch;
   EXPECT_EQ(garch.Order, 1);
   EXPECT_EQ(garch.c[0], 0.0001);
   EXPECT_EQ(garch.c[1], 0.4);
@@ -67,7 +67,7 @@ TEST(SimulationDefaults, MatchTheWindowsInitialSettings) {
   for (int i = 2; i <= 4; ++i) EXPECT_EQ(garch.c[i], 0.1);
   for (int j = 1; j < 4; ++j) EXPECT_EQ(garch.b[j], 0.1);
 
-  const TTarchParams tarch;
+  const TarchParams tarch;
   for (const std::vector<double>* weights : {&tarch.a, &tarch.aPrime, &tarch.c}) {
     EXPECT_EQ(*weights, (std::vector<double>{0.001, 0.01, 0.01}));
   }
@@ -77,19 +77,19 @@ TEST(SimulationDefaults, MatchTheWindowsInitialSettings) {
 }
 
 TEST(NormaliseGarchParams, TakesAbsoluteValuesAndClearsBForArch) {
-  TGarchParams typed;
+  GarchParams typed;
   typed.Order = 2;
   typed.c[1] = -0.3;
   typed.b[0] = -0.25;
-  const TGarchParams garch = NormaliseGarchParams(typed, TGarchModelType::Garch);
+  const GarchParams garch = NormaliseGarchParams(typed, GarchModelType::Garch);
   EXPECT_EQ(garch.c[1], 0.3);
   EXPECT_EQ(garch.b[0], 0.25);
   EXPECT_EQ(garch.Order, 2);
-  const TGarchParams arch = NormaliseGarchParams(typed, TGarchModelType::Arch);
+  const GarchParams arch = NormaliseGarchParams(typed, GarchModelType::Arch);
   EXPECT_EQ(arch.c[1], 0.3);
   for (double b : arch.b) EXPECT_EQ(b, 0.0);
-  EXPECT_EQ(GarchSeriesTitle(TGarchModelType::Garch, 2), "GARCH(2,2)");
-  EXPECT_EQ(GarchSeriesTitle(TGarchModelType::Arch, 3), "ARCH(3)");
+  EXPECT_EQ(GarchSeriesTitle(GarchModelType::Garch, 2), "GARCH(2,2)");
+  EXPECT_EQ(GarchSeriesTitle(GarchModelType::Arch, 3), "ARCH(3)");
 }
 
 TEST(EditTexts, ShowTheNumberTheyHoldInTheGeneralFormat) {

@@ -10,8 +10,8 @@ namespace krv {
 namespace {
 
 // Distinct regimes, so that each return tells which one produced it.
-TTarchParams TwoRegimes(double threshold, int delay) {
-  TTarchParams params;
+TarchParams TwoRegimes(double threshold, int delay) {
+  TarchParams params;
   params.a = {0.002, 0.1, -0.05};
   params.aPrime = {-0.003, -0.2, 0.3, 0.05};
   params.c = {0.0001, 0.2};
@@ -23,7 +23,7 @@ TTarchParams TwoRegimes(double threshold, int delay) {
 enum class Regime { High, Low };
 
 // Which regime's autoregression, added to the error, gives Z[t] (within rounding).
-Regime RegimeOf(const TSimulatedSeries& series, const TTarchParams& params, int t) {
+Regime RegimeOf(const SimulatedSeries& series, const TarchParams& params, int t) {
   const auto predicted = [&](const std::vector<double>& w) {
     long double sum = w[0];
     for (int i = 1; i < static_cast<int>(w.size()) && t - i >= 1; ++i) {
@@ -49,8 +49,8 @@ TEST(GenerateTarch, ChoosesTheRegimeFromTheDelayedReturnAndTheThreshold) {
                         {"T = 0, d = 2", 0.0, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TTarchParams params = TwoRegimes(c.threshold, c.delay);
-    TSimulatedSeries series;
+    const TarchParams params = TwoRegimes(c.threshold, c.delay);
+    SimulatedSeries series;
     ProgramRandomStream().SetState(3);
     ASSERT_TRUE(GenerateTarch(params, n, series).ok());
     EXPECT_FALSE(series.Failed);
@@ -73,9 +73,9 @@ TEST(GenerateTarch, ChoosesTheRegimeFromTheDelayedReturnAndTheThreshold) {
 // Replays the stream: each error is the square root of its ARCH variance times the next
 // innovation.
 TEST(GenerateTarch, ErrorsFollowTheirArchVariance) {
-  TTarchParams params = TwoRegimes(0, 1);
+  TarchParams params = TwoRegimes(0, 1);
   params.c = {0.0002, 0.3, 0.1, 0.05};
-  TSimulatedSeries series;
+  SimulatedSeries series;
   ProgramRandomStream().SetState(8);
   ASSERT_TRUE(GenerateTarch(params, 300, series).ok());
   ProgramRandomStream().SetState(8);
@@ -90,13 +90,13 @@ TEST(GenerateTarch, ErrorsFollowTheirArchVariance) {
 }
 
 TEST(GenerateTarch, OutOfRangeValuesFailWithoutNaN) {
-  struct Case { const char* name; TTarchParams params; };
-  TTarchParams negativeVariance = TwoRegimes(0, 1);
+  struct Case { const char* name; TarchParams params; };
+  TarchParams negativeVariance = TwoRegimes(0, 1);
   negativeVariance.c = {-0.001, 0.01};
-  TTarchParams explosiveReturns = TwoRegimes(0, 1);
+  TarchParams explosiveReturns = TwoRegimes(0, 1);
   explosiveReturns.a = {0.01, 3.0};
   explosiveReturns.aPrime = {0.01, 3.0};
-  TTarchParams fallingBelowMinusOne = TwoRegimes(0, 1);
+  TarchParams fallingBelowMinusOne = TwoRegimes(0, 1);
   fallingBelowMinusOne.a = {-1.5, 0};
   fallingBelowMinusOne.aPrime = {-1.5, 0};
   const Case cases[] = {{"negative variance", negativeVariance},
@@ -104,7 +104,7 @@ TEST(GenerateTarch, OutOfRangeValuesFailWithoutNaN) {
                         {"return below -1", fallingBelowMinusOne}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TSimulatedSeries series;
+    SimulatedSeries series;
     ASSERT_TRUE(GenerateTarch(c.params, 200, series).ok());
     EXPECT_TRUE(series.Failed);
     for (int t = 0; t <= 200; ++t) {
@@ -116,18 +116,18 @@ TEST(GenerateTarch, OutOfRangeValuesFailWithoutNaN) {
 }
 
 TEST(GenerateTarch, RefusesUnusableOrdersAndDelays) {
-  TTarchParams noLag = TwoRegimes(0, 1);
+  TarchParams noLag = TwoRegimes(0, 1);
   noLag.c = {0.001};
-  TTarchParams tooLong = TwoRegimes(0, 1);
+  TarchParams tooLong = TwoRegimes(0, 1);
   tooLong.a.assign(17, 0.01);
-  const TTarchParams negativeDelay = TwoRegimes(0, -1);
-  for (const TTarchParams& params : {noLag, tooLong, negativeDelay}) {
-    TSimulatedSeries series;
+  const TarchParams negativeDelay = TwoRegimes(0, -1);
+  for (const TarchParams& params : {noLag, tooLong, negativeDelay}) {
+    SimulatedSeries series;
     EXPECT_FALSE(GenerateTarch(params, 100, series).ok());
     EXPECT_FALSE(series.Generated);
   }
-  TSimulatedSeries series;
-  EXPECT_FALSE(GenerateTarch(TTarchParams{}, SimulationCapacity, series).ok());
+  SimulatedSeries series;
+  EXPECT_FALSE(GenerateTarch(TarchParams{}, SimulationCapacity, series).ok());
 }
 
 }  // namespace

@@ -12,32 +12,32 @@ namespace {
 
 using testing::RandomWalkQuotes;
 
-constexpr TInterpretation kAll[] = {TInterpretation::Quote, TInterpretation::Return,
-                                    TInterpretation::SquaredReturn,
-                                    TInterpretation::AbsoluteReturn};
+constexpr Interpretation kAll[] = {Interpretation::Quote, Interpretation::Return,
+                                    Interpretation::SquaredReturn,
+                                    Interpretation::AbsoluteReturn};
 
 TEST(VarianceSeries, PutsAZeroInPlaceOfTheFirstReturn) {
   const std::vector<double> quotes{100, 110, 99};
-  EXPECT_EQ(VarianceSeries(quotes, TInterpretation::Quote),
+  EXPECT_EQ(VarianceSeries(quotes, Interpretation::Quote),
             (std::vector<long double>{100, 110, 99}));
-  const std::vector<long double> returns = VarianceSeries(quotes, TInterpretation::Return);
+  const std::vector<long double> returns = VarianceSeries(quotes, Interpretation::Return);
   ASSERT_EQ(returns.size(), 3u);
   EXPECT_EQ(returns[0], 0);
   EXPECT_NEAR(static_cast<double>(returns[1]), 0.1, 1e-15);
   EXPECT_NEAR(static_cast<double>(returns[2]), -0.1, 1e-15);
-  EXPECT_NEAR(static_cast<double>(VarianceSeries(quotes, TInterpretation::SquaredReturn)[2]), 0.01,
+  EXPECT_NEAR(static_cast<double>(VarianceSeries(quotes, Interpretation::SquaredReturn)[2]), 0.01,
               1e-15);
-  EXPECT_NEAR(static_cast<double>(VarianceSeries(quotes, TInterpretation::AbsoluteReturn)[2]), 0.1,
+  EXPECT_NEAR(static_cast<double>(VarianceSeries(quotes, Interpretation::AbsoluteReturn)[2]), 0.1,
               1e-15);
 }
 
 TEST(VariancePlot, ComputesEveryBlockSizeUpToHalfTheLength) {
-  const TVariancePlot plot =
-      ComputeVariancePlot(RandomWalkQuotes(1000, 11), TInterpretation::SquaredReturn).value();
+  const VariancePlot plot =
+      ComputeVariancePlot(RandomWalkQuotes(1000, 11), Interpretation::SquaredReturn).value();
   EXPECT_EQ(plot.LargestBlockSize(), 500);
   ASSERT_EQ(plot.Variance.size(), 501u);
   for (int m = 2; m <= 500; ++m) EXPECT_GT(plot.Variance[m], 0) << m;
-  EXPECT_FALSE(ComputeVariancePlot(std::vector<double>{1, 2, 3}, TInterpretation::Quote).ok());
+  EXPECT_FALSE(ComputeVariancePlot(std::vector<double>{1, 2, 3}, Interpretation::Quote).ok());
 
   std::int64_t calls = 0, lastDone = 0, lastTotal = 0;
   const Progress count = [&](std::int64_t done, std::int64_t total) {
@@ -46,8 +46,8 @@ TEST(VariancePlot, ComputesEveryBlockSizeUpToHalfTheLength) {
     lastTotal = total;
     return true;
   };
-  const TVariancePlot counted =
-      ComputeVariancePlot(RandomWalkQuotes(1000, 11), TInterpretation::SquaredReturn, count)
+  const VariancePlot counted =
+      ComputeVariancePlot(RandomWalkQuotes(1000, 11), Interpretation::SquaredReturn, count)
           .value();
   EXPECT_EQ(calls, 499);  // m = 2 .. 500
   EXPECT_EQ(lastDone, lastTotal);
@@ -57,7 +57,7 @@ TEST(VariancePlot, ComputesEveryBlockSizeUpToHalfTheLength) {
 TEST(VariancePlot, SmallCasesByHand) {
   // Quotes 1, 2, 2, 2, 1, 1 give the series z = 0, 1, 0, 0, -0.5, 0.
   const std::vector<double> quotes{1, 2, 2, 2, 1, 1};
-  const TVariancePlot plot = ComputeVariancePlot(quotes, TInterpretation::Return).value();
+  const VariancePlot plot = ComputeVariancePlot(quotes, Interpretation::Return).value();
   // m = 2: block means 0.5, 0, -0.25; mean 1/12; variance = sum of squares / 2.
   const double mean = (0.5 + 0 - 0.25) / 3;
   const double m2 =
@@ -79,10 +79,10 @@ TEST(VariancePlot, MatchesThePlainTranscription) {
       {"DAX", testing::ExampleQuotes("dax.txt")},
   };
   for (const Case& c : cases) {
-    for (TInterpretation interpretation : kAll) {
+    for (Interpretation interpretation : kAll) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(interpretation)));
-      const TVariancePlot fast = ComputeVariancePlot(c.quotes, interpretation).value();
-      const TVariancePlot plain = reference::PlainVariancePlot(c.quotes, interpretation);
+      const VariancePlot fast = ComputeVariancePlot(c.quotes, interpretation).value();
+      const VariancePlot plain = reference::PlainVariancePlot(c.quotes, interpretation);
       ASSERT_EQ(fast.Variance.size(), plain.Variance.size());
       double worst = 0;
       for (int m = 2; m <= fast.LargestBlockSize(); ++m) {
@@ -108,7 +108,7 @@ TEST(VariancePlot, StaysExactForQuotesNearTheLimitDifferingInTheLastBits) {
     eighths[i] = i * 7919 % 13;
     quotes[i] -= eighths[i] * 0.125;
   }
-  const TVariancePlot plot = ComputeVariancePlot(quotes, TInterpretation::Quote).value();
+  const VariancePlot plot = ComputeVariancePlot(quotes, Interpretation::Quote).value();
   for (int m = 2; m <= 400; ++m) {
     const int blocks = 800 / m;
     std::vector<long long> sums(blocks, 0);
@@ -134,14 +134,14 @@ TEST(VariancePlot, StaysExactForQuotesNearTheLimitDifferingInTheLastBits) {
 }
 
 TEST(VariancePlot, ReferenceInterceptUsesTheBlockSizesThatExist) {
-  const TVariancePlot full =
-      ComputeVariancePlot(RandomWalkQuotes(1000, 14), TInterpretation::Return).value();
+  const VariancePlot full =
+      ComputeVariancePlot(RandomWalkQuotes(1000, 14), Interpretation::Return).value();
   double sum = 0;
   for (int m = 2; m <= 50; ++m) sum += std::log10(m) + full.LogVariance[m];
   EXPECT_NEAR(ReferenceIntercept(full), sum / 49, 1e-12);
 
-  const TVariancePlot short60 =
-      ComputeVariancePlot(RandomWalkQuotes(60, 15), TInterpretation::Return).value();
+  const VariancePlot short60 =
+      ComputeVariancePlot(RandomWalkQuotes(60, 15), Interpretation::Return).value();
   sum = 0;
   for (int m = 2; m <= 30; ++m) sum += std::log10(m) + short60.LogVariance[m];
   EXPECT_NEAR(ReferenceIntercept(short60), sum / 29, 1e-12);
@@ -154,15 +154,15 @@ TEST(VariancePlot, ExtremeQuotesStayFinite) {
   denormal[100] = 1e15;
   std::vector<double> constant(150, 42);
   for (const std::vector<double>* quotes : {&jumps, &denormal, &constant}) {
-    for (TInterpretation interpretation : kAll) {
-      const TVariancePlot plot = ComputeVariancePlot(*quotes, interpretation).value();
+    for (Interpretation interpretation : kAll) {
+      const VariancePlot plot = ComputeVariancePlot(*quotes, interpretation).value();
       for (int m = 2; m <= plot.LargestBlockSize(); ++m)
         ASSERT_TRUE(std::isfinite(plot.LogVariance[m])) << m;
       EXPECT_TRUE(std::isfinite(ReferenceIntercept(plot)));
     }
   }
   // A constant series has zero variances, plotted at 0.
-  EXPECT_EQ(ComputeVariancePlot(constant, TInterpretation::Return).value().LogVariance[5], 0);
+  EXPECT_EQ(ComputeVariancePlot(constant, Interpretation::Return).value().LogVariance[5], 0);
 }
 
 }  // namespace

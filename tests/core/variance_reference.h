@@ -12,23 +12,23 @@
 
 namespace krv::reference {
 
-inline TVariancePlot PlainVariancePlot(std::span<const double> quotes,
-                                       TInterpretation interpretation) {
+inline VariancePlot PlainVariancePlot(std::span<const double> quotes,
+                                       Interpretation interpretation) {
   const int q = static_cast<int>(quotes.size());
   std::vector<long double> z(q, 0.0L);
   for (int i = 0; i < q; ++i) {
-    if (interpretation == TInterpretation::Quote) {
+    if (interpretation == Interpretation::Quote) {
       z[i] = quotes[i];
     } else if (i > 0) {
       const long double r = (static_cast<long double>(quotes[i]) - quotes[i - 1]) / quotes[i - 1];
-      z[i] = interpretation == TInterpretation::Return          ? r
-             : interpretation == TInterpretation::SquaredReturn ? r * r
+      z[i] = interpretation == Interpretation::Return          ? r
+             : interpretation == Interpretation::SquaredReturn ? r * r
                                                                 : std::fabs(r);
     }
   }
-  TVariancePlot plot;
+  VariancePlot plot;
   plot.QuoteCount = q;
-  plot.Interpretation = interpretation;
+  plot.DataInterpretation = interpretation;
   plot.Variance.assign(q / 2 + 1, 0.0L);
   plot.LogVariance.assign(q / 2 + 1, 0.0);
   for (int m = 2; m <= q * 0.5; ++m) {

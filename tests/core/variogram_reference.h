@@ -17,7 +17,7 @@ namespace krv::reference {
 
 // V[k] for k = 0 .. floor(0.1 Q) (V[0] = 0).
 inline std::vector<double> PlainVariogram(std::span<const double> quotes,
-                                          TInterpretation interpretation,
+                                          Interpretation interpretation,
                                           bool twoPassVariance = false) {
   const int q = static_cast<int>(quotes.size());
   const int m = q - 1;
@@ -26,10 +26,10 @@ inline std::vector<double> PlainVariogram(std::span<const double> quotes,
   for (int i = 1; i <= m; ++i) {
     const long double r = (x[i] - x[i - 1]) / x[i - 1];
     switch (interpretation) {
-      case TInterpretation::Quote: z[i] = x[i]; break;
-      case TInterpretation::Return: z[i] = r; break;
-      case TInterpretation::SquaredReturn: z[i] = r * r; break;
-      case TInterpretation::AbsoluteReturn: z[i] = r < 0 ? -r : r; break;
+      case Interpretation::Quote: z[i] = x[i]; break;
+      case Interpretation::Return: z[i] = r; break;
+      case Interpretation::SquaredReturn: z[i] = r * r; break;
+      case Interpretation::AbsoluteReturn: z[i] = r < 0 ? -r : r; break;
     }
   }
   std::vector<long double> v(static_cast<std::size_t>(q) + 1, 0), c(static_cast<std::size_t>(q) + 1, 0);

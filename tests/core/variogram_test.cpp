@@ -9,12 +9,12 @@
 namespace krv::testing {
 namespace {
 
-constexpr TInterpretation kInterpretations[] = {
-    TInterpretation::Quote, TInterpretation::Return, TInterpretation::SquaredReturn,
-    TInterpretation::AbsoluteReturn};
+constexpr Interpretation kInterpretations[] = {
+    Interpretation::Quote, Interpretation::Return, Interpretation::SquaredReturn,
+    Interpretation::AbsoluteReturn};
 
-TVariogram Compute(const std::vector<double>& quotes, TInterpretation interpretation) {
-  Result<TVariogram> variogram = ComputeVariogram(quotes, interpretation, nullptr);
+Variogram Compute(const std::vector<double>& quotes, Interpretation interpretation) {
+  Result<Variogram> variogram = ComputeVariogram(quotes, interpretation, nullptr);
   EXPECT_TRUE(variogram.ok());
   return std::move(variogram).value();
 }
@@ -28,9 +28,9 @@ TEST(Variogram, MatchesThePairByPairComputation) {
                         {"dax", ExampleQuotes("dax.txt")},
                         {"cac", ExampleQuotes("cac.txt")}};
   for (const Case& c : cases)
-    for (TInterpretation interpretation : kInterpretations) {
+    for (Interpretation interpretation : kInterpretations) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(int(interpretation)));
-      const TVariogram fast = Compute(c.quotes, interpretation);
+      const Variogram fast = Compute(c.quotes, interpretation);
       EXPECT_TRUE(fast.Standardised);
       ExpectCloseToReference(fast.V, reference::PlainVariogram(c.quotes, interpretation));
     }
@@ -40,8 +40,8 @@ TEST(Variogram, StandardisesACalmSeriesWithoutCancellation) {
   // Quotes near 1000 moving by about 1e-6 a day: sum z^2 - (sum z)^2 / M loses about eight digits
   // even in extended precision; the variance is taken from the deviations instead.
   const std::vector<double> quotes = RandomWalkQuotes(333, 2, 1000, 1e-6);
-  ExpectCloseToReference(Compute(quotes, TInterpretation::Quote).V,
-                         reference::PlainVariogram(quotes, TInterpretation::Quote, true));
+  ExpectCloseToReference(Compute(quotes, Interpretation::Quote).V,
+                         reference::PlainVariogram(quotes, Interpretation::Quote, true));
 }
 
 TEST(Variogram, StandardisesALinearSeriesExactly) {
@@ -49,14 +49,14 @@ TEST(Variogram, StandardisesALinearSeriesExactly) {
   // the mean square is k^2, s^2 = M (M + 1) / 12 and V[k] = 6 k^2 / (M (M + 1)).
   std::vector<double> quotes;
   for (int i = 1; i <= 30; ++i) quotes.push_back(i);
-  const TVariogram variogram = Compute(quotes, TInterpretation::Quote);
+  const Variogram variogram = Compute(quotes, Interpretation::Quote);
   ASSERT_EQ(variogram.MaxLag, 3);
   ASSERT_EQ(variogram.V.size(), 4u);
   for (int k = 1; k <= 3; ++k) EXPECT_NEAR(variogram.V[k], 6.0 * k * k / (29 * 30), 1e-15);
 }
 
 TEST(Variogram, ComputesTheLagsUpToATenthOfTheQuotes) {
-  const TVariogram variogram = Compute(RandomWalkQuotes(1000, 3), TInterpretation::Return);
+  const Variogram variogram = Compute(RandomWalkQuotes(1000, 3), Interpretation::Return);
   EXPECT_EQ(variogram.QuoteCount, 1000);
   EXPECT_EQ(variogram.MaxLag, 100);
   EXPECT_EQ(variogram.V.size(), 101u);
@@ -66,15 +66,15 @@ TEST(Variogram, ComputesTheLagsUpToATenthOfTheQuotes) {
 
 TEST(Variogram, LeavesTheFirstQuoteOutUnderQuote) {
   std::vector<double> quotes = RandomWalkQuotes(200, 4);
-  const TVariogram before = Compute(quotes, TInterpretation::Quote);
+  const Variogram before = Compute(quotes, Interpretation::Quote);
   quotes[0] = 1e12;
-  const TVariogram after = Compute(quotes, TInterpretation::Quote);
+  const Variogram after = Compute(quotes, Interpretation::Quote);
   EXPECT_EQ(before.V, after.V);
 }
 
 TEST(Variogram, KeepsTheRawMeansOfASeriesWithoutVariance) {
-  for (TInterpretation interpretation : kInterpretations) {
-    const TVariogram variogram = Compute(ConstantQuotes(40, 0.1), interpretation);
+  for (Interpretation interpretation : kInterpretations) {
+    const Variogram variogram = Compute(ConstantQuotes(40, 0.1), interpretation);
     EXPECT_FALSE(variogram.Standardised);
     ASSERT_EQ(variogram.MaxLag, 4);
     for (double v : variogram.V) EXPECT_EQ(v, 0.0);
@@ -82,9 +82,9 @@ TEST(Variogram, KeepsTheRawMeansOfASeriesWithoutVariance) {
 }
 
 TEST(Variogram, StaysFiniteOnEnormousJumps) {
-  for (TInterpretation interpretation : kInterpretations) {
+  for (Interpretation interpretation : kInterpretations) {
     SCOPED_TRACE(int(interpretation));
-    const TVariogram variogram = Compute(JumpyQuotes(300, 5), interpretation);
+    const Variogram variogram = Compute(JumpyQuotes(300, 5), interpretation);
     EXPECT_TRUE(AllFinite(variogram.V));
     for (double v : variogram.V) EXPECT_GE(v, 0.0);
   }
@@ -96,7 +96,7 @@ TEST(Variogram, AlternatingJumpsGiveTheirExactShape) {
   // (4 (M - 1)) for even M, V[odd] = 2 (M - 1) / M and V[even] = 0.
   std::vector<double> quotes;
   for (int i = 0; i < 41; ++i) quotes.push_back(i % 2 == 0 ? 1e-300 : 1e15);
-  const TVariogram variogram = Compute(quotes, TInterpretation::Return);
+  const Variogram variogram = Compute(quotes, Interpretation::Return);
   ASSERT_EQ(variogram.MaxLag, 4);
   EXPECT_NEAR(variogram.V[1], 2.0 * 39 / 40, 1e-12);
   EXPECT_NEAR(variogram.V[3], 2.0 * 39 / 40, 1e-12);
@@ -107,7 +107,7 @@ TEST(Variogram, AlternatingJumpsGiveTheirExactShape) {
 TEST(Variogram, ReportsProgressAndStopsWhenAsked) {
   const std::vector<double> quotes = RandomWalkQuotes(100, 6);
   std::int64_t lastDone = -1, lastTotal = 0;
-  ASSERT_TRUE(ComputeVariogram(quotes, TInterpretation::Return, [&](std::int64_t done, std::int64_t total) {
+  ASSERT_TRUE(ComputeVariogram(quotes, Interpretation::Return, [&](std::int64_t done, std::int64_t total) {
                 lastDone = done;
                 lastTotal = total;
                 return true;
@@ -116,10 +116,10 @@ TEST(Variogram, ReportsProgressAndStopsWhenAsked) {
   EXPECT_EQ(lastTotal, 10);
 
   int calls = 0;
-  const Result<TVariogram> stopped = ComputeVariogram(
-      quotes, TInterpretation::Return, [&](std::int64_t, std::int64_t) { return ++calls < 3; });
+  const Result<Variogram> stopped = ComputeVariogram(
+      quotes, Interpretation::Return, [&](std::int64_t, std::int64_t) { return ++calls < 3; });
   EXPECT_FALSE(stopped.ok());
-  EXPECT_FALSE(ComputeVariogram(std::vector<double>{5.0}, TInterpretation::Quote, nullptr).ok());
+  EXPECT_FALSE(ComputeVariogram(std::vector<double>{5.0}, Interpretation::Quote, nullptr).ok());
 }
 
 }  // namespace

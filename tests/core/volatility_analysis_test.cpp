@@ -10,8 +10,8 @@
 namespace krv::testing {
 namespace {
 
-TVolatilityAnalysis Computed(const std::vector<double>& quotes, int blockSize) {
-  TVolatilityAnalysis analysis;
+VolatilityAnalysis Computed(const std::vector<double>& quotes, int blockSize) {
+  VolatilityAnalysis analysis;
   EXPECT_TRUE(analysis.SetupData(quotes).ok());
   EXPECT_TRUE(analysis.ComputeVolatilityCorrelations(blockSize).ok());
   return analysis;
@@ -54,7 +54,7 @@ TEST(VolatilityAnalysis, MatchesThePlainComputation) {
   for (int s : {3, 5, 11, 20}) {
     SCOPED_TRACE(s);
     for (const std::vector<double>* quotes : {&random, &dax}) {
-      const TVolatilityAnalysis analysis = Computed(*quotes, s);
+      const VolatilityAnalysis analysis = Computed(*quotes, s);
       EXPECT_FALSE(analysis.Insufficient());
       EXPECT_EQ(analysis.BlockCount(), static_cast<int>(quotes->size()) / s);
       const auto& l = analysis.Correlations();
@@ -68,7 +68,7 @@ TEST(VolatilityAnalysis, StartsTheFirstBlockWithAZeroReturnAndDropsTheRest) {
   // r[11] are left out.
   const std::vector<double> q{100, 110, 99, 99, 108.9, 98.01, 98.01, 107.811, 97.0299, 97.0299,
                               1e6, 1};
-  const TVolatilityAnalysis analysis = Computed(q, 5);
+  const VolatilityAnalysis analysis = Computed(q, 5);
   ASSERT_EQ(analysis.BlockCount(), 2);
   const double fine1 = (0.1 + 0.1 + 0 + 0.1) / 5, fine2 = (0.1 + 0 + 0.1 + 0.1 + 0) / 5;
   const double coarse1 = std::fabs(0.1 - 0.1 + 0 + 0.1), coarse2 = std::fabs(-0.1 + 0 + 0.1 - 0.1);
@@ -79,7 +79,7 @@ TEST(VolatilityAnalysis, StartsTheFirstBlockWithAZeroReturnAndDropsTheRest) {
 }
 
 TEST(VolatilityAnalysis, GivesEmptyNumeratorsBeyondTheBlocks) {
-  const TVolatilityAnalysis analysis = Computed(RandomWalkQuotes(100, 2), 5);
+  const VolatilityAnalysis analysis = Computed(RandomWalkQuotes(100, 2), 5);
   ASSERT_EQ(analysis.BlockCount(), 20);
   EXPECT_FALSE(analysis.Insufficient());
   EXPECT_EQ(analysis.CorrelationAtLag(-20), 0.0);
@@ -105,7 +105,7 @@ TEST(VolatilityAnalysis, IsInsufficientWithoutVariance) {
                         {"equal blocks", periodic, 4, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TVolatilityAnalysis analysis = Computed(c.quotes, c.blockSize);
+    const VolatilityAnalysis analysis = Computed(c.quotes, c.blockSize);
     EXPECT_EQ(analysis.BlockCount(), c.blocks);
     EXPECT_TRUE(analysis.Insufficient());
     for (double l : analysis.Correlations()) EXPECT_EQ(l, 0.0);
@@ -114,7 +114,7 @@ TEST(VolatilityAnalysis, IsInsufficientWithoutVariance) {
 }
 
 TEST(VolatilityAnalysis, StaysFiniteOnEnormousJumps) {
-  const TVolatilityAnalysis analysis = Computed(JumpyQuotes(400, 5), 4);
+  const VolatilityAnalysis analysis = Computed(JumpyQuotes(400, 5), 4);
   for (double l : analysis.Correlations()) {
     EXPECT_TRUE(std::isfinite(l));
     EXPECT_LE(std::fabs(l), 1 + 1e-12);
@@ -123,7 +123,7 @@ TEST(VolatilityAnalysis, StaysFiniteOnEnormousJumps) {
 }
 
 TEST(VolatilityAnalysis, RefusesBlockSizesOutsideThreeToTwenty) {
-  TVolatilityAnalysis analysis;
+  VolatilityAnalysis analysis;
   ASSERT_TRUE(analysis.SetupData(RandomWalkQuotes(100, 6)).ok());
   EXPECT_FALSE(analysis.ComputeVolatilityCorrelations(2).ok());
   EXPECT_FALSE(analysis.ComputeVolatilityCorrelations(21).ok());

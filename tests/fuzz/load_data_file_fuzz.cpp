@@ -34,9 +34,9 @@ bool IsLoaderMessage(const std::string& message) {
 
 // The loader's rules taken one byte at a time, as plainly as they can be written, to check the
 // loader's faster line handling against.
-krv::Result<krv::TDataSlot> ReferenceParse(std::string_view bytes) {
+krv::Result<krv::DataSet> ReferenceParse(std::string_view bytes) {
   using namespace krv::load_messages;
-  krv::TDataSlot slot;
+  krv::DataSet slot;
   std::size_t i = 0;
   std::string input;
   for (char byte : bytes) {
@@ -80,9 +80,9 @@ const std::string& TempPath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const krv::Result<krv::TDataSlot> parsed = krv::ParseDataFile(bytes);
+  const krv::Result<krv::DataSet> parsed = krv::ParseDataFile(bytes);
   if (parsed) {
-    const krv::TDataSlot& slot = *parsed;
+    const krv::DataSet& slot = *parsed;
     Check(slot.Count >= krv::MinValues && slot.Count < krv::MaxValues, "count in range");
     Check(slot.Values.size() == static_cast<std::size_t>(slot.Count), "one value per count");
     for (double value : slot.Values) Check(value > 0 && value <= 1e15, "value in (0, 1e15]");
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(IsLoaderMessage(parsed.error()), "a loader message");
   }
 
-  const krv::Result<krv::TDataSlot> reference = ReferenceParse(bytes);
+  const krv::Result<krv::DataSet> reference = ReferenceParse(bytes);
   Check(reference.ok() == parsed.ok(), "reference and loader agree on success");
   if (reference) {
     Check(reference->Title == parsed->Title, "reference title");
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::FILE* file = std::fopen(TempPath().c_str(), "wb")) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);
-    const krv::Result<krv::TDataSlot> loaded = krv::LoadDataFile(TempPath());
+    const krv::Result<krv::DataSet> loaded = krv::LoadDataFile(TempPath());
     Check(loaded.ok() == parsed.ok(), "file and bytes agree on success");
     if (loaded) {
       Check(loaded->Title == parsed->Title, "same title");

@@ -20,29 +20,29 @@
 
 namespace krv::testing {
 
-// The top-level windows of type TWindow open now.
-template <class TWindow>
-QSet<TWindow*> OpenWindows() {
-  QSet<TWindow*> windows;
+// The top-level windows of type WindowType open now.
+template <class WindowType>
+QSet<WindowType*> OpenWindows() {
+  QSet<WindowType*> windows;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* window = qobject_cast<TWindow*>(widget); window && window->isVisible())
+    if (auto* window = qobject_cast<WindowType*>(widget); window && window->isVisible())
       windows.insert(window);
   }
   return windows;
 }
 
-// Clicks the button or triggers the menu item `command` and returns the TWindow it opened, or
+// Clicks the button or triggers the menu item `command` and returns the WindowType it opened, or
 // nullptr when it opened none.
-template <class TWindow, class TCommand>
-TWindow* OpenWith(TCommand* command) {
-  const QSet<TWindow*> before = OpenWindows<TWindow>();
-  if constexpr (std::is_base_of_v<QAction, TCommand>) {
+template <class WindowType, class Command>
+WindowType* OpenWith(Command* command) {
+  const QSet<WindowType*> before = OpenWindows<WindowType>();
+  if constexpr (std::is_base_of_v<QAction, Command>) {
     command->trigger();
   } else {
     command->click();
   }
   QApplication::processEvents();
-  for (TWindow* window : OpenWindows<TWindow>()) {
+  for (WindowType* window : OpenWindows<WindowType>()) {
     if (!before.contains(window)) return window;
   }
   return nullptr;
@@ -50,9 +50,9 @@ TWindow* OpenWith(TCommand* command) {
 
 // A main window with the example series copied into a fresh folder and loaded from there, so
 // that the windows' exports land in that folder. Data set 2 is loaded only when asked for.
-class TAnalysisSession {
+class AnalysisSession {
  public:
-  explicit TAnalysisSession(const char* file1, const char* file2 = nullptr) {
+  explicit AnalysisSession(const char* file1, const char* file2 = nullptr) {
     Load(1, file1);
     if (file2) Load(2, file2);
   }
@@ -83,7 +83,7 @@ class TAnalysisSession {
   }
 
   TempDir folder;  // the data files, the window's exports, and a "batch" folder for korvane-batch
-  TForm1 main;
+  MainWindow main;
 };
 
 }  // namespace krv::testing

@@ -29,42 +29,42 @@ int ColourCount(const QImage& image) {
 }
 
 TEST(AnalysisWindows, EveryChartCopiesAndSavesItsImageAndTheWindowCloses) {
-  TErrorLog errors;
-  TAnalysisSession session("dax.txt", "cac.txt");
+  ErrorLog errors;
+  AnalysisSession session("dax.txt", "cac.txt");
   struct Case {
     const char* name;
-    std::function<TChartWindow*()> open;
-    QPushButton* (*close)(TChartWindow*);
+    std::function<ChartWindow*()> open;
+    QPushButton* (*close)(ChartWindow*);
   };
   const Case cases[] = {
       {"rs",
-       [&]() -> TChartWindow* {
-         TForm3* window = OpenWith<TForm3>(session.main.Button1);
+       [&]() -> ChartWindow* {
+         RsAnalysisWindow* window = OpenWith<RsAnalysisWindow>(session.main.Button1);
          if (window) window->BitBtn1->click();
          return window;
        },
-       [](TChartWindow* w) { return static_cast<TForm3*>(w)->Button1; }},
-      {"variance", [&]() -> TChartWindow* { return OpenWith<TForm7>(session.main.Button5); },
-       [](TChartWindow* w) { return static_cast<TForm7*>(w)->Button1; }},
-      {"variogram", [&]() -> TChartWindow* { return OpenWith<TForm9>(session.main.Button6); },
-       [](TChartWindow* w) { return static_cast<TForm9*>(w)->Button1; }},
-      {"correlation", [&]() -> TChartWindow* { return OpenWith<TForm5>(session.main.Button4); },
-       [](TChartWindow* w) { return static_cast<TForm5*>(w)->Button1; }},
-      {"volatility", [&]() -> TChartWindow* { return OpenWith<TForm8>(session.main.Button3); },
-       [](TChartWindow* w) { return static_cast<TForm8*>(w)->Button1; }},
+       [](ChartWindow* w) { return static_cast<RsAnalysisWindow*>(w)->Button1; }},
+      {"variance", [&]() -> ChartWindow* { return OpenWith<VariancePlotWindow>(session.main.Button5); },
+       [](ChartWindow* w) { return static_cast<VariancePlotWindow*>(w)->Button1; }},
+      {"variogram", [&]() -> ChartWindow* { return OpenWith<VariogramWindow>(session.main.Button6); },
+       [](ChartWindow* w) { return static_cast<VariogramWindow*>(w)->Button1; }},
+      {"correlation", [&]() -> ChartWindow* { return OpenWith<PartialCorrelationWindow>(session.main.Button4); },
+       [](ChartWindow* w) { return static_cast<PartialCorrelationWindow*>(w)->Button1; }},
+      {"volatility", [&]() -> ChartWindow* { return OpenWith<VolatilityWindow>(session.main.Button3); },
+       [](ChartWindow* w) { return static_cast<VolatilityWindow*>(w)->Button1; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QPointer<TChartWindow> window = c.open();
+    QPointer<ChartWindow> window = c.open();
     ASSERT_FALSE(window.isNull());
-    window->ChartView()->CopyImage();
+    window->ChartArea()->CopyImage();
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), window->size());
     EXPECT_GT(ColourCount(copied), 4);
 
     const std::string path = session.Path((std::string(c.name) + ".png").c_str());
-    TFileAnswer answer(QString::fromStdString(path));
-    window->ChartView()->SaveImageAs();
+    FileAnswer answer(QString::fromStdString(path));
+    window->ChartArea()->SaveImageAs();
     EXPECT_EQ(answer.Asked(), 1);
     const QImage saved(QString::fromStdString(path));
     EXPECT_EQ(saved.size(), window->size());
@@ -77,14 +77,14 @@ TEST(AnalysisWindows, EveryChartCopiesAndSavesItsImageAndTheWindowCloses) {
 }
 
 TEST(AnalysisWindows, TheShortestDataSetOpensEveryWindowButTheRsAnalysis) {
-  TErrorLog errors;
-  TAnalysisSession session("dax.txt");
+  ErrorLog errors;
+  AnalysisSession session("dax.txt");
   std::vector<double> quotes;
   for (int i = 0; i < 20; ++i) quotes.push_back(50 + (i * 5) % 7);
   ASSERT_TRUE(session.main.LoadDataSet(
       1, WriteDataFile(session.folder.path().string(), "twenty.txt", "twenty", quotes)));
 
-  std::unique_ptr<TForm7> variance(OpenWith<TForm7>(session.main.Button5));
+  std::unique_ptr<VariancePlotWindow> variance(OpenWith<VariancePlotWindow>(session.main.Button5));
   ASSERT_NE(variance, nullptr);
   EXPECT_EQ(variance->Range(), 10);  // 10 .. floor(Q/2) = 10
   variance->BitBtn2->click();
@@ -93,7 +93,7 @@ TEST(AnalysisWindows, TheShortestDataSetOpensEveryWindowButTheRsAnalysis) {
     return session.BatchExported("variance_plot.prn");
   }());
 
-  std::unique_ptr<TForm9> variogram(OpenWith<TForm9>(session.main.Button6));
+  std::unique_ptr<VariogramWindow> variogram(OpenWith<VariogramWindow>(session.main.Button6));
   ASSERT_NE(variogram, nullptr);
   EXPECT_EQ(variogram->Settings().Range, 1);  // 1 .. 2, starting near 0.05 Q
   variogram->BitBtn1->click();
@@ -103,16 +103,16 @@ TEST(AnalysisWindows, TheShortestDataSetOpensEveryWindowButTheRsAnalysis) {
   }());
 
   // Only lags 0 .. 9 exist, and the range is fixed at 10.
-  std::unique_ptr<TForm5> correlation(OpenWith<TForm5>(session.main.Button4));
+  std::unique_ptr<PartialCorrelationWindow> correlation(OpenWith<PartialCorrelationWindow>(session.main.Button4));
   ASSERT_NE(correlation, nullptr);
   EXPECT_EQ(correlation->Settings().Range, 10);
   EXPECT_EQ(correlation->Chart().Points.size(), 10u);
 
-  std::unique_ptr<TForm8> volatility(OpenWith<TForm8>(session.main.Button3));
+  std::unique_ptr<VolatilityWindow> volatility(OpenWith<VolatilityWindow>(session.main.Button3));
   ASSERT_NE(volatility, nullptr);
   EXPECT_EQ(volatility->Analysis().BlockCount(), 4);
 
-  EXPECT_EQ(OpenWith<TForm3>(session.main.Button1), nullptr);
+  EXPECT_EQ(OpenWith<RsAnalysisWindow>(session.main.Button1), nullptr);
   ASSERT_EQ(errors.Messages().size(), 1u);
   EXPECT_EQ(errors.Messages()[0], rs_messages::kTooShort);
 }

@@ -17,9 +17,9 @@
 namespace krv {
 namespace {
 
-QRgb ToQRgb(TColour colour) { return qRgb(colour.Red, colour.Green, colour.Blue); }
+QRgb ToQRgb(RgbColour colour) { return qRgb(colour.Red, colour.Green, colour.Blue); }
 
-bool ImageHolds(const QImage& image, const QRect& area, TColour colour) {
+bool ImageHolds(const QImage& image, const QRect& area, RgbColour colour) {
   for (int y = area.top(); y <= area.bottom(); ++y) {
     for (int x = area.left(); x <= area.right(); ++x) {
       if ((image.pixel(x, y) & 0xFFFFFF) == (ToQRgb(colour) & 0xFFFFFF)) return true;
@@ -29,13 +29,13 @@ bool ImageHolds(const QImage& image, const QRect& area, TColour colour) {
 }
 
 TEST(QPainterCanvas, FillsAndOutlinesExactlyTheGivenPixels) {
-  const QImage image = RenderChartImage(40, 30, [](TCanvas& canvas) {
-    canvas.SetBrush(TBrush{kWhite});
-    canvas.FillRect(TRect{2, 3, 12, 8});
-    canvas.SetBrush(TBrush{Rgb(0x77FFEE)});
-    canvas.SetPen(TPen{Rgb(0x55DDCC)});
-    canvas.Rectangle(TRect{20, 10, 30, 20});
-    canvas.SetPen(TPen{kRed});
+  const QImage image = RenderChartImage(40, 30, [](Canvas& canvas) {
+    canvas.SetBrush(Brush{kWhite});
+    canvas.FillRect(Rect{2, 3, 12, 8});
+    canvas.SetBrush(Brush{Rgb(0x77FFEE)});
+    canvas.SetPen(Pen{Rgb(0x55DDCC)});
+    canvas.Rectangle(Rect{20, 10, 30, 20});
+    canvas.SetPen(Pen{kRed});
     canvas.MoveTo(0, 25);
     canvas.LineTo(39, 25);
   });
@@ -51,13 +51,13 @@ TEST(QPainterCanvas, FillsAndOutlinesExactlyTheGivenPixels) {
 }
 
 TEST(QPainterCanvas, FillsTheTextCellWithASolidBrushOnly) {
-  TTextExtent extent;
-  const QImage image = RenderChartImage(120, 40, [&](TCanvas& canvas) {
-    canvas.SetFont(TFont{"Courier", 8, kRed});
-    canvas.SetBrush(TBrush{kWhite});
-    extent = canvas.TextExtent("Bad");
+  TextExtent extent;
+  const QImage image = RenderChartImage(120, 40, [&](Canvas& canvas) {
+    canvas.SetFont(Font{"Courier", 8, kRed});
+    canvas.SetBrush(Brush{kWhite});
+    extent = canvas.MeasureText("Bad");
     canvas.TextOut(2, 2, "Bad");
-    canvas.SetBrush(TBrush{kWhite, TBrushStyle::Clear});
+    canvas.SetBrush(Brush{kWhite, BrushStyle::Clear});
     canvas.TextOut(60, 2, "Bad");
   });
   EXPECT_EQ(image.pixel(2, 2) & 0xFFFFFF, 0xFFFFFFu);  // the cell's corner
@@ -75,11 +75,11 @@ TEST(QPainterCanvas, MapsFontNamesToMetricTwinsAt96Dpi) {
   EXPECT_EQ(InstalledFace("MS Sans Serif"), "Liberation Sans");
   EXPECT_EQ(ToQFont(LabelFont()).pixelSize(), 11);
   EXPECT_EQ(ToQFont(MeasuringFont()).pixelSize(), 16);
-  TTextExtent narrow, wide;
-  RenderChartImage(10, 10, [&](TCanvas& canvas) {
+  TextExtent narrow, wide;
+  RenderChartImage(10, 10, [&](Canvas& canvas) {
     canvas.SetFont(LabelFont());
-    narrow = canvas.TextExtent("0");
-    wide = canvas.TextExtent("0000000000");
+    narrow = canvas.MeasureText("0");
+    wide = canvas.MeasureText("0000000000");
   });
   EXPECT_GT(narrow.Width, 0);
   // Liberation Mono, like Courier New, advances 0.6 of the pixel size per character.
@@ -88,7 +88,7 @@ TEST(QPainterCanvas, MapsFontNamesToMetricTwinsAt96Dpi) {
 }
 
 TEST(ChartImage, WritesTheGraphAsAPngOfTheClientSize) {
-  TGraphChart chart;
+  GraphChart chart;
   chart.Title = std::string(6, 'R');
   chart.XCaption = std::string(1, 'n');
   std::vector<double> values;
@@ -98,7 +98,7 @@ TEST(ChartImage, WritesTheGraphAsAPngOfTheClientSize) {
       std::filesystem::temp_directory_path() / "korvane-ui-test-graph.png";
   const Status status = RenderChartToPng(
       kGraphClientWidth, kGraphClientHeight,
-      [&](TCanvas& canvas) {
+      [&](Canvas& canvas) {
         PaintGraph(canvas, chart, GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight));
       },
       path.string());
@@ -106,7 +106,7 @@ TEST(ChartImage, WritesTheGraphAsAPngOfTheClientSize) {
   QImage image(QString::fromStdString(path.string()));
   std::filesystem::remove(path);
   ASSERT_EQ(image.size(), QSize(kGraphClientWidth, kGraphClientHeight));
-  const TRect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
+  const Rect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
   const QRect plot(shape.Left, shape.Top, shape.Width(), shape.Height());
   // The plot's top left corner stays white (the curve rises to the right), the curve's colour
   // is inside the plot, and the labels are drawn left of and below it.
@@ -120,7 +120,7 @@ TEST(ChartImage, WritesTheGraphAsAPngOfTheClientSize) {
 
 TEST(ChartImage, ReportsAFileThatCannotBeWritten) {
   const Status status =
-      RenderChartToPng(10, 10, [](TCanvas&) {}, "/nonexistent-folder/chart.png");
+      RenderChartToPng(10, 10, [](Canvas&) {}, "/nonexistent-folder/chart.png");
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.error().find("/nonexistent-folder/chart.png"), std::string::npos);
 }
@@ -131,10 +131,10 @@ TEST(ChartImage, ReportsAFileThatCannotBeWritten) {
 namespace krv {
 namespace {
 
-using testing::TSegmentCanvas;
+using testing::SegmentCanvas;
 
 TEST(QPainterCanvas, DrawsALongSeriesAsPolylinesWithTheSamePixelsAsSegments) {
-  TGraphChart chart;
+  GraphChart chart;
   chart.Title = "walk";
   std::vector<double> walk;
   double level = 1000;
@@ -145,16 +145,16 @@ TEST(QPainterCanvas, DrawsALongSeriesAsPolylinesWithTheSamePixelsAsSegments) {
     walk.push_back(i % 9973 == 0 ? std::nan("") : level);  // a few breaks in the line
   }
   chart.Series = {walk};
-  const TRect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
+  const Rect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
   auto render = [&](bool bySegments) {
     QImage image(kGraphClientWidth, kGraphClientHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     if (bySegments) {
-      TSegmentCanvas canvas(painter);
+      SegmentCanvas canvas(painter);
       PaintGraph(canvas, chart, shape);
     } else {
-      TQPainterCanvas canvas(painter);
+      PainterCanvas canvas(painter);
       PaintGraph(canvas, chart, shape);
     }
     return image;

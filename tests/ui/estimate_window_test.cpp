@@ -34,21 +34,21 @@ using testing::RunBatchWords;
 using testing::TempDir;
 
 // The first quotes of the example series, saved where korvane-batch can read them.
-struct TShortSeries {
+struct ShortSeries {
   TempDir Folder;
   std::vector<double> Quotes;
   QString Path;
 
-  explicit TShortSeries(std::size_t count) {
-    const Result<TDataSlot> example =
+  explicit ShortSeries(std::size_t count) {
+    const Result<DataSet> example =
         LoadDataFile(testing::ExampleFile("dax.txt").toStdString());
     Quotes.assign(example.value().Values.begin(), example.value().Values.begin() + count);
     Path = testing::WriteDataFile(Folder.path().string(), "short.txt", "short", Quotes);
   }
 };
 
-std::unique_ptr<TForm21> OpenWindow(const std::vector<double>& quotes) {
-  auto window = std::make_unique<TForm21>();
+std::unique_ptr<EstimateWindow> OpenWindow(const std::vector<double>& quotes) {
+  auto window = std::make_unique<EstimateWindow>();
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->Label1()->setText(QStringLiteral("short"));
   window->SetupData(quotes);
@@ -59,8 +59,8 @@ std::unique_ptr<TForm21> OpenWindow(const std::vector<double>& quotes) {
 }
 
 // Presses `button` and waits until the search it starts has ended.
-void RunSearch(TForm21& window, QAbstractButton* button) {
-  QSignalSpy finished(&window, &TForm21::SearchFinished);
+void RunSearch(EstimateWindow& window, QAbstractButton* button) {
+  QSignalSpy finished(&window, &EstimateWindow::SearchFinished);
   QTest::mouseClick(button, Qt::LeftButton);
   ASSERT_TRUE(window.Searching());
   ASSERT_TRUE(finished.wait(60000));
@@ -87,7 +87,7 @@ std::map<std::string, std::vector<std::string>> BatchFits(const std::vector<std:
   return fits;
 }
 
-std::vector<std::string> TableColumn(const TForm21& window, int column) {
+std::vector<std::string> TableColumn(const EstimateWindow& window, int column) {
   std::vector<std::string> cells;
   for (int row = 0; row < 5; ++row) {
     cells.push_back(window.StringGrid1->item(row, column)->text().toStdString());
@@ -96,7 +96,7 @@ std::vector<std::string> TableColumn(const TForm21& window, int column) {
 }
 
 TEST(EstimateWindow, PrecisionFieldShowsOneOverTwoToThePasses) {
-  const TShortSeries series(100);
+  const ShortSeries series(100);
   const auto window = OpenWindow(series.Quotes);
   EXPECT_EQ(window->windowTitle(), "ARCH / GARCH estimate");
   EXPECT_EQ(window->Edit27->text(), "0.0009765625");
@@ -109,7 +109,7 @@ TEST(EstimateWindow, PrecisionFieldShowsOneOverTwoToThePasses) {
 }
 
 TEST(EstimateWindow, ButtonsBeforeACalculationDoNothing) {
-  const TShortSeries series(100);
+  const ShortSeries series(100);
   const auto window = OpenWindow(series.Quotes);
   for (QAbstractButton* button : {static_cast<QAbstractButton*>(window->Button9),
                                   static_cast<QAbstractButton*>(window->Button4),
@@ -126,7 +126,7 @@ TEST(EstimateWindow, ButtonsBeforeACalculationDoNothing) {
 }
 
 TEST(EstimateWindow, CalculateAllFillsSixRowsAsTheEngineComputesThem) {
-  const TShortSeries series(300);
+  const ShortSeries series(300);
   std::string optimal;
   const auto fits = BatchFits({"estimate", series.Path.toStdString(), "--passes", "3"}, &optimal);
   const auto window = OpenWindow(series.Quotes);
@@ -140,12 +140,12 @@ TEST(EstimateWindow, CalculateAllFillsSixRowsAsTheEngineComputesThem) {
   for (int model = 0; model < 6; ++model) expectedGauge.insert(expectedGauge.end(), {33, 66, 100, 0});
   EXPECT_EQ(gauge, expectedGauge);
 
-  for (const TModelFamily family : {TModelFamily::ARCH, TModelFamily::GARCH}) {
+  for (const ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH}) {
     for (int p = 1; p <= 4; ++p) {
       const std::string name = ModelName(family, p);
       SCOPED_TRACE(name);
-      const TForm21::TModelRow& row = window->Row(family, p);
-      if (family == TModelFamily::GARCH && p > 2) {
+      const EstimateWindow::ModelRow& row = window->Row(family, p);
+      if (family == ModelFamily::GARCH && p > 2) {
         EXPECT_EQ(row.LnL->text(), "0");
         EXPECT_EQ(row.AIC->text(), "0");
         EXPECT_EQ(row.SC->text(), "0");
@@ -187,13 +187,13 @@ TEST(EstimateWindow, CalculateAllFillsSixRowsAsTheEngineComputesThem) {
   std::string unused;
   const auto garch3 = BatchFits(
       {"estimate", series.Path.toStdString(), "--passes", "3", "--models", "GARCH33"}, &unused);
-  EXPECT_EQ(window->Row(TModelFamily::GARCH, 3).LnL->text().toStdString(),
+  EXPECT_EQ(window->Row(ModelFamily::GARCH, 3).LnL->text().toStdString(),
             garch3.at("GARCH(3,3)")[0]);
   EXPECT_EQ(window->Label45->text(), "GARCH(3,3)");
 }
 
 TEST(EstimateWindow, RefinementShowsTheRefinedFit) {
-  const TShortSeries series(300);
+  const ShortSeries series(300);
   std::string optimal;
   const auto fits = BatchFits({"estimate", series.Path.toStdString(), "--passes", "2",
                                "--models", "GARCH11", "--refine"},
@@ -204,7 +204,7 @@ TEST(EstimateWindow, RefinementShowsTheRefinedFit) {
   ASSERT_TRUE(window->CheckBox1->isChecked());
   RunSearch(*window, window->SpeedButton4);
   const std::vector<std::string>& batch = fits.at("GARCH(1,1)");
-  const TForm21::TModelRow& row = window->Row(TModelFamily::GARCH, 1);
+  const EstimateWindow::ModelRow& row = window->Row(ModelFamily::GARCH, 1);
   EXPECT_EQ(row.LnL->text().toStdString(), batch[0]);
   EXPECT_EQ(row.SC->text().toStdString(), batch[2]);
   EXPECT_EQ(TableColumn(*window, 1), (std::vector<std::string>{batch[3], batch[4], "", "", ""}));
@@ -212,11 +212,11 @@ TEST(EstimateWindow, RefinementShowsTheRefinedFit) {
 }
 
 TEST(EstimateWindow, StopLeavesTheRowAndTheTableAsTheyWere) {
-  const TShortSeries series(1800);
+  const ShortSeries series(1800);
   const auto window = OpenWindow(series.Quotes);
   window->ScrollBar1->setValue(2);
   RunSearch(*window, window->SpeedButton1);  // GARCH(4,4), quickly
-  const TForm21::TModelRow& row = window->Row(TModelFamily::GARCH, 4);
+  const EstimateWindow::ModelRow& row = window->Row(ModelFamily::GARCH, 4);
   const QString lnL = row.LnL->text(), aic = row.AIC->text(), sc = row.SC->text();
   const std::vector<std::string> cColumn = TableColumn(*window, 1);
   ASSERT_NE(lnL, "0");
@@ -224,7 +224,7 @@ TEST(EstimateWindow, StopLeavesTheRowAndTheTableAsTheyWere) {
   for (const bool byEscape : {false, true}) {
     SCOPED_TRACE(byEscape ? "Esc" : "Stop");
     window->ScrollBar1->setValue(40);
-    QSignalSpy finished(window.get(), &TForm21::SearchFinished);
+    QSignalSpy finished(window.get(), &EstimateWindow::SearchFinished);
     QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
     ASSERT_TRUE(window->Searching());
     EXPECT_FALSE(window->BitBtn1->isEnabled());
@@ -248,11 +248,11 @@ TEST(EstimateWindow, StopLeavesTheRowAndTheTableAsTheyWere) {
 }
 
 TEST(EstimateWindow, ClosingStopsTheSearch) {
-  const TShortSeries series(1800);
-  auto* window = new TForm21();
+  const ShortSeries series(1800);
+  auto* window = new EstimateWindow();
   window->SetupData(series.Quotes);
   window->show();
-  QPointer<TForm21> alive(window);
+  QPointer<EstimateWindow> alive(window);
   window->ScrollBar1->setValue(40);
   QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
   ASSERT_TRUE(window->Searching());
@@ -262,7 +262,7 @@ TEST(EstimateWindow, ClosingStopsTheSearch) {
 }
 
 TEST(EstimateWindow, CoefficientTableCopiesAsTabSeparatedText) {
-  const TShortSeries series(200);
+  const ShortSeries series(200);
   const auto window = OpenWindow(series.Quotes);
   window->ScrollBar1->setValue(2);
   RunSearch(*window, window->SpeedButton4);  // GARCH(1,1)
@@ -276,8 +276,8 @@ TEST(EstimateWindow, CoefficientTableCopiesAsTabSeparatedText) {
 }
 
 TEST(EstimateWindow, MainWindowOpensTheModelWindowsFromItsMenu) {
-  const TShortSeries series(150);
-  TForm1 main;
+  const ShortSeries series(150);
+  MainWindow main;
   EXPECT_FALSE(main.EstimateARCHGARCH1->isEnabled());
   ASSERT_TRUE(main.LoadDataSet(1, series.Path));
   const auto opened = [](QAction* action) -> QWidget* {
@@ -288,12 +288,12 @@ TEST(EstimateWindow, MainWindowOpensTheModelWindowsFromItsMenu) {
     }
     return nullptr;
   };
-  auto* estimate = qobject_cast<TForm21*>(opened(main.EstimateARCHGARCH1));
+  auto* estimate = qobject_cast<EstimateWindow*>(opened(main.EstimateARCHGARCH1));
   ASSERT_NE(estimate, nullptr);
   EXPECT_EQ(estimate->Label1()->text(), main.Edit1->text());
   EXPECT_EQ(estimate->Estimator().QuoteCount(), 150.0);
   const std::pair<QAction*, const char*> simulations[] = {
-      {main.GARCH1, "krv::TForm13"}, {main.HARCH1, "krv::TForm17"}, {main.TARCH1, "krv::TForm18"}};
+      {main.GARCH1, "krv::GarchSimulationWindow"}, {main.HARCH1, "krv::HarchSimulationWindow"}, {main.TARCH1, "krv::TarchSimulationWindow"}};
   std::vector<QWidget*> windows = {estimate};
   for (const auto& [action, className] : simulations) {
     QWidget* window = opened(action);
@@ -311,9 +311,9 @@ TEST(EstimateWindow, ShowsAModelWithoutAdmissibleCoefficients) {
   for (int i = 0; i < 30; ++i) quotes.push_back(i % 2 == 0 ? 4.9e-324 : 2.5);
   const auto window = OpenWindow(quotes);
   window->ScrollBar1->setValue(2);
-  testing::TErrorLog errors;
-  RunSearch(*window, window->Row(TModelFamily::ARCH, 1).Calculate);
-  const TForm21::TModelRow& row = window->Row(TModelFamily::ARCH, 1);
+  testing::ErrorLog errors;
+  RunSearch(*window, window->Row(ModelFamily::ARCH, 1).Calculate);
+  const EstimateWindow::ModelRow& row = window->Row(ModelFamily::ARCH, 1);
   EXPECT_EQ(row.LnL->text().toStdString(), kNoAdmissibleCoefficients);
   EXPECT_EQ(row.SC->text().toStdString(), kNoAdmissibleCoefficients);
   EXPECT_EQ(window->Edit26->text(), "none");

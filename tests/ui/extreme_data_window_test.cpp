@@ -54,10 +54,10 @@ QString NonFiniteFields(const QWidget& window) {
 
 // The texts a chart window's chart draws, read from its SVG image, one per line.
 QString ChartTexts(const QWidget& window, const std::string& folder) {
-  const auto* chartWindow = qobject_cast<const TChartWindow*>(&window);
+  const auto* chartWindow = qobject_cast<const ChartWindow*>(&window);
   if (!chartWindow) return {};
   const QString path = QString::fromStdString(folder + "/chart.svg");
-  EXPECT_TRUE(chartWindow->ChartView()->SaveImage(path).ok());
+  EXPECT_TRUE(chartWindow->ChartArea()->SaveImage(path).ok());
   const QString svg = QString::fromStdString(testing::ReadFileText(path.toStdString()));
   static const QRegularExpression kText(QStringLiteral("<text[^>]*>([^<]*)</text>"));
   QString texts;
@@ -67,10 +67,10 @@ QString ChartTexts(const QWidget& window, const std::string& folder) {
 }
 
 // Fits ARCH(1) with the lowest search precision in the estimate window and waits for its end.
-void EstimateOneModel(TForm21& window) {
+void EstimateOneModel(EstimateWindow& window) {
   window.ScrollBar1->setValue(window.ScrollBar1->minimum());
-  QSignalSpy finished(&window, &TForm21::SearchFinished);
-  QTest::mouseClick(window.Row(TModelFamily::ARCH, 1).Calculate, Qt::LeftButton);
+  QSignalSpy finished(&window, &EstimateWindow::SearchFinished);
+  QTest::mouseClick(window.Row(ModelFamily::ARCH, 1).Calculate, Qt::LeftButton);
   ASSERT_TRUE(finished.wait(60000));
 }
 
@@ -82,24 +82,24 @@ void CloseWindow(QWidget* window) {
   delete guard.data();
 }
 
-struct TCommand {
+struct Command {
   const char* Name;
-  std::function<void(TForm1&)> Run;
+  std::function<void(MainWindow&)> Run;
 };
 
 void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-const TCommand kCommands[] = {
-    {"Graph", [](TForm1& main) { Click(main.BitBtn2); }},
-    {"Returns", [](TForm1& main) { Click(main.BitBtn4); }},
-    {"1", [](TForm1& main) { Click(main.Button8); }},
-    {"RS analysis", [](TForm1& main) { Click(main.Button1); }},
-    {"Variance plot", [](TForm1& main) { Click(main.Button5); }},
-    {"Fine & coarse volatility", [](TForm1& main) { Click(main.Button3); }},
-    {"Partial correlation", [](TForm1& main) { Click(main.Button4); }},
-    {"Variogram", [](TForm1& main) { Click(main.Button6); }},
-    {"Frequency distribution", [](TForm1& main) { Click(main.Button7); }},
-    {"Estimate", [](TForm1& main) { main.EstimateARCHGARCH1->trigger(); }},
+const Command kCommands[] = {
+    {"Graph", [](MainWindow& main) { Click(main.BitBtn2); }},
+    {"Returns", [](MainWindow& main) { Click(main.BitBtn4); }},
+    {"1", [](MainWindow& main) { Click(main.Button8); }},
+    {"RS analysis", [](MainWindow& main) { Click(main.Button1); }},
+    {"Variance plot", [](MainWindow& main) { Click(main.Button5); }},
+    {"Fine & coarse volatility", [](MainWindow& main) { Click(main.Button3); }},
+    {"Partial correlation", [](MainWindow& main) { Click(main.Button4); }},
+    {"Variogram", [](MainWindow& main) { Click(main.Button6); }},
+    {"Frequency distribution", [](MainWindow& main) { Click(main.Button7); }},
+    {"Estimate", [](MainWindow& main) { main.EstimateARCHGARCH1->trigger(); }},
 };
 
 TEST(ExtremeData, EveryWindowPaintsFiniteNumbersOrAMessage) {
@@ -108,12 +108,12 @@ TEST(ExtremeData, EveryWindowPaintsFiniteNumbersOrAMessage) {
     testing::TempDir folder;
     const QString path =
         testing::WriteDataFile(folder.path().string(), "data.txt", dataSet.name, dataSet.quotes);
-    TForm1 main;
-    testing::TErrorLog errors;
+    MainWindow main;
+    testing::ErrorLog errors;
     ASSERT_TRUE(main.LoadDataSet(1, path));
     ASSERT_TRUE(main.LoadDataSet(2, path));
     const bool longSet = dataSet.quotes.size() > 10000;
-    for (const TCommand& command : kCommands) {
+    for (const Command& command : kCommands) {
       SCOPED_TRACE(command.Name);
       const std::size_t messagesBefore = errors.Messages().size();
       const QWidgetList before = QApplication::topLevelWidgets();
@@ -123,11 +123,11 @@ TEST(ExtremeData, EveryWindowPaintsFiniteNumbersOrAMessage) {
       for (QWidget* window : QApplication::topLevelWidgets()) {
         if (before.contains(window) || !window->isVisible()) continue;
         EXPECT_FALSE(window->grab().isNull());
-        auto* estimate = qobject_cast<TForm21*>(window);
+        auto* estimate = qobject_cast<EstimateWindow*>(window);
         if (estimate && !longSet) {
           EstimateOneModel(*estimate);
           EXPECT_FALSE(window->grab().isNull());
-          const TForm21::TModelRow& row = estimate->Row(TModelFamily::ARCH, 1);
+          const EstimateWindow::ModelRow& row = estimate->Row(ModelFamily::ARCH, 1);
           produced += QStringLiteral("ARCH(1) ln L %1 AIC %2 SC %3 ")
                           .arg(row.LnL->text(), row.AIC->text(), row.SC->text());
         }

@@ -26,11 +26,11 @@ using testing::ReadFileText;
 using testing::RunBatchWords;
 using testing::TempDir;
 
-std::unique_ptr<TForm13> OpenWindow() { return testing::OpenActiveWindow<TForm13>(); }
+std::unique_ptr<GarchSimulationWindow> OpenWindow() { return testing::OpenActiveWindow<GarchSimulationWindow>(); }
 
 // Types `text` into `edit` as a user does: enter it, replace its text, leave it for another
 // control.
-void TypeInto(TForm13& window, QLineEdit* edit, const QString& text) {
+void TypeInto(GarchSimulationWindow& window, QLineEdit* edit, const QString& text) {
   edit->setFocus(Qt::MouseFocusReason);
   edit->selectAll();
   QTest::keyClicks(edit, text);
@@ -141,7 +141,7 @@ TEST(GarchSimulationWindow, DefaultGenerationOfAFreshStreamEqualsTheBatchCommand
   ASSERT_TRUE(window->BitBtn1->isEnabled());
   EXPECT_EQ(window->RangeEnd(), 4000);
   EXPECT_EQ(window->ScrollBar2->maximum(), 4000);
-  testing::TFileAnswer answer(QString::fromStdString(folder.file("window.txt")));
+  testing::FileAnswer answer(QString::fromStdString(folder.file("window.txt")));
   QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
   EXPECT_EQ(answer.Asked(), 1);
   const std::string saved = ReadFileText(folder.file("window.txt"));
@@ -157,11 +157,11 @@ TEST(GarchSimulationWindow, SavedFileHoldsTheSampleAndTheTypeChosenWhenSaving) {
   QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
   Choose(window->ArchItem);  // after the GARCH generation
   const std::string path = folder.file("arch.txt");
-  testing::TFileAnswer answer(QString::fromStdString(path));
+  testing::FileAnswer answer(QString::fromStdString(path));
   QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
   const std::string text = ReadFileText(path);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 51);
-  const Result<TDataSlot> loaded = LoadDataFile(path);
+  const Result<DataSet> loaded = LoadDataFile(path);
   ASSERT_TRUE(loaded) << loaded.error();
   EXPECT_EQ(loaded.value().Title, "ARCH(2)");
   ASSERT_EQ(loaded.value().Values.size(), 50u);
@@ -199,8 +199,8 @@ TEST(GarchSimulationWindow, AFailedSaveShowsTheErrorAndKeepsWhatExists) {
   const auto window = OpenWindow();
   window->ScrollBar4->setValue(50);
   QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
-  testing::TErrorLog errors;
-  testing::TFileAnswer answer(QString::fromStdString(existing + "/inside.txt"));
+  testing::ErrorLog errors;
+  testing::FileAnswer answer(QString::fromStdString(existing + "/inside.txt"));
   QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
   ASSERT_EQ(errors.Messages().size(), 1u);
   EXPECT_NE(errors.Messages()[0].find("Cannot write file"), std::string::npos);
@@ -233,16 +233,16 @@ TEST(GarchSimulationWindow, EveryFormulaButtonClickOpensAViewerOfTheChosenType) 
     }
     return found;
   };
-  const int garchBefore = count("krv::TForm14");
+  const int garchBefore = count("krv::GarchFormulaViewer");
   QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
   QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
-  EXPECT_EQ(count("krv::TForm14"), garchBefore + 2);
-  const int archBefore = count("krv::TForm12");
+  EXPECT_EQ(count("krv::GarchFormulaViewer"), garchBefore + 2);
+  const int archBefore = count("krv::ArchFormulaViewer");
   Choose(window->ArchItem);
   QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
-  EXPECT_EQ(count("krv::TForm12"), archBefore + 1);
+  EXPECT_EQ(count("krv::ArchFormulaViewer"), archBefore + 1);
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->inherits("krv::TFormulaViewer")) widget->close();
+    if (widget->inherits("krv::FormulaViewer")) widget->close();
   }
 }
 

@@ -23,7 +23,7 @@ namespace {
 using testing::ReadFileText;
 using testing::TempDir;
 
-std::unique_ptr<TForm17> OpenWindow() { return testing::OpenActiveWindow<TForm17>(); }
+std::unique_ptr<HarchSimulationWindow> OpenWindow() { return testing::OpenActiveWindow<HarchSimulationWindow>(); }
 
 // The table as "from-to:c" per row.
 std::vector<std::string> Table(const QTableWidget* grid) {
@@ -52,7 +52,7 @@ TEST(HarchSimulationWindow, OpensWithOneLagRangesAndGeneratesConstantVariance) {
   QStringList messages;
   QTimer::singleShot(0, window.get(), [&messages] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (auto* dialog = qobject_cast<TProgressDialog*>(widget); dialog && dialog->isVisible()) {
+      if (auto* dialog = qobject_cast<ProgressDialog*>(widget); dialog && dialog->isVisible()) {
         messages << dialog->Message();
       }
     }
@@ -62,7 +62,7 @@ TEST(HarchSimulationWindow, OpensWithOneLagRangesAndGeneratesConstantVariance) {
   ASSERT_TRUE(window->BitBtn1->isEnabled());
   for (int k = 1; k <= 200; ++k) ASSERT_EQ(window->Series().Variance[k], static_cast<long double>(0.0001)) << k;
   TempDir folder;
-  testing::TFileAnswer answer(QString::fromStdString(folder.file("harch.txt")));
+  testing::FileAnswer answer(QString::fromStdString(folder.file("harch.txt")));
   QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
   EXPECT_EQ(ReadFileText(folder.file("harch.txt")).substr(0, 10), "HARCH(4)\r\n");
 }
@@ -104,7 +104,7 @@ TEST(HarchSimulationWindow, ModelSizeAddsAndDropsRows) {
   QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
   window->ScrollBar3->setValue(5);  // after the generation: the title keeps its L
   TempDir folder;
-  testing::TFileAnswer answer(QString::fromStdString(folder.file("harch.txt")));
+  testing::FileAnswer answer(QString::fromStdString(folder.file("harch.txt")));
   QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
   EXPECT_EQ(ReadFileText(folder.file("harch.txt")).substr(0, 10), "HARCH(3)\r\n");
 }
@@ -117,7 +117,7 @@ TEST(HarchSimulationWindow, RangeEndsAboveTheLargestLagAreRefused) {
   const std::vector<long double> before(window->Series().X.begin(),
                                         window->Series().X.begin() + 51);
   TypeIntoCell(window->StringGrid1, 3, 1, QStringLiteral("20001"));
-  testing::TErrorLog errors;
+  testing::ErrorLog errors;
   const std::uint64_t state = ProgramRandomStream().State();
   QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
   ASSERT_EQ(errors.Messages(), std::vector<std::string>{kHarchLagLimitMessage});
@@ -144,7 +144,7 @@ TEST(HarchSimulationWindow, GenerationDrawsTheProgressGateOncePerStep) {
 
   // The same record from the same state, with one gate draw of the progress dialog per step.
   ProgramRandomStream().SetState(1);
-  TSimulatedSeries expected(HarchSimulationCapacity);
+  SimulatedSeries expected(HarchSimulationCapacity);
   const Status status = GenerateHarch(
       window->Params(), 300,
       [](std::int64_t, std::int64_t) {

@@ -22,17 +22,17 @@ namespace krv {
 namespace {
 
 using testing::ExampleFile;
-using testing::TErrorLog;
-using testing::TFileAnswer;
+using testing::ErrorLog;
+using testing::FileAnswer;
 using testing::WriteDataFile;
 
 // The windows opened since `before`, newest last.
-template <class TWindow>
-std::vector<TWindow*> NewWindows(const QWidgetList& before) {
-  std::vector<TWindow*> windows;
+template <class WindowType>
+std::vector<WindowType*> NewWindows(const QWidgetList& before) {
+  std::vector<WindowType*> windows;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (before.contains(widget)) continue;
-    if (auto* window = qobject_cast<TWindow*>(widget)) windows.push_back(window);
+    if (auto* window = qobject_cast<WindowType*>(widget)) windows.push_back(window);
   }
   return windows;
 }
@@ -42,7 +42,7 @@ std::vector<double> Repeated(double value, int count) {
 }
 
 // The enabled state of every command, in one string: buttons, then menu items.
-std::string EnabledState(const TForm1& window) {
+std::string EnabledState(const MainWindow& window) {
   std::string state;
   for (const QPushButton* button :
        {window.Button8, window.BitBtn1, window.BitBtn3, window.BitBtn2, window.BitBtn4,
@@ -63,7 +63,7 @@ std::string EnabledState(const TForm1& window) {
 }
 
 TEST(MainWindow, EnablesTheCommandsOfEachLoadedDataSet) {
-  TForm1 window;
+  MainWindow window;
   // Buttons: 1, Load, Edit, Graph, Returns | 2, Load, Edit, Graph, Returns | six analyses, Exit.
   EXPECT_EQ(EnabledState(window), "11100" "11100" "0000001 " "1110000000011101");
   ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
@@ -103,7 +103,7 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
       {"too_long.txt", tooLong, "File is too long... (>50000)"},
       {"missing.txt", "", "Unsufficient lenght of data..."},
   };
-  TForm1 window;
+  MainWindow window;
   ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
   const std::string stateBefore = EnabledState(window);
   for (const Case& c : cases) {
@@ -111,29 +111,29 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
     const QString path = std::string(c.name) == "missing.txt"
                              ? QString::fromStdString(dir + "/missing.txt")
                              : write(c.name, c.bytes);
-    TErrorLog errors;
+    ErrorLog errors;
     EXPECT_FALSE(window.LoadDataSet(2, path));
     EXPECT_EQ(errors.Messages(), std::vector<std::string>{c.message});
     EXPECT_EQ(window.Edit4->text(), "CAC 40 daily close 1991-1998");
     EXPECT_EQ(window.Edit5->text(), "1860");
     EXPECT_EQ(window.Edit6->text(), QFileInfo(ExampleFile("cac.txt")).absoluteFilePath());
-    EXPECT_EQ(window.DataSet(2).Count, 1860);
+    EXPECT_EQ(window.LoadedDataSet(2).Count, 1860);
     EXPECT_EQ(EnabledState(window), stateBefore);
     // The failed file is the row's file now: "Edit data" opens it for correction.
-    EXPECT_EQ(window.DataSet(2).FileName, QFileInfo(path).absoluteFilePath().toStdString());
+    EXPECT_EQ(window.LoadedDataSet(2).FileName, QFileInfo(path).absoluteFilePath().toStdString());
   }
 }
 
 TEST(MainWindow, LoadsThroughTheOpenDialogAndCancelsQuietly) {
-  TForm1 window;
+  MainWindow window;
   {
-    TFileAnswer cancel{QString()};
+    FileAnswer cancel{QString()};
     QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
     EXPECT_EQ(cancel.Asked(), 1);
     EXPECT_FALSE(window.BitBtn2->isEnabled());
     EXPECT_EQ(window.Edit1->text(), " ");
   }
-  TFileAnswer answer(ExampleFile("dax.txt"));
+  FileAnswer answer(ExampleFile("dax.txt"));
   window.Loaddataset11->trigger();
   EXPECT_EQ(answer.Asked(), 1);
   EXPECT_EQ(window.Edit2->text(), "1860");
@@ -141,29 +141,29 @@ TEST(MainWindow, LoadsThroughTheOpenDialogAndCancelsQuietly) {
 }
 
 TEST(MainWindow, StatisticsButtonsDoNothingForAnEmptyDataSet) {
-  TForm1 window;
+  MainWindow window;
   ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
   const QWidgetList before = QApplication::topLevelWidgets();
   QTest::mouseClick(window.Button8, Qt::LeftButton);
-  EXPECT_TRUE(NewWindows<TForm20>(before).empty());
+  EXPECT_TRUE(NewWindows<StatisticsWindow>(before).empty());
   QTest::mouseClick(window.Button9, Qt::LeftButton);
-  const std::vector<TForm20*> opened = NewWindows<TForm20>(before);
+  const std::vector<StatisticsWindow*> opened = NewWindows<StatisticsWindow>(before);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]->Label1()->text(), "CAC 40 daily close 1991-1998");
-  for (TForm20* w : opened) delete w;
+  for (StatisticsWindow* w : opened) delete w;
 }
 
 TEST(MainWindow, EachGraphPressOpensAWindowThatKeepsItsData) {
-  TForm1 window;
+  MainWindow window;
   ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
   const QWidgetList before = QApplication::topLevelWidgets();
   QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
   QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
-  std::vector<TForm2*> graphs = NewWindows<TForm2>(before);
+  std::vector<GraphWindow*> graphs = NewWindows<GraphWindow>(before);
   ASSERT_EQ(graphs.size(), 2u);
   EXPECT_NE(graphs[0], graphs[1]);
   ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("cac.txt")));
-  for (TForm2* graph : graphs) {
+  for (GraphWindow* graph : graphs) {
     EXPECT_EQ(graph->Chart().Title, "DAX daily close 1991-1998");
     EXPECT_EQ(graph->Chart().Series[0], LoadDataFile(ExampleFile("dax.txt").toStdString())->Values);
     delete graph;
@@ -171,16 +171,16 @@ TEST(MainWindow, EachGraphPressOpensAWindowThatKeepsItsData) {
 }
 
 TEST(MainWindow, BothReturnsCommandsShowLogarithmicReturnsAfterALeadingZero) {
-  TForm1 window;
+  MainWindow window;
   ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
   ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("dax.txt")));
   const QWidgetList before = QApplication::topLevelWidgets();
   QTest::mouseClick(window.BitBtn4, Qt::LeftButton);
   QTest::mouseClick(window.BitBtn8, Qt::LeftButton);
-  std::vector<TForm2*> graphs = NewWindows<TForm2>(before);
+  std::vector<GraphWindow*> graphs = NewWindows<GraphWindow>(before);
   ASSERT_EQ(graphs.size(), 2u);
-  const std::vector<double>& quotes = window.DataSet(1).Values;
-  for (TForm2* graph : graphs) {
+  const std::vector<double>& quotes = window.LoadedDataSet(1).Values;
+  for (GraphWindow* graph : graphs) {
     const std::vector<double>& points = graph->Chart().Series[0];
     EXPECT_EQ(graph->Chart().Title, "Returns of DAX daily close 1991-1998");
     ASSERT_EQ(points.size(), quotes.size());
@@ -196,12 +196,12 @@ TEST(MainWindow, ShowsATitleWithMarkupAsPlainText) {
   const std::string title = "<b>x</b> <img src=y.png>";
   const QString path = WriteDataFile(folder.path().string(), "markup.txt", title,
                                      Repeated(2.0, 25));
-  TForm1 window;
+  MainWindow window;
   ASSERT_TRUE(window.LoadDataSet(1, path));
   EXPECT_EQ(window.Edit1->text().toStdString(), title);
   const QWidgetList before = QApplication::topLevelWidgets();
   QTest::mouseClick(window.Button7, Qt::LeftButton);
-  std::vector<TForm10*> opened = NewWindows<TForm10>(before);
+  std::vector<FrequencyDistributionWindow*> opened = NewWindows<FrequencyDistributionWindow>(before);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]->Label1()->textFormat(), Qt::PlainText);
   EXPECT_EQ(opened[0]->Label1()->text().toStdString(), title);
@@ -210,11 +210,11 @@ TEST(MainWindow, ShowsATitleWithMarkupAsPlainText) {
 
 TEST(MainWindow, EditDataStartsTheEditorOnTheFileWithoutAShell) {
   std::vector<std::pair<QString, QStringList>> started;
-  TForm1::SetEditorStarter([&](const QString& program, const QStringList& arguments) {
+  MainWindow::SetEditorStarter([&](const QString& program, const QStringList& arguments) {
     started.emplace_back(program, arguments);
   });
   qputenv("VISUAL", "my editor; rm -rf");
-  TForm1 window;
+  MainWindow window;
   QTest::mouseClick(window.BitBtn3, Qt::LeftButton);
   ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
   QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
@@ -222,8 +222,8 @@ TEST(MainWindow, EditDataStartsTheEditorOnTheFileWithoutAShell) {
   qputenv("EDITOR", "nano");
   QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
   qunsetenv("EDITOR");
-  EXPECT_EQ(TForm1::EditorProgram(), "xdg-open");
-  TForm1::SetEditorStarter({});
+  EXPECT_EQ(MainWindow::EditorProgram(), "xdg-open");
+  MainWindow::SetEditorStarter({});
   ASSERT_EQ(started.size(), 3u);
   // Before any file was chosen the editor gets one empty argument.
   EXPECT_EQ(started[0].first, "my editor; rm -rf");
@@ -240,9 +240,9 @@ namespace {
 
 // The splash goes on the main window's first activation only.
 TEST(MainWindow, AnnouncesOnlyItsFirstActivation) {
-  TForm1 window;
+  MainWindow window;
   int announced = 0;
-  QObject::connect(&window, &TForm1::FirstActivation, [&announced] { ++announced; });
+  QObject::connect(&window, &MainWindow::FirstActivation, [&announced] { ++announced; });
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -12,16 +12,16 @@ namespace {
 TEST(ModelFormulaViewers, EachShowsItsFormulaPictureAtItsSize) {
   struct Case {
     const char* caption;
-    std::function<TFormulaViewer*()> open;
+    std::function<FormulaViewer*()> open;
     QSize client;
   };
-  const Case cases[] = {{"ARCH specification", [] { return new TForm12(); }, {413, 209}},
-                        {"GARCH specification", [] { return new TForm14(); }, {411, 209}},
-                        {"HARCH specification", [] { return new TForm16(); }, {413, 209}},
-                        {"TARCH specification", [] { return new TForm19(); }, {491, 259}}};
+  const Case cases[] = {{"ARCH specification", [] { return new ArchFormulaViewer(); }, {413, 209}},
+                        {"GARCH specification", [] { return new GarchFormulaViewer(); }, {411, 209}},
+                        {"HARCH specification", [] { return new HarchFormulaViewer(); }, {413, 209}},
+                        {"TARCH specification", [] { return new TarchFormulaViewer(); }, {491, 259}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    const std::unique_ptr<TFormulaViewer> viewer(c.open());
+    const std::unique_ptr<FormulaViewer> viewer(c.open());
     viewer->setAttribute(Qt::WA_DeleteOnClose, false);
     viewer->show();
     EXPECT_EQ(viewer->windowTitle(), c.caption);

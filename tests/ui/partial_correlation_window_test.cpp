@@ -20,7 +20,7 @@ class PartialCorrelationWindowTest : public ::testing::Test {
  protected:
   // The window's "lagged_correlation.prn" equals korvane-batch correlation's on data set 1 with
   // `options`.
-  void ExpectExportMatchesBatch(TForm5& window, std::vector<std::string> options) {
+  void ExpectExportMatchesBatch(PartialCorrelationWindow& window, std::vector<std::string> options) {
     std::vector<std::string> words{"correlation", session.Path("dax.txt")};
     words.insert(words.end(), options.begin(), options.end());
     const BatchRun run = session.Batch(words);
@@ -32,18 +32,18 @@ class PartialCorrelationWindowTest : public ::testing::Test {
     EXPECT_EQ(exported, session.BatchExported("lagged_correlation.prn"));
   }
 
-  TErrorLog errors;
-  TAnalysisSession session{"dax.txt"};
+  ErrorLog errors;
+  AnalysisSession session{"dax.txt"};
 };
 
 TEST_F(PartialCorrelationWindowTest, OpensWithBothDataSetsAndFollowsTheChoice) {
   ASSERT_TRUE(session.Load(2, "cac.txt"));
-  std::unique_ptr<TForm5> window(OpenWith<TForm5>(session.main.Button4));
+  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(session.main.Button4));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "Partial correlation");
   EXPECT_EQ(window->Label4->text(), session.main.Edit1->text());
   EXPECT_EQ(window->Label9->text(), session.main.Edit4->text());
-  EXPECT_EQ(window->Analysis().Interpretation(), TInterpretation::SquaredReturn);
+  EXPECT_EQ(window->Analysis().DataInterpretation(), Interpretation::SquaredReturn);
   EXPECT_TRUE(window->Analysis().Computed());
   EXPECT_EQ(window->RadioGroup2->ItemIndex(), 0);
   EXPECT_EQ(window->Label1->text(), "Autocorrelation");
@@ -57,13 +57,13 @@ TEST_F(PartialCorrelationWindowTest, OpensWithBothDataSetsAndFollowsTheChoice) {
   ExpectExportMatchesBatch(*window, {"--with", session.Path("cac.txt")});
 
   ClickIndicator(window->RadioGroup2->Item(1));
-  EXPECT_EQ(window->Analysis().Choice(), TCorrelationChoice::TwoToOne);
+  EXPECT_EQ(window->Analysis().Choice(), CorrelationChoice::TwoToOne);
   EXPECT_EQ(window->Label1->text(), "Lagged Correlation");
   EXPECT_EQ(window->Shape3->text(), window->Label4->text());
   EXPECT_EQ(window->Shape4->text(), window->Label9->text());
   ExpectExportMatchesBatch(*window, {"--with", session.Path("cac.txt"), "--between", "2-1"});
 
-  ClickIndicator(window->RadioGroup1->Item(TInterpretation::Return));
+  ClickIndicator(window->RadioGroup1->Item(Interpretation::Return));
   window->ScrollBar2->setValue(500);
   EXPECT_EQ(window->Settings().Range, 440);
   ExpectExportMatchesBatch(*window, {"--with", session.Path("cac.txt"), "--between", "2-1",
@@ -80,8 +80,8 @@ TEST_F(PartialCorrelationWindowTest, OpensWithBothDataSetsAndFollowsTheChoice) {
   ClickIndicator(window->RadioGroup3->Item(1));
   window->ScrollBar3->setValue(70);
   window->ScrollBar1->setValue(50);
-  const TCorrelationSettings settings = window->Settings();
-  EXPECT_EQ(settings.GraphType, TGraphType::PointsAndLine);
+  const CorrelationSettings settings = window->Settings();
+  EXPECT_EQ(settings.GraphType, GraphKind::PointsAndLine);
   EXPECT_EQ(settings.DotRadius, 2);
   EXPECT_EQ(settings.SmoothingPosition, 70);
   EXPECT_EQ(window->Chart().XGridStep, 50);
@@ -91,14 +91,14 @@ TEST_F(PartialCorrelationWindowTest, OpensWithBothDataSetsAndFollowsTheChoice) {
 }
 
 TEST_F(PartialCorrelationWindowTest, WithoutDataSet2OnlyOneToOneCanBeChosen) {
-  std::unique_ptr<TForm5> window(OpenWith<TForm5>(session.main.Partialcorrelation1));
+  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(session.main.Partialcorrelation1));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Label9->text(), " ");
   EXPECT_FALSE(window->Analysis().HasSecond());
   for (int choice : {1, 2, 3}) {
     ClickIndicator(window->RadioGroup2->Item(choice));
     EXPECT_EQ(window->RadioGroup2->ItemIndex(), 0);
-    EXPECT_EQ(window->Analysis().Choice(), TCorrelationChoice::OneToOne);
+    EXPECT_EQ(window->Analysis().Choice(), CorrelationChoice::OneToOne);
     EXPECT_EQ(window->Label1->text(), "Autocorrelation");
   }
   ExpectExportMatchesBatch(*window, {});
@@ -106,14 +106,14 @@ TEST_F(PartialCorrelationWindowTest, WithoutDataSet2OnlyOneToOneCanBeChosen) {
 
 TEST_F(PartialCorrelationWindowTest, CrossPassesUseTheFirstN1ValuesOfALongerDataSet2) {
   ASSERT_TRUE(session.Load(2, "cac.txt"));
-  std::unique_ptr<TForm5> common(OpenWith<TForm5>(session.main.Button4));
+  std::unique_ptr<PartialCorrelationWindow> common(OpenWith<PartialCorrelationWindow>(session.main.Button4));
   ASSERT_NE(common, nullptr);
   // Data set 2 with 100 more quotes after the same 1860.
-  std::vector<double> longer = session.main.DataSet(2).Values;
+  std::vector<double> longer = session.main.LoadedDataSet(2).Values;
   for (int i = 0; i < 100; ++i) longer.push_back(2000 + (i % 7) * 13.5);
   ASSERT_TRUE(session.main.LoadDataSet(
       2, WriteDataFile(session.folder.path().string(), "longer.txt", "longer", longer)));
-  std::unique_ptr<TForm5> window(OpenWith<TForm5>(session.main.Button4));
+  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(session.main.Button4));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Analysis().N2(), 1960);
   EXPECT_EQ(window->Analysis().CommonLength(), 1860);
@@ -130,10 +130,10 @@ TEST_F(PartialCorrelationWindowTest, CrossPassesUseTheFirstN1ValuesOfALongerData
 }
 
 TEST_F(PartialCorrelationWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
-  std::unique_ptr<TForm5> window(OpenWith<TForm5>(session.main.Button4));
+  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(session.main.Button4));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(session.Load(1, "cac.txt"));
-  ClickIndicator(window->RadioGroup1->Item(TInterpretation::AbsoluteReturn));
+  ClickIndicator(window->RadioGroup1->Item(Interpretation::AbsoluteReturn));
   ExpectExportMatchesBatch(*window, {"--interp", "absolute"});
 }
 

@@ -25,8 +25,8 @@ namespace krv::testing {
 namespace {
 
 // The pixels of the log plot's main line colour in the window's chart.
-int MainLinePixels(const TForm3& window) {
-  const QImage image = window.ChartView()->RenderImage();
+int MainLinePixels(const RsAnalysisWindow& window) {
+  const QImage image = window.ChartArea()->RenderImage();
   const QRgb main = qRgb(0, 64, 128);
   int count = 0;
   for (int y = 0; y < image.height(); ++y)
@@ -77,7 +77,7 @@ class RsAnalysisWindowTest : public ::testing::Test {
   }
 
   // The window's two exports equal korvane-batch's for the same settings.
-  void ExpectExportsMatchBatch(TForm3& window, std::vector<std::string> extra) {
+  void ExpectExportsMatchBatch(RsAnalysisWindow& window, std::vector<std::string> extra) {
     RunBatch(std::move(extra));
     window.BitBtn2->click();
     for (const char* name : {"rs.prn", "h_plot.prn"}) {
@@ -88,12 +88,12 @@ class RsAnalysisWindowTest : public ::testing::Test {
     }
   }
 
-  TErrorLog errors;
-  TAnalysisSession session{"dax.txt"};
+  ErrorLog errors;
+  AnalysisSession session{"dax.txt"};
 };
 
 TEST_F(RsAnalysisWindowTest, OpensWithTheDataSetAndComputesNothingBeforeCalculate) {
-  std::unique_ptr<TForm3> window(OpenWith<TForm3>(session.main.Button1));
+  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(session.main.Button1));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "RS analysis");
   EXPECT_EQ(window->Label4()->text(), session.main.Edit1->text());
@@ -118,7 +118,7 @@ TEST_F(RsAnalysisWindowTest, OpensWithTheDataSetAndComputesNothingBeforeCalculat
   EXPECT_EQ(window->StringGrid1->item(1, 1), nullptr);
   EXPECT_TRUE(window->Edit3->text().isEmpty());
   EXPECT_EQ(MainLinePixels(*window), 0);
-  EXPECT_EQ(window->ChartMode(), TRsChartMode::VAnalysis);
+  EXPECT_EQ(window->ChartMode(), RsChartMode::VAnalysis);
   EXPECT_DOUBLE_EQ(window->GridStep(), 1.0);
   // Nothing is exported before "Calculate".
   window->BitBtn2->click();
@@ -127,7 +127,7 @@ TEST_F(RsAnalysisWindowTest, OpensWithTheDataSetAndComputesNothingBeforeCalculat
 }
 
 TEST_F(RsAnalysisWindowTest, CalculateFillsTheTableAndExportsAsTheBatchCommand) {
-  std::unique_ptr<TForm3> window(OpenWith<TForm3>(session.main.Button1));
+  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(session.main.Button1));
   ASSERT_NE(window, nullptr);
   QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
   const std::string batch = RunBatch({});
@@ -147,7 +147,7 @@ TEST_F(RsAnalysisWindowTest, CalculateFillsTheTableAndExportsAsTheBatchCommand) 
 }
 
 TEST_F(RsAnalysisWindowTest, PointEditingRefitsAndMovesTheUpDownRange) {
-  std::unique_ptr<TForm3> window(OpenWith<TForm3>(session.main.Button1));
+  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(session.main.Button1));
   ASSERT_NE(window, nullptr);
   window->BitBtn1->click();
   const std::vector<int> candidates = window->Analysis().Results().Candidates;
@@ -196,7 +196,7 @@ TEST_F(RsAnalysisWindowTest, PointEditingRefitsAndMovesTheUpDownRange) {
 }
 
 TEST_F(RsAnalysisWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
-  std::unique_ptr<TForm3> window(OpenWith<TForm3>(session.main.Button1));
+  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(session.main.Button1));
   ASSERT_NE(window, nullptr);
   const std::string dax = RunBatch({});
   ASSERT_TRUE(session.Load(1, "cac.txt"));
@@ -210,7 +210,7 @@ TEST_F(RsAnalysisWindowTest, RefusesADataSetItCannotUseAndOpensNoWindow) {
   for (int i = 0; i < 30; ++i) quotes.push_back(100 + (i * 7) % 11);
   const QString path = WriteDataFile(session.folder.path().string(), "short.txt", "short", quotes);
   ASSERT_TRUE(session.main.LoadDataSet(1, path));
-  EXPECT_EQ(OpenWith<TForm3>(session.main.Button1), nullptr);
+  EXPECT_EQ(OpenWith<RsAnalysisWindow>(session.main.Button1), nullptr);
   ASSERT_EQ(errors.Messages().size(), 1u);
   EXPECT_EQ(errors.Messages()[0], rs_messages::kTooShort);
 
@@ -218,13 +218,13 @@ TEST_F(RsAnalysisWindowTest, RefusesADataSetItCannotUseAndOpensNoWindow) {
   const QString flat = WriteDataFile(session.folder.path().string(), "flat.txt", "flat",
                                      std::vector<double>(200, 5.0));
   ASSERT_TRUE(session.main.LoadDataSet(1, flat));
-  EXPECT_EQ(OpenWith<TForm3>(session.main.RSanalysis1), nullptr);
+  EXPECT_EQ(OpenWith<RsAnalysisWindow>(session.main.RSanalysis1), nullptr);
   ASSERT_EQ(errors.Messages().size(), 2u);
   EXPECT_EQ(errors.Messages()[1], rs_messages::kNoPositiveRs);
 }
 
 TEST_F(RsAnalysisWindowTest, ExportFailureIsReportedAndTheWindowStaysUsable) {
-  std::unique_ptr<TForm3> window(OpenWith<TForm3>(session.main.Button1));
+  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(session.main.Button1));
   ASSERT_NE(window, nullptr);
   window->BitBtn1->click();
   // A folder in the export file's place makes the write fail.
@@ -237,7 +237,7 @@ TEST_F(RsAnalysisWindowTest, ExportFailureIsReportedAndTheWindowStaysUsable) {
 }
 
 TEST_F(RsAnalysisWindowTest, TheSegmentTableCopiesAsTabSeparatedText) {
-  std::unique_ptr<TForm3> window(OpenWith<TForm3>(session.main.Button1));
+  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(session.main.Button1));
   ASSERT_NE(window, nullptr);
   window->BitBtn1->click();
   window->Button3->click();

@@ -8,10 +8,10 @@ namespace krv::testing {
 
 // The canvas adapter drawing each polyline segment by segment, as a canvas without a polyline
 // call of its own does: the reference for the adapter's one-call polylines.
-class TSegmentCanvas : public TQPainterCanvas {
+class SegmentCanvas : public PainterCanvas {
  public:
-  using TQPainterCanvas::TQPainterCanvas;
-  void Polyline(std::span<const TPoint> points) override { TCanvas::Polyline(points); }
+  using PainterCanvas::PainterCanvas;
+  void Polyline(std::span<const Point> points) override { Canvas::Polyline(points); }
 };
 
 }  // namespace krv::testing

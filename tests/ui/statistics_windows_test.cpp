@@ -31,9 +31,9 @@ namespace krv {
 namespace {
 
 // Records the top of a window at every move.
-class TMoveRecorder : public QObject {
+class MoveRecorder : public QObject {
  public:
-  TMoveRecorder(QObject* parent, std::vector<int>& tops) : QObject(parent), tops_(tops) {}
+  MoveRecorder(QObject* parent, std::vector<int>& tops) : QObject(parent), tops_(tops) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Move) tops_.push_back(static_cast<QWidget*>(watched)->y());
     return false;
@@ -44,17 +44,17 @@ class TMoveRecorder : public QObject {
 };
 
 using testing::ExampleFile;
-using testing::TErrorLog;
+using testing::ErrorLog;
 
 std::vector<double> Quotes(const char* name) {
   return LoadDataFile(ExampleFile(name).toStdString())->Values;
 }
 
-struct TStatisticsFields {
+struct StatisticsFields {
   std::string Sum, SquareSum, Mean, SdUnbiased, SdBiased, VarUnbiased, VarBiased, Min, Max;
 };
 
-TStatisticsFields Fields(const TForm20& window) {
+StatisticsFields Fields(const StatisticsWindow& window) {
   auto text = [](const QLineEdit* edit) { return edit->text().toStdString(); };
   return {text(window.Edit2), text(window.Edit3), text(window.Edit4),
           text(window.Edit5), text(window.Edit6), text(window.Edit7),
@@ -70,22 +70,22 @@ TEST(StatisticsWindow, ShowsTheStatisticsOfEachInterpretation) {
   struct Case {
     const char* name;
     std::vector<double> quotes;
-    TInterpretation interpretation;
+    Interpretation interpretation;
     std::string sum, squareSum, mean, min, max;
   };
   const Case cases[] = {
       // The first quote is no element, even under the quote interpretation.
-      {"hundred then ones", hundredThenOnes, TInterpretation::Quote, "19", "19", "1", "1", "1"},
-      {"doubling returns", doubling, TInterpretation::Return, "19", "19", "1", "1", "1"},
-      {"constant returns", constant, TInterpretation::Return, "0", "0", "0", "0", "0"},
+      {"hundred then ones", hundredThenOnes, Interpretation::Quote, "19", "19", "1", "1", "1"},
+      {"doubling returns", doubling, Interpretation::Return, "19", "19", "1", "1", "1"},
+      {"constant returns", constant, Interpretation::Return, "0", "0", "0", "0", "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TForm20 window;
+    StatisticsWindow window;
     window.SetupData(c.quotes);
     window.show();
     testing::ClickIndicator(window.RadioGroup1->Item(c.interpretation));
-    const TStatisticsFields fields = Fields(window);
+    const StatisticsFields fields = Fields(window);
     EXPECT_EQ(fields.Sum, c.sum);
     EXPECT_EQ(fields.SquareSum, c.squareSum);
     EXPECT_EQ(fields.Mean, c.mean);
@@ -95,11 +95,11 @@ TEST(StatisticsWindow, ShowsTheStatisticsOfEachInterpretation) {
 }
 
 TEST(StatisticsWindow, AgreesWithTheBatchProgramAndSwitchesBackToTheSameNumbers) {
-  TForm20 window;
+  StatisticsWindow window;
   window.SetupData(Quotes("dax.txt"));
   window.show();
-  const TStatisticsFields quotes = Fields(window);
-  testing::ClickIndicator(window.RadioGroup1->Item(TInterpretation::SquaredReturn));
+  const StatisticsFields quotes = Fields(window);
+  testing::ClickIndicator(window.RadioGroup1->Item(Interpretation::SquaredReturn));
   const testing::BatchRun batch = testing::RunBatchWords(
       {"stats", ExampleFile("dax.txt").toStdString(), "--interp", "squared"});
   ASSERT_EQ(batch.exitCode, 0) << batch.err;
@@ -107,7 +107,7 @@ TEST(StatisticsWindow, AgreesWithTheBatchProgramAndSwitchesBackToTheSameNumbers)
                                    Fields(window).SdBiased, Fields(window).Max}) {
     EXPECT_NE(batch.out.find(field), std::string::npos) << field << " not in\n" << batch.out;
   }
-  testing::ClickIndicator(window.RadioGroup1->Item(TInterpretation::Quote));
+  testing::ClickIndicator(window.RadioGroup1->Item(Interpretation::Quote));
   EXPECT_EQ(Fields(window).Sum, quotes.Sum);
   EXPECT_EQ(Fields(window).VarBiased, quotes.VarBiased);
 }
@@ -120,7 +120,7 @@ TEST(FrequencyDistributionWindow, StartsWithSectionsFromTheLength) {
   for (const Case c : {Case{20, 5}, Case{1860, 43}, Case{49999, 175}}) {
     std::vector<double> quotes;
     for (int i = 0; i < c.count; ++i) quotes.push_back(100.0 + (i * 7919 % 101));
-    TForm10 window;
+    FrequencyDistributionWindow window;
     window.SetupData(quotes);
     EXPECT_EQ(window.ScrollBar2->value(), c.sections);
     EXPECT_EQ(window.Edit2->text(), QString::number(c.sections));
@@ -137,12 +137,12 @@ TEST(FrequencyDistributionWindow, ExportsWhatTheBatchProgramExports) {
   const std::string batchFolder = folder.file("batch");
   std::filesystem::create_directories(batchFolder);
   NoteDataFileChosen(QString::fromStdString(folder.file("data.txt")));
-  TForm10 window;
+  FrequencyDistributionWindow window;
   window.SetupData(Quotes("cac.txt"));
   window.show();
-  testing::ClickIndicator(window.RadioGroup1->Item(TInterpretation::AbsoluteReturn));
+  testing::ClickIndicator(window.RadioGroup1->Item(Interpretation::AbsoluteReturn));
   window.ScrollBar2->setValue(30);
-  TErrorLog errors;
+  ErrorLog errors;
   QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
   EXPECT_TRUE(errors.Messages().empty());
   const testing::BatchRun batch = testing::RunBatchWords(
@@ -159,9 +159,9 @@ TEST(FrequencyDistributionWindow, ReportsAnExportThatCannotBeWrittenAndStaysUsab
   // A folder in the file's place cannot be replaced by the export, whoever runs the test.
   std::filesystem::create_directories(folder.file("frequency_distribution.prn") + "/kept");
   NoteDataFileChosen(QString::fromStdString(folder.file("data.txt")));
-  TForm10 window;
+  FrequencyDistributionWindow window;
   window.SetupData(Quotes("dax.txt"));
-  TErrorLog errors;
+  ErrorLog errors;
   QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
   ASSERT_EQ(errors.Messages().size(), 1u);
   EXPECT_NE(errors.Messages()[0].find("frequency_distribution.prn"), std::string::npos);
@@ -180,16 +180,16 @@ TEST(FrequencyDistributionWindow, ReportsAnExportThatCannotBeWrittenAndStaysUsab
 }
 
 TEST(GraphWindow, KeepsItsPlotAreaWithinTheResizeRules) {
-  TForm2 window;
-  TGraphChart chart;
+  GraphWindow window;
+  GraphChart chart;
   chart.Title = "t";
   chart.Series.push_back(std::vector<double>(20, 5.0));
   window.SetupGraph(chart);
-  EXPECT_EQ(window.Shape1(), (TRect{88, 28, 88 + 475, 28 + 106}));
+  EXPECT_EQ(window.Shape1(), (Rect{88, 28, 88 + 475, 28 + 106}));
   window.resize(290, 150);
-  EXPECT_EQ(window.Shape1(), (TRect{88, 28, 88 + 200, 28 + 100}));
+  EXPECT_EQ(window.Shape1(), (Rect{88, 28, 88 + 200, 28 + 100}));
   window.resize(900, 500);
-  EXPECT_EQ(window.Shape1(), (TRect{88, 28, 88 + 802, 28 + 431}));
+  EXPECT_EQ(window.Shape1(), (Rect{88, 28, 88 + 802, 28 + 431}));
   window.close();
 }
 
@@ -198,9 +198,9 @@ TEST(GraphWindow, DrawsWhatTheBatchProgramDraws) {
   const testing::BatchRun batch = testing::RunBatchWords(
       {"graph", ExampleFile("dax.txt").toStdString(), "--returns", "--png", folder.file("g.png")});
   ASSERT_EQ(batch.exitCode, 0) << batch.err;
-  TForm2 window;
+  GraphWindow window;
   window.SetupGraph(BuildReturnsGraph("DAX daily close 1991-1998", Quotes("dax.txt")));
-  const QImage shown = window.ChartView()->RenderImage().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = window.ChartArea()->RenderImage().convertToFormat(QImage::Format_RGB32);
   const QImage drawn = QImage(QString::fromStdString(folder.file("g.png")))
                            .convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(shown, drawn);
@@ -208,7 +208,7 @@ TEST(GraphWindow, DrawsWhatTheBatchProgramDraws) {
 }
 
 TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
-  TRandomStream& stream = ProgramRandomStream();
+  RandomStream& stream = ProgramRandomStream();
   const std::uint64_t saved = stream.State();
   // Finds a stream state whose next draw passes the gate (draw mod 32768 mod 100 <= 4).
   auto passingState = [&](bool pass) {
@@ -218,7 +218,7 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
       if (passes == pass) return state;
     }
   };
-  TProgressDialog dialog(QStringLiteral("loading data..."), 200, 100);
+  ProgressDialog dialog(QStringLiteral("loading data..."), 200, 100);
   EXPECT_TRUE(dialog.isVisible());
   stream.SetState(passingState(false));
   EXPECT_TRUE(dialog.UpdateProgress(150));
@@ -230,8 +230,8 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
   EXPECT_TRUE(dialog.UpdateProgress(150));
   EXPECT_EQ(dialog.Percentage(), 50);
   const QImage half = dialog.grab().toImage();
-  const int middle = TProgressDialog::kShapeLeft + TProgressDialog::kShapeWidth / 2;
-  const int row = TProgressDialog::kShapeTop + 10;
+  const int middle = ProgressDialog::kShapeLeft + ProgressDialog::kShapeWidth / 2;
+  const int row = ProgressDialog::kShapeTop + 10;
   EXPECT_EQ(half.pixelColor(middle - 2, row), QColor(Qt::blue));
   EXPECT_NE(half.pixelColor(middle + 2, row), QColor(Qt::blue));
   stream.SetState(passingState(true));
@@ -249,7 +249,7 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
 
 TEST(ErrorDialog, WrapsALongMessageAndKeepsItsSize) {
   const QString message = QString("Cannot write file ") + QString(120, 'x') + ": Permission denied";
-  TErrorDialog dialog(message);
+  ErrorDialog dialog(message);
   EXPECT_EQ(dialog.size(), QSize(275, 92));
   EXPECT_TRUE(dialog.Label2->wordWrap());
   EXPECT_EQ(dialog.Label2->text(), message);
@@ -265,9 +265,9 @@ TEST(Locale, DecimalCommaLocaleChangesNoNumber) {
   }
   testing::TempDir folder;
   NoteDataFileChosen(QString::fromStdString(folder.file("data.txt")));
-  TForm20 statistics;
+  StatisticsWindow statistics;
   statistics.SetupData(Quotes("dax.txt"));
-  TForm10 histogram;
+  FrequencyDistributionWindow histogram;
   histogram.SetupData(Quotes("dax.txt"));
   QTest::mouseClick(histogram.BitBtn1, Qt::LeftButton);
   const std::string mean = statistics.Edit4->text().toStdString();
@@ -290,17 +290,17 @@ namespace {
 // Closing a chart window takes one draw of the program's stream for the direction, slides the
 // window off the screen in 30-pixel steps and releases it; the graph's plot area stays put.
 TEST(ChartWindow, ClosingSlidesTheWindowAwayWithOneDraw) {
-  TRandomStream& stream = ProgramRandomStream();
+  RandomStream& stream = ProgramRandomStream();
   for (const std::uint64_t state : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}}) {
     stream.SetState(state);
     const bool down = stream.NextDraw() % 100 >= 50;
     stream.SetState(state);
-    auto* window = new TForm2();
+    auto* window = new GraphWindow();
     window->SetupGraph(BuildQuotesGraph("t", std::vector<double>(20, 5.0)));
-    const TRect shape = window->Shape1();
+    const Rect shape = window->Shape1();
     std::vector<int> tops;
-    window->installEventFilter(new TMoveRecorder(window, tops));
-    QPointer<TForm2> alive(window);
+    window->installEventFilter(new MoveRecorder(window, tops));
+    QPointer<GraphWindow> alive(window);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SCOPED_TRACE(state);
@@ -308,7 +308,7 @@ TEST(ChartWindow, ClosingSlidesTheWindowAwayWithOneDraw) {
     EXPECT_TRUE(alive.isNull());
     ASSERT_GE(tops.size(), 2u);
     EXPECT_EQ(tops[1] - tops[0], down ? 30 : -30);
-    EXPECT_EQ(shape, (TRect{88, 28, 88 + 475, 28 + 106}));
+    EXPECT_EQ(shape, (Rect{88, 28, 88 + 475, 28 + 106}));
   }
 }
 

@@ -22,7 +22,7 @@ using testing::ReadFileText;
 using testing::RunBatchWords;
 using testing::TempDir;
 
-std::unique_ptr<TForm18> OpenWindow() { return testing::OpenActiveWindow<TForm18>(); }
+std::unique_ptr<TarchSimulationWindow> OpenWindow() { return testing::OpenActiveWindow<TarchSimulationWindow>(); }
 
 std::vector<std::string> Column(const QTableWidget* grid) {
   std::vector<std::string> cells;
@@ -37,7 +37,7 @@ void TypeIntoCell(QTableWidget* grid, int row, const QString& text) {
   testing::TypeIntoCell(grid, row, 0, text);
 }
 
-void TypeInto(TForm18& window, QLineEdit* edit, const QString& text) {
+void TypeInto(TarchSimulationWindow& window, QLineEdit* edit, const QString& text) {
   edit->setFocus(Qt::MouseFocusReason);
   edit->selectAll();
   QTest::keyClicks(edit, text);
@@ -55,7 +55,7 @@ TEST(TarchSimulationWindow, OpensWithTheInitialWeights) {
   EXPECT_EQ(window->Edit1->text(), "0");
   EXPECT_EQ(window->Edit2->text(), "0");
   EXPECT_FALSE(window->BitBtn1->isEnabled());
-  const TTarchParams params = window->Params();
+  const TarchParams params = window->Params();
   EXPECT_EQ(params.Delay, 0);
   EXPECT_EQ(params.Threshold, 0);
   EXPECT_EQ(params.c, (std::vector<double>{0.001, 0.01, 0.01}));
@@ -129,7 +129,7 @@ TEST(TarchSimulationWindow, GenerationEqualsTheBatchCommandAndTheTitleFollowsThe
     ProgramRandomStream().SetState(1);
     QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
     ASSERT_TRUE(window->BitBtn1->isEnabled());
-    testing::TFileAnswer answer(QString::fromStdString(folder.file("window.txt")));
+    testing::FileAnswer answer(QString::fromStdString(folder.file("window.txt")));
     QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
     EXPECT_EQ(ReadFileText(folder.file("window.txt")), ReadFileText(folder.file("batch.txt")));
 

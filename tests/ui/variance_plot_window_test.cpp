@@ -17,7 +17,7 @@ namespace {
 class VariancePlotWindowTest : public ::testing::Test {
  protected:
   // The window's "variance_plot.prn" equals korvane-batch variance's with `options`.
-  void ExpectExportMatchesBatch(TForm7& window, std::vector<std::string> options) {
+  void ExpectExportMatchesBatch(VariancePlotWindow& window, std::vector<std::string> options) {
     std::vector<std::string> words{"variance", session.Path("dax.txt")};
     words.insert(words.end(), options.begin(), options.end());
     const BatchRun run = session.Batch(words);
@@ -28,18 +28,18 @@ class VariancePlotWindowTest : public ::testing::Test {
     EXPECT_EQ(exported, session.BatchExported("variance_plot.prn"));
   }
 
-  TErrorLog errors;
-  TAnalysisSession session{"dax.txt"};
+  ErrorLog errors;
+  AnalysisSession session{"dax.txt"};
 };
 
 TEST_F(VariancePlotWindowTest, OpensComputedWithItsDefaults) {
-  std::unique_ptr<TForm7> window(OpenWith<TForm7>(session.main.Button5));
+  std::unique_ptr<VariancePlotWindow> window(OpenWith<VariancePlotWindow>(session.main.Button5));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "Variance plot");
   EXPECT_EQ(window->Label1()->text(), session.main.Edit1->text());
-  EXPECT_EQ(window->RadioGroup1->Interpretation(), TInterpretation::SquaredReturn);
+  EXPECT_EQ(window->RadioGroup1->DataInterpretation(), Interpretation::SquaredReturn);
   ASSERT_TRUE(window->Plot().has_value());
-  EXPECT_EQ(window->Plot()->Interpretation, TInterpretation::SquaredReturn);
+  EXPECT_EQ(window->Plot()->DataInterpretation, Interpretation::SquaredReturn);
   // 1860 quotes: Grid x 12 .. floor(100 log10 930) at 200; Range 10 .. 930 at
   // floor(930 - 372 + 10) = 568, so R = 372.
   EXPECT_EQ(window->ScrollBar1->minimum(), 12);
@@ -57,10 +57,10 @@ TEST_F(VariancePlotWindowTest, OpensComputedWithItsDefaults) {
 }
 
 TEST_F(VariancePlotWindowTest, InterpretationRecomputesAndRangeLimitsTheExport) {
-  std::unique_ptr<TForm7> window(OpenWith<TForm7>(session.main.Varianceplot1));
+  std::unique_ptr<VariancePlotWindow> window(OpenWith<VariancePlotWindow>(session.main.Varianceplot1));
   ASSERT_NE(window, nullptr);
-  ClickIndicator(window->RadioGroup1->Item(TInterpretation::Quote));
-  EXPECT_EQ(window->Plot()->Interpretation, TInterpretation::Quote);
+  ClickIndicator(window->RadioGroup1->Item(Interpretation::Quote));
+  EXPECT_EQ(window->Plot()->DataInterpretation, Interpretation::Quote);
   EXPECT_FALSE(window->Chart().HasReferenceLine);
   ExpectExportMatchesBatch(*window, {"--interp", "quote"});
 
@@ -72,7 +72,7 @@ TEST_F(VariancePlotWindowTest, InterpretationRecomputesAndRangeLimitsTheExport) 
   window->ScrollBar2->setValue(window->ScrollBar2->maximum());
   EXPECT_EQ(window->Range(), 10);
 
-  ClickIndicator(window->RadioGroup1->Item(TInterpretation::AbsoluteReturn));
+  ClickIndicator(window->RadioGroup1->Item(Interpretation::AbsoluteReturn));
   ExpectExportMatchesBatch(*window, {"--interp", "absolute", "--range", "10"});
 
   // Grid and dots only redraw.
@@ -80,15 +80,15 @@ TEST_F(VariancePlotWindowTest, InterpretationRecomputesAndRangeLimitsTheExport) 
   EXPECT_DOUBLE_EQ(window->GridStep(), 1.5);
   ClickIndicator(window->RadioGroup3->Item(0));
   EXPECT_EQ(window->DotRadius(), 1);
-  EXPECT_EQ(window->Plot()->Interpretation, TInterpretation::AbsoluteReturn);
+  EXPECT_EQ(window->Plot()->DataInterpretation, Interpretation::AbsoluteReturn);
   ExpectExportMatchesBatch(*window, {"--interp", "absolute", "--range", "10"});
 }
 
 TEST_F(VariancePlotWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
-  std::unique_ptr<TForm7> window(OpenWith<TForm7>(session.main.Button5));
+  std::unique_ptr<VariancePlotWindow> window(OpenWith<VariancePlotWindow>(session.main.Button5));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(session.Load(1, "cac.txt"));
-  ClickIndicator(window->RadioGroup1->Item(TInterpretation::Return));
+  ClickIndicator(window->RadioGroup1->Item(Interpretation::Return));
   ExpectExportMatchesBatch(*window, {"--interp", "return"});
 }
 

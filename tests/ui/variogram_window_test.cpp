@@ -19,7 +19,7 @@ namespace {
 class VariogramWindowTest : public ::testing::Test {
  protected:
   // The window's "variogram.prn" equals korvane-batch variogram's with `options`.
-  void ExpectExportMatchesBatch(TForm9& window, std::vector<std::string> options) {
+  void ExpectExportMatchesBatch(VariogramWindow& window, std::vector<std::string> options) {
     std::vector<std::string> words{"variogram", session.Path("dax.txt")};
     words.insert(words.end(), options.begin(), options.end());
     const BatchRun run = session.Batch(words);
@@ -30,16 +30,16 @@ class VariogramWindowTest : public ::testing::Test {
     EXPECT_EQ(exported, session.BatchExported("variogram.prn"));
   }
 
-  TErrorLog errors;
-  TAnalysisSession session{"dax.txt"};
+  ErrorLog errors;
+  AnalysisSession session{"dax.txt"};
 };
 
 TEST_F(VariogramWindowTest, OpensComputedWithItsDefaults) {
-  std::unique_ptr<TForm9> window(OpenWith<TForm9>(session.main.Button6));
+  std::unique_ptr<VariogramWindow> window(OpenWith<VariogramWindow>(session.main.Button6));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "Variogram");
   EXPECT_EQ(window->Label1()->text(), session.main.Edit1->text());
-  ASSERT_TRUE(window->Variogram().has_value());
+  ASSERT_TRUE(window->ComputedVariogram().has_value());
   // 1860 quotes: Grid x 5 .. 186 at 62; Range 62 .. 186 at floor(186 - 93 + 62) = 155, R = 93.
   EXPECT_EQ(window->ScrollBar1->minimum(), 5);
   EXPECT_EQ(window->ScrollBar1->maximum(), 186);
@@ -47,11 +47,11 @@ TEST_F(VariogramWindowTest, OpensComputedWithItsDefaults) {
   EXPECT_EQ(window->ScrollBar2->minimum(), 62);
   EXPECT_EQ(window->ScrollBar2->maximum(), 186);
   EXPECT_EQ(window->ScrollBar2->value(), 155);
-  const TVariogramSettings settings = window->Settings();
-  EXPECT_EQ(settings.Interpretation, TInterpretation::AbsoluteReturn);
+  const VariogramSettings settings = window->Settings();
+  EXPECT_EQ(settings.DataInterpretation, Interpretation::AbsoluteReturn);
   EXPECT_EQ(settings.GridStep, 62);
   EXPECT_EQ(settings.Range, 93);
-  EXPECT_EQ(settings.GraphType, TGraphType::PointsAndLine);
+  EXPECT_EQ(settings.GraphType, GraphKind::PointsAndLine);
   EXPECT_EQ(settings.SmoothingPosition, 50);
   EXPECT_EQ(settings.DotRadius, 2);
   EXPECT_TRUE(settings.ReferenceLine);
@@ -61,9 +61,9 @@ TEST_F(VariogramWindowTest, OpensComputedWithItsDefaults) {
 }
 
 TEST_F(VariogramWindowTest, InterpretationRecomputesAndOtherControlsOnlyRedraw) {
-  std::unique_ptr<TForm9> window(OpenWith<TForm9>(session.main.Variogram1));
+  std::unique_ptr<VariogramWindow> window(OpenWith<VariogramWindow>(session.main.Variogram1));
   ASSERT_NE(window, nullptr);
-  ClickIndicator(window->RadioGroup1->Item(TInterpretation::SquaredReturn));
+  ClickIndicator(window->RadioGroup1->Item(Interpretation::SquaredReturn));
   ExpectExportMatchesBatch(*window, {"--interp", "squared"});
 
   window->ScrollBar2->setValue(window->ScrollBar2->maximum());
@@ -71,27 +71,27 @@ TEST_F(VariogramWindowTest, InterpretationRecomputesAndOtherControlsOnlyRedraw) 
   ExpectExportMatchesBatch(*window, {"--interp", "squared", "--range", "62"});
 
   // The display controls change the picture, not the numbers.
-  const QImage before = window->ChartView()->RenderImage();
+  const QImage before = window->ChartArea()->RenderImage();
   ClickIndicator(window->RadioGroup2->Item(0));
   ClickIndicator(window->RadioGroup3->Item(0));
   ClickIndicator(window->CheckBox1);
   window->ScrollBar3->setValue(0);
   window->ScrollBar1->setValue(10);
-  const TVariogramSettings settings = window->Settings();
-  EXPECT_EQ(settings.GraphType, TGraphType::Points);
+  const VariogramSettings settings = window->Settings();
+  EXPECT_EQ(settings.GraphType, GraphKind::Points);
   EXPECT_EQ(settings.DotRadius, 1);
   EXPECT_FALSE(settings.ReferenceLine);
   EXPECT_EQ(settings.SmoothingPosition, 0);
   EXPECT_EQ(window->Chart().XGridStep, 10);
-  EXPECT_NE(window->ChartView()->RenderImage(), before);
+  EXPECT_NE(window->ChartArea()->RenderImage(), before);
   ExpectExportMatchesBatch(*window, {"--interp", "squared", "--range", "62"});
 }
 
 TEST_F(VariogramWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
-  std::unique_ptr<TForm9> window(OpenWith<TForm9>(session.main.Button6));
+  std::unique_ptr<VariogramWindow> window(OpenWith<VariogramWindow>(session.main.Button6));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(session.Load(1, "cac.txt"));
-  ClickIndicator(window->RadioGroup1->Item(TInterpretation::Quote));
+  ClickIndicator(window->RadioGroup1->Item(Interpretation::Quote));
   ExpectExportMatchesBatch(*window, {"--interp", "quote"});
 }
 

@@ -16,7 +16,7 @@ namespace {
 class VolatilityWindowTest : public ::testing::Test {
  protected:
   // The window's "fine_coarse_volatilities.prn" equals korvane-batch volatility's with `options`.
-  void ExpectExportMatchesBatch(TForm8& window, std::vector<std::string> options) {
+  void ExpectExportMatchesBatch(VolatilityWindow& window, std::vector<std::string> options) {
     std::vector<std::string> words{"volatility", session.Path("dax.txt")};
     words.insert(words.end(), options.begin(), options.end());
     const BatchRun run = session.Batch(words);
@@ -27,12 +27,12 @@ class VolatilityWindowTest : public ::testing::Test {
     EXPECT_EQ(exported, session.BatchExported("fine_coarse_volatilities.prn"));
   }
 
-  TErrorLog errors;
-  TAnalysisSession session{"dax.txt"};
+  ErrorLog errors;
+  AnalysisSession session{"dax.txt"};
 };
 
 TEST_F(VolatilityWindowTest, OpensComputedAndRecomputesForEveryBlockSize) {
-  std::unique_ptr<TForm8> window(OpenWith<TForm8>(session.main.Button3));
+  std::unique_ptr<VolatilityWindow> window(OpenWith<VolatilityWindow>(session.main.Button3));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "Fine & coarse volatility");
   EXPECT_EQ(window->Label4()->text(), session.main.Edit1->text());
@@ -63,7 +63,7 @@ TEST_F(VolatilityWindowTest, ASeriesWithoutVarianceShowsTheMessageAndExportsNoth
   for (int i = 0; i < 20; ++i) quotes.push_back(100 + (i % 3));
   ASSERT_TRUE(session.main.LoadDataSet(
       1, WriteDataFile(session.folder.path().string(), "twenty.txt", "twenty", quotes)));
-  std::unique_ptr<TForm8> window(OpenWith<TForm8>(session.main.Fine1));
+  std::unique_ptr<VolatilityWindow> window(OpenWith<VolatilityWindow>(session.main.Fine1));
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->Chart().Insufficient);
   window->ScrollBar1->setValue(20);
@@ -79,7 +79,7 @@ TEST_F(VolatilityWindowTest, ASeriesWithoutVarianceShowsTheMessageAndExportsNoth
 }
 
 TEST_F(VolatilityWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
-  std::unique_ptr<TForm8> window(OpenWith<TForm8>(session.main.Button3));
+  std::unique_ptr<VolatilityWindow> window(OpenWith<VolatilityWindow>(session.main.Button3));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(session.Load(1, "cac.txt"));
   window->ScrollBar1->setValue(10);

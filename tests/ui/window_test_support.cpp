@@ -18,7 +18,7 @@ namespace {
 
 // The window tests' QApplication, made before the first test on the offscreen platform, with the
 // program's own set-up. Settings go to a test location, never the user's.
-class TWindowEnvironment : public ::testing::Environment {
+class WindowEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -33,24 +33,24 @@ class TWindowEnvironment : public ::testing::Environment {
 };
 
 const ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TWindowEnvironment);
+    ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
 
 }  // namespace
 
-TErrorLog::TErrorLog() {
+ErrorLog::ErrorLog() {
   SetErrorRecorder([this](const std::string& message) { messages_.push_back(message); });
 }
 
-TErrorLog::~TErrorLog() { SetErrorRecorder({}); }
+ErrorLog::~ErrorLog() { SetErrorRecorder({}); }
 
-TFileAnswer::TFileAnswer(QString path) : path_(std::move(path)) {
+FileAnswer::FileAnswer(QString path) : path_(std::move(path)) {
   SetFileChooser([this](const QString&, const QString&) {
     ++asked_;
     return path_;
   });
 }
 
-TFileAnswer::~TFileAnswer() { SetFileChooser({}); }
+FileAnswer::~FileAnswer() { SetFileChooser({}); }
 
 void ClickIndicator(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));

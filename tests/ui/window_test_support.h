@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 class QAbstractButton;
 class QTableWidget;
@@ -13,12 +14,12 @@ class QTableWidget;
 namespace krv::testing {
 
 // Collects what the error dialog would show while it lives; nothing is shown.
-class TErrorLog {
+class ErrorLog {
  public:
-  TErrorLog();
-  ~TErrorLog();
-  TErrorLog(const TErrorLog&) = delete;
-  TErrorLog& operator=(const TErrorLog&) = delete;
+  ErrorLog();
+  ~ErrorLog();
+  ErrorLog(const ErrorLog&) = delete;
+  ErrorLog& operator=(const ErrorLog&) = delete;
 
   const std::vector<std::string>& Messages() const { return messages_; }
 
@@ -28,12 +29,12 @@ class TErrorLog {
 
 // Answers the file dialogs with `path` while it lives (an empty path cancels them), recording
 // each dialog's caption.
-class TFileAnswer {
+class FileAnswer {
  public:
-  explicit TFileAnswer(QString path);
-  ~TFileAnswer();
-  TFileAnswer(const TFileAnswer&) = delete;
-  TFileAnswer& operator=(const TFileAnswer&) = delete;
+  explicit FileAnswer(QString path);
+  ~FileAnswer();
+  FileAnswer(const FileAnswer&) = delete;
+  FileAnswer& operator=(const FileAnswer&) = delete;
 
   void Set(QString path) { path_ = std::move(path); }
   int Asked() const { return asked_; }
@@ -46,15 +47,27 @@ class TFileAnswer {
 // Clicks a radio button or check box on its indicator, where a click selects it.
 void ClickIndicator(QAbstractButton* button);
 
-// A new window of type TWindow, shown and active, owned by the caller (closing it only hides it).
-template <class TWindow>
-std::unique_ptr<TWindow> OpenActiveWindow() {
-  auto window = std::make_unique<TWindow>();
+// A new window of type WindowType, shown and active, owned by the caller (closing it only hides it).
+template <class WindowType>
+std::unique_ptr<WindowType> OpenActiveWindow() {
+  auto window = std::make_unique<WindowType>();
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->show();
   window->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
   return window;
+}
+
+// The control named `name` (its object name) among `parent`'s descendants; a test that asks for
+// a control that is not there fails at once.
+template <class ControlType>
+ControlType* Control(const QObject& parent, const char* name) {
+  ControlType* control = parent.findChild<ControlType*>(QString::fromLatin1(name));
+  if (control == nullptr) {
+    ADD_FAILURE() << "no control named " << name;
+    throw std::runtime_error(std::string("no control named ") + name);
+  }
+  return control;
 }
 
 // Types `text` into a cell of `grid` and commits it with Return, as a user leaving the cell does.

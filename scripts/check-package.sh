@@ -27,3 +27,8 @@ for file in usr/bin/korvane usr/share/applications/korvane.desktop usr/share/man
   [[ -s $scratch/root/$file ]] || { echo "missing from the package: /$file"; exit 1; }
 done
 echo "the packaged korvane-batch ran from an empty folder"
+# The Python package, imported by Debian's Python from the unpacked tree.
+site=$(ls -d "$scratch"/root/usr/lib/python3*/dist-packages)
+PYTHONPATH=$site /usr/bin/python3 -c "import korvane, sys; print(korvane.load(sys.argv[1]).title)" \
+  "$example" | grep -q .
+echo "the packaged Python module loaded the example"

@@ -12,6 +12,7 @@ KORVANE_PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth
   dpkg-dev file
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed
 )
 
 korvane_install_packages() {

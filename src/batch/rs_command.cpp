@@ -37,26 +37,6 @@ std::optional<std::vector<int>> ParseBreakpoints(const std::string& text) {
   return lengths;
 }
 
-// Sets the breakpoints as the window's user does: "+" inserts a breakpoint after the last one,
-// Move carries it to the wanted candidate. Each must be a candidate strictly between c_0 and
-// c_M, all different; otherwise the message says which is not.
-std::optional<std::string> SetBreakpoints(RsAnalysis& analysis, const std::vector<int>& lengths) {
-  const std::vector<int>& candidates = analysis.Results().Candidates;
-  for (int length : lengths) {
-    const int index = analysis.CandidateIndex(length);
-    if (index < 1 || index >= static_cast<int>(candidates.size()) - 1)
-      return "breakpoint " + std::to_string(length) +
-             " is not a candidate length between the first and the last";
-    const std::vector<int>& points = analysis.Points();
-    if (points.size() > 2 && length <= points[points.size() - 2])
-      return "breakpoint " + std::to_string(length) + " given twice";
-    if (!analysis.AddPoint() || !analysis.MoveBreakpoint(index) ||
-        analysis.Points()[analysis.Points().size() - 2] != length)
-      return "breakpoint " + std::to_string(length) + " cannot be placed";
-  }
-  return std::nullopt;
-}
-
 int RunRs(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kRs, io, "expects one data file");
   const std::optional<long long> modeNumber =
@@ -83,8 +63,8 @@ int RunRs(const CommandLine& line, BatchIo& io) {
     io.Err << calculated.error() << "\n";
     return kExitFailure;
   }
-  if (const std::optional<std::string> problem = SetBreakpoints(analysis, breakpoints))
-    return UsageError(kRs, io, *problem);
+  if (const Status placed = analysis.SetBreakpoints(breakpoints); !placed)
+    return UsageError(kRs, io, placed.error());
 
   const RsResults& r = analysis.Results();
   io.Out << "length of set = " << r.QuoteCount << "\n"

@@ -293,4 +293,19 @@ bool RsAnalysis::MoveBreakpoint(int position) {
   return true;
 }
 
+Status RsAnalysis::SetBreakpoints(std::span<const int> lengths) {
+  const std::vector<int>& candidates = results_.Candidates;
+  for (int length : lengths) {
+    const int index = CandidateIndex(length);
+    if (index < 1 || index >= static_cast<int>(candidates.size()) - 1)
+      return Error{"breakpoint " + std::to_string(length) +
+                   " is not a candidate length between the first and the last"};
+    if (points_.size() > 2 && length <= points_[points_.size() - 2])
+      return Error{"breakpoint " + std::to_string(length) + " given twice"};
+    if (!AddPoint() || !MoveBreakpoint(index) || points_[points_.size() - 2] != length)
+      return Error{"breakpoint " + std::to_string(length) + " cannot be placed"};
+  }
+  return Success();
+}
+
 }  // namespace krv

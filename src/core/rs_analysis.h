@@ -125,6 +125,11 @@ class RsAnalysis {
   // Move: puts the last-added breakpoint on the candidate with index `position`, clamped to the
   // up-down's range (the up-down does not wrap). Refits. False when there is no breakpoint.
   bool MoveBreakpoint(int position);
+  // Places the breakpoints at the lengths given, in ascending order, as the window's user does:
+  // "+" inserts a breakpoint after the last one and Move carries it to the wanted candidate. Each
+  // must be a candidate strictly between c_0 and c_M, all different; otherwise the error says which
+  // is not, and the breakpoints placed before it stay. Call after ComputeStatistics.
+  Status SetBreakpoints(std::span<const int> lengths);
 
   const RsResults& Results() const { return results_; }
   // p_0 = 10 < p_1 < ... < p_{K-1}; after the first fit p_{K-1} = c_M.

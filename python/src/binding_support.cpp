@@ -1,0 +1,150 @@
+#include "binding_support.h"
+
+#include <cmath>
+
+#include "core/data_set_values.h"
+
+namespace krv::python {
+namespace {
+
+// The exception classes, created once at import.
+struct ExceptionTypes {
+  PyObject* Error = nullptr;
+  PyObject* Load = nullptr;
+  PyObject* Data = nullptr;
+  PyObject* Parameter = nullptr;
+  PyObject* Stopped = nullptr;
+  PyObject* Simulation = nullptr;
+};
+ExceptionTypes exceptionTypes;
+
+PyObject* NewException(py::module_& module, const char* name, PyObject* bases, const char* doc) {
+  const std::string qualified = std::string("korvane.") + name;
+  PyObject* type = PyErr_NewExceptionWithDoc(qualified.c_str(), doc, bases, nullptr);
+  if (type == nullptr) throw py::error_already_set();
+  module.add_object(name, py::handle(type));
+  return type;
+}
+
+PyObject* TypeOf(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::Load: return exceptionTypes.Load;
+    case FailureKind::Data: return exceptionTypes.Data;
+    case FailureKind::Parameter: return exceptionTypes.Parameter;
+    case FailureKind::Stopped: return exceptionTypes.Stopped;
+    case FailureKind::Simulation: return exceptionTypes.Simulation;
+  }
+  return exceptionTypes.Error;
+}
+
+constexpr auto kSignalCheckInterval = std::chrono::milliseconds(50);
+
+}  // namespace
+
+void RegisterExceptions(py::module_& module) {
+  exceptionTypes.Error = NewException(
+      module, "Error", PyExc_Exception,
+      "A failure of a Korvane computation; str() is the message the program shows for it.");
+  exceptionTypes.Load = NewException(module, "LoadError", exceptionTypes.Error,
+                                     "A data file was refused (the loader's message).");
+  exceptionTypes.Data = NewException(
+      module, "DataError", exceptionTypes.Error,
+      "The values cannot be analysed: not a data set's quotes, or refused by the analysis.");
+  py::tuple parameterBases = py::make_tuple(py::handle(exceptionTypes.Error),
+                                            py::handle(PyExc_ValueError));
+  exceptionTypes.Parameter =
+      NewException(module, "ParameterError", parameterBases.ptr(),
+                   "A setting outside the range the program accepts.");
+  exceptionTypes.Stopped =
+      NewException(module, "Stopped", exceptionTypes.Error,
+                   "The progress callback stopped the computation (\"Calculation stopped.\").");
+  exceptionTypes.Simulation =
+      NewException(module, "SimulationError", exceptionTypes.Error,
+                   "The parameters gave a failed series (\"Bad parameters... (try decrease)\").");
+  py::register_exception_translator([](std::exception_ptr pointer) {
+    try {
+      if (pointer) std::rethrow_exception(pointer);
+    } catch (const Failure& failure) {
+      PyErr_SetString(TypeOf(failure.Kind), failure.Message.c_str());
+    }
+  });
+}
+
+void Check(const Status& status, FailureKind kind) {
+  if (!status) throw Failure{status.cancelled() ? FailureKind::Stopped : kind, status.error()};
+}
+
+std::span<const double> NumbersOf(const NumberArray& array, const char* name) {
+  if (array.ndim() != 1) {
+    throw Failure{FailureKind::Parameter,
+                  std::string(name) + " must be a one-dimensional array of numbers"};
+  }
+  return {array.data(), static_cast<std::size_t>(array.size())};
+}
+
+std::span<const double> QuotesOf(const NumberArray& array, const char* name) {
+  const std::span<const double> quotes = NumbersOf(array, name);
+  Check(CheckDataSetValues(quotes), FailureKind::Data);
+  return quotes;
+}
+
+Interpretation InterpretationNamed(const std::string& name) {
+  const std::optional<Interpretation> interpretation = ParseInterpretation(name);
+  if (!interpretation) {
+    throw Failure{FailureKind::Parameter, "interp must be quote, return, squared or absolute"};
+  }
+  return *interpretation;
+}
+
+ProgressBridge::ProgressBridge(py::object callback)
+    : callback_(std::move(callback)), lastCall_(std::chrono::steady_clock::now()) {
+  if (callback_.is_none()) callback_ = py::object();
+}
+
+ProgressBridge::~ProgressBridge() = default;
+
+Progress ProgressBridge::Step(double start, double share) {
+  return [this, start, share](std::int64_t done, std::int64_t total) {
+    const double part = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
+    return Report(start + share * std::min(1.0, part));
+  };
+}
+
+bool ProgressBridge::Report(double fraction) {
+  if (pending_) return false;
+  const auto now = std::chrono::steady_clock::now();
+  const auto thousandth = static_cast<std::int64_t>(std::floor(fraction * 1000));
+  const bool callbackDue = callback_ && thousandth != lastThousandth_;
+  if (!callbackDue && now - lastCall_ < kSignalCheckInterval) return true;
+  py::gil_scoped_acquire gil;
+  lastCall_ = now;
+  if (PyErr_CheckSignals() != 0) {
+    pending_ = std::make_unique<py::error_already_set>();
+    return false;
+  }
+  if (!callback_) return true;
+  lastThousandth_ = thousandth;
+  try {
+    const py::object answer = callback_(fraction);
+    if (answer.is_none()) return true;
+    const int truth = PyObject_IsTrue(answer.ptr());
+    if (truth < 0) throw py::error_already_set();
+    return truth != 0;
+  } catch (py::error_already_set& error) {
+    pending_ = std::make_unique<py::error_already_set>(std::move(error));
+    return false;
+  }
+}
+
+void ProgressBridge::Finish() {
+  if (callback_ && lastThousandth_ != 1000) callback_(1.0);
+}
+
+void ProgressBridge::RaiseIfPending() {
+  if (pending_) {
+    std::unique_ptr<py::error_already_set> pending = std::move(pending_);
+    throw std::move(*pending);
+  }
+}
+
+}  // namespace krv::python

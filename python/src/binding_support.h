@@ -1,0 +1,136 @@
+#pragma once
+
+// What every part of the Python module shares: the exceptions it raises, numpy arrays in and
+// out, and the bridge from the core's progress callback to a Python callable.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/interpretation.h"
+#include "core/progress.h"
+#include "core/result.h"
+
+namespace krv::python {
+
+namespace py = pybind11;
+
+// The kinds of failure, each raised as its own subclass of korvane.Error.
+enum class FailureKind {
+  Load,       // korvane.LoadError: a data file was refused
+  Data,       // korvane.DataError: the values cannot be analysed
+  Parameter,  // korvane.ParameterError (also a ValueError): a setting outside its range
+  Stopped,    // korvane.Stopped: the progress callback asked to stop
+  Simulation  // korvane.SimulationError: the parameters gave a failed series
+};
+
+// Thrown anywhere in the module, with or without the GIL; the module's exception translator
+// raises the matching korvane exception with the message as it is.
+struct Failure {
+  FailureKind Kind;
+  std::string Message;
+};
+
+// Creates korvane.Error and its subclasses in `module` and registers the translator.
+void RegisterExceptions(py::module_& module);
+
+// The value of a result; a failed one throws Failure of `kind`, or of Stopped when the
+// computation was stopped.
+template <class T>
+T Take(Result<T> result, FailureKind kind) {
+  if (!result) {
+    throw Failure{result.cancelled() ? FailureKind::Stopped : kind, result.error()};
+  }
+  return std::move(result).value();
+}
+void Check(const Status& status, FailureKind kind);
+
+// Any sequence of numbers as a one-dimensional float64 numpy array: a C-contiguous float64
+// array is taken as it is, without a copy; anything else is converted once.
+using NumberArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// The numbers of a one-dimensional array, read in place (ParameterError for another shape).
+std::span<const double> NumbersOf(const NumberArray& array, const char* name);
+
+// The quotes of a series given by the caller: NumbersOf, then refused with the loader's message
+// (DataError) unless they could be a loaded data set (CheckDataSetValues).
+std::span<const double> QuotesOf(const NumberArray& array, const char* name = "values");
+
+// A numpy array owning `values`, without a copy.
+template <class T>
+py::array_t<T> ToArray(std::vector<T> values) {
+  auto* owner = new std::vector<T>(std::move(values));
+  py::capsule release(owner, [](void* data) { delete static_cast<std::vector<T>*>(data); });
+  return py::array_t<T>(static_cast<py::ssize_t>(owner->size()), owner->data(), release);
+}
+
+// The interpretation named like korvane-batch's --interp ("quote", "return", "squared",
+// "absolute"); ParameterError for another word.
+Interpretation InterpretationNamed(const std::string& name);
+
+// Carries the core's progress of one Python call to an optional Python callable, which receives
+// the fraction done (0 .. 1) of the whole call, and checks for Ctrl+C. The core calls the
+// progress on the calling thread, which runs without the GIL; the bridge takes the GIL only when
+// the callable is due: when the fraction has risen by a thousandth, and at least every 50 ms
+// to look for a pending signal (PyErr_CheckSignals). A signal's exception (KeyboardInterrupt),
+// an exception of the callable, or a callable returning a false value other than None stops the
+// core computation through its stop contract; RaiseIfStopped then raises what stopped it.
+class ProgressBridge {
+ public:
+  explicit ProgressBridge(py::object callback);
+  ~ProgressBridge();
+  ProgressBridge(const ProgressBridge&) = delete;
+  ProgressBridge& operator=(const ProgressBridge&) = delete;
+
+  // The core progress of one step of the call, which covers the fractions from `start` to
+  // `start + share` of the whole.
+  Progress Step(double start, double share);
+
+  // Reports the whole call done. Call with the GIL held.
+  void Finish();
+
+  // Call with the GIL held after a core call failed: raises the pending Python exception when
+  // a signal or the callable stopped it.
+  void RaiseIfPending();
+
+ private:
+  bool Report(double fraction);
+
+  py::object callback_;
+  std::unique_ptr<py::error_already_set> pending_;
+  std::chrono::steady_clock::time_point lastCall_;
+  std::int64_t lastThousandth_ = -1;
+};
+
+// Runs `compute` (returning a Result or Status) without the GIL, and with it re-taken raises
+// what a stop or failure calls for: the pending exception of the bridge, Stopped, or `kind`.
+template <class Compute>
+auto RunReleased(ProgressBridge& bridge, FailureKind kind, Compute&& compute) {
+  auto result = [&] {
+    py::gil_scoped_release released;
+    return compute();
+  }();
+  if (!result) {
+    bridge.RaiseIfPending();
+    throw Failure{result.cancelled() ? FailureKind::Stopped : kind, result.error()};
+  }
+  return result;
+}
+
+// The parts of the module, each adding its functions and classes.
+void BindDataFiles(py::module_& module);
+void BindAnalyses(py::module_& module);
+void BindDependence(py::module_& module);
+void BindSimulations(py::module_& module);
+void BindEstimation(py::module_& module);
+
+}  // namespace krv::python

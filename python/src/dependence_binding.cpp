@@ -1,0 +1,136 @@
+// korvane.correlation and volatility: the lagged correlations of one or two series, with the
+// settings and defaults of korvane-batch correlation and volatility.
+#include "binding_support.h"
+#include "chart/correlation_chart_data.h"
+#include "chart/volatility_chart_data.h"
+#include "core/correlation_analysis.h"
+#include "core/volatility_analysis.h"
+
+namespace krv::python {
+namespace {
+
+struct Correlation {
+  std::string Between;
+  py::array_t<int> Lags;
+  py::array_t<double> Values;
+  double Band = 0;
+  double LagZero = 0;
+};
+
+Correlation ComputeCorrelation(const NumberArray& values, const std::optional<NumberArray>& with,
+                               const std::string& interp, const std::string& between,
+                               const std::optional<int>& range, const py::object& progress) {
+  const Interpretation interpretation = InterpretationNamed(interp);
+  const std::optional<CorrelationChoice> choice = ParseCorrelationChoice(between);
+  if (!choice) throw Failure{FailureKind::Parameter, "between must be 1-1, 2-1, 1-2 or 2-2"};
+  if (!with && *choice != CorrelationChoice::OneToOne)
+    throw Failure{FailureKind::Parameter, "between " + between + " needs a second series (with_)"};
+  if (range && *range < 1) throw Failure{FailureKind::Parameter, "range must be at least 1"};
+  const std::span<const double> first = QuotesOf(values);
+  const std::span<const double> second =
+      with ? QuotesOf(*with, "with_") : std::span<const double>();
+
+  CorrelationAnalysis analysis;
+  // Chosen before the data are set up, so that each series is interpreted once.
+  analysis.Interpret(interpretation);
+  Check(analysis.SetupData(first, second), FailureKind::Data);
+  analysis.SetChoice(*choice);
+  const int lags = analysis.LagCount(analysis.Choice());
+  if (range && *range > lags) {
+    throw Failure{FailureKind::Parameter,
+                  "range must be from 1 to " + std::to_string(lags) + " for these data"};
+  }
+  // Without a range, every lag, as the window opens.
+  const int shown = range.value_or(DefaultCorrelationSettings(analysis).Range);
+  ProgressBridge bridge(progress);
+  RunReleased(bridge, FailureKind::Data,
+              [&] { return analysis.ComputeCorrelations(bridge.Step(0, 1)); });
+  bridge.Finish();
+  const ExportFile exported = BuildCorrelationExport(analysis, shown);
+  std::vector<int> lagNumbers;
+  std::vector<double> correlations;
+  for (const std::vector<double>& row : exported.Rows) {
+    lagNumbers.push_back(static_cast<int>(row[0]));
+    correlations.push_back(row[1]);
+  }
+  const double lagZero = correlations.empty() ? 0.0 : correlations.front();
+  return {between, ToArray(std::move(lagNumbers)), ToArray(std::move(correlations)),
+          analysis.BandHalfWidth(analysis.Choice()), lagZero};
+}
+
+struct Volatility {
+  int Block = 0;
+  int BlockCount = 0;
+  double Band = 0;
+  py::array_t<int> Lags;
+  py::array_t<double> Correlations, Differences, Fine, Coarse;
+};
+
+Volatility ComputeVolatility(const NumberArray& values, int block) {
+  if (block < MinBlockSize || block > MaxBlockSize)
+    throw Failure{FailureKind::Parameter, "block must be a whole number from 3 to 20"};
+  const std::span<const double> quotes = QuotesOf(values);
+  VolatilityAnalysis analysis;
+  Check(analysis.SetupData(quotes), FailureKind::Data);
+  {
+    py::gil_scoped_release released;
+    Check(analysis.ComputeVolatilityCorrelations(block), FailureKind::Data);
+  }
+  // The window writes no export, and korvane-batch fails, when a volatility has no variance.
+  if (analysis.Insufficient())
+    throw Failure{FailureKind::Data, kInsufficientVolatilityMessage};
+  std::vector<int> lags;
+  std::vector<double> differences;
+  for (int k = -MaxVolatilityLag; k <= MaxVolatilityLag; ++k) lags.push_back(k);
+  for (int k = 0; k <= MaxVolatilityLag; ++k) differences.push_back(analysis.Difference(k));
+  const auto& correlations = analysis.Correlations();
+  return {block,
+          analysis.BlockCount(),
+          analysis.BandHalfWidth(),
+          ToArray(std::move(lags)),
+          ToArray(std::vector<double>(correlations.begin(), correlations.end())),
+          ToArray(std::move(differences)),
+          ToArray(std::vector<double>(analysis.Fine().begin(), analysis.Fine().end())),
+          ToArray(std::vector<double>(analysis.Coarse().begin(), analysis.Coarse().end()))};
+}
+
+}  // namespace
+
+void BindDependence(py::module_& module) {
+  py::class_<Correlation>(module, "Correlation", "Auto- or lagged cross-correlations by lag.")
+      .def_readonly("between", &Correlation::Between,
+                    "\"1-1\", \"2-1\", \"1-2\" or \"2-2\": which array is shown.")
+      .def_readonly("lags", &Correlation::Lags, "k = 0 .. range - 1.")
+      .def_readonly("values", &Correlation::Values, "The correlation at each lag.")
+      .def_readonly("band", &Correlation::Band, "h, the half-width of the 95 % band.")
+      .def_readonly("correlation", &Correlation::LagZero,
+                    "The value at lag 0 (korvane-batch's \"correlation =\").");
+  module.def("correlation", &ComputeCorrelation, py::arg("values"), py::kw_only(),
+             py::arg("with_") = py::none(), py::arg("interp") = "squared",
+             py::arg("between") = "1-1", py::arg("range") = py::none(),
+             py::arg("progress") = py::none(),
+             R"(The correlations of korvane-batch correlation (its export's columns).
+
+with_: the second series (korvane-batch's --with). between: "1-1" the autocorrelation
+of values, "2-1" values now against with_ k steps earlier, "1-2" the reverse, "2-2" the
+autocorrelation of with_. range: the number of lags, by default all. interp: "quote",
+"return", "squared" or "absolute".)");
+
+  py::class_<Volatility>(module, "Volatility",
+                         "The lagged correlation of fine and coarse block volatilities.")
+      .def_readonly("block", &Volatility::Block, "s, the returns per block.")
+      .def_readonly("block_count", &Volatility::BlockCount, "K, the number of blocks.")
+      .def_readonly("band", &Volatility::Band, "1.96 / sqrt(K).")
+      .def_readonly("lags", &Volatility::Lags, "k = -20 .. 20.")
+      .def_readonly("correlations", &Volatility::Correlations, "L at each lag.")
+      .def_readonly("differences", &Volatility::Differences, "D[k] for k = 0 .. 20.")
+      .def_readonly("fine", &Volatility::Fine, "The fine volatility of each block (scaled).")
+      .def_readonly("coarse", &Volatility::Coarse,
+                    "The coarse volatility of each block (scaled).");
+  module.def("volatility", &ComputeVolatility, py::arg("values"), py::kw_only(),
+             py::arg("block") = DefaultBlockSize,
+             R"(The fine and coarse volatility correlations of korvane-batch volatility.
+block: 3 .. 20 returns per block. Raises DataError when a volatility has no variance.)");
+}
+
+}  // namespace krv::python

@@ -1,0 +1,197 @@
+// korvane.estimate: the ARCH / GARCH fits of korvane-batch estimate.
+#include "binding_support.h"
+#include "core/garch_estimator.h"
+#include "core/number_format.h"
+
+namespace krv::python {
+namespace {
+
+struct ModelChoice {
+  ModelFamily Family;
+  int Order;
+};
+
+// korvane-batch's word for a model: its name without brackets and commas ("GARCH11").
+std::string ModelWord(ModelFamily family, int p) {
+  std::string word;
+  for (char c : ModelName(family, p))
+    if (c != '(' && c != ')' && c != ',') word += c;
+  return word;
+}
+
+// The models of "Calculate all", korvane-batch's default: every ARCH order, then the two
+// smallest GARCH models.
+std::vector<ModelChoice> DefaultModels() {
+  std::vector<ModelChoice> models;
+  for (int p = 1; p <= MaxModelOrder; ++p) models.push_back({ModelFamily::ARCH, p});
+  for (int p = 1; p <= 2; ++p) models.push_back({ModelFamily::GARCH, p});
+  return models;
+}
+
+// The models named by words, in the order given: "all", a list of words, or one string of
+// comma-separated words as korvane-batch's --models takes it.
+std::vector<ModelChoice> ModelsNamed(const py::object& models) {
+  if (models.is_none()) return DefaultModels();
+  std::vector<std::string> words;
+  if (py::isinstance<py::str>(models)) {
+    const std::string text = models.cast<std::string>();
+    if (text == "all") {
+      std::vector<ModelChoice> all;
+      for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH})
+        for (int p = 1; p <= MaxModelOrder; ++p) all.push_back({family, p});
+      return all;
+    }
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = text.find(',', start);
+      words.push_back(text.substr(start, comma - start));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  } else {
+    words = models.cast<std::vector<std::string>>();
+  }
+  std::vector<ModelChoice> chosen;
+  for (const std::string& word : words) {
+    std::optional<ModelChoice> match;
+    for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH})
+      for (int p = 1; p <= MaxModelOrder; ++p)
+        if (word == ModelWord(family, p)) match = ModelChoice{family, p};
+    if (!match) {
+      throw Failure{FailureKind::Parameter,
+                    "unknown model '" + word +
+                        "': models are ARCH1 .. ARCH4 and GARCH11, GARCH22, GARCH33, GARCH44"};
+    }
+    for (const ModelChoice& earlier : chosen)
+      if (earlier.Family == match->Family && earlier.Order == match->Order)
+        throw Failure{FailureKind::Parameter, "model " + word + " named twice"};
+    chosen.push_back(*match);
+  }
+  if (chosen.empty()) throw Failure{FailureKind::Parameter, "no model named"};
+  return chosen;
+}
+
+struct Fit {
+  std::string Model;
+  std::string Family;
+  int Order = 0;
+  bool Admissible = false;
+  bool Refined = false;
+  py::object LnL, Aic, Sc;  // None without admissible coefficients
+  py::array_t<double> Coefficients;
+};
+
+// The fits, in the order of `models`, and the name of the optimal model (None when none of
+// them is admissible).
+py::tuple Estimate(const NumberArray& values, const py::object& models, int passes, bool refine,
+                   int threads, const py::object& progress) {
+  const std::vector<ModelChoice> chosen = ModelsNamed(models);
+  if (passes < MinPasses || passes > MaxPasses)
+    throw Failure{FailureKind::Parameter, "passes must be a whole number from 2 to 40"};
+  if (threads < 0) throw Failure{FailureKind::Parameter, "threads must be 0 or more"};
+  const std::span<const double> quotes = QuotesOf(values);
+
+  GarchEstimator estimator;
+  EstimateOptions options;
+  options.Refine = refine;
+  options.Threads = threads;
+  EstimationObserver observer;
+  ProgressBridge bridge(progress);
+  std::vector<Fit> fits;
+  {
+    py::gil_scoped_release released;
+    estimator.SetSeries(quotes);
+  }
+  const double share = 1.0 / static_cast<double>(chosen.size());
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const ModelChoice& model = chosen[i];
+    RunReleased(bridge, FailureKind::Data, [&] {
+      return estimator.EstimateModel(model.Family, model.Order, passes, observer, options,
+                                     bridge.Step(static_cast<double>(i) * share, share));
+    });
+    const ModelFit& fit = estimator.Fit(model.Family, model.Order);
+    Fit result;
+    result.Model = ModelName(model.Family, model.Order);
+    result.Family = model.Family == ModelFamily::GARCH ? "GARCH" : "ARCH";
+    result.Order = model.Order;
+    result.Admissible = fit.Admissible;
+    result.Refined = fit.Refined;
+    std::vector<double> coefficients;
+    if (fit.Admissible) {
+      result.LnL = py::float_(fit.LnL);
+      result.Aic = py::float_(estimator.AIC(model.Family, model.Order));
+      result.Sc = py::float_(estimator.SC(model.Family, model.Order));
+      for (int j = 0; j <= model.Order; ++j) coefficients.push_back(fit.C[j]);
+      if (model.Family == ModelFamily::GARCH)
+        for (int j = 1; j <= model.Order; ++j) coefficients.push_back(fit.B[j]);
+    } else {
+      result.LnL = result.Aic = result.Sc = py::none();
+    }
+    result.Coefficients = ToArray(std::move(coefficients));
+    fits.push_back(std::move(result));
+  }
+  bridge.Finish();
+  estimator.ChooseOptimalModel();
+  py::object optimal = py::none();
+  if (estimator.OptimalOrder() != 0)
+    optimal = py::str(ModelName(estimator.OptimalFamily(), estimator.OptimalOrder()));
+  return py::make_tuple(fits, optimal);
+}
+
+}  // namespace
+
+void BindEstimation(py::module_& module) {
+  py::class_<Fit>(module, "Fit", "The maximum-likelihood fit of one model.")
+      .def_readonly("model", &Fit::Model, "The model's name, e.g. \"GARCH(1,1)\".")
+      .def_readonly("family", &Fit::Family, "\"ARCH\" or \"GARCH\".")
+      .def_readonly("order", &Fit::Order, "p.")
+      .def_readonly("admissible", &Fit::Admissible,
+                    "False when the search found no admissible coefficients; lnl, aic and sc "
+                    "are then None and coefficients is empty.")
+      .def_readonly("refined", &Fit::Refined,
+                    "The local maximisation moved the coefficients off the grid.")
+      .def_readonly("lnl", &Fit::LnL, "The log-likelihood ln L.")
+      .def_readonly("aic", &Fit::Aic, "Akaike's criterion 2k - 2 ln L.")
+      .def_readonly("sc", &Fit::Sc, "Schwarz's criterion k ln N - 2 ln L.")
+      .def_readonly("coefficients", &Fit::Coefficients,
+                    "c0 .. cp, then b1 .. bp for GARCH, as korvane-batch prints them.")
+      .def(
+          "fields",
+          [](const Fit& fit) {
+            std::vector<std::string> fields{fit.Model};
+            if (!fit.Admissible) {
+              fields.emplace_back(kNoAdmissibleCoefficients);
+              return fields;
+            }
+            for (const py::object& value : {fit.LnL, fit.Aic, fit.Sc})
+              fields.push_back(FormatGeneral(value.cast<double>()));
+            const auto c = fit.Coefficients.unchecked<1>();
+            for (py::ssize_t j = 0; j < c.shape(0); ++j) fields.push_back(FormatGeneral(c(j)));
+            return fields;
+          },
+          R"(The fields of korvane-batch estimate's line for this model, as it prints them:
+the name, then ln L, AIC, SC and the coefficients in the program's number format, or
+"no admissible coefficients".)")
+      .def("__repr__", [](const Fit& fit) {
+        return "<korvane.Fit " + fit.Model +
+               (fit.Admissible ? " lnL=" + py::repr(fit.LnL).cast<std::string>()
+                               : std::string(" no admissible coefficients")) +
+               ">";
+      });
+  module.def("_estimate", &Estimate, py::arg("values"), py::arg("models"), py::arg("passes"),
+             py::arg("refine"), py::arg("threads"), py::arg("progress"),
+             "The fits and the optimal model's name; see korvane.estimate.");
+  module.def(
+      "_model_names",
+      [](const py::object& models) {
+        std::vector<std::string> names;
+        for (const ModelChoice& model : ModelsNamed(models))
+          names.push_back(ModelName(model.Family, model.Order));
+        return names;
+      },
+      py::arg("models"), "The names of the models estimate() fits for `models`, in its order.");
+  module.attr("NO_ADMISSIBLE_COEFFICIENTS") = std::string(kNoAdmissibleCoefficients);
+  module.attr("NO_OPTIMAL_MODEL") = std::string(kNoOptimalModel);
+}
+
+}  // namespace krv::python

@@ -1,0 +1,144 @@
+"""The module's results against korvane-batch's output on the example files, digit for digit."""
+import pytest
+
+import korvane
+from conftest import export_rows, printed
+
+
+def test_load_gives_the_title_and_the_quotes_in_file_order(batch, dax, tmp_path):
+    data = korvane.load(dax)
+    assert batch("load", dax, folder=tmp_path) == f"title: {data.title}\ncount: {len(data)}\n"
+    lines = dax.read_text().splitlines()
+    assert data.values.dtype.name == "float64"
+    assert [float(line) for line in lines[1:] if line.strip()] == list(data.values)
+    assert data.dates is None
+
+
+@pytest.mark.parametrize("interp", ["quote", "return", "squared", "absolute"])
+def test_stats(batch, dax, tmp_path, interp):
+    result = korvane.stats(korvane.load(dax).values, interp=interp)
+    expected = batch("stats", dax, "--interp", interp, folder=tmp_path)
+    assert "".join(f"{name} {korvane.format_number(value)}\n"
+                   for name, value in result.items()) == expected
+
+
+@pytest.mark.parametrize("options", [{}, {"sections": 30, "interp": "absolute"}])
+def test_histogram(batch, dax, tmp_path, options):
+    words = [word for name, value in options.items() for word in (f"--{name}", value)]
+    batch("histogram", dax, *words, folder=tmp_path)
+    result = korvane.histogram(korvane.load(dax).values, **options)
+    rows = export_rows(tmp_path / "frequency_distribution.prn")
+    assert rows == [[label, str(count)] for label, count in
+                    zip(printed(result.labels), result.counts)]
+    assert result.sections == len(rows) - 1
+
+
+def test_rs_with_a_breakpoint(batch, dax, tmp_path):
+    expected = batch("rs", dax, "--breakpoints", 88, folder=tmp_path)
+    result = korvane.rs(korvane.load(dax).values, breakpoints=[88])
+    lines = [f"length of set = {result.length_of_set}",
+             f"optimal length of set = {result.optimal_length}",
+             f"sqrt(1/N) = {korvane.format_number(result.sqrt_inverse_length)}"]
+    for row in result.segments:
+        lines.append("  ".join([row.flag or "-", row.range,
+                                *printed([row.h_empirical, row.h_theoretical, row.difference])]))
+    assert "\n".join(lines) + "\n" == expected
+
+
+@pytest.mark.parametrize("options", [{}, {"interp": "quote", "range": 50}])
+def test_variance_plot(batch, dax, tmp_path, options):
+    words = [word for name, value in options.items() for word in (f"--{name}", value)]
+    batch("variance", dax, *words, folder=tmp_path)
+    result = korvane.variance_plot(korvane.load(dax).values, **options)
+    columns = [result.log_block_size, result.log_variance]
+    if result.reference_line is not None:
+        columns.append(result.reference_line)
+    expected = export_rows(tmp_path / "variance_plot.prn")
+    assert [printed(row) for row in zip(*columns)] == expected
+    assert (result.reference_line is None) == (options.get("interp") == "quote")
+
+
+@pytest.mark.parametrize("options", [{}, {"interp": "squared", "range": 150}])
+def test_variogram(batch, dax, tmp_path, options):
+    words = [word for name, value in options.items() for word in (f"--{name}", value)]
+    batch("variogram", dax, *words, folder=tmp_path)
+    result = korvane.variogram(korvane.load(dax).values, **options)
+    assert export_rows(tmp_path / "variogram.prn") == [
+        [str(lag), value, "1"] for lag, value in zip(result.lags, printed(result.v))]
+
+
+@pytest.mark.parametrize("options", [{}, {"with": True, "between": "2-1", "range": 40},
+                                     {"with": True, "between": "2-2", "interp": "return"}])
+def test_correlation(batch, dax, cac, tmp_path, options):
+    words = []
+    keywords = {}
+    for name, value in options.items():
+        if name == "with":
+            words += ["--with", cac]
+            keywords["with_"] = korvane.load(cac).values
+        else:
+            words += [f"--{name}", value]
+            keywords[name] = value
+    stdout = batch("correlation", dax, *words, folder=tmp_path)
+    result = korvane.correlation(korvane.load(dax).values, **keywords)
+    assert stdout == f"correlation = {korvane.format_number(result.correlation)}\n"
+    band = korvane.format_number(result.band)
+    assert export_rows(tmp_path / "lagged_correlation.prn") == [
+        [str(lag), value, korvane.format_number(-result.band), band]
+        for lag, value in zip(result.lags, printed(result.values))]
+
+
+@pytest.mark.parametrize("block", [5, 17])
+def test_volatility(batch, dax, tmp_path, block):
+    batch("volatility", dax, "--block", block, folder=tmp_path)
+    result = korvane.volatility(korvane.load(dax).values, block=block)
+    rows = []
+    for lag, value in zip(result.lags, result.correlations):
+        row = [str(lag), *printed([-result.band, result.band, value])]
+        if lag >= 0:
+            row.append(korvane.format_number(result.differences[lag]))
+        rows.append(row)
+    assert export_rows(tmp_path / "fine_coarse_volatilities.prn") == rows
+
+
+@pytest.mark.parametrize("model, words, keywords", [
+    ("garch", ["--order", 2, "--c", "0.0001,0.3,0.1", "--b", "0.3,0.2", "--length", 600],
+     {"order": 2, "c": [0.0001, 0.3, 0.1], "b": [0.3, 0.2], "length": 600}),
+    ("garch", ["--type", "arch"], {"type": "arch"}),
+    ("harch", ["--c0", "0.0001", "--ranges", "1:1:0.2,2:5:0.05", "--length", 500],
+     {"c0": 0.0001, "ranges": [(1, 1, 0.2), (2, 5, 0.05)], "length": 500}),
+    ("tarch", ["--threshold", 0, "--delay", 1, "--a", "0.001,0.02,-0.01"],
+     {"threshold": 0, "delay": 1, "a": [0.001, 0.02, -0.01]}),
+])
+def test_simulations_from_seed_1(batch, tmp_path, model, words, keywords):
+    batch("simulate", model, *words, "--save", "series.txt", folder=tmp_path)
+    simulate = getattr(korvane, f"simulate_{model}")
+    result = simulate(**keywords, seed=1)
+    lines = (tmp_path / "series.txt").read_bytes().decode().split("\r\n")
+    assert lines == [result.title, *printed(result.values), ""]
+    # The same seed gives the same series; another seed another one.
+    assert list(simulate(**keywords, seed=1).values) == list(result.values)
+    assert list(simulate(**keywords, seed=2).values) != list(result.values)
+
+
+@pytest.mark.parametrize("words, keywords", [
+    ([], {}),
+    (["--models", "GARCH22,ARCH2", "--passes", 5, "--refine"],
+     {"models": ["GARCH22", "ARCH2"], "passes": 5, "refine": True}),
+])
+def test_estimate(batch, dax, tmp_path, words, keywords):
+    expected = batch("estimate", dax, *words, folder=tmp_path)
+    fits = korvane.estimate(korvane.load(dax).values, **keywords)
+    lines = ["  ".join(fit.fields()) for fit in fits] + [f"optimal: {fits.optimal}"]
+    assert "\n".join(lines) + "\n" == expected
+    for fit in fits:
+        assert printed([fit.lnl, fit.aic, fit.sc, *fit.coefficients]) == fit.fields()[1:]
+        assert len(fit.coefficients) == (2 * fit.order + 1 if fit.family == "GARCH"
+                                         else fit.order + 1)
+
+
+def test_any_sequence_of_numbers_gives_the_results_of_its_float64_array(dax):
+    values = korvane.load(dax).values
+    expected = korvane.stats(values, interp="return")
+    assert korvane.stats(list(values), interp="return") == expected
+    assert korvane.stats(values[::-1].copy()[::-1], interp="return") == expected

@@ -1,0 +1,93 @@
+"""Failures raise korvane.Error subclasses carrying the program's own message."""
+import numpy
+import pytest
+
+import korvane
+
+QUOTES = 100 + numpy.arange(200) % 7 * 0.5
+
+
+def write(folder, name, text):
+    path = folder / name
+    path.write_bytes(text.encode())
+    return path
+
+
+@pytest.mark.parametrize("text, message", [
+    ("title\r\n" + "1.5\r\n" * 5, "Unsufficient lenght of data..."),
+    ("title\r\n" + "1.5\r\n" * 30 + "1,5\r\n", "Non mathematical symbol..."),
+    ("title\r\n" + "1.5\r\n" * 30 + "0\r\n", "One of data is ZERO..."),
+    ("title\r\n" + "1.5\r\n" * 30 + "2e15\r\n", "One of data is too large (>1e+15)..."),
+])
+def test_refused_files_raise_load_error_with_the_loader_message(tmp_path, text, message):
+    with pytest.raises(korvane.LoadError) as raised:
+        korvane.load(write(tmp_path, "data.txt", text))
+    assert str(raised.value) == message
+
+
+def test_a_missing_file_reads_as_empty_and_a_folder_is_refused(tmp_path):
+    with pytest.raises(korvane.LoadError, match=r"^Unsufficient lenght of data\.\.\.$"):
+        korvane.load(tmp_path / "missing.txt")
+    with pytest.raises(korvane.LoadError, match="directory"):
+        korvane.load(tmp_path)
+
+
+@pytest.mark.parametrize("values, message", [
+    (numpy.full(19, 100.0), "Unsufficient lenght of data..."),
+    (numpy.full(50000, 100.0), "File is too long... (>50000)"),
+    (numpy.r_[QUOTES, 0.0], "One of data is ZERO..."),
+    (numpy.r_[QUOTES, -3.0], "One of data is negative..."),
+    (numpy.r_[QUOTES, numpy.nan], "One of data is too large (>1e+15)..."),
+])
+def test_values_no_data_set_could_hold_raise_data_error(values, message):
+    for analysis in (korvane.stats, korvane.histogram, korvane.variogram, korvane.estimate):
+        with pytest.raises(korvane.DataError) as raised:
+            analysis(values)
+        assert str(raised.value) == message
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: korvane.histogram(QUOTES, sections=4), "Number of sections must be from 5 to 175..."),
+    (lambda: korvane.stats(QUOTES, interp="log"),
+     "interp must be quote, return, squared or absolute"),
+    (lambda: korvane.stats(QUOTES.reshape(20, 10)),
+     "values must be a one-dimensional array of numbers"),
+    (lambda: korvane.variogram(QUOTES, range=21), "range must be from 1 to 20 for 200 quotes"),
+    (lambda: korvane.variance_plot(QUOTES, range=9), "range must lie between 10 and 100"),
+    (lambda: korvane.correlation(QUOTES, between="2-1"), "between 2-1 needs a second series (with_)"),
+    (lambda: korvane.volatility(QUOTES, block=2), "block must be a whole number from 3 to 20"),
+    (lambda: korvane.rs(QUOTES, breakpoints=[11]),
+     "breakpoint 11 is not a candidate length between the first and the last"),
+    (lambda: korvane.estimate(QUOTES, models=["GARCH12"]),
+     "unknown model 'GARCH12': models are ARCH1 .. ARCH4 and GARCH11, GARCH22, GARCH33, GARCH44"),
+    (lambda: korvane.estimate(QUOTES, models="ARCH1,ARCH1"), "model ARCH1 named twice"),
+    (lambda: korvane.estimate(QUOTES, passes=41), "passes must be a whole number from 2 to 40"),
+    (lambda: korvane.simulate_garch(order=5, seed=1), "order is a whole number from 1 to 4"),
+    (lambda: korvane.simulate_harch(ranges=[(1, 20001, 0.1), (1, 2, 0.1)], seed=1),
+     "HARCH range ends may not exceed 20000 (the largest lag of the model)"),
+    (lambda: korvane.simulate_tarch(length=49, seed=1),
+     "length must be a whole number from 50 to 30000"),
+])
+def test_settings_out_of_range_raise_parameter_error(call, message):
+    with pytest.raises(korvane.ParameterError) as raised:
+        call()
+    assert str(raised.value) == message
+    assert isinstance(raised.value, ValueError)
+
+
+def test_analyses_that_refuse_their_data_say_why():
+    with pytest.raises(korvane.DataError, match="at least 49 values"):
+        korvane.rs(QUOTES[:40])
+    with pytest.raises(korvane.DataError, match=r"^Unfortunately, insufficient lenght of data"):
+        korvane.volatility(numpy.full(100, 42.0))
+
+
+def test_a_failed_simulation_raises_simulation_error():
+    with pytest.raises(korvane.SimulationError, match=r"^Bad parameters\.\.\. \(try decrease\)$"):
+        korvane.simulate_garch(c=[0.0001, 50], b=[50], seed=1)
+
+
+def test_every_error_is_a_korvane_error():
+    for kind in (korvane.LoadError, korvane.DataError, korvane.ParameterError, korvane.Stopped,
+                 korvane.SimulationError):
+        assert issubclass(kind, korvane.Error)

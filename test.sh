@@ -54,5 +54,9 @@ fi
 echo "== Release tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== Python tests"
+# The korvane package from the Release build, under Debian's Python, numpy and dask.
+PYTHONPATH=build/python /usr/bin/python3 -m pytest tests/python -q -p no:cacheprovider
+
 echo "== Debian package"
 scripts/check-package.sh build

@@ -1,0 +1,119 @@
+"""Progress, stopping through the callback or Ctrl+C, and the GIL released during long calls."""
+import _thread
+import threading
+import time
+
+import numpy
+import pytest
+
+import korvane
+from conftest import EXAMPLES
+
+DAX = korvane.load(EXAMPLES / "dax.txt").values
+# Long enough to be interrupted well before it ends (several seconds on two cores).
+LONG_ESTIMATE = {"models": "all", "passes": 40, "refine": True, "threads": 1}
+
+
+@pytest.mark.parametrize("run", [
+    lambda progress: korvane.estimate(DAX, models=["ARCH1", "GARCH11"], passes=4,
+                                      progress=progress),
+    lambda progress: korvane.rs(DAX, progress=progress),
+    lambda progress: korvane.variogram(DAX, progress=progress),
+    lambda progress: korvane.variance_plot(DAX, progress=progress),
+    lambda progress: korvane.correlation(DAX, progress=progress),
+    lambda progress: korvane.simulate_harch(ranges=[(1, 1, 0.2), (2, 300, 1e-6)], seed=1,
+                                            progress=progress),
+])
+def test_progress_rises_to_one_and_false_stops(run):
+    fractions = []
+    run(fractions.append)
+    assert fractions[-1] == 1.0
+    assert fractions == sorted(fractions)
+    assert all(0 <= fraction <= 1 for fraction in fractions)
+
+    calls = []
+
+    def stop_at_first(fraction):
+        calls.append(fraction)
+        return False
+
+    with pytest.raises(korvane.Stopped, match=r"^Calculation stopped\.$"):
+        run(stop_at_first)
+    assert len(calls) == 1
+
+
+def test_an_estimate_stopped_late_stops_at_once_and_the_next_one_runs_whole():
+    fractions = []
+
+    def stop_past_half(fraction):
+        fractions.append(fraction)
+        return fraction < 0.5
+
+    with pytest.raises(korvane.Stopped):
+        korvane.estimate(DAX, models=["ARCH1", "GARCH11"], passes=6, progress=stop_past_half)
+    assert 0.5 <= fractions[-1] < 0.6
+    fits = korvane.estimate(DAX, models=["ARCH1", "GARCH11"], passes=6)
+    assert [fit.model for fit in fits] == ["ARCH(1)", "GARCH(1,1)"]
+
+
+def test_an_exception_of_the_callback_stops_and_propagates():
+    def fail(fraction):
+        raise RuntimeError("from the callback")
+
+    with pytest.raises(RuntimeError, match="from the callback"):
+        korvane.estimate(DAX, models=["GARCH11"], progress=fail)
+
+
+def test_ctrl_c_stops_a_long_estimate_without_a_callback():
+    timer = threading.Timer(0.3, _thread.interrupt_main)
+    started = time.monotonic()
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            korvane.estimate(DAX, **LONG_ESTIMATE)
+    finally:
+        timer.cancel()
+    assert time.monotonic() - started < 2.0
+
+
+def test_a_long_estimate_lets_other_python_threads_run():
+    ticks = []
+    running = threading.Event()
+    stop = threading.Event()
+
+    def count():
+        running.set()
+        while not stop.is_set():
+            ticks.append(1)
+            time.sleep(0.001)
+
+    def watch(fraction):
+        # Stops once the counting thread has run while the estimate holds no GIL.
+        return len(ticks) < 50
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    running.wait()
+    try:
+        with pytest.raises(korvane.Stopped):
+            korvane.estimate(DAX, **LONG_ESTIMATE, progress=watch)
+    finally:
+        stop.set()
+        counter.join()
+    assert len(ticks) >= 50
+
+
+def test_calls_in_threads_give_the_results_of_calls_in_turn():
+    expected = [korvane.simulate_garch(seed=seed, length=300).values for seed in (1, 2, 3, 4)]
+    results = {}
+
+    def simulate(seed):
+        results[seed] = korvane.simulate_garch(seed=seed, length=300).values
+
+    threads = [threading.Thread(target=simulate, args=(seed,)) for seed in (1, 2, 3, 4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for seed, values in zip((1, 2, 3, 4), expected):
+        numpy.testing.assert_array_equal(results[seed], values)

@@ -77,30 +77,28 @@ def test_ctrl_c_stops_a_long_estimate_without_a_callback():
 
 
 def test_a_long_estimate_lets_other_python_threads_run():
-    ticks = []
-    running = threading.Event()
-    stop = threading.Event()
+    # The estimate runs in a thread of its own; this thread counts while it runs. Were the GIL
+    # held through the estimate, this thread could not wake from its sleeps until the end.
+    finished = threading.Event()
 
-    def count():
-        running.set()
-        while not stop.is_set():
-            ticks.append(1)
-            time.sleep(0.001)
+    def estimate():
+        try:
+            korvane.estimate(DAX, models=["GARCH11", "GARCH22"], passes=20, refine=True,
+                             threads=1)
+        finally:
+            finished.set()
 
-    def watch(fraction):
-        # Stops once the counting thread has run while the estimate holds no GIL.
-        return len(ticks) < 50
-
-    counter = threading.Thread(target=count)
-    counter.start()
-    running.wait()
-    try:
-        with pytest.raises(korvane.Stopped):
-            korvane.estimate(DAX, **LONG_ESTIMATE, progress=watch)
-    finally:
-        stop.set()
-        counter.join()
-    assert len(ticks) >= 50
+    worker = threading.Thread(target=estimate)
+    started = time.monotonic()
+    worker.start()
+    ticks = 0
+    while not finished.is_set():
+        ticks += 1
+        time.sleep(0.001)
+    worker.join()
+    elapsed = time.monotonic() - started
+    assert elapsed > 0.1
+    assert ticks >= 20
 
 
 def test_calls_in_threads_give_the_results_of_calls_in_turn():

@@ -94,13 +94,20 @@ def universe(count, rounds):
             # The two set-ups take turns, so that a load on the machine from elsewhere falls
             # on both alike; the best round of each is the least disturbed.
             times = {1: [], 2: []}
+            cpu = {1: 0.0, 2: 0.0}
+            # The scheduler and the client run in this process.
+            own = {1: 0.0, 2: 0.0}
             rows_of = {}
             for _ in range(rounds):
                 for workers, client in clients.items():
+                    before = sum(client.run(time.process_time).values())
+                    own_before = time.process_time()
                     started = time.perf_counter()
                     rows_of[workers] = run(files, "GARCH11", 10, True, client,
                                            progress_stream=quiet)
                     times[workers].append(time.perf_counter() - started)
+                    own[workers] += time.process_time() - own_before
+                    cpu[workers] += sum(client.run(time.process_time).values()) - before
         finally:
             for client in clients.values():
                 client.close()
@@ -110,7 +117,10 @@ def universe(count, rounds):
         for workers, elapsed in times.items():
             print(f"{workers} worker process(es): best {min(elapsed):6.2f} s "
                   f"({count / min(elapsed):6.1f} series/s), median "
-                  f"{statistics.median(elapsed):6.2f} s")
+                  f"{statistics.median(elapsed):6.2f} s; worker CPU "
+                  f"{cpu[workers] / rounds / count * 1e3:5.2f} ms per series, scheduler and "
+                  f"client {own[workers] / rounds / count * 1e3:5.2f} ms per series")
+        print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
         print(f"2 workers against 1: {min(times[1]) / min(times[2]):.2f} x the throughput "
               f"(best rounds), {statistics.median(times[1]) / statistics.median(times[2]):.2f} x "
               f"(medians)")

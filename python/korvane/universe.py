@@ -88,16 +88,23 @@ def run(files, models, passes, refine, client, progress_stream=sys.stderr):
     """The rows of every file, in the order of `files`, computed on the Dask `client`."""
     from distributed import as_completed
 
-    futures = client.map(estimate_file, files, models=models, passes=passes, refine=refine)
+    # Every run computes afresh: results of an earlier run still held by the cluster are not
+    # taken for this one.
+    futures = client.map(estimate_file, files, models=models, passes=passes, refine=refine,
+                         pure=False)
     bar = _ProgressBar(len(futures), progress_stream)
     for _ in as_completed(futures):
         bar.advance()
+    # One gather for all the results; a task that failed outside the estimate (a worker lost
+    # more often than Dask allows) leaves its file a row with the message.
+    results = client.gather(futures, errors="skip")
+    finished = iter(results)
     rows = []
     for path, future in zip(files, futures):
-        if future.status == "error":
-            rows.append([os.path.basename(path), _field(future.exception())])
+        if future.status == "finished":
+            rows.extend(next(finished))
         else:
-            rows.extend(future.result())
+            rows.append([os.path.basename(path), _field(future.exception())])
     return rows
 
 

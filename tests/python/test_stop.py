@@ -83,7 +83,7 @@ def test_a_long_estimate_lets_other_python_threads_run():
 
     def estimate():
         try:
-            korvane.estimate(DAX, models=["GARCH11", "GARCH22"], passes=20, refine=True,
+            korvane.estimate(DAX, models=["GARCH22"], passes=40, refine=True,
                              threads=1)
         finally:
             finished.set()

@@ -30,19 +30,21 @@ ErrorDialog::ErrorDialog(const QString& message, QWidget* parent) : QDialog(pare
   sign->setStyleSheet(QStringLiteral("color: red"));
   Place(sign, 14, 11, 16, 46);
 
-  Label2 = new QLabel(this);
-  Label2->setTextFormat(Qt::PlainText);
-  Label2->setText(message);
-  Label2->setWordWrap(true);
-  Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  messageLabel_ = new QLabel(this);
+  messageLabel_->setObjectName(QStringLiteral("messageLabel"));
+  messageLabel_->setTextFormat(Qt::PlainText);
+  messageLabel_->setText(message);
+  messageLabel_->setWordWrap(true);
+  messageLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   QFont messageFont = ControlFont();
   messageFont.setPixelSize(12);
-  Label2->setFont(messageFont);
-  Place(Label2, 32, 20, 232, 35);
+  messageLabel_->setFont(messageFont);
+  Place(messageLabel_, 32, 20, 232, 35);
 
-  Button1 = MakeButton(this, QStringLiteral("Close"), 193, 65, 75, 25);
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  closeButton_ = MakeButton(this, QStringLiteral("Close"), 193, 65, 75, 25);
+  closeButton_->setObjectName(QStringLiteral("closeButton"));
+  closeButton_->setDefault(true);
+  connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 }  // namespace krv

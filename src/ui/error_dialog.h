@@ -15,8 +15,9 @@ class ErrorDialog : public QDialog {
  public:
   explicit ErrorDialog(const QString& message, QWidget* parent = nullptr);
 
-  QLabel* Label2 = nullptr;       // the message
-  QPushButton* Button1 = nullptr;  // "Close"
+ private:
+  QLabel* messageLabel_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
 };
 
 }  // namespace krv

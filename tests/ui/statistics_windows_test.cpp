@@ -185,11 +185,11 @@ TEST(GraphWindow, KeepsItsPlotAreaWithinTheResizeRules) {
   chart.Title = "t";
   chart.Series.push_back(std::vector<double>(20, 5.0));
   window.SetupGraph(chart);
-  EXPECT_EQ(window.Shape1(), (Rect{88, 28, 88 + 475, 28 + 106}));
+  EXPECT_EQ(window.PlotArea(), (Rect{88, 28, 88 + 475, 28 + 106}));
   window.resize(290, 150);
-  EXPECT_EQ(window.Shape1(), (Rect{88, 28, 88 + 200, 28 + 100}));
+  EXPECT_EQ(window.PlotArea(), (Rect{88, 28, 88 + 200, 28 + 100}));
   window.resize(900, 500);
-  EXPECT_EQ(window.Shape1(), (Rect{88, 28, 88 + 802, 28 + 431}));
+  EXPECT_EQ(window.PlotArea(), (Rect{88, 28, 88 + 802, 28 + 431}));
   window.close();
 }
 
@@ -230,8 +230,8 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
   EXPECT_TRUE(dialog.UpdateProgress(150));
   EXPECT_EQ(dialog.Percentage(), 50);
   const QImage half = dialog.grab().toImage();
-  const int middle = ProgressDialog::kShapeLeft + ProgressDialog::kShapeWidth / 2;
-  const int row = ProgressDialog::kShapeTop + 10;
+  const int middle = ProgressDialog::kBarLeft + ProgressDialog::kBarWidth / 2;
+  const int row = ProgressDialog::kBarTop + 10;
   EXPECT_EQ(half.pixelColor(middle - 2, row), QColor(Qt::blue));
   EXPECT_NE(half.pixelColor(middle + 2, row), QColor(Qt::blue));
   stream.SetState(passingState(true));
@@ -251,8 +251,9 @@ TEST(ErrorDialog, WrapsALongMessageAndKeepsItsSize) {
   const QString message = QString("Cannot write file ") + QString(120, 'x') + ": Permission denied";
   ErrorDialog dialog(message);
   EXPECT_EQ(dialog.size(), QSize(275, 92));
-  EXPECT_TRUE(dialog.Label2->wordWrap());
-  EXPECT_EQ(dialog.Label2->text(), message);
+  auto* shown = testing::Control<QLabel>(dialog, "messageLabel");
+  EXPECT_TRUE(shown->wordWrap());
+  EXPECT_EQ(shown->text(), message);
   EXPECT_EQ(dialog.windowTitle(), "Error...");
 }
 
@@ -297,7 +298,7 @@ TEST(ChartWindow, ClosingSlidesTheWindowAwayWithOneDraw) {
     stream.SetState(state);
     auto* window = new GraphWindow();
     window->SetupGraph(BuildQuotesGraph("t", std::vector<double>(20, 5.0)));
-    const Rect shape = window->Shape1();
+    const Rect shape = window->PlotArea();
     std::vector<int> tops;
     window->installEventFilter(new MoveRecorder(window, tops));
     QPointer<GraphWindow> alive(window);

@@ -2,7 +2,10 @@
 // share.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QTextEdit>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,12 +20,14 @@
 #include "chart/frequency_distribution_painter.h"
 #include "core/random_stream.h"
 #include "chart/graph_chart_data.h"
+#include "ui/about_box.h"
 #include "ui/chart_view.h"
 #include "ui/error_dialog.h"
 #include "ui/export_folder.h"
 #include "ui/frequency_distribution_window.h"
 #include "ui/graph_window.h"
 #include "ui/interpretation_group.h"
+#include "ui/main_window.h"
 #include "ui/progress_dialog.h"
 #include "ui/statistics_window.h"
 #include "window_test_support.h"
@@ -247,14 +252,86 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
   stream.SetState(saved);
 }
 
-TEST(ErrorDialog, WrapsALongMessageAndKeepsItsSize) {
-  const QString message = QString("Cannot write file ") + QString(120, 'x') + ": Permission denied";
-  ErrorDialog dialog(message);
-  EXPECT_EQ(dialog.size(), QSize(275, 92));
-  auto* shown = testing::Control<QLabel>(dialog, "messageLabel");
-  EXPECT_TRUE(shown->wordWrap());
-  EXPECT_EQ(shown->text(), message);
-  EXPECT_EQ(dialog.windowTitle(), "Error...");
+// The whole message shows, a long path wrapped where it must be: the dialog grows downwards for a
+// long message and keeps its size for a short one. The message can be selected and copied.
+TEST(ErrorDialog, ShowsTheWholeOfALongMessageAndLetsItBeCopied) {
+  struct Case {
+    const char* name;
+    QString message;
+    bool grows;
+  };
+  const Case cases[] = {
+      {"short", QStringLiteral("One of data is ZERO..."), false},
+      {"long path",
+       QStringLiteral("Cannot write file /home/analyst/Documents/quotes/2024/exports/"
+                      "frequency_distribution.prn: Permission denied"),
+       true},
+      {"one long word", QStringLiteral("Cannot read file ") + QString(300, 'x') + ": Is a folder",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ErrorDialog dialog(c.message);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), "Error...");
+    EXPECT_EQ(dialog.width(), 275);
+    EXPECT_EQ(dialog.height() > 92, c.grows);
+    auto* field = testing::Control<QTextEdit>(dialog, "messageField");
+    EXPECT_EQ(field->toPlainText(), c.message);
+    // No line is wider than the field and the message's end (the reason) lies inside it.
+    EXPECT_LE(field->document()->idealWidth(), field->viewport()->width());
+    QTextCursor end(field->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_TRUE(field->viewport()->rect().contains(field->cursorRect(end)));
+    EXPECT_TRUE(dialog.rect().contains(field->geometry()));
+    auto* close = testing::Control<QPushButton>(dialog, "closeButton");
+    EXPECT_GT(close->y(), field->geometry().bottom());
+    EXPECT_TRUE(dialog.rect().contains(close->geometry()));
+
+    QApplication::clipboard()->clear();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), c.message);
+  }
+}
+
+// Ctrl+W closes every window; Esc closes the dialogs too.
+TEST(Windows, CloseWithCtrlWAndDialogsWithEsc) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> open;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  auto graph = [] {
+    auto* window = new GraphWindow();
+    window->SetupGraph(BuildQuotesGraph("t", std::vector<double>(20, 5.0)));
+    return static_cast<QWidget*>(window);
+  };
+  auto error = [] { return static_cast<QWidget*>(new ErrorDialog(QStringLiteral("m"))); };
+  auto about = [] { return static_cast<QWidget*>(new AboutBox()); };
+  auto main = [] { return static_cast<QWidget*>(new MainWindow()); };
+  const Case cases[] = {
+      {"graph window, Ctrl+W", graph, Qt::Key_W, Qt::ControlModifier},
+      {"main window, Ctrl+W", main, Qt::Key_W, Qt::ControlModifier},
+      {"error dialog, Ctrl+W", error, Qt::Key_W, Qt::ControlModifier},
+      {"error dialog, Esc", error, Qt::Key_Escape, Qt::NoModifier},
+      {"about box, Ctrl+W", about, Qt::Key_W, Qt::ControlModifier},
+      {"about box, Esc", about, Qt::Key_Escape, Qt::NoModifier},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPointer<QWidget> window = c.open();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.data(),
+                    c.key, c.modifiers);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    delete window.data();
+  }
 }
 
 // With a decimal comma in the C library's locale (as a German desktop sets it), loading, the

@@ -186,86 +186,84 @@ void MainWindow::BuildControls(QWidget* client) {
   rows_[0].loadButton->setDefault(true);
   rows_[1] = BuildDataSetRow(client, 2, 52);
 
-  rsAnalysisButton_ = MakeButton(client, QStringLiteral("RS analysis"), 28, 92, 125, 25);
-  variancePlotButton_ = MakeButton(client, QStringLiteral("Variance plot"), 172, 92, 125, 25);
-  volatilityButton_ =
-      MakeButton(client, QStringLiteral("Fine && coarse volatility"), 316, 92, 125, 25);
-  partialCorrelationButton_ =
-      MakeButton(client, QStringLiteral("Partial correlation"), 28, 124, 125, 25);
-  variogramButton_ = MakeButton(client, QStringLiteral("Variogram"), 172, 124, 125, 25);
-  frequencyDistributionButton_ =
-      MakeButton(client, QStringLiteral("Frequency distribution"), 316, 124, 125, 25);
-  exitButton_ = MakeButton(client, QStringLiteral("Exit"), 692, 124, 69, 25);
-  rsAnalysisButton_->setObjectName(QStringLiteral("rsAnalysisButton"));
-  variancePlotButton_->setObjectName(QStringLiteral("variancePlotButton"));
-  volatilityButton_->setObjectName(QStringLiteral("volatilityButton"));
-  partialCorrelationButton_->setObjectName(QStringLiteral("partialCorrelationButton"));
-  variogramButton_->setObjectName(QStringLiteral("variogramButton"));
-  frequencyDistributionButton_->setObjectName(QStringLiteral("frequencyDistributionButton"));
-  exitButton_->setObjectName(QStringLiteral("exitButton"));
-
-  dataSet1Buttons_ = {rows_[0].graphButton,      rows_[0].returnsButton,    rsAnalysisButton_,
-                      variancePlotButton_,       volatilityButton_,         partialCorrelationButton_,
-                      variogramButton_,          frequencyDistributionButton_};
-  for (QPushButton* command : dataSet1Buttons_) command->setEnabled(false);
-
+  // The analysis buttons and "Exit": caption, object name, place, handler.
+  struct Command {
+    const char* caption;
+    const char* name;
+    int left, top, width;
+    void (MainWindow::*handler)();
+  };
+  const Command commands[] = {
+      {"RS analysis", "rsAnalysisButton", 28, 92, 125, &MainWindow::OpenRsAnalysis},
+      {"Variance plot", "variancePlotButton", 172, 92, 125, &MainWindow::OpenVariancePlot},
+      {"Fine && coarse volatility", "volatilityButton", 316, 92, 125, &MainWindow::OpenVolatility},
+      {"Partial correlation", "partialCorrelationButton", 28, 124, 125,
+       &MainWindow::OpenPartialCorrelation},
+      {"Variogram", "variogramButton", 172, 124, 125, &MainWindow::OpenVariogram},
+      {"Frequency distribution", "frequencyDistributionButton", 316, 124, 125,
+       &MainWindow::OpenFrequencyDistribution},
+      {"Exit", "exitButton", 692, 124, 69, nullptr},
+  };
   std::vector<QWidget*> tabOrder;
   for (const DataSetRow& row : rows_) {
     tabOrder.insert(tabOrder.end(), {row.statisticsButton, row.loadButton, row.titleField,
                                      row.lengthField, row.fileNameField, row.editButton,
                                      row.graphButton, row.returnsButton});
   }
-  tabOrder.insert(tabOrder.end(), {rsAnalysisButton_, variancePlotButton_, volatilityButton_,
-                                   partialCorrelationButton_, variogramButton_,
-                                   frequencyDistributionButton_, exitButton_});
+  dataSet1Buttons_ = {rows_[0].graphButton, rows_[0].returnsButton};
+  for (const Command& command : commands) {
+    QPushButton* button = MakeButton(client, QString::fromLatin1(command.caption), command.left,
+                                     command.top, command.width, 25);
+    button->setObjectName(QString::fromLatin1(command.name));
+    tabOrder.push_back(button);
+    if (command.handler == nullptr) {
+      connect(button, &QPushButton::clicked, this, &QWidget::close);
+      continue;
+    }
+    connect(button, &QPushButton::clicked, this, command.handler);
+    button->setEnabled(false);
+    dataSet1Buttons_.push_back(button);
+  }
   for (std::size_t i = 1; i < tabOrder.size(); ++i) {
     QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
-
-  connect(frequencyDistributionButton_, &QPushButton::clicked, this,
-          [this] { OpenFrequencyDistribution(); });
-  connect(rsAnalysisButton_, &QPushButton::clicked, this, [this] { OpenRsAnalysis(); });
-  connect(variancePlotButton_, &QPushButton::clicked, this, [this] { OpenVariancePlot(); });
-  connect(variogramButton_, &QPushButton::clicked, this, [this] { OpenVariogram(); });
-  connect(partialCorrelationButton_, &QPushButton::clicked, this,
-          [this] { OpenPartialCorrelation(); });
-  connect(volatilityButton_, &QPushButton::clicked, this, [this] { OpenVolatility(); });
-  connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void MainWindow::BuildMenu() {
   // A menu item with a button twin triggers that button's handler and starts as enabled as it.
-  auto twin = [this](QMenu* menu, const QString& text, QPushButton* button, const char* name) {
+  auto twin = [this](QMenu* menu, const QString& text, const char* button, const char* name) {
+    QPushButton* twinButton = findChild<QPushButton*>(QString::fromLatin1(button));
     QAction* action = menu->addAction(text);
     action->setObjectName(QString::fromLatin1(name));
-    action->setEnabled(button->isEnabled());
-    connect(action, &QAction::triggered, button, &QPushButton::click);
+    action->setEnabled(twinButton->isEnabled());
+    connect(action, &QAction::triggered, twinButton, &QPushButton::click);
     return action;
   };
-  auto item = [this](QMenu* menu, const QString& text, const char* name, void (MainWindow::*handler)()) {
+  auto item = [this](QMenu* menu, const QString& text, const char* name,
+                     void (MainWindow::*handler)()) {
     QAction* action = menu->addAction(text);
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, handler);
     return action;
   };
   QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-  twin(file, QStringLiteral("Load data set 1"), rows_[0].loadButton, "loadDataSet1Action");
-  twin(file, QStringLiteral("Load data set 2"), rows_[1].loadButton, "loadDataSet2Action");
+  twin(file, QStringLiteral("Load data set 1"), "dataSet1LoadButton", "loadDataSet1Action");
+  twin(file, QStringLiteral("Load data set 2"), "dataSet2LoadButton", "loadDataSet2Action");
   file->addSeparator();
-  twin(file, QStringLiteral("Exit"), exitButton_, "exitAction");
+  twin(file, QStringLiteral("Exit"), "exitButton", "exitAction");
   QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
   QMenu* analysis = menuBar()->addMenu(QStringLiteral("Analysis"));
   dataSet1Actions_ = {
-      twin(view, QStringLiteral("Graph of quotes"), rows_[0].graphButton, "graphAction"),
-      twin(view, QStringLiteral("Returns"), rows_[0].returnsButton, "returnsAction"),
-      twin(analysis, QStringLiteral("RS analysis"), rsAnalysisButton_, "rsAnalysisAction"),
-      twin(analysis, QStringLiteral("Partial correlation"), partialCorrelationButton_,
+      twin(view, QStringLiteral("Graph of quotes"), "dataSet1GraphButton", "graphAction"),
+      twin(view, QStringLiteral("Returns"), "dataSet1ReturnsButton", "returnsAction"),
+      twin(analysis, QStringLiteral("RS analysis"), "rsAnalysisButton", "rsAnalysisAction"),
+      twin(analysis, QStringLiteral("Partial correlation"), "partialCorrelationButton",
            "partialCorrelationAction"),
-      twin(analysis, QStringLiteral("Variance plot"), variancePlotButton_, "variancePlotAction"),
-      twin(analysis, QStringLiteral("FIne and coarse volatility"), volatilityButton_,
+      twin(analysis, QStringLiteral("Variance plot"), "variancePlotButton", "variancePlotAction"),
+      twin(analysis, QStringLiteral("FIne and coarse volatility"), "volatilityButton",
            "volatilityAction"),
-      twin(analysis, QStringLiteral("Variogram"), variogramButton_, "variogramAction"),
-      twin(analysis, QStringLiteral("Frequency distribution"), frequencyDistributionButton_,
+      twin(analysis, QStringLiteral("Variogram"), "variogramButton", "variogramAction"),
+      twin(analysis, QStringLiteral("Frequency distribution"), "frequencyDistributionButton",
            "frequencyDistributionAction")};
   QMenu* models = menuBar()->addMenu(QStringLiteral("Models"));
   item(models, QStringLiteral("ARCH / GARCH"), "garchSimulationAction",

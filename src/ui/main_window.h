@@ -75,14 +75,8 @@ class MainWindow : public QMainWindow {
   void EnableDataSet1Commands();
 
   DataSetRow rows_[2];
-  QPushButton* rsAnalysisButton_ = nullptr;
-  QPushButton* variancePlotButton_ = nullptr;
-  QPushButton* volatilityButton_ = nullptr;
-  QPushButton* partialCorrelationButton_ = nullptr;
-  QPushButton* variogramButton_ = nullptr;
-  QPushButton* frequencyDistributionButton_ = nullptr;
-  QPushButton* exitButton_ = nullptr;
-  // The commands that need data set 1: disabled until it is loaded.
+  // The commands that need data set 1 (the analysis buttons among them, which need no member of
+  // their own): disabled until it is loaded.
   std::vector<QPushButton*> dataSet1Buttons_;
   std::vector<QAction*> dataSet1Actions_;
 

@@ -255,30 +255,24 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
 // The whole message shows, a long path wrapped where it must be: the dialog grows downwards for a
 // long message and keeps its size for a short one. The message can be selected and copied.
 TEST(ErrorDialog, ShowsTheWholeOfALongMessageAndLetsItBeCopied) {
-  struct Case {
-    const char* name;
-    QString message;
-    bool grows;
-  };
-  const Case cases[] = {
-      {"short", QStringLiteral("One of data is ZERO..."), false},
-      {"long path",
-       QStringLiteral("Cannot write file /home/analyst/Documents/quotes/2024/exports/"
+  // Each message, and whether the dialog grows for it.
+  const std::pair<QString, bool> cases[] = {
+      {QStringLiteral("One of data is ZERO..."), false},
+      {QStringLiteral("Cannot write file /home/analyst/Documents/quotes/2024/exports/"
                       "frequency_distribution.prn: Permission denied"),
        true},
-      {"one long word", QStringLiteral("Cannot read file ") + QString(300, 'x') + ": Is a folder",
-       true},
+      {QStringLiteral("Cannot read file ") + QString(300, 'x') + ": Is a folder", true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ErrorDialog dialog(c.message);
+  for (const auto& [message, grows] : cases) {
+    SCOPED_TRACE(message.toStdString());
+    ErrorDialog dialog(message);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.windowTitle(), "Error...");
     EXPECT_EQ(dialog.width(), 275);
-    EXPECT_EQ(dialog.height() > 92, c.grows);
+    EXPECT_EQ(dialog.height() > 92, grows);
     auto* field = testing::Control<QTextEdit>(dialog, "messageField");
-    EXPECT_EQ(field->toPlainText(), c.message);
+    EXPECT_EQ(field->toPlainText(), message);
     // No line is wider than the field and the message's end (the reason) lies inside it.
     EXPECT_LE(field->document()->idealWidth(), field->viewport()->width());
     QTextCursor end(field->document());
@@ -293,7 +287,7 @@ TEST(ErrorDialog, ShowsTheWholeOfALongMessageAndLetsItBeCopied) {
     field->setFocus();
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), c.message);
+    EXPECT_EQ(QApplication::clipboard()->text(), message);
   }
 }
 

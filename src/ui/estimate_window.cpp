@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <exception>
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -70,18 +71,33 @@ void LowerSearchThreadPriority() {
 }
 
 // The one call of the estimator's search: the model's grid search over `passes` passes, with the
-// refinement when asked for; `stop` set from any thread ends it through the search's progress
+// refinement and the threads of `options`; `stop` set from any thread ends it through the search's progress
 // callback (a cancelled result), leaving the model's previous fit.
 Status EstimateWithStop(GarchEstimator& estimator, ModelFamily family, int order, int passes,
-                        bool refine, EstimationObserver& observer,
+                        EstimateOptions options, EstimationObserver& observer,
                         const std::atomic<bool>& stop) {
-  EstimateOptions options;
-  options.Refine = refine;
   return estimator.EstimateModel(family, order, passes, observer, options,
                                  [&stop](std::int64_t, std::int64_t) { return !stop.load(); });
 }
 
 QString Number(double value) { return QString::fromStdString(FormatGeneral(value)); }
+
+// ln L, AIC and SC of a fitted model in its row; a model without admissible coefficients says so
+// in all three fields instead.
+void ShowRowNumbers(const EstimateWindow::ModelRow& row, double lnL, double aic, double sc,
+                    bool admissible) {
+  if (!admissible) {
+    for (QLineEdit* edit : {row.LnL, row.AIC, row.SC}) {
+      edit->setText(QString::fromUtf8(kNoAdmissibleCoefficients.data(),
+                                       static_cast<int>(kNoAdmissibleCoefficients.size())));
+      edit->setCursorPosition(0);
+    }
+    return;
+  }
+  row.LnL->setText(Number(lnL));
+  row.AIC->setText(Number(aic));
+  row.SC->setText(Number(sc));
+}
 
 QLineEdit* ResultEdit(QWidget* parent, int left, int top, int width, const QString& hint) {
   auto* edit = new QLineEdit(QStringLiteral("0"), parent);
@@ -264,13 +280,18 @@ EstimateWindow::EstimateWindow()
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, [this] { StopSearch(); });
   searchThread_.setMaxThreadCount(1);
-  connect(&watcher_, &QFutureWatcher<void>::finished, this, [this] { SearchEnded(); });
+  connect(&watcher_, &QFutureWatcher<void>::finished, this, [this] { SearchEnded(true); });
   ScrollBar1Change(ScrollBar1->value());
 }
 
 EstimateWindow::~EstimateWindow() {
   stop_ = true;
-  watcher_.waitForFinished();
+  WaitForSearchThread();
+}
+
+void EstimateWindow::SetSearchThreads(int threads, ThreadStarter startThread) {
+  searchThreads_ = threads;
+  startThread_ = std::move(startThread);
 }
 
 QLabel* EstimateWindow::Label1() const { return GroupBox1->Label(); }
@@ -377,7 +398,7 @@ void EstimateWindow::ClearTable() {
   }
 }
 
-void EstimateWindow::ShowOptimalModel() {
+void EstimateWindow::ShowOptimalModel(bool showMessages) {
   const int order = estimator_.OptimalOrder();
   if (order == 0) {
     // Models were computed and none is admissible: there is no optimal model.
@@ -388,7 +409,7 @@ void EstimateWindow::ShowOptimalModel() {
     if (anyComputed) {
       Edit26->setText(QStringLiteral("none"));
       Edit25->clear();
-      ShowError(std::string(kNoOptimalModel));
+      if (showMessages) ShowError(std::string(kNoOptimalModel));
     }
     return;
   }
@@ -404,32 +425,42 @@ void EstimateWindow::StartSearch(std::vector<ModelKey> models) {
   searching_ = true;
   ++job_;
   stop_ = false;
-  stopped_ = false;
-  stoppedModel_.reset();
+  interruptedModel_.reset();
   searchError_.clear();
   SetInputEnabled(false);
   const int passes = ScrollBar1->value();
-  const bool refine = CheckBox1->isChecked();
+  EstimateOptions options;
+  options.Refine = CheckBox1->isChecked();
+  options.Threads = searchThreads_;
+  options.StartThread = startThread_;
   const int job = job_;
   watcher_.setFuture(QtConcurrent::run(&searchThread_, [this, models = std::move(models), passes,
-                                                         refine, job] {
-    LowerSearchThreadPriority();
-    WindowObserver observer(this, job);
-    for (const ModelKey& model : models) {
-      observer.SetModel(model);
-      const Status outcome = EstimateWithStop(estimator_, model.Family, model.Order, passes,
-                                              refine, observer, stop_);
-      if (outcome.cancelled()) {
-        stopped_ = true;
-        stoppedModel_ = model;
-        break;
+                                                         options, job]() noexcept {
+    // Nothing may escape: an exception left in the future would be rethrown by whoever waits
+    // for it, the close paths included.
+    std::optional<ModelKey> current;
+    try {
+      LowerSearchThreadPriority();
+      WindowObserver observer(this, job);
+      for (const ModelKey& model : models) {
+        current = model;
+        observer.SetModel(model);
+        const Status outcome = EstimateWithStop(estimator_, model.Family, model.Order, passes,
+                                                options, observer, stop_);
+        if (!outcome) {
+          interruptedModel_ = model;
+          if (!outcome.cancelled()) searchError_ = outcome.error();
+          break;
+        }
       }
-      if (!outcome) {
-        searchError_ = outcome.error();
-        break;
-      }
+      estimator_.ChooseOptimalModel();
+    } catch (const std::exception& exception) {
+      interruptedModel_ = current;
+      searchError_ = std::string("The search failed: ") + exception.what();
+    } catch (...) {
+      interruptedModel_ = current;
+      searchError_ = "The search failed.";
     }
-    estimator_.ChooseOptimalModel();
   }));
 }
 
@@ -437,12 +468,34 @@ void EstimateWindow::StopSearch() {
   if (searching_) stop_ = true;
 }
 
-void EstimateWindow::SearchEnded() {
+void EstimateWindow::WaitForSearchThread() noexcept {
+  try {
+    watcher_.waitForFinished();
+  } catch (...) {
+    // The search catches everything itself; there is nothing left to report here.
+  }
+}
+
+void EstimateWindow::EndSearch() noexcept {
+  if (!searching_) return;
+  stop_ = true;
+  WaitForSearchThread();
+  try {
+    SearchEnded(false);
+  } catch (...) {
+    // Closing goes on whatever showing the end costs.
+  }
+}
+
+void EstimateWindow::SearchEnded(bool showMessages) {
+  if (!searching_) return;
   searching_ = false;
   Gauge1->setValue(0);
-  if (stoppedModel_) {
-    // The stopped model keeps its previous fit; the table goes back to it.
-    const ModelKey model = *stoppedModel_;
+  // The rows show the stored fits: a model whose search was stopped or failed keeps its
+  // previous numbers (or "0"), and so does the table.
+  for (const ModelRow& row : rows_) ShowFitInRow(row.Family, row.Order);
+  if (interruptedModel_) {
+    const ModelKey model = *interruptedModel_;
     if (estimator_.Fit(model.Family, model.Order).Computed) {
       ShowClick(model.Family, model.Order);
     } else {
@@ -450,9 +503,9 @@ void EstimateWindow::SearchEnded() {
       Label45->setText(QStringLiteral(" "));
     }
   }
-  ShowOptimalModel();
+  ShowOptimalModel(showMessages);
   SetInputEnabled(true);
-  if (!searchError_.empty()) ShowError(searchError_);
+  if (showMessages && !searchError_.empty()) ShowError(searchError_);
   emit SearchFinished();
 }
 
@@ -494,27 +547,21 @@ void EstimateWindow::OnPassFinished(int job, ModelKey model, std::vector<double>
 void EstimateWindow::OnModelFinished(int job, ModelKey model, double lnL, double aic, double sc,
                               bool admissible) {
   if (job != job_ || !searching_) return;
-  const ModelRow& row = Row(model.Family, model.Order);
   Gauge1->setValue(0);
-  if (!admissible) {
-    // The search found no coefficients with a valid likelihood: the row says so, and the
-    // model takes no part in the choice of the optimal one.
-    for (QLineEdit* edit : {row.LnL, row.AIC, row.SC}) {
-      edit->setText(QString::fromUtf8(kNoAdmissibleCoefficients.data(),
-                                       static_cast<int>(kNoAdmissibleCoefficients.size())));
-      edit->setCursorPosition(0);
-    }
-    return;
-  }
-  row.LnL->setText(Number(lnL));
-  row.AIC->setText(Number(aic));
-  row.SC->setText(Number(sc));
-  Gauge1->setValue(0);
+  ShowRowNumbers(Row(model.Family, model.Order), lnL, aic, sc, admissible);
+}
+
+void EstimateWindow::ShowFitInRow(ModelFamily family, int order) {
+  const ModelFit& fit = estimator_.Fit(family, order);
+  if (!fit.Computed) return;
+  ShowRowNumbers(Row(family, order), fit.LnL, estimator_.AIC(family, order),
+                 estimator_.SC(family, order), fit.Admissible);
 }
 
 void EstimateWindow::closeEvent(QCloseEvent* event) {
-  stop_ = true;
-  watcher_.waitForFinished();
+  // Before the closing animation, which lets the window's queued calls run. Quitting the
+  // program closes the window too.
+  EndSearch();
   ChartWindow::closeEvent(event);
 }
 

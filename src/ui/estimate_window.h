@@ -34,8 +34,9 @@ class SourceDataBox;
 // model, names the optimal model and shows the coefficients of any computed model.
 // A search runs off the window thread: the window keeps painting, the gauge, the model's name
 // and the coefficient table follow every pass, and the other controls take no input until it
-// ends. "Stop" (or Esc) ends it at once and leaves the row of the stopped model as it was;
-// closing the window stops its search.
+// ends. "Stop" (or Esc) ends it at once and leaves the row of the stopped model as it was; a
+// search that fails does the same and shows why in the error dialog. Closing the window (quitting
+// the program closes it too) stops the search and waits for its thread.
 class EstimateWindow : public ChartWindow {
   Q_OBJECT
 
@@ -57,8 +58,11 @@ class EstimateWindow : public ChartWindow {
     QLineEdit* SC;
   };
   const ModelRow& Row(ModelFamily family, int order) const;
-  // True while a search runs.
+  // True from the start of a search until the window has taken its end (SearchFinished).
   bool Searching() const { return searching_; }
+  // The grid search runs on `threads` threads (0: one per processor), the search thread and
+  // those `startThread` starts (empty: std::thread). Tests pass a starter that fails.
+  void SetSearchThreads(int threads, ThreadStarter startThread);
   const GarchEstimator& Estimator() const { return estimator_; }
 
   SourceDataBox* GroupBox1 = nullptr;  // " Source data ", Label1: the title of data set 1
@@ -112,9 +116,18 @@ class EstimateWindow : public ChartWindow {
   void OptimalModelClick();
   void StartSearch(std::vector<ModelKey> models);
   void StopSearch();
-  void SearchEnded();
+  // Takes the end of the search: rows and table from the estimator's stored fits, the optimal
+  // model, input enabled again, SearchFinished. With `showMessages` an error, or the lack of
+  // an optimal model, is shown in the error dialog. Does nothing unless a search was running.
+  void SearchEnded(bool showMessages);
+  // Stops the search, if one runs, waits for its thread and takes its end without a dialog (the
+  // window is going); throws nothing, as closing must not.
+  void EndSearch() noexcept;
+  // Waits for the search thread; throws nothing.
+  void WaitForSearchThread() noexcept;
+  void ShowFitInRow(ModelFamily family, int order);
   void SetInputEnabled(bool enabled);
-  void ShowOptimalModel();
+  void ShowOptimalModel(bool showMessages);
   void ShowCoefficients(std::string_view name, ModelFamily family, int order,
                         std::span<const double> c, std::span<const double> b);
   void ClearTable();
@@ -131,9 +144,11 @@ class EstimateWindow : public ChartWindow {
   std::atomic<bool> stop_{false};
   bool searching_ = false;
   int job_ = 0;
-  // Written by the search, read on the window thread once it has ended.
-  bool stopped_ = false;
-  std::optional<ModelKey> stoppedModel_;
+  int searchThreads_ = 0;
+  ThreadStarter startThread_;
+  // Written by the search, read on the window thread once it has ended: the model whose search
+  // was stopped or failed, and the failure's message.
+  std::optional<ModelKey> interruptedModel_;
   std::string searchError_;
   // The search runs on this pool's one thread, at a priority a little below the window's.
   QThreadPool searchThread_;

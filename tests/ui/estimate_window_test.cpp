@@ -15,9 +15,13 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 
 #include "batch/batch_runner.h"
 #include "core/data_file.h"
@@ -247,18 +251,86 @@ TEST(EstimateWindow, StopLeavesTheRowAndTheTableAsTheyWere) {
   }
 }
 
-TEST(EstimateWindow, ClosingStopsTheSearch) {
+// A long search: GARCH(4,4) at the finest precision.
+void StartLongSearch(EstimateWindow& window) {
+  window.ScrollBar1->setValue(40);
+  QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
+  ASSERT_TRUE(window.Searching());
+}
+
+TEST(EstimateWindow, ClosingStopsTheSearchBeforeTheWindowGoes) {
   const ShortSeries series(1800);
-  auto* window = new EstimateWindow();
-  window->SetupData(series.Quotes);
-  window->show();
-  QPointer<EstimateWindow> alive(window);
-  window->ScrollBar1->setValue(40);
-  QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
-  ASSERT_TRUE(window->Searching());
+  const auto window = OpenWindow(series.Quotes);
+  StartLongSearch(*window);
+  QSignalSpy finished(window.get(), &EstimateWindow::SearchFinished);
   window->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(alive.isNull());
+  // The search has ended by the time the window is closed, not some time later.
+  EXPECT_EQ(finished.count(), 1);
+  EXPECT_FALSE(window->Searching());
+  EXPECT_EQ(window->Row(ModelFamily::GARCH, 4).LnL->text(), "0");
+  EXPECT_TRUE(window->BitBtn1->isEnabled());
+  EXPECT_FALSE(window->BitBtn2->isEnabled());
+}
+
+TEST(EstimateWindow, QuittingTheProgramWhileASearchRunsEndsIt) {
+  const ShortSeries series(1800);
+  auto main = std::make_unique<MainWindow>();
+  ASSERT_TRUE(main->LoadDataSet(1, series.Path));
+  main->show();
+  main->EstimateARCHGARCH1->trigger();
+  QPointer<EstimateWindow> estimate;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* window = qobject_cast<EstimateWindow*>(widget); window && window->isVisible()) {
+      estimate = window;
+    }
+  }
+  ASSERT_FALSE(estimate.isNull());
+  StartLongSearch(*estimate);
+  // Closing the main window ends the program: its event loop closes every other window.
+  QSignalSpy finished(estimate.data(), &EstimateWindow::SearchFinished);
+  QTimer::singleShot(0, main.get(), [&main] { main->close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(finished.count(), 1);
+  EXPECT_TRUE(estimate.isNull());
+}
+
+TEST(EstimateWindow, ShowsAFailedSearchAndKeepsTheRow) {
+  const ShortSeries series(300);
+  const auto window = OpenWindow(series.Quotes);
+  window->ScrollBar1->setValue(2);
+  testing::ErrorLog errors;
+  const EstimateWindow::ModelRow& row = window->Row(ModelFamily::GARCH, 1);
+  const auto failingStarter = [](std::function<void()>) -> std::thread {
+    throw std::runtime_error("no thread for the grid");
+  };
+  const std::string message = "The search of GARCH(1,1) failed: no thread for the grid.";
+
+  // Never computed: the row keeps "0", the table and the optimal model stay empty.
+  window->SetSearchThreads(2, failingStarter);
+  RunSearch(*window, row.Calculate);
+  EXPECT_EQ(errors.Messages(), std::vector<std::string>{message});
+  EXPECT_EQ(row.LnL->text(), "0");
+  EXPECT_EQ(row.SC->text(), "0");
+  EXPECT_EQ(window->Label45->text(), " ");
+  EXPECT_EQ(TableColumn(*window, 1), std::vector<std::string>(5));
+  EXPECT_EQ(window->Edit26->text(), " ");
+  EXPECT_TRUE(window->BitBtn1->isEnabled());
+
+  // Computed before: a failed search at another precision leaves its numbers and coefficients.
+  window->SetSearchThreads(2, {});
+  RunSearch(*window, row.Calculate);
+  const QString lnL = row.LnL->text(), sc = row.SC->text();
+  const std::vector<std::string> cColumn = TableColumn(*window, 1);
+  ASSERT_NE(lnL, "0");
+  window->SetSearchThreads(2, failingStarter);
+  window->ScrollBar1->setValue(4);
+  RunSearch(*window, row.Calculate);
+  EXPECT_EQ(errors.Messages(), (std::vector<std::string>{message, message}));
+  EXPECT_EQ(row.LnL->text(), lnL);
+  EXPECT_EQ(row.SC->text(), sc);
+  EXPECT_EQ(window->Label45->text(), "GARCH(1,1)");
+  EXPECT_EQ(TableColumn(*window, 1), cColumn);
+  EXPECT_EQ(window->Edit26->text(), "GARCH");
 }
 
 TEST(EstimateWindow, CoefficientTableCopiesAsTabSeparatedText) {

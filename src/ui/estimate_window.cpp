@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -71,7 +72,8 @@ void LowerSearchThreadPriority() {
 }
 
 // The one call of the estimator's search: the model's grid search over `passes` passes, with the
-// refinement and the threads of `options`; `stop` set from any thread ends it through the search's progress
+// refinement and the threads of `options`; `stop` set from any thread ends it through the
+// search's progress
 // callback (a cancelled result), leaving the model's previous fit.
 Status EstimateWithStop(GarchEstimator& estimator, ModelFamily family, int order, int passes,
                         EstimateOptions options, EstimationObserver& observer,
@@ -121,6 +123,35 @@ QFrame* Panel(QWidget* parent, int left, int top, int width, int height, unsigne
   panel->setAttribute(Qt::WA_TransparentForMouseEvents);
   return panel;
 }
+
+// The search's gauge: a blue bar on the window's face colour in a black frame, with the
+// percentage in its middle, black over the face and white over the bar, so it reads wherever
+// the bar has come to.
+class Gauge : public QProgressBar {
+ public:
+  using QProgressBar::QProgressBar;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), WindowFaceColour());
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
+    const int span = maximum() - minimum();
+    const int filled = span > 0 ? static_cast<int>(static_cast<qint64>(inside.width()) *
+                                                   (value() - minimum()) / span)
+                                : 0;
+    const QRect bar(inside.left(), inside.top(), std::max(filled, 0), inside.height());
+    painter.fillRect(bar, Qt::blue);
+    painter.setPen(Qt::black);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QString percentage = text();
+    painter.setClipRegion(QRegion(inside).subtracted(QRegion(bar)));
+    painter.drawText(inside, Qt::AlignCenter, percentage);
+    painter.setClipRect(bar);
+    painter.setPen(Qt::white);
+    painter.drawText(inside, Qt::AlignCenter, percentage);
+  }
+};
 
 }  // namespace
 
@@ -238,17 +269,19 @@ EstimateWindow::EstimateWindow()
   ScrollBar1->setPageStep(1);
   ScrollBar1->setValue(kDefaultPasses);
   Edit27 = ResultEdit(this, 624, 276, 140, QString());
+  // Right of "Stop" and below the warning panel: the row between the scroll bar and "Calculate
+  // all" is too narrow for the caption, which would run into the panel.
   CheckBox1 = new QCheckBox(QStringLiteral("Refine to the likelihood maximum"), this);
-  Place(CheckBox1, 373, 296, 246, 15);
+  Place(CheckBox1, 497, 350, 267, 18);
   CheckBox1->setToolTip(QStringLiteral(
       "After the grid search, maximise the likelihood locally from the best grid point"));
-  BitBtn1 = MakeButton(this, QStringLiteral("Calculate all"), 373, 313, 114, 25);
+  BitBtn1 = MakeButton(this, QStringLiteral("Calculate all"), 373, 311, 114, 25);
   BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
   BitBtn2 = MakeButton(this, QStringLiteral("Stop"), 373, 344, 114, 25);
   BitBtn2->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
   BitBtn2->setToolTip(QStringLiteral("Stop the search (Esc)"));
   BitBtn2->setEnabled(false);
-  Panel(this, 525, 307, 244, 34, 12566482);
+  Panel(this, 525, 307, 244, 34, 12566482)->setObjectName(QStringLiteral("warningPanel"));
   Label46 = new QLabel(
       QStringLiteral("Warning!!! This algorithm requires large CPU time. Please calc lower "
                      "dimension models first."),
@@ -257,17 +290,12 @@ EstimateWindow::EstimateWindow()
   Label46->setWordWrap(true);
   Label46->setAlignment(Qt::AlignCenter);
   Place(Label46, 514, 310, 266, 38);
+  Label46->setObjectName(QStringLiteral("warningLabel"));
 
-  Gauge1 = new QProgressBar(this);
+  Gauge1 = new Gauge(this);
   Place(Gauge1, 13, 396, 677, 18);
   Gauge1->setRange(0, 100);
   Gauge1->setValue(0);
-  Gauge1->setAlignment(Qt::AlignCenter);
-  const QColor face = WindowFaceColour();
-  Gauge1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid black; background: %1; "
-                                       "color: black; }"
-                                       "QProgressBar::chunk { background: blue; }")
-                            .arg(face.name()));
   Button1 = MakeButton(this, QStringLiteral("Close"), 708, 392, 79, 26);
 
   connect(ScrollBar1, &QScrollBar::valueChanged, this,

@@ -389,8 +389,9 @@ TEST(GarchEstimator, FailedSearchReportsTheReasonAndKeepsThePreviousFit) {
   };
   int started = 0;
   const Case cases[] = {
-      {"no memory for a thread", [](std::function<void()>) -> std::thread { throw std::bad_alloc(); },
-       {}, "The search of GARCH(1,1) failed: not enough memory."},
+      {"no memory for a thread",
+       [](std::function<void()>) -> std::thread { throw std::bad_alloc(); }, {},
+       "The search of GARCH(1,1) failed: not enough memory."},
       {"starter fails after one thread",
        [&started](std::function<void()> work) {
          if (started++ > 0) throw std::runtime_error("no thread for the grid");

@@ -13,10 +13,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -331,6 +335,70 @@ TEST(EstimateWindow, ShowsAFailedSearchAndKeepsTheRow) {
   EXPECT_EQ(window->Label45->text(), "GARCH(1,1)");
   EXPECT_EQ(TableColumn(*window, 1), cColumn);
   EXPECT_EQ(window->Edit26->text(), "GARCH");
+}
+
+// The caption of "Refine to the likelihood maximum" is shown whole and keeps clear of the
+// warning and its panel.
+TEST(EstimateWindow, RefineCaptionKeepsClearOfTheWarning) {
+  const auto window = OpenWindow({1.0, 2.0, 3.0});
+  QCheckBox* refine = window->CheckBox1;
+  QStyleOptionButton option;
+  option.initFrom(refine);
+  option.text = refine->text();
+  const QRect contents =
+      refine->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, refine);
+  const int textWidth = refine->fontMetrics().horizontalAdvance(refine->text());
+  EXPECT_LE(contents.left() + textWidth, refine->width());
+  const QRect caption(refine->mapTo(window.get(), QPoint(contents.left(), 0)),
+                      QSize(textWidth, refine->height()));
+  for (const char* name : {"warningPanel", "warningLabel"}) {
+    SCOPED_TRACE(name);
+    const QWidget* warning = testing::Control<QWidget>(*window, name);
+    EXPECT_FALSE(caption.adjusted(-1, -1, 1, 1).intersects(warning->geometry()));
+  }
+}
+
+// The percentage on the gauge contrasts with what lies under it, the blue bar or the face of
+// the window (a contrast ratio of at least 4.5, the WCAG minimum for text).
+TEST(EstimateWindow, GaugePercentageReadsOnTheBarAndBesideIt) {
+  const auto window = OpenWindow({1.0, 2.0, 3.0});
+  QProgressBar* gauge = window->Gauge1;
+  const auto luminance = [](QRgb colour) {
+    const auto channel = [](int value) {
+      const double c = value / 255.0;
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+           0.0722 * channel(qBlue(colour));
+  };
+  for (const int percent : {0, 50, 100}) {
+    SCOPED_TRACE(percent);
+    gauge->setValue(percent);
+    const QImage image = gauge->grab().toImage();
+    // Inside the frame each column has the colour under the text in its top row (the text is
+    // centred and leaves that row free); the strongest contrast of a pixel against it, over the
+    // bar and beside it.
+    double strongest[2] = {0, 0};  // beside the bar, on the bar
+    bool hasText[2] = {false, false};
+    for (int x = 1; x < image.width() - 1; ++x) {
+      const QRgb under = image.pixel(x, 1);
+      const int onBar = under == qRgb(0, 0, 255) ? 1 : 0;
+      for (int y = 2; y < image.height() - 1; ++y) {
+        const QRgb pixel = image.pixel(x, y);
+        if (pixel == under) continue;
+        hasText[onBar] = true;
+        const double a = luminance(pixel), b = luminance(under);
+        strongest[onBar] =
+            std::max(strongest[onBar], (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+      }
+    }
+    EXPECT_TRUE(hasText[0] || hasText[1]);
+    for (int region = 0; region < 2; ++region) {
+      if (!hasText[region]) continue;
+      EXPECT_GE(strongest[region], 4.5) << (region == 1 ? "on the bar" : "beside it");
+    }
+    EXPECT_EQ(hasText[1], percent == 100 || percent == 50);
+  }
 }
 
 TEST(EstimateWindow, CoefficientTableCopiesAsTabSeparatedText) {

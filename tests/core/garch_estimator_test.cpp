@@ -55,6 +55,14 @@ class RecordingObserver : public EstimationObserver {
   std::vector<double> finished;
 };
 
+// The same search result, to the last bit.
+void ExpectSameFit(const ModelFit& fit, const ModelFit& expected) {
+  EXPECT_EQ(fit.LnL, expected.LnL);
+  EXPECT_EQ(fit.GridLnL, expected.GridLnL);
+  EXPECT_EQ(fit.C, expected.C);
+  EXPECT_EQ(fit.B, expected.B);
+}
+
 TEST(GarchSearchPlan, FirstPassEnumeratesTheTableGridsInNestingOrder) {
   const std::int64_t expected[] = {903, 1809, 2727, 8181, 909, 8181, 22599, 85293};
   // Twenty quotes are enough to drive the plain search through its first pass.
@@ -326,12 +334,7 @@ TEST(GarchEstimator, IsDeterministicOverRunsAndThreadCounts) {
             .ok());
     fits[run] = estimator.Fit(ModelFamily::GARCH, 2);
   }
-  for (int run = 1; run < 3; ++run) {
-    EXPECT_EQ(fits[run].LnL, fits[0].LnL);
-    EXPECT_EQ(fits[run].GridLnL, fits[0].GridLnL);
-    EXPECT_EQ(fits[run].C, fits[0].C);
-    EXPECT_EQ(fits[run].B, fits[0].B);
-  }
+  for (int run = 1; run < 3; ++run) ExpectSameFit(fits[run], fits[0]);
 }
 
 // A thread starter that starts the first `allowed` threads it is asked for and then refuses, as
@@ -365,10 +368,7 @@ TEST(GarchEstimator, RunsOnTheThreadsItCanStartWithTheSameResult) {
     const ModelFit fit = estimate({true, 4, threads.Starter()});
     EXPECT_GT(threads.asked, allowed);  // some thread was refused
     EXPECT_TRUE(fit.Computed);
-    EXPECT_EQ(fit.LnL, threaded.LnL);
-    EXPECT_EQ(fit.GridLnL, threaded.GridLnL);
-    EXPECT_EQ(fit.C, threaded.C);
-    EXPECT_EQ(fit.B, threaded.B);
+    ExpectSameFit(fit, threaded);
   }
 }
 

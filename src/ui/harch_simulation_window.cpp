@@ -63,9 +63,9 @@ HarchSimulationWindow::HarchSimulationWindow()
   rangeGrid_->verticalHeader()->setMinimumSectionSize(1);
   rangeGrid_->verticalHeader()->setDefaultSectionSize(15);
   rangeGrid_->verticalHeader()->setFixedWidth(20);
-  rangeGrid_->setColumnWidth(kFrom, 50);
-  rangeGrid_->setColumnWidth(kTo, 52);
-  rangeGrid_->setColumnWidth(kWeight, 50);
+  // The three columns share the width left by the row numbers and the vertical scroll bar, so
+  // no cell lies outside the grid and choosing one never scrolls the grid sideways.
+  rangeGrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   rangeGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rangeGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   rangeGrid_->installEventFilter(this);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -107,6 +109,46 @@ TEST(HarchSimulationWindow, LeavingACellKeepsTheRangesContiguous) {
     TypeIntoCell(ui.ranges, c.row, c.column, QString::fromLatin1(c.typed));
     EXPECT_EQ(Table(ui.ranges), c.table);
   }
+}
+
+// Every column lies wholly inside the grid's viewport and the grid is not scrolled sideways.
+void ExpectColumnsFit(const QTableWidget* grid) {
+  EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+  const QHeaderView* header = grid->horizontalHeader();
+  for (int column = 0; column < grid->columnCount(); ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_GE(header->sectionViewportPosition(column), 0);
+    EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+              grid->viewport()->width());
+  }
+}
+
+TEST(HarchSimulationWindow, ClickingAndTypingInCellsNeverScrollsTheGridSideways) {
+  const auto window = OpenWindow();
+  const HarchControls ui(*window);
+  QTableWidget* grid = ui.ranges;
+  ExpectColumnsFit(grid);
+  const auto cellCentre = [grid](int row, int column) {
+    return grid->visualRect(grid->model()->index(row, column)).center();
+  };
+  // Choose a c(i) cell, type a weight into it and choose a "from" cell: each a click.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(2, 2));
+  ExpectColumnsFit(grid);
+  QTest::keyClick(grid, Qt::Key_0);  // a key opens the cell's editor and goes into it
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_TRUE(editor != nullptr && grid->isAncestorOf(editor));
+  QTest::keyClicks(editor, QStringLiteral(".25"));
+  ExpectColumnsFit(grid);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
+  QCoreApplication::processEvents();
+  ExpectColumnsFit(grid);
+  EXPECT_EQ(Table(grid), (std::vector<std::string>{"1-1:0", "2-2:0", "3-3:0.25", "4-4:0"}));
+  // The widest value a range may hold is drawn whole in its column.
+  TypeIntoCell(grid, 3, 1, QStringLiteral("20000"));
+  ExpectColumnsFit(grid);
+  const QFontMetrics metrics(grid->font());
+  EXPECT_LT(metrics.horizontalAdvance(QStringLiteral("20000")),
+            grid->horizontalHeader()->sectionSize(1) - 4);
 }
 
 TEST(HarchSimulationWindow, ModelSizeAddsAndDropsRows) {

@@ -1,6 +1,8 @@
 #include "ui/model_formula_viewers.h"
 
+#include <QAction>
 #include <QFontMetricsF>
+#include <QKeySequence>
 #include <QPainter>
 #include <algorithm>
 #include <vector>
@@ -141,6 +143,18 @@ FormulaViewer::FormulaViewer(const QString& modelName, int clientWidth, int clie
   setWindowTitle(modelName + QLatin1String(FormulaViewerCaptionSuffix));
   setWindowIcon(ProgramIcon());
   SetFixedClientSize(this, clientWidth, clientHeight);
+  // Without controls of its own the viewer closes from the keyboard, with or without a window
+  // manager's title bar: Esc, the platform's Close keys, and Ctrl+W where the platform's keys
+  // are others (Ctrl+F4).
+  QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    if (!closeKeys.contains(keys)) closeKeys.append(keys);
+  }
+  auto* closeAction = new QAction(this);
+  closeAction->setShortcuts(closeKeys);
+  connect(closeAction, &QAction::triggered, this, &QWidget::close);
+  addAction(closeAction);
 }
 
 void FormulaViewer::paintEvent(QPaintEvent*) {

@@ -9,7 +9,8 @@ namespace krv {
 // A formula viewer: a fixed-size window holding one picture of a model's defining equations,
 // drawn by the program itself (sub- and superscripts set in code) and stretched to the client
 // area. Its caption is the model's name followed by FormulaViewerCaptionSuffix. It has no
-// controls; it is closed from its system menu and released when closed.
+// controls; it is closed from its system menu, with Esc or with the platform's Close keys
+// (Ctrl+W), and released when closed.
 class FormulaViewer : public QWidget {
   Q_OBJECT
 

@@ -140,9 +140,11 @@ void GarchSimulationWindow::SetImmediatePreview() {
 }
 
 void GarchSimulationWindow::OpenFormulaViewer() {
-  QWidget* viewer = ModelType() == GarchModelType::Arch ? static_cast<QWidget*>(new ArchFormulaViewer())
-                                                         : new GarchFormulaViewer();
-  viewer->show();
+  if (ModelType() == GarchModelType::Arch) {
+    (new ArchFormulaViewer())->show();
+  } else {
+    (new GarchFormulaViewer())->show();
+  }
 }
 
 void GarchSimulationWindow::Generate() { Regenerate(); }

@@ -163,6 +163,21 @@ TEST(GarchSimulationWindow, ImmediatePreviewRegeneratesOnlyOnChanges) {
   EXPECT_EQ(window->Series().Length, 600);
 }
 
+// Deleting the window takes the focus from the coefficient being typed; with immediate preview
+// on, that must not start a generation in the window's part that is already gone (the sanitizer
+// build reports such a call).
+TEST(GarchSimulationWindow, DeletingItWhileACoefficientIsTypedCallsNothingOfIt) {
+  auto window = OpenWindow();
+  const GarchControls ui(*window);
+  QTest::mouseClick(ui.preview, Qt::LeftButton);
+  ui.c[1]->setFocus(Qt::MouseFocusReason);
+  ui.c[1]->selectAll();
+  QTest::keyClicks(ui.c[1], QStringLiteral("0.2"));
+  const std::uint64_t state = ProgramRandomStream().State();
+  window.reset();
+  EXPECT_EQ(ProgramRandomStream().State(), state);
+}
+
 TEST(GarchSimulationWindow, DefaultGenerationOfAFreshStreamEqualsTheBatchCommand) {
   TempDir folder;
   ASSERT_EQ(RunBatchWords({"simulate", "garch", "--save", folder.file("batch.txt")}).exitCode, 0);

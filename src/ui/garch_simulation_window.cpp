@@ -58,12 +58,7 @@ GarchSimulationWindow::GarchSimulationWindow()
   for (int j = 0; j < MaxGarchOrder; ++j) bFields_[j] = makeField(kBPlaces[j]);
   for (int i = 2; i <= MaxGarchOrder; ++i) cFields_[i]->setEnabled(false);
   for (int j = 1; j < MaxGarchOrder; ++j) bFields_[j]->setEnabled(false);
-  auto* formulaButton = new QToolButton(coefficients);
-  Place(formulaButton, 147, 17, 21, 21);
-  formulaButton->setIcon(FormulaGlyph());
-  formulaButton->setToolTip(QString::fromLatin1(FormulaButtonHint));
-  formulaButton->setAutoRaise(true);
-  formulaButton->setObjectName(QStringLiteral("formulaButton"));
+  QToolButton* formulaButton = MakeFormulaButton(coefficients, 147, 17, 21, 21);
 
   auto* modelTypeGroup = new QGroupBox(QStringLiteral(" Model type "), this);
   Place(modelTypeGroup, 4, 160, 181, 73);

@@ -46,12 +46,7 @@ HarchSimulationWindow::HarchSimulationWindow()
                                   this);
   Place(c0Field_, 100, 27, 53, 21);
   c0Field_->setObjectName(QStringLiteral("c0Field"));
-  auto* formulaButton = new QToolButton(this);
-  Place(formulaButton, 160, 26, 24, 23);
-  formulaButton->setIcon(FormulaGlyph());
-  formulaButton->setToolTip(QString::fromLatin1(FormulaButtonHint));
-  formulaButton->setAutoRaise(true);
-  formulaButton->setObjectName(QStringLiteral("formulaButton"));
+  QToolButton* formulaButton = MakeFormulaButton(this, 160, 26, 24, 23);
 
   rangeGrid_ = new QTableWidget(DefaultHarchRanges, 3, this);
   Place(rangeGrid_, 4, 52, 181, 181);

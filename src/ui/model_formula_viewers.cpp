@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QFontMetricsF>
 #include <QKeySequence>
+#include <QIcon>
 #include <QPainter>
+#include <QToolButton>
 #include <algorithm>
 #include <vector>
 
@@ -121,7 +123,7 @@ const QString kSigma = QStringLiteral("\u03A3");
 
 }  // namespace
 
-QIcon FormulaGlyph() {
+QToolButton* MakeFormulaButton(QWidget* parent, int left, int top, int width, int height) {
   QPixmap glyph(16, 16);
   glyph.fill(Qt::transparent);
   QPainter painter(&glyph);
@@ -131,7 +133,14 @@ QIcon FormulaGlyph() {
   painter.drawText(QPointF(1, 13), QStringLiteral("\u03C3"));
   painter.setFont(FormulaFont(9));
   painter.drawText(QPointF(9, 8), QStringLiteral("2"));
-  return QIcon(glyph);
+  painter.end();
+  auto* button = new QToolButton(parent);
+  Place(button, left, top, width, height);
+  button->setIcon(QIcon(glyph));
+  button->setToolTip(QStringLiteral("Model specification"));
+  button->setAutoRaise(true);
+  button->setObjectName(QStringLiteral("formulaButton"));
+  return button;
 }
 
 FormulaViewer::FormulaViewer(const QString& modelName, int clientWidth, int clientHeight,

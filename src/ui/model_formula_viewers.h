@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QIcon>
 #include <QPixmap>
 #include <QWidget>
+
+class QToolButton;
 
 namespace krv {
 
@@ -57,10 +58,9 @@ class TarchFormulaViewer : public FormulaViewer {
 // What follows the model's name in a formula viewer's caption.
 inline constexpr const char* FormulaViewerCaptionSuffix = " specification";
 
-// The hint of the simulation windows' button that opens their model's formula viewer.
-inline constexpr const char* FormulaButtonHint = "Model specification";
-
-// The glyph of that button: a small sigma squared.
-QIcon FormulaGlyph();
+// The simulation windows' button that opens their model's formula viewer: a flat tool button
+// at its place (left, top, width, height) with the glyph of a small sigma squared, the hint
+// "Model specification" and the object name "formulaButton".
+QToolButton* MakeFormulaButton(QWidget* parent, int left, int top, int width, int height);
 
 }  // namespace krv

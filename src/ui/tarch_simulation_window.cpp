@@ -101,12 +101,7 @@ TarchSimulationWindow::TarchSimulationWindow()
                         .generateButton = {44, 458, 93, 25},
                         .saveButton = {44, 492, 93, 25}}) {
   MakeLabel(this, QStringLiteral("Coefficients"), 64, 23);
-  auto* formulaButton = new QToolButton(this);
-  Place(formulaButton, 7, 41, 24, 21);
-  formulaButton->setIcon(FormulaGlyph());
-  formulaButton->setToolTip(QString::fromLatin1(FormulaButtonHint));
-  formulaButton->setAutoRaise(true);
-  formulaButton->setObjectName(QStringLiteral("formulaButton"));
+  QToolButton* formulaButton = MakeFormulaButton(this, 7, 41, 24, 21);
 
   for (std::size_t k = 0; k < weights_.size(); ++k) {
     const ColumnPlace& place = kColumnPlaces[k];

@@ -226,13 +226,7 @@ TEST(HarchSimulationWindow, GenerationDrawsTheProgressGateOncePerStep) {
 TEST(HarchSimulationWindow, DeletingItWhileACellIsEditedCallsNothingOfIt) {
   auto window = OpenWindow();
   const HarchControls ui(*window);
-  QTableWidget* grid = ui.ranges;
-  grid->setFocus();
-  grid->setCurrentCell(1, 2);
-  grid->editItem(grid->item(1, 2));
-  QWidget* editor = QApplication::focusWidget();
-  ASSERT_TRUE(editor != nullptr && grid->isAncestorOf(editor));
-  QTest::keyClicks(editor, QStringLiteral("-0.5"));
+  testing::TypeIntoOpenCell(ui.ranges, 1, 2, QStringLiteral("-0.5"));
   window.reset();
   EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }

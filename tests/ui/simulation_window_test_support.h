@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include "window_test_support.h"
@@ -30,5 +32,16 @@ struct SimulationControls {
   QPushButton* close;
   QToolButton* formula;
 };
+
+// Opens the editor of a cell of `grid` and types `text` into it, leaving it open: the cell
+// editor has the focus and holds text not yet committed.
+inline void TypeIntoOpenCell(QTableWidget* grid, int row, int column, const QString& text) {
+  grid->setFocus();
+  grid->setCurrentCell(row, column);
+  grid->editItem(grid->item(row, column));
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_TRUE(editor != nullptr && grid->isAncestorOf(editor));
+  QTest::keyClicks(editor, text);
+}
 
 }  // namespace krv::testing

@@ -175,13 +175,7 @@ TEST(TarchSimulationWindow, GenerationEqualsTheBatchCommandAndTheTitleFollowsThe
 TEST(TarchSimulationWindow, DeletingItWhileACellIsEditedCallsNothingOfIt) {
   auto window = OpenWindow();
   const TarchControls ui(*window);
-  QTableWidget* grid = ui.aPrime;
-  grid->setFocus();
-  grid->setCurrentCell(1, 0);
-  grid->editItem(grid->item(1, 0));
-  QWidget* editor = QApplication::focusWidget();
-  ASSERT_TRUE(editor != nullptr && grid->isAncestorOf(editor));
-  QTest::keyClicks(editor, QStringLiteral("-0.5"));
+  testing::TypeIntoOpenCell(ui.aPrime, 1, 0, QStringLiteral("-0.5"));
   window.reset();
   EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }

@@ -1,5 +1,6 @@
 #include "binding_support.h"
 
+#include <array>
 #include <cmath>
 
 #include "core/data_set_values.h"
@@ -7,16 +8,9 @@
 namespace krv::python {
 namespace {
 
-// The exception classes, created once at import.
-struct ExceptionTypes {
-  PyObject* Error = nullptr;
-  PyObject* Load = nullptr;
-  PyObject* Data = nullptr;
-  PyObject* Parameter = nullptr;
-  PyObject* Stopped = nullptr;
-  PyObject* Simulation = nullptr;
-};
-ExceptionTypes exceptionTypes;
+// korvane.Error and the class of each FailureKind, created once at import.
+PyObject* errorType = nullptr;
+std::array<PyObject*, 5> kindTypes{};
 
 PyObject* NewException(py::module_& module, const char* name, PyObject* bases, const char* doc) {
   const std::string qualified = std::string("korvane.") + name;
@@ -26,46 +20,43 @@ PyObject* NewException(py::module_& module, const char* name, PyObject* bases, c
   return type;
 }
 
-PyObject* TypeOf(FailureKind kind) {
-  switch (kind) {
-    case FailureKind::Load: return exceptionTypes.Load;
-    case FailureKind::Data: return exceptionTypes.Data;
-    case FailureKind::Parameter: return exceptionTypes.Parameter;
-    case FailureKind::Stopped: return exceptionTypes.Stopped;
-    case FailureKind::Simulation: return exceptionTypes.Simulation;
-  }
-  return exceptionTypes.Error;
-}
-
 constexpr auto kSignalCheckInterval = std::chrono::milliseconds(50);
 
 }  // namespace
 
 void RegisterExceptions(py::module_& module) {
-  exceptionTypes.Error = NewException(
+  errorType = NewException(
       module, "Error", PyExc_Exception,
       "A failure of a Korvane computation; str() is the message the program shows for it.");
-  exceptionTypes.Load = NewException(module, "LoadError", exceptionTypes.Error,
-                                     "A data file was refused (the loader's message).");
-  exceptionTypes.Data = NewException(
-      module, "DataError", exceptionTypes.Error,
-      "The values cannot be analysed: not a data set's quotes, or refused by the analysis.");
-  py::tuple parameterBases = py::make_tuple(py::handle(exceptionTypes.Error),
-                                            py::handle(PyExc_ValueError));
-  exceptionTypes.Parameter =
-      NewException(module, "ParameterError", parameterBases.ptr(),
-                   "A setting outside the range the program accepts.");
-  exceptionTypes.Stopped =
-      NewException(module, "Stopped", exceptionTypes.Error,
-                   "The progress callback stopped the computation (\"Calculation stopped.\").");
-  exceptionTypes.Simulation =
-      NewException(module, "SimulationError", exceptionTypes.Error,
-                   "The parameters gave a failed series (\"Bad parameters... (try decrease)\").");
+  const py::tuple parameterBases =
+      py::make_tuple(py::handle(errorType), py::handle(PyExc_ValueError));
+  struct Kind {
+    FailureKind Failure;
+    const char* Name;
+    PyObject* Bases;
+    const char* Doc;
+  };
+  const Kind kinds[] = {
+      {FailureKind::Load, "LoadError", errorType,
+       "A data file was refused (the loader's message)."},
+      {FailureKind::Data, "DataError", errorType,
+       "The values cannot be analysed: not a data set's quotes, or refused by the analysis."},
+      {FailureKind::Parameter, "ParameterError", parameterBases.ptr(),
+       "A setting outside the range the program accepts."},
+      {FailureKind::Stopped, "Stopped", errorType,
+       "The progress callback stopped the computation (\"Calculation stopped.\")."},
+      {FailureKind::Simulation, "SimulationError", errorType,
+       "The parameters gave a failed series (\"Bad parameters... (try decrease)\")."},
+  };
+  for (const Kind& kind : kinds) {
+    kindTypes[static_cast<std::size_t>(kind.Failure)] =
+        NewException(module, kind.Name, kind.Bases, kind.Doc);
+  }
   py::register_exception_translator([](std::exception_ptr pointer) {
     try {
       if (pointer) std::rethrow_exception(pointer);
     } catch (const Failure& failure) {
-      PyErr_SetString(TypeOf(failure.Kind), failure.Message.c_str());
+      PyErr_SetString(kindTypes[static_cast<std::size_t>(failure.Kind)], failure.Message.c_str());
     }
   });
 }

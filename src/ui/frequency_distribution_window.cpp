@@ -44,9 +44,7 @@ FrequencyDistributionWindow::FrequencyDistributionWindow()
   ScrollBar2->setSingleStep(1);
   ScrollBar2->setPageStep(2);
   ScrollBar2->setToolTip(QStringLiteral("Set histogram resolution"));
-  Edit2 = new QLineEdit(QStringLiteral("12"), this);
-  Place(Edit2, 601, 495, 32, 19);
-  Edit2->setReadOnly(true);
+  Edit2 = MakeReadOnlyField(this, QStringLiteral("12"), 601, 495, 32, 19);
   Edit2->setToolTip(QStringLiteral("Number of histogram sections"));
   BitBtn1 = MakeExportButton(644, 492, [this] { BitBtn1Click(); });
   Button1 = MakeButton(this, QStringLiteral("Close"), 676, 492, 75, 25);

@@ -139,9 +139,7 @@ PartialCorrelationWindow::PartialCorrelationWindow()
   GroupBox2->AddBar(8, 22, 33, 5, QColor(128, 64, 0), QStringLiteral("Partial correlation"), 48);
   GroupBox2->AddBar(8, 36, 33, 5, QColor(0, 0, 255), QStringLiteral("Confidence interval"), 48);
   Label5 = MakeLabel(this, QStringLiteral("correlation = "), 16, 514);
-  Edit1 = new QLineEdit(this);
-  Edit1->setReadOnly(true);
-  Place(Edit1, 88, 510, 97, 21);
+  Edit1 = MakeReadOnlyField(this, {}, 88, 510, 97);
 
   Label1 = new QLabel(this);
   Label1->setAlignment(Qt::AlignCenter);

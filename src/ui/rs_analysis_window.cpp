@@ -29,13 +29,6 @@ constexpr int kInitialGridRows = 20;
 constexpr int kGridRowHeight = 15;
 constexpr int kGridColumnWidths[] = {20, 85, 188, 167, 149};
 
-QLineEdit* ReadOnlyEdit(QWidget* parent, int left, int top, int width) {
-  auto* edit = new QLineEdit(parent);
-  edit->setReadOnly(true);
-  Place(edit, left, top, width, 21);
-  return edit;
-}
-
 QPushButton* BoldButton(QWidget* parent, const QString& caption, int left, int top) {
   QPushButton* button = MakeButton(parent, caption, left, top, 19, 19);
   QFont bold = button->font();
@@ -61,9 +54,9 @@ RsAnalysisWindow::RsAnalysisWindow() : ChartWindow(QStringLiteral("RS analysis")
   GroupBox2->setTitle(QStringLiteral(" Source data  "));
   Place(GroupBox2->Label(), 13, 18, 159, 43);
   Label7 = MakeLabel(this, QStringLiteral("length of set ="), 45, 67);
-  Edit1 = ReadOnlyEdit(this, 120, 66, 56);
+  Edit1 = MakeReadOnlyField(this, {}, 120, 66, 56);
   Label6 = MakeLabel(this, QStringLiteral("optimal length of set = "), 9, 90);
-  Edit2 = ReadOnlyEdit(this, 120, 88, 56);
+  Edit2 = MakeReadOnlyField(this, {}, 120, 88, 56);
   BitBtn1 = MakeButton(this, QStringLiteral("Calculate"), 39, 132, 142, 27);
   BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
 
@@ -95,7 +88,7 @@ RsAnalysisWindow::RsAnalysisWindow() : ChartWindow(QStringLiteral("RS analysis")
   GroupBox1->AddBar(92, 25, 29, 4, QColor(128, 0, 0), QStringLiteral("E(R/S)"), 126);
 
   Label8 = MakeLabel(this, QStringLiteral("sqrt ( 1/N ) = "), 22, 417);
-  Edit3 = ReadOnlyEdit(this, 88, 414, 113);
+  Edit3 = MakeReadOnlyField(this, {}, 88, 414, 113);
   Label1 = MakeLabel(this, QStringLiteral("Log plot"), 462, 7);
   Label5 = MakeLabel(this, QStringLiteral("H plot"), 471, 335);
   Label9 = MakeLabel(this, QStringLiteral("Grid x"), 217, 417);

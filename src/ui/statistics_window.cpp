@@ -35,10 +35,8 @@ const ResultRow kRows[] = {
 };
 
 QLineEdit* ResultEdit(QWidget* parent, int left, int top, int width) {
-  auto* edit = new QLineEdit(QStringLiteral("0"), parent);
-  edit->setReadOnly(true);
+  QLineEdit* edit = MakeReadOnlyField(parent, QStringLiteral("0"), left, top, width);
   edit->setFocusPolicy(Qt::ClickFocus);
-  Place(edit, left, top, width, 21);
   return edit;
 }
 
@@ -117,7 +115,6 @@ void StatisticsWindow::Recompute() {
       {Edit10, statistics->Maximum}};
   for (const auto& [edit, value] : fields) {
     edit->setText(QString::fromStdString(FormatGeneral(value)));
-    edit->setCursorPosition(0);
   }
 }
 

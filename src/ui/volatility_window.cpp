@@ -28,10 +28,8 @@ VolatilityWindow::VolatilityWindow()
                              {MinBlockSize, MaxBlockSize, DefaultBlockSize});
   ScrollBar1->setPageStep(1);
   ScrollBar1->setToolTip(QStringLiteral("Set number of data in sample"));
-  Edit1 = new QLineEdit(QString::number(DefaultBlockSize), GroupBox2);
-  Edit1->setReadOnly(true);
+  Edit1 = MakeReadOnlyField(GroupBox2, QString::number(DefaultBlockSize), 118, 24, 33);
   Edit1->setFocusPolicy(Qt::ClickFocus);
-  Place(Edit1, 118, 24, 33, 21);
 
   GroupBox3 = new LegendBox(this, QStringLiteral(" Legend "), 16, 208, 161, 104);
   GroupBox3->AddBar(8, 30, 27, 4, QColor(0, 0, 0),

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -10,9 +11,12 @@
 #include <memory>
 
 #include "analysis_window_support.h"
+#include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
+#include "ui/interpretation_group.h"
 #include "ui/partial_correlation_window.h"
 #include "ui/rs_analysis_window.h"
+#include "ui/statistics_window.h"
 #include "ui/variance_plot_window.h"
 #include "ui/variogram_window.h"
 #include "ui/volatility_window.h"
@@ -26,6 +30,71 @@ int ColourCount(const QImage& image) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
   return static_cast<int>(colours.size());
+}
+
+// Every visible read-only field of `window` shows its text from the first character: the field
+// scrolls to keep its cursor in view, so the cursor must rest before the first character, at the
+// left edge. Returns how many of the fields hold a text too wide to be seen whole (beside the
+// 2-pixel margins and the cursor), which a field resting at the end would show cut at its left.
+int ExpectFieldsShowTheirBeginning(QWidget& window) {
+  int overflowing = 0;
+  for (QLineEdit* field : window.findChildren<QLineEdit*>()) {
+    // The raised "2" of the interpretation group is drawn with a field but is no field.
+    if (!field->isReadOnly() || !field->isVisible() || field->text().isEmpty() ||
+        field->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+      continue;
+    }
+    SCOPED_TRACE(field->text().toStdString());
+    field->repaint();  // the field scrolls its text as it paints
+    const QRect inside = field->contentsRect();
+    EXPECT_EQ(field->cursorPosition(), 0);
+    const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_LE(cursor.center().x(), inside.left() + 8);
+    overflowing += field->fontMetrics().horizontalAdvance(field->text()) + 6 > inside.width();
+  }
+  return overflowing;
+}
+
+TEST(AnalysisWindows, ReadOnlyNumberFieldsShowTheirBeginning) {
+  ErrorLog errors;
+  AnalysisSession session("dax.txt", "cac.txt");
+  auto button = [&](const char* name) { return Control<QPushButton>(session.main, name); };
+
+  // "2 -> 1" shows a lag-0 correlation with fifteen decimals.
+  std::unique_ptr<PartialCorrelationWindow> correlation(
+      OpenWith<PartialCorrelationWindow>(button("partialCorrelationButton")));
+  ASSERT_NE(correlation, nullptr);
+  ClickIndicator(correlation->RadioGroup2->Item(1));
+  EXPECT_TRUE(correlation->Edit1->text().startsWith("0."));
+  EXPECT_GE(ExpectFieldsShowTheirBeginning(*correlation), 1);
+
+  // A slowly falling series: returns near -0.0001 written with twenty digits.
+  std::vector<double> falling;
+  for (int i = 0; i < 200; ++i) falling.push_back(100 - 0.01 * i);
+  ASSERT_TRUE(session.main.LoadDataSet(
+      2, WriteDataFile(session.folder.path().string(), "falling.txt", "falling", falling)));
+  std::unique_ptr<StatisticsWindow> statistics(
+      OpenWith<StatisticsWindow>(button("dataSet2StatisticsButton")));
+  ASSERT_NE(statistics, nullptr);
+  ClickIndicator(statistics->RadioGroup1->Item(Interpretation::Return));
+  EXPECT_TRUE(statistics->Edit9->text().startsWith("-0.000"));
+  EXPECT_GE(ExpectFieldsShowTheirBeginning(*statistics), 1);
+
+  // Thirty thousand values, as a user tried: sqrt(1/N) is "0.00" and fifteen more digits.
+  std::vector<double> walk{1000};
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 30000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    walk.push_back(walk.back() * (1 + ((state >> 8) / double(1 << 24) - 0.5) * 0.02));
+  }
+  ASSERT_TRUE(session.main.LoadDataSet(
+      1, WriteDataFile(session.folder.path().string(), "walk.txt", "walk", walk)));
+  std::unique_ptr<RsAnalysisWindow> rs(OpenWith<RsAnalysisWindow>(button("rsAnalysisButton")));
+  ASSERT_NE(rs, nullptr);
+  QTest::mouseClick(rs->BitBtn1, Qt::LeftButton);
+  EXPECT_TRUE(rs->Edit3->text().startsWith("0.00"));
+  EXPECT_GE(ExpectFieldsShowTheirBeginning(*rs), 1);
+  EXPECT_TRUE(errors.Messages().empty());
 }
 
 TEST(AnalysisWindows, EveryChartCopiesAndSavesItsImageAndTheWindowCloses) {

@@ -278,7 +278,7 @@ TEST(EstimateWindow, CoefficientTableCopiesAsTabSeparatedText) {
 TEST(EstimateWindow, MainWindowOpensTheModelWindowsFromItsMenu) {
   const ShortSeries series(150);
   MainWindow main;
-  EXPECT_FALSE(main.EstimateARCHGARCH1->isEnabled());
+  EXPECT_FALSE(testing::Control<QAction>(main, "estimateAction")->isEnabled());
   ASSERT_TRUE(main.LoadDataSet(1, series.Path));
   const auto opened = [](QAction* action) -> QWidget* {
     const QWidgetList before = QApplication::topLevelWidgets();
@@ -288,12 +288,12 @@ TEST(EstimateWindow, MainWindowOpensTheModelWindowsFromItsMenu) {
     }
     return nullptr;
   };
-  auto* estimate = qobject_cast<EstimateWindow*>(opened(main.EstimateARCHGARCH1));
+  auto* estimate = qobject_cast<EstimateWindow*>(opened(testing::Control<QAction>(main, "estimateAction")));
   ASSERT_NE(estimate, nullptr);
-  EXPECT_EQ(estimate->Label1()->text(), main.Edit1->text());
+  EXPECT_EQ(estimate->Label1()->text(), testing::Control<QLineEdit>(main, "dataSet1TitleField")->text());
   EXPECT_EQ(estimate->Estimator().QuoteCount(), 150.0);
   const std::pair<QAction*, const char*> simulations[] = {
-      {main.GARCH1, "krv::GarchSimulationWindow"}, {main.HARCH1, "krv::HarchSimulationWindow"}, {main.TARCH1, "krv::TarchSimulationWindow"}};
+      {testing::Control<QAction>(main, "garchSimulationAction"), "krv::GarchSimulationWindow"}, {testing::Control<QAction>(main, "harchSimulationAction"), "krv::HarchSimulationWindow"}, {testing::Control<QAction>(main, "tarchSimulationAction"), "krv::TarchSimulationWindow"}};
   std::vector<QWidget*> windows = {estimate};
   for (const auto& [action, className] : simulations) {
     QWidget* window = opened(action);

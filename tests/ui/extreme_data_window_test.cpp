@@ -90,16 +90,16 @@ struct Command {
 void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 const Command kCommands[] = {
-    {"Graph", [](MainWindow& main) { Click(main.BitBtn2); }},
-    {"Returns", [](MainWindow& main) { Click(main.BitBtn4); }},
-    {"1", [](MainWindow& main) { Click(main.Button8); }},
-    {"RS analysis", [](MainWindow& main) { Click(main.Button1); }},
-    {"Variance plot", [](MainWindow& main) { Click(main.Button5); }},
-    {"Fine & coarse volatility", [](MainWindow& main) { Click(main.Button3); }},
-    {"Partial correlation", [](MainWindow& main) { Click(main.Button4); }},
-    {"Variogram", [](MainWindow& main) { Click(main.Button6); }},
-    {"Frequency distribution", [](MainWindow& main) { Click(main.Button7); }},
-    {"Estimate", [](MainWindow& main) { main.EstimateARCHGARCH1->trigger(); }},
+    {"Graph", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "dataSet1GraphButton")); }},
+    {"Returns", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "dataSet1ReturnsButton")); }},
+    {"1", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "dataSet1StatisticsButton")); }},
+    {"RS analysis", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "rsAnalysisButton")); }},
+    {"Variance plot", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "variancePlotButton")); }},
+    {"Fine & coarse volatility", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "volatilityButton")); }},
+    {"Partial correlation", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "partialCorrelationButton")); }},
+    {"Variogram", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "variogramButton")); }},
+    {"Frequency distribution", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "frequencyDistributionButton")); }},
+    {"Estimate", [](MainWindow& main) { testing::Control<QAction>(main, "estimateAction")->trigger(); }},
 };
 
 TEST(ExtremeData, EveryWindowPaintsFiniteNumbersOrAMessage) {

@@ -14,6 +14,7 @@
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"
 #include "ui/progress_dialog.h"
+#include "ui/title_label.h"
 #include "ui/window_layout.h"
 
 namespace krv {
@@ -36,11 +37,9 @@ QWidget* Mark(QWidget* parent, QColor colour, int left, int top, int width, int 
 }
 
 // A bar of the lag chart: a coloured strip with a title written over it in silver.
-QLabel* LagBar(QWidget* parent, int left, int top) {
-  auto* bar = new QLabel(parent);
-  bar->setTextFormat(Qt::PlainText);
+TitleLabel* LagBar(QWidget* parent, int left, int top) {
+  auto* bar = new TitleLabel(parent, QStringLiteral("Lag chart"));
   bar->setAutoFillBackground(true);
-  bar->setToolTip(QStringLiteral("Lag chart"));
   bar->setIndent(4);
   Place(bar, left, top, 125, 15);
   return bar;
@@ -98,7 +97,7 @@ PartialCorrelationWindow::PartialCorrelationWindow()
   Place(GroupBox1, 16, 8, 169, 92);
   const struct {
     const char* prefix;
-    QLabel** title;
+    TitleLabel** title;
     const char* hint;
     QWidget** mark;
     QColor colour;
@@ -107,7 +106,7 @@ PartialCorrelationWindow::PartialCorrelationWindow()
               {"2 :", &Label9, "Input data 2", &Shape5, kDataSet2Colour, 54}};
   for (const auto& row : rows) {
     MakeLabel(GroupBox1, QString::fromLatin1(row.prefix), 6, row.top + 8);
-    QLabel* title = MakeTitleLabel(GroupBox1, QString::fromLatin1(row.hint));
+    TitleLabel* title = MakeTitleLabel(GroupBox1, QString::fromLatin1(row.hint));
     Place(title, 22, row.top, 126, 32);
     *row.title = title;
     *row.mark = Mark(GroupBox1, row.colour, 152, row.top + 11, 9, 9);

@@ -6,6 +6,7 @@
 #include "chart/correlation_chart_data.h"
 #include "core/correlation_analysis.h"
 #include "ui/chart_window.h"
+#include "ui/title_label.h"
 
 class QGroupBox;
 class QLabel;
@@ -42,8 +43,8 @@ class PartialCorrelationWindow : public ChartWindow {
   CorrelationSettings Settings() const;
 
   QGroupBox* GroupBox1 = nullptr;       // " Source data  "
-  QLabel* Label4 = nullptr;             // after "1 :": the title of data set 1
-  QLabel* Label9 = nullptr;             // after "2 :": the title of data set 2
+  TitleLabel* Label4 = nullptr;         // after "1 :": the title of data set 1
+  TitleLabel* Label9 = nullptr;         // after "2 :": the title of data set 2
   QWidget* Shape6 = nullptr;            // the purple mark of data set 1
   QWidget* Shape5 = nullptr;            // the teal mark of data set 2
   InterpretationGroup* RadioGroup1 = nullptr;
@@ -55,8 +56,8 @@ class PartialCorrelationWindow : public ChartWindow {
   QLabel* Label12 = nullptr;            // "smooth"
   QScrollBar* ScrollBar3 = nullptr;
   QLabel* Label15 = nullptr;            // "< lag >"
-  QLabel* Shape4 = nullptr;             // the lag chart's upper bar, with Label14's text
-  QLabel* Shape3 = nullptr;             // the lag chart's lower bar, with Label13's text
+  TitleLabel* Shape4 = nullptr;             // the lag chart's upper bar, with Label14's text
+  TitleLabel* Shape3 = nullptr;             // the lag chart's lower bar, with Label13's text
   LegendBox* GroupBox2 = nullptr;      // " Legend  "
   QLabel* Label5 = nullptr;             // "correlation = "
   QLineEdit* Edit1 = nullptr;           // the shown array's value at lag 0

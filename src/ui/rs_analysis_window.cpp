@@ -29,6 +29,13 @@ constexpr int kInitialGridRows = 20;
 constexpr int kGridRowHeight = 15;
 constexpr int kGridColumnWidths[] = {20, 85, 188, 167, 149};
 
+// A label whose text ends at `right` (exclusive).
+QLabel* CaptionEndingAt(QWidget* parent, const QString& text, int right, int top) {
+  QLabel* label = MakeLabel(parent, text, 0, top);
+  label->move(right - label->width(), top);
+  return label;
+}
+
 QPushButton* BoldButton(QWidget* parent, const QString& caption, int left, int top) {
   QPushButton* button = MakeButton(parent, caption, left, top, 19, 19);
   QFont bold = button->font();
@@ -53,10 +60,12 @@ RsAnalysisWindow::RsAnalysisWindow() : ChartWindow(QStringLiteral("RS analysis")
   GroupBox2 = new SourceDataBox(this, 16, 19, 185, 150);
   GroupBox2->setTitle(QStringLiteral(" Source data  "));
   Place(GroupBox2->Label(), 13, 18, 159, 43);
-  Label7 = MakeLabel(this, QStringLiteral("length of set ="), 45, 67);
-  Edit1 = MakeReadOnlyField(this, {}, 120, 66, 56);
-  Label6 = MakeLabel(this, QStringLiteral("optimal length of set = "), 9, 90);
-  Edit2 = MakeReadOnlyField(this, {}, 120, 88, 56);
+  // The captions end 2 pixels left of their fields; the fields stand far enough right for the
+  // longer caption to start inside the frame's line.
+  Label7 = CaptionEndingAt(this, QStringLiteral("length of set ="), 131, 67);
+  Edit1 = MakeReadOnlyField(this, {}, 133, 66, 56);
+  Label6 = CaptionEndingAt(this, QStringLiteral("optimal length of set = "), 131, 90);
+  Edit2 = MakeReadOnlyField(this, {}, 133, 88, 56);
   BitBtn1 = MakeButton(this, QStringLiteral("Calculate"), 39, 132, 142, 27);
   BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QToolTip>
 #include <functional>
 #include <memory>
 
@@ -16,7 +17,9 @@
 #include "ui/interpretation_group.h"
 #include "ui/partial_correlation_window.h"
 #include "ui/rs_analysis_window.h"
+#include "ui/frequency_distribution_window.h"
 #include "ui/statistics_window.h"
+#include "ui/title_label.h"
 #include "ui/variance_plot_window.h"
 #include "ui/variogram_window.h"
 #include "ui/volatility_window.h"
@@ -94,6 +97,75 @@ TEST(AnalysisWindows, ReadOnlyNumberFieldsShowTheirBeginning) {
   QTest::mouseClick(rs->BitBtn1, Qt::LeftButton);
   EXPECT_TRUE(rs->Edit3->text().startsWith("0.00"));
   EXPECT_GE(ExpectFieldsShowTheirBeginning(*rs), 1);
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
+// The tooltip `widget` shows when the mouse rests on it (empty when none).
+QString ToolTipOf(QWidget* widget) {
+  const QPoint inside(2, 2);
+  QHelpEvent event(QEvent::ToolTip, inside, widget->mapToGlobal(inside));
+  QApplication::sendEvent(widget, &event);
+  const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+  QToolTip::hideText();
+  return shown;
+}
+
+TEST(AnalysisWindows, TitlesThatDoNotFitAreCutAndShownWholeInTheirTooltip) {
+  ErrorLog errors;
+  AnalysisSession session("dax.txt", "cac.txt");
+  const std::string dax = session.main.LoadedDataSet(1).Title;
+  // 99 characters: no source-data box has room for it.
+  const std::string longTitle =
+      "Deutscher Aktienindex, daily closing quotes from 2 January 1991 to 30 December 1998, in "
+      "Frankfurt/M";
+  ASSERT_EQ(longTitle.size(), 99u);
+  auto open = [&](const char* button) {
+    QWidget* window = OpenWith<QWidget>(Control<QPushButton>(session.main, button));
+    EXPECT_NE(window, nullptr) << button;
+    return std::unique_ptr<QWidget>(window);
+  };
+  const char* buttons[] = {"dataSet1StatisticsButton", "rsAnalysisButton",
+                           "variancePlotButton",       "variogramButton",
+                           "volatilityButton",         "partialCorrelationButton",
+                           "frequencyDistributionButton"};
+
+  for (const std::string& title : {dax, longTitle}) {
+    SCOPED_TRACE(title);
+    const std::vector<double> quotes = session.main.LoadedDataSet(1).Values;
+    ASSERT_TRUE(session.main.LoadDataSet(
+        1, WriteDataFile(session.folder.path().string(), "titled.txt", title, quotes)));
+    for (const char* button : buttons) {
+      SCOPED_TRACE(button);
+      std::unique_ptr<QWidget> window = open(button);
+      if (!window) continue;
+      const QList<TitleLabel*> labels = window->findChildren<TitleLabel*>();
+      EXPECT_FALSE(labels.isEmpty());
+      for (TitleLabel* label : labels) {
+        if (label->text().toStdString() != title) continue;  // data set 2's title
+        // Whole or cut, every line shown lies inside the label.
+        const QStringList lines = label->ShownText().split('\n');
+        const QFontMetrics metrics = label->fontMetrics();
+        EXPECT_LE(int(lines.size()) * metrics.lineSpacing(), label->contentsRect().height());
+        for (const QString& line : lines)
+          EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width());
+        if (label->Elided()) {
+          EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+          EXPECT_EQ(ToolTipOf(label).toStdString(), title);
+        } else {
+          EXPECT_EQ(lines.join(' ').simplified().toStdString(), title);
+          EXPECT_TRUE(ToolTipOf(label).startsWith("Input data"));  // the hint
+        }
+        // The lag bars of the partial correlation are one line of 125 pixels, too short even
+        // for the short title; the statistics window has no room for the long one.
+        const bool lagBar = !label->wordWrap();
+        if (lagBar || (title == longTitle && button == buttons[0])) {
+          EXPECT_TRUE(label->Elided());
+        } else if (title == dax) {
+          EXPECT_FALSE(label->Elided());
+        }
+      }
+    }
+  }
   EXPECT_TRUE(errors.Messages().empty());
 }
 

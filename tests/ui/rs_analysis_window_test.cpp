@@ -19,6 +19,7 @@
 #include "core/rs_analysis.h"
 #include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
+#include "ui/interpretation_group.h"
 #include "ui/rs_analysis_window.h"
 
 namespace krv::testing {
@@ -124,6 +125,23 @@ TEST_F(RsAnalysisWindowTest, OpensWithTheDataSetAndComputesNothingBeforeCalculat
   window->BitBtn2->click();
   EXPECT_FALSE(std::filesystem::exists(session.Path("rs.prn")));
   EXPECT_TRUE(errors.Messages().empty());
+}
+
+TEST_F(RsAnalysisWindowTest, TheLengthCaptionsFitInsideTheSourceDataFrame) {
+  std::unique_ptr<RsAnalysisWindow> window(
+      OpenWith<RsAnalysisWindow>(Control<QPushButton>(session.main, "rsAnalysisButton")));
+  ASSERT_NE(window, nullptr);
+  const QRect frame = window->GroupBox2->geometry();
+  const std::pair<QLabel*, QLineEdit*> rows[] = {{window->Label7, window->Edit1},
+                                                 {window->Label6, window->Edit2}};
+  for (const auto& [caption, field] : rows) {
+    SCOPED_TRACE(caption->text().toStdString());
+    // Clear of the frame's line on the left, whole, and ending before its field.
+    EXPECT_GE(caption->x(), frame.left() + 4);
+    EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width());
+    EXPECT_LE(caption->geometry().right(), field->x());
+    EXPECT_LE(field->geometry().right(), frame.right() - 4);
+  }
 }
 
 TEST_F(RsAnalysisWindowTest, CalculateFillsTheTableAndExportsAsTheBatchCommand) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "core/interpretation.h"
 #include "core/number_format.h"
@@ -85,7 +86,9 @@ StatisticsWindow::StatisticsWindow() : ChartWindow(QStringLiteral("Main statisti
 
   connect(RadioGroup1, &InterpretationGroup::Clicked, this, [this] { RadioGroup1Click(); });
   connect(Button1, &QPushButton::clicked, this, &QWidget::close);
-
+  // A window of results only, closed with Esc like a dialog.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
 }
 
 QLabel* StatisticsWindow::Label1() const { return GroupBox1->Label(); }

@@ -18,7 +18,7 @@ class SourceDataBox;
 
 // The main statistical results window ("Main statistical results"): sum, square sum, mean,
 // standard deviations, variances, minimum and maximum of the data set under the chosen
-// interpretation, recomputed at every change of interpretation.
+// interpretation, recomputed at every change of interpretation. "Close" and Esc close it.
 class StatisticsWindow : public ChartWindow {
   Q_OBJECT
 

@@ -112,6 +112,23 @@ TEST(StatisticsWindow, AgreesWithTheBatchProgramAndSwitchesBackToTheSameNumbers)
   EXPECT_EQ(Fields(window).VarBiased, quotes.VarBiased);
 }
 
+TEST(StatisticsWindow, EscapeClosesItWhereverTheFocusIs) {
+  std::unique_ptr<StatisticsWindow> window = testing::OpenActiveWindow<StatisticsWindow>();
+  window->SetupData(Quotes("dax.txt"));
+  QWidget* const focused[] = {window->Button1, window->Edit4,
+                              window->RadioGroup1->Item(Interpretation::Return)};
+  for (QWidget* widget : focused) {
+    SCOPED_TRACE(widget->metaObject()->className());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    widget->setFocus();
+    ASSERT_TRUE(widget->hasFocus());
+    QTest::keyClick(widget, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+  }
+}
+
 TEST(FrequencyDistributionWindow, StartsWithSectionsFromTheLength) {
   struct Case {
     int count;

@@ -135,12 +135,12 @@ int main(int argc, char** argv) {
       ok = false;
       continue;
     }
-    estimate->CheckBox1->setChecked(refine);
+    estimate->findChild<QCheckBox*>(QStringLiteral("refineCheckBox"))->setChecked(refine);
     QEventLoop wait;
     QObject::connect(estimate, &krv::EstimateWindow::SearchFinished, &wait, &QEventLoop::quit);
-    estimate->BitBtn1->click();
+    estimate->findChild<QPushButton*>(QStringLiteral("calculateAllButton"))->click();
     wait.exec();
-    estimate->Button8->click();
+    estimate->findChild<QPushButton*>(QStringLiteral("garch1CoefficientsButton"))->click();
     ok = Save(estimate, folder, refine ? QStringLiteral("estimate_refined")
                                        : QStringLiteral("estimate")) && ok;
   }

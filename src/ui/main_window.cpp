@@ -452,7 +452,7 @@ void MainWindow::OpenHarchSimulation() { (new HarchSimulationWindow())->show(); 
 void MainWindow::OpenTarchSimulation() { (new TarchSimulationWindow())->show(); }
 
 void MainWindow::OpenEstimate() {
-  OpenOnDataSet(&EstimateWindow::Label1, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&EstimateWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 }  // namespace krv

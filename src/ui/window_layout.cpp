@@ -54,6 +54,10 @@ QLineEdit* MakeReadOnlyField(QWidget* parent, const QString& text, int left, int
   return field;
 }
 
+void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls) {
+  for (const auto& [control, name] : controls) control->setObjectName(QLatin1String(name));
+}
+
 QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int top, int width,
                         int height) {
   auto* button = new QPushButton(caption, parent);

@@ -3,9 +3,12 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <initializer_list>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -34,6 +37,10 @@ void ShowFromStart(QLineEdit* field);
 // A read-only field at its place, holding `text`, that shows the beginning of its text.
 QLineEdit* MakeReadOnlyField(QWidget* parent, const QString& text, int left, int top, int width,
                              int height = 21);
+
+// Gives each control its object name (its member name without the trailing underscore), by
+// which tests and Qt's own tools find it.
+void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls);
 
 // A push button with `caption` at its place.
 QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int top, int width,

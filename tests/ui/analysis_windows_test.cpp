@@ -67,8 +67,8 @@ TEST(AnalysisWindows, ReadOnlyNumberFieldsShowTheirBeginning) {
   std::unique_ptr<PartialCorrelationWindow> correlation(
       OpenWith<PartialCorrelationWindow>(button("partialCorrelationButton")));
   ASSERT_NE(correlation, nullptr);
-  ClickIndicator(correlation->RadioGroup2->Item(1));
-  EXPECT_TRUE(correlation->Edit1->text().startsWith("0."));
+  ClickIndicator(Control<RadioGroup>(*correlation, "choiceGroup")->Item(1));
+  EXPECT_TRUE(Control<QLineEdit>(*correlation, "correlationField")->text().startsWith("0."));
   EXPECT_GE(ExpectFieldsShowTheirBeginning(*correlation), 1);
 
   // A slowly falling series: returns near -0.0001 written with twenty digits.
@@ -79,8 +79,8 @@ TEST(AnalysisWindows, ReadOnlyNumberFieldsShowTheirBeginning) {
   std::unique_ptr<StatisticsWindow> statistics(
       OpenWith<StatisticsWindow>(button("dataSet2StatisticsButton")));
   ASSERT_NE(statistics, nullptr);
-  ClickIndicator(statistics->RadioGroup1->Item(Interpretation::Return));
-  EXPECT_TRUE(statistics->Edit9->text().startsWith("-0.000"));
+  ClickIndicator(Control<InterpretationGroup>(*statistics, "interpretationGroup")->Item(Interpretation::Return));
+  EXPECT_TRUE(Control<QLineEdit>(*statistics, "minimumField")->text().startsWith("-0.000"));
   EXPECT_GE(ExpectFieldsShowTheirBeginning(*statistics), 1);
 
   // Thirty thousand values, as a user tried: sqrt(1/N) is "0.00" and fifteen more digits.
@@ -94,8 +94,8 @@ TEST(AnalysisWindows, ReadOnlyNumberFieldsShowTheirBeginning) {
       1, WriteDataFile(session.folder.path().string(), "walk.txt", "walk", walk)));
   std::unique_ptr<RsAnalysisWindow> rs(OpenWith<RsAnalysisWindow>(button("rsAnalysisButton")));
   ASSERT_NE(rs, nullptr);
-  QTest::mouseClick(rs->BitBtn1, Qt::LeftButton);
-  EXPECT_TRUE(rs->Edit3->text().startsWith("0.00"));
+  QTest::mouseClick(Control<QPushButton>(*rs, "calculateButton"), Qt::LeftButton);
+  EXPECT_TRUE(Control<QLineEdit>(*rs, "sqrtInverseLengthField")->text().startsWith("0.00"));
   EXPECT_GE(ExpectFieldsShowTheirBeginning(*rs), 1);
   EXPECT_TRUE(errors.Messages().empty());
 }
@@ -175,24 +175,18 @@ TEST(AnalysisWindows, EveryChartCopiesAndSavesItsImageAndTheWindowCloses) {
   struct Case {
     const char* name;
     std::function<ChartWindow*()> open;
-    QPushButton* (*close)(ChartWindow*);
   };
   const Case cases[] = {
       {"rs",
        [&]() -> ChartWindow* {
          RsAnalysisWindow* window = OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton"));
-         if (window) window->BitBtn1->click();
+         if (window) Control<QPushButton>(*window, "calculateButton")->click();
          return window;
-       },
-       [](ChartWindow* w) { return static_cast<RsAnalysisWindow*>(w)->Button1; }},
-      {"variance", [&]() -> ChartWindow* { return OpenWith<VariancePlotWindow>(testing::Control<QPushButton>(session.main, "variancePlotButton")); },
-       [](ChartWindow* w) { return static_cast<VariancePlotWindow*>(w)->Button1; }},
-      {"variogram", [&]() -> ChartWindow* { return OpenWith<VariogramWindow>(testing::Control<QPushButton>(session.main, "variogramButton")); },
-       [](ChartWindow* w) { return static_cast<VariogramWindow*>(w)->Button1; }},
-      {"correlation", [&]() -> ChartWindow* { return OpenWith<PartialCorrelationWindow>(testing::Control<QPushButton>(session.main, "partialCorrelationButton")); },
-       [](ChartWindow* w) { return static_cast<PartialCorrelationWindow*>(w)->Button1; }},
-      {"volatility", [&]() -> ChartWindow* { return OpenWith<VolatilityWindow>(testing::Control<QPushButton>(session.main, "volatilityButton")); },
-       [](ChartWindow* w) { return static_cast<VolatilityWindow*>(w)->Button1; }},
+       }},
+      {"variance", [&]() -> ChartWindow* { return OpenWith<VariancePlotWindow>(testing::Control<QPushButton>(session.main, "variancePlotButton")); }},
+      {"variogram", [&]() -> ChartWindow* { return OpenWith<VariogramWindow>(testing::Control<QPushButton>(session.main, "variogramButton")); }},
+      {"correlation", [&]() -> ChartWindow* { return OpenWith<PartialCorrelationWindow>(testing::Control<QPushButton>(session.main, "partialCorrelationButton")); }},
+      {"volatility", [&]() -> ChartWindow* { return OpenWith<VolatilityWindow>(testing::Control<QPushButton>(session.main, "volatilityButton")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,7 +204,7 @@ TEST(AnalysisWindows, EveryChartCopiesAndSavesItsImageAndTheWindowCloses) {
     const QImage saved(QString::fromStdString(path));
     EXPECT_EQ(saved.size(), window->size());
 
-    QTest::mouseClick(c.close(window), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window, "closeButton"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
   }
@@ -228,7 +222,7 @@ TEST(AnalysisWindows, TheShortestDataSetOpensEveryWindowButTheRsAnalysis) {
   std::unique_ptr<VariancePlotWindow> variance(OpenWith<VariancePlotWindow>(testing::Control<QPushButton>(session.main, "variancePlotButton")));
   ASSERT_NE(variance, nullptr);
   EXPECT_EQ(variance->Range(), 10);  // 10 .. floor(Q/2) = 10
-  variance->BitBtn2->click();
+  Control<QPushButton>(*variance, "saveChartButton")->click();
   EXPECT_EQ(session.Exported("variance_plot.prn"), [&] {
     session.Batch({"variance", session.Path("twenty.txt")});
     return session.BatchExported("variance_plot.prn");
@@ -237,7 +231,7 @@ TEST(AnalysisWindows, TheShortestDataSetOpensEveryWindowButTheRsAnalysis) {
   std::unique_ptr<VariogramWindow> variogram(OpenWith<VariogramWindow>(testing::Control<QPushButton>(session.main, "variogramButton")));
   ASSERT_NE(variogram, nullptr);
   EXPECT_EQ(variogram->Settings().Range, 1);  // 1 .. 2, starting near 0.05 Q
-  variogram->BitBtn1->click();
+  Control<QPushButton>(*variogram, "saveChartButton")->click();
   EXPECT_EQ(session.Exported("variogram.prn"), [&] {
     session.Batch({"variogram", session.Path("twenty.txt")});
     return session.BatchExported("variogram.prn");

@@ -150,7 +150,7 @@ TEST(MainWindow, StatisticsButtonsDoNothingForAnEmptyDataSet) {
   QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet2StatisticsButton"), Qt::LeftButton);
   const std::vector<StatisticsWindow*> opened = NewWindows<StatisticsWindow>(before);
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0]->Label1()->text(), "CAC 40 daily close 1991-1998");
+  EXPECT_EQ(opened[0]->SourceTitleLabel()->text(), "CAC 40 daily close 1991-1998");
   for (StatisticsWindow* w : opened) delete w;
 }
 
@@ -204,8 +204,8 @@ TEST(MainWindow, ShowsATitleWithMarkupAsPlainText) {
   QTest::mouseClick(testing::Control<QPushButton>(window, "frequencyDistributionButton"), Qt::LeftButton);
   std::vector<FrequencyDistributionWindow*> opened = NewWindows<FrequencyDistributionWindow>(before);
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0]->Label1()->textFormat(), Qt::PlainText);
-  EXPECT_EQ(opened[0]->Label1()->text().toStdString(), title);
+  EXPECT_EQ(opened[0]->SourceTitleLabel()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(opened[0]->SourceTitleLabel()->text().toStdString(), title);
   delete opened[0];
 }
 

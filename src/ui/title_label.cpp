@@ -69,11 +69,13 @@ bool TitleLabel::event(QEvent* event) {
 }
 
 void TitleLabel::paintEvent(QPaintEvent* event) {
-  const Layout layout = LayOut();
-  if (!layout.Elided) {
+  // A label wrapping by itself would break lines at spaces only and let a longer word run out
+  // of the label; the lines drawn are always those laid out here.
+  if (!wordWrap() && !Elided()) {
     QLabel::paintEvent(event);
     return;
   }
+  const Layout layout = LayOut();
   QPainter painter(this);
   drawFrame(&painter);
   const Qt::Alignment lines = alignment() & ~Qt::Alignment(Qt::TextWordWrap);

@@ -129,7 +129,9 @@ TEST(AnalysisWindows, TitlesThatDoNotFitAreCutAndShownWholeInTheirTooltip) {
                            "volatilityButton",         "partialCorrelationButton",
                            "frequencyDistributionButton"};
 
-  for (const std::string& title : {dax, longTitle}) {
+  // One word longer than a line: broken inside the word, not run out of the label.
+  const std::string oneWord = "DAX_daily_close_1991-1998_Frankfurt";
+  for (const std::string& title : {dax, longTitle, oneWord}) {
     SCOPED_TRACE(title);
     const std::vector<double> quotes = session.main.LoadedDataSet(1).Values;
     ASSERT_TRUE(session.main.LoadDataSet(
@@ -152,7 +154,7 @@ TEST(AnalysisWindows, TitlesThatDoNotFitAreCutAndShownWholeInTheirTooltip) {
           EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
           EXPECT_EQ(ToolTipOf(label).toStdString(), title);
         } else {
-          EXPECT_EQ(lines.join(' ').simplified().toStdString(), title);
+          EXPECT_EQ(lines.join("").remove(' '), QString::fromStdString(title).remove(' '));
           EXPECT_TRUE(ToolTipOf(label).startsWith("Input data"));  // the hint
         }
         // The lag bars of the partial correlation are one line of 125 pixels, too short even

@@ -111,11 +111,11 @@ int main(int argc, char** argv) {
       ok = false;
       continue;
     }
-    if (auto* generate = window->findChild<QPushButton*>(QStringLiteral("BitBtn2"))) {
+    if (auto* generate = window->findChild<QPushButton*>(QStringLiteral("generateButton"))) {
       generate->click();
     }
     ok = Save(window, folder, name) && ok;
-    if (auto* formulaButton = window->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))) {
+    if (auto* formulaButton = window->findChild<QAbstractButton*>(QStringLiteral("formulaButton"))) {
       const QWidgetList withWindow = QApplication::topLevelWidgets();
       formulaButton->click();
       QApplication::processEvents();

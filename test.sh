@@ -2,7 +2,7 @@
 # Sets up a fresh Debian 12 machine, builds everything and runs every test: the Release build,
 # the core and chart tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # fuzzers for a bounded time when clang is present, and the Debian package, unpacked and
-# run from an empty folder. Exits non-zero on any failure.
+# run from an empty folder and checked by lintian. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh

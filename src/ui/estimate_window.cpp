@@ -50,13 +50,12 @@ constexpr ModelKey kCalculateAll[] = {
     {ModelFamily::ARCH, 1},  {ModelFamily::ARCH, 2},  {ModelFamily::ARCH, 3},
     {ModelFamily::ARCH, 4},  {ModelFamily::GARCH, 1}, {ModelFamily::GARCH, 2}};
 
-// The start of the object names of a model's row controls: "arch1" .. "arch4", "garch1" ..
-// "garch4" ("garch2LnLField", "arch1CalculateButton").
+// The object name of one of a model's row controls: the family and order, then the control
+// ("garch2LnLField", "arch1CalculateButton").
 QString RowObjectName(ModelKey model, const char* control) {
-  return QStringLiteral("%1%2%3")
-      .arg(model.Family == ModelFamily::GARCH ? QStringLiteral("garch") : QStringLiteral("arch"))
-      .arg(model.Order)
-      .arg(QLatin1String(control));
+  const QString family =
+      model.Family == ModelFamily::GARCH ? QStringLiteral("garch") : QStringLiteral("arch");
+  return family + QString::number(model.Order) + QLatin1String(control);
 }
 
 // Lowers the scheduling priority of the calling search thread (and of the threads it starts,

@@ -1,5 +1,6 @@
 #include "core/fit_diagnostics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -46,9 +47,9 @@ TestOutcome JarqueBeraTest(std::span<const double> z) {
   return {true, statistic, ChiSquareUpperTail(statistic, 2)};
 }
 
-}  // namespace
-
-TestOutcome LjungBoxTest(std::span<const double> x, int lags) {
+// Q(1) .. Q(lags) of the mean-centred series, from one pass over it; empty when m <= lags or
+// the series is constant.
+std::vector<double> LjungBoxStatistics(std::span<const double> x, int lags) {
   const auto m = static_cast<std::ptrdiff_t>(x.size());
   if (lags < 1 || m <= lags) return {};
   const double mean = Mean(x);
@@ -59,15 +60,35 @@ TestOutcome LjungBoxTest(std::span<const double> x, int lags) {
     denominator += centred[t] * centred[t];
   }
   if (!(denominator > kConstantShare * SumOfSquares(x))) return {};
+  // The lagged products of all lags side by side, so that one pass over t serves them all.
+  std::vector<double> covariance(lags + 1, 0.0);
+  for (std::ptrdiff_t t = 1; t < m; ++t) {
+    const int reach = static_cast<int>(std::min<std::ptrdiff_t>(t, lags));
+    const double current = centred[t];
+    for (int k = 1; k <= reach; ++k) covariance[k] += current * centred[t - k];
+  }
+  std::vector<double> statistics(lags);
   double sum = 0;
   for (int k = 1; k <= lags; ++k) {
-    double covariance = 0;
-    for (std::ptrdiff_t t = k; t < m; ++t) covariance += centred[t] * centred[t - k];
-    const double rho = covariance / denominator;
+    const double rho = covariance[k] / denominator;
     sum += rho * rho / static_cast<double>(m - k);
+    statistics[k - 1] = static_cast<double>(m) * static_cast<double>(m + 2) * sum;
   }
-  const double statistic = static_cast<double>(m) * static_cast<double>(m + 2) * sum;
-  return {true, statistic, ChiSquareUpperTail(statistic, lags)};
+  return statistics;
+}
+
+TestOutcome Outcome(const std::vector<double>& statistics, int lags) {
+  if (statistics.size() < static_cast<std::size_t>(lags)) return {};
+  const double q = statistics[lags - 1];
+  return {true, q, ChiSquareUpperTail(q, lags)};
+}
+
+}  // namespace
+
+TestOutcome LjungBoxTest(std::span<const double> x, int lags) {
+  const std::vector<double> q = LjungBoxStatistics(x, lags);
+  if (q.empty()) return {};
+  return {true, q.back(), ChiSquareUpperTail(q.back(), lags)};
 }
 
 Result<ResidualDiagnostics> DiagnoseResiduals(std::span<const double> returns,
@@ -85,10 +106,14 @@ Result<ResidualDiagnostics> DiagnoseResiduals(std::span<const double> returns,
   }
   ResidualDiagnostics diagnostics;
   diagnostics.Count = static_cast<int>(z.size());
-  diagnostics.LjungBox10 = LjungBoxTest(z, 10);
-  diagnostics.LjungBox20 = LjungBoxTest(z, 20);
-  diagnostics.SquaredLjungBox10 = LjungBoxTest(squared, 10);
-  diagnostics.SquaredLjungBox20 = LjungBoxTest(squared, 20);
+  // Q(10) from the partial sums of Q(20), or alone when the sample is too short for 20 lags.
+  for (const bool ofSquares : {false, true}) {
+    const std::span<const double> x = ofSquares ? squared : z;
+    std::vector<double> q = LjungBoxStatistics(x, 20);
+    if (q.empty()) q = LjungBoxStatistics(x, 10);
+    (ofSquares ? diagnostics.SquaredLjungBox10 : diagnostics.LjungBox10) = Outcome(q, 10);
+    (ofSquares ? diagnostics.SquaredLjungBox20 : diagnostics.LjungBox20) = Outcome(q, 20);
+  }
   diagnostics.JarqueBera = JarqueBeraTest(z);
   return diagnostics;
 }

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "core/distribution_tails.h"
@@ -38,8 +39,9 @@ struct LikelihoodDerivatives {
 };
 
 // The derivatives of ln L with respect to (c0, c1 .. cp, b1 .. bp) by the recursion in the
-// header. `padded` is laid out by PadSquaredReturns and the coefficients give a valid likelihood.
-LikelihoodDerivatives Differentiate(std::span<const double> padded, ModelFamily family, int p,
+// header, over `padded` laid out by PadSquaredReturns; nothing where GarchLogLikelihood finds
+// the coefficients invalid (a lagged sum beyond VarianceSumBound, a variance not positive).
+std::optional<LikelihoodDerivatives> Differentiate(std::span<const double> padded, ModelFamily family, int p,
                                     std::span<const double> c, std::span<const double> b) {
   const int k = CoefficientCount(family, p);
   const bool garch = family == ModelFamily::GARCH;
@@ -62,6 +64,9 @@ LikelihoodDerivatives Differentiate(std::span<const double> padded, ModelFamily 
       for (int j = 1; j <= p && t - j >= 1; ++j) g += b[j - 1] * h[t - j];
     }
     const double variance = garch ? c[0] + a + g : c[0] + a;
+    if (std::fabs(a) > VarianceSumBound || std::fabs(g) > VarianceSumBound || !(variance > 0)) {
+      return std::nullopt;
+    }
     h[t] = variance;
 
     double* row = dh + t * k;
@@ -174,12 +179,8 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFami
   assert(p >= 1 && p <= MaxModelOrder);
   if (quotes.size() < 2) return Error{"Standard errors need at least two quotes."};
   const std::vector<double> padded = PadSquaredReturns(quotes);
-  {
-    std::vector<double> variances(padded.size());
-    if (!GarchLogLikelihood(padded, family, p, c, b, variances).Valid) {
-      return Error{std::string(kNoValidLikelihood)};
-    }
-  }
+  const std::optional<LikelihoodDerivatives> derivatives = Differentiate(padded, family, p, c, b);
+  if (!derivatives) return Error{std::string(kNoValidLikelihood)};
   const int k = CoefficientCount(family, p);
   FitInference inference;
   inference.Coefficients.resize(k);
@@ -192,7 +193,6 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFami
   }
   if (free.empty()) return inference;
 
-  const LikelihoodDerivatives derivatives = Differentiate(padded, family, p, c, b);
   const int f = static_cast<int>(free.size());
   // The information of the free coefficients scaled to a unit diagonal, D I D with
   // D = diag(1 / sqrt(I_mm)): c0 is of the order of a variance while the lag weights are of
@@ -200,7 +200,7 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFami
   std::vector<double> scale(f);
   bool zeroDiagonal = false;
   for (int m = 0; m < f; ++m) {
-    const double diagonal = -derivatives.Hessian(free[m], free[m]);
+    const double diagonal = -derivatives->Hessian(free[m], free[m]);
     if (!std::isfinite(diagonal)) return Error{"The information matrix of this fit is not finite."};
     if (diagonal < 0) {
       inference.Information = InformationState::Indefinite;
@@ -216,7 +216,7 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFami
   Matrix scaled(f);
   for (int m = 0; m < f; ++m) {
     for (int l = 0; l < f; ++l) {
-      scaled(m, l) = -derivatives.Hessian(free[m], free[l]) * scale[m] * scale[l];
+      scaled(m, l) = -derivatives->Hessian(free[m], free[l]) * scale[m] * scale[l];
       if (!std::isfinite(scaled(m, l))) {
         return Error{"The information matrix of this fit is not finite."};
       }
@@ -247,7 +247,7 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFami
   for (int m = 0; m < f; ++m) {
     for (int l = 0; l < f; ++l) {
       double sum = 0;
-      for (int i = 0; i < f; ++i) sum += covariance(m, i) * derivatives.ScoreProducts(free[i], free[l]);
+      for (int i = 0; i < f; ++i) sum += covariance(m, i) * derivatives->ScoreProducts(free[i], free[l]);
       middle(m, l) = sum;
     }
   }

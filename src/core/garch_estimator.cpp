@@ -99,6 +99,7 @@ Status GarchEstimator::EstimateModel(ModelFamily family, int p, int passes,
     fit.C = refined.C;
     fit.B = refined.B;
     fit.Refined = refined.Moved;
+    fit.Maximised = true;
     bestC = fit.C;
     bestB = fit.B;
     observer.PassFinished(coefficientsC(), coefficientsB());

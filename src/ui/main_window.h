@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <vector>
 
 #include "core/data_file.h"
 
@@ -33,50 +34,6 @@ class MainWindow : public QMainWindow {
   // The editor "Edit data" starts: $VISUAL, else $EDITOR, else xdg-open.
   static QString EditorProgram();
 
-  // Row 1.
-  QPushButton* Button8 = nullptr;  // "1"
-  QPushButton* BitBtn1 = nullptr;  // "Load data"
-  QLineEdit* Edit1 = nullptr;      // title
-  QLineEdit* Edit2 = nullptr;      // length
-  QLineEdit* Edit3 = nullptr;      // file name
-  QPushButton* BitBtn3 = nullptr;  // "Edit data"
-  QPushButton* BitBtn2 = nullptr;  // "Graph"
-  QPushButton* BitBtn4 = nullptr;  // "Returns"
-  // Row 2.
-  QPushButton* Button9 = nullptr;
-  QPushButton* BitBtn5 = nullptr;
-  QLineEdit* Edit4 = nullptr;
-  QLineEdit* Edit5 = nullptr;
-  QLineEdit* Edit6 = nullptr;
-  QPushButton* BitBtn6 = nullptr;
-  QPushButton* BitBtn7 = nullptr;
-  QPushButton* BitBtn8 = nullptr;
-  // Analyses.
-  QPushButton* Button1 = nullptr;  // "RS analysis"
-  QPushButton* Button5 = nullptr;  // "Variance plot"
-  QPushButton* Button3 = nullptr;  // "Fine & coarse volatility"
-  QPushButton* Button4 = nullptr;  // "Partial correlation"
-  QPushButton* Button6 = nullptr;  // "Variogram"
-  QPushButton* Button7 = nullptr;  // "Frequency distribution"
-  QPushButton* Button2 = nullptr;  // "Exit"
-  // Menu items.
-  QAction* Loaddataset11 = nullptr;
-  QAction* Loaddataset21 = nullptr;
-  QAction* Exit1 = nullptr;
-  QAction* Graph1 = nullptr;
-  QAction* Returns1 = nullptr;
-  QAction* RSanalysis1 = nullptr;
-  QAction* Partialcorrelation1 = nullptr;
-  QAction* Varianceplot1 = nullptr;
-  QAction* Fine1 = nullptr;
-  QAction* Variogram1 = nullptr;
-  QAction* Empiricaldensity1 = nullptr;
-  QAction* GARCH1 = nullptr;
-  QAction* TARCH1 = nullptr;
-  QAction* HARCH1 = nullptr;
-  QAction* EstimateARCHGARCH1 = nullptr;
-  QAction* About2 = nullptr;
-
  signals:
   // The main window was activated for the first time (the splash goes then).
   void FirstActivation();
@@ -88,26 +45,54 @@ class MainWindow : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // One data set's row: "1"/"2" (its main statistical results), "Load data", the title, length
+  // and file name fields, "Edit data", "Graph" and "Returns".
+  struct DataSetRow {
+    QPushButton* statisticsButton = nullptr;
+    QPushButton* loadButton = nullptr;
+    QLineEdit* titleField = nullptr;
+    QLineEdit* lengthField = nullptr;
+    QLineEdit* fileNameField = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* graphButton = nullptr;
+    QPushButton* returnsButton = nullptr;
+  };
+
+  DataSetRow BuildDataSetRow(QWidget* client, int slot, int top);
   void BuildControls(QWidget* client);
   void BuildMenu();
-  void LoadCommand(int slot);
-  void EditCommand(int slot);
-  void GraphCommand(int slot);
-  void ReturnsCommand(int slot);
-  void StatisticsCommand(int slot);
-  void FrequencyDistributionCommand();
+  const DataSetRow& Row(int slot) const { return rows_[slot - 1]; }
+  void ChooseAndLoadDataSet(int slot);
+  void EditDataFile(int slot);
+  void ShowQuotesGraph(int slot);
+  void ShowReturnsGraph(int slot);
+  void ShowStatistics(int slot);
+  void ShowAbout();
   // The analysis windows of data set 1.
-  void RsAnalysisCommand();
-  void VariancePlotCommand();
-  void VariogramCommand();
-  void PartialCorrelationCommand();
-  void VolatilityCommand();
+  void OpenFrequencyDistribution();
+  void OpenRsAnalysis();
+  void OpenVariancePlot();
+  void OpenVariogram();
+  void OpenPartialCorrelation();
+  void OpenVolatility();
   // The model windows.
-  void GarchSimulationCommand();
-  void HarchSimulationCommand();
-  void TarchSimulationCommand();
-  void EstimateCommand();
+  void OpenGarchSimulation();
+  void OpenHarchSimulation();
+  void OpenTarchSimulation();
+  void OpenEstimate();
   void EnableDataSet1Commands();
+
+  DataSetRow rows_[2];
+  QPushButton* rsAnalysisButton_ = nullptr;
+  QPushButton* variancePlotButton_ = nullptr;
+  QPushButton* volatilityButton_ = nullptr;
+  QPushButton* partialCorrelationButton_ = nullptr;
+  QPushButton* variogramButton_ = nullptr;
+  QPushButton* frequencyDistributionButton_ = nullptr;
+  QPushButton* exitButton_ = nullptr;
+  // The commands that need data set 1: disabled until it is loaded.
+  std::vector<QPushButton*> dataSet1Buttons_;
+  std::vector<QAction*> dataSet1Actions_;
 
   DataSet dataSet1_;
   DataSet dataSet2_;

@@ -44,20 +44,21 @@ std::vector<double> Repeated(double value, int count) {
 // The enabled state of every command, in one string: buttons, then menu items.
 std::string EnabledState(const MainWindow& window) {
   std::string state;
-  for (const QPushButton* button :
-       {window.Button8, window.BitBtn1, window.BitBtn3, window.BitBtn2, window.BitBtn4,
-        window.Button9, window.BitBtn5, window.BitBtn6, window.BitBtn7, window.BitBtn8,
-        window.Button1, window.Button5, window.Button3, window.Button4, window.Button6,
-        window.Button7, window.Button2}) {
-    state += button->isEnabled() ? '1' : '0';
+  for (const char* button :
+       {"dataSet1StatisticsButton", "dataSet1LoadButton", "dataSet1EditButton",
+        "dataSet1GraphButton", "dataSet1ReturnsButton", "dataSet2StatisticsButton",
+        "dataSet2LoadButton", "dataSet2EditButton", "dataSet2GraphButton", "dataSet2ReturnsButton",
+        "rsAnalysisButton", "variancePlotButton", "volatilityButton", "partialCorrelationButton",
+        "variogramButton", "frequencyDistributionButton", "exitButton"}) {
+    state += testing::Control<QPushButton>(window, button)->isEnabled() ? '1' : '0';
   }
   state += ' ';
-  for (const QAction* item :
-       {window.Loaddataset11, window.Loaddataset21, window.Exit1, window.Graph1, window.Returns1,
-        window.RSanalysis1, window.Partialcorrelation1, window.Varianceplot1, window.Fine1,
-        window.Variogram1, window.Empiricaldensity1, window.GARCH1, window.TARCH1, window.HARCH1,
-        window.EstimateARCHGARCH1, window.About2}) {
-    state += item->isEnabled() ? '1' : '0';
+  for (const char* item :
+       {"loadDataSet1Action", "loadDataSet2Action", "exitAction", "graphAction", "returnsAction",
+        "rsAnalysisAction", "partialCorrelationAction", "variancePlotAction", "volatilityAction",
+        "variogramAction", "frequencyDistributionAction", "garchSimulationAction",
+        "tarchSimulationAction", "harchSimulationAction", "estimateAction", "aboutAction"}) {
+    state += testing::Control<QAction>(window, item)->isEnabled() ? '1' : '0';
   }
   return state;
 }
@@ -70,9 +71,9 @@ TEST(MainWindow, EnablesTheCommandsOfEachLoadedDataSet) {
   EXPECT_EQ(EnabledState(window), "11100" "11111" "0000001 " "1110000000011101");
   ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
   EXPECT_EQ(EnabledState(window), "11111" "11111" "1111111 " "1111111111111111");
-  EXPECT_EQ(window.Edit1->text(), "DAX daily close 1991-1998");
-  EXPECT_EQ(window.Edit2->text(), "1860");
-  EXPECT_EQ(window.Edit3->text(), QFileInfo(ExampleFile("dax.txt")).absoluteFilePath());
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1TitleField")->text(), "DAX daily close 1991-1998");
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1860");
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1FileNameField")->text(), QFileInfo(ExampleFile("dax.txt")).absoluteFilePath());
 }
 
 TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
@@ -114,9 +115,9 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
     ErrorLog errors;
     EXPECT_FALSE(window.LoadDataSet(2, path));
     EXPECT_EQ(errors.Messages(), std::vector<std::string>{c.message});
-    EXPECT_EQ(window.Edit4->text(), "CAC 40 daily close 1991-1998");
-    EXPECT_EQ(window.Edit5->text(), "1860");
-    EXPECT_EQ(window.Edit6->text(), QFileInfo(ExampleFile("cac.txt")).absoluteFilePath());
+    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2TitleField")->text(), "CAC 40 daily close 1991-1998");
+    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2LengthField")->text(), "1860");
+    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2FileNameField")->text(), QFileInfo(ExampleFile("cac.txt")).absoluteFilePath());
     EXPECT_EQ(window.LoadedDataSet(2).Count, 1860);
     EXPECT_EQ(EnabledState(window), stateBefore);
     // The failed file is the row's file now: "Edit data" opens it for correction.
@@ -128,15 +129,15 @@ TEST(MainWindow, LoadsThroughTheOpenDialogAndCancelsQuietly) {
   MainWindow window;
   {
     FileAnswer cancel{QString()};
-    QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1LoadButton"), Qt::LeftButton);
     EXPECT_EQ(cancel.Asked(), 1);
-    EXPECT_FALSE(window.BitBtn2->isEnabled());
-    EXPECT_EQ(window.Edit1->text(), " ");
+    EXPECT_FALSE(testing::Control<QPushButton>(window, "dataSet1GraphButton")->isEnabled());
+    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1TitleField")->text(), " ");
   }
   FileAnswer answer(ExampleFile("dax.txt"));
-  window.Loaddataset11->trigger();
+  testing::Control<QAction>(window, "loadDataSet1Action")->trigger();
   EXPECT_EQ(answer.Asked(), 1);
-  EXPECT_EQ(window.Edit2->text(), "1860");
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1860");
   EXPECT_EQ(QDir::currentPath(), QFileInfo(ExampleFile("dax.txt")).absolutePath());
 }
 
@@ -144,9 +145,9 @@ TEST(MainWindow, StatisticsButtonsDoNothingForAnEmptyDataSet) {
   MainWindow window;
   ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
   const QWidgetList before = QApplication::topLevelWidgets();
-  QTest::mouseClick(window.Button8, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1StatisticsButton"), Qt::LeftButton);
   EXPECT_TRUE(NewWindows<StatisticsWindow>(before).empty());
-  QTest::mouseClick(window.Button9, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet2StatisticsButton"), Qt::LeftButton);
   const std::vector<StatisticsWindow*> opened = NewWindows<StatisticsWindow>(before);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]->Label1()->text(), "CAC 40 daily close 1991-1998");
@@ -157,8 +158,8 @@ TEST(MainWindow, EachGraphPressOpensAWindowThatKeepsItsData) {
   MainWindow window;
   ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
   const QWidgetList before = QApplication::topLevelWidgets();
-  QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
-  QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1GraphButton"), Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1GraphButton"), Qt::LeftButton);
   std::vector<GraphWindow*> graphs = NewWindows<GraphWindow>(before);
   ASSERT_EQ(graphs.size(), 2u);
   EXPECT_NE(graphs[0], graphs[1]);
@@ -175,8 +176,8 @@ TEST(MainWindow, BothReturnsCommandsShowLogarithmicReturnsAfterALeadingZero) {
   ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
   ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("dax.txt")));
   const QWidgetList before = QApplication::topLevelWidgets();
-  QTest::mouseClick(window.BitBtn4, Qt::LeftButton);
-  QTest::mouseClick(window.BitBtn8, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1ReturnsButton"), Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet2ReturnsButton"), Qt::LeftButton);
   std::vector<GraphWindow*> graphs = NewWindows<GraphWindow>(before);
   ASSERT_EQ(graphs.size(), 2u);
   const std::vector<double>& quotes = window.LoadedDataSet(1).Values;
@@ -198,9 +199,9 @@ TEST(MainWindow, ShowsATitleWithMarkupAsPlainText) {
                                      Repeated(2.0, 25));
   MainWindow window;
   ASSERT_TRUE(window.LoadDataSet(1, path));
-  EXPECT_EQ(window.Edit1->text().toStdString(), title);
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1TitleField")->text().toStdString(), title);
   const QWidgetList before = QApplication::topLevelWidgets();
-  QTest::mouseClick(window.Button7, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "frequencyDistributionButton"), Qt::LeftButton);
   std::vector<FrequencyDistributionWindow*> opened = NewWindows<FrequencyDistributionWindow>(before);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]->Label1()->textFormat(), Qt::PlainText);
@@ -215,12 +216,12 @@ TEST(MainWindow, EditDataStartsTheEditorOnTheFileWithoutAShell) {
   });
   qputenv("VISUAL", "my editor; rm -rf");
   MainWindow window;
-  QTest::mouseClick(window.BitBtn3, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1EditButton"), Qt::LeftButton);
   ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
-  QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet2EditButton"), Qt::LeftButton);
   qunsetenv("VISUAL");
   qputenv("EDITOR", "nano");
-  QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet2EditButton"), Qt::LeftButton);
   qunsetenv("EDITOR");
   EXPECT_EQ(MainWindow::EditorProgram(), "xdg-open");
   MainWindow::SetEditorStarter({});

@@ -11,6 +11,11 @@ inline constexpr RgbColour kAbsoluteReturnColour = Rgb(0xA0A0A0);
 inline constexpr RgbColour kFittedDeviationColour = Rgb(0x0000FF);
 inline constexpr RgbColour kForecastColour = Rgb(0xFF0000);
 
+// The fit details window's client area and the frame of its chart.
+inline constexpr int kFitDetailsClientWidth = 900;
+inline constexpr int kFitDetailsClientHeight = 600;
+inline constexpr Rect kFitDetailsBevel{16, 246, 16 + 868, 246 + 310};
+
 // The width of the recent plot at the right of the frame and the gap before it.
 inline constexpr int kRecentPlotWidth = 150;
 inline constexpr int kRecentPlotGap = 16;

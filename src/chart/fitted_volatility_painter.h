@@ -12,13 +12,13 @@ inline constexpr RgbColour kFittedDeviationColour = Rgb(0x0000FF);
 inline constexpr RgbColour kForecastColour = Rgb(0xFF0000);
 
 // The fit details window's client area and the frame of its chart.
-inline constexpr int kFitDetailsClientWidth = 900;
+inline constexpr int kFitDetailsClientWidth = 1060;
 inline constexpr int kFitDetailsClientHeight = 600;
-inline constexpr Rect kFitDetailsBevel{16, 246, 16 + 868, 246 + 310};
+inline constexpr Rect kFitDetailsBevel{16, 246, 16 + 1028, 246 + 310};
 
 // The width of the recent plot at the right of the frame and the gap before it.
 inline constexpr int kRecentPlotWidth = 150;
-inline constexpr int kRecentPlotGap = 16;
+inline constexpr int kRecentPlotGap = 40;
 
 // Draws the chart in the frame `bevel`: captions "t" and "volatility", a left inset sized from
 // the y labels, the sample plot and, with a forecast, the recent plot of kRecentPlotWidth pixels

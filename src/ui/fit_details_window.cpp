@@ -48,34 +48,34 @@ FitDetailsWindow::FitDetailsWindow()
   modelLabel_ = new QLabel(this);
   modelLabel_->setObjectName(QStringLiteral("modelLabel"));
   modelLabel_->setTextFormat(Qt::PlainText);
-  Place(modelLabel_, 16, 10, 868, 18);
+  Place(modelLabel_, 16, 10, 1028, 18);
 
   coefficientTable_ = ResultTable(
       this, QStringLiteral("coefficientTable"),
       {QStringLiteral("coefficient"), QStringLiteral("estimate"), QStringLiteral("standard error"),
        QStringLiteral("robust standard error"), QStringLiteral("t"), QStringLiteral("p")},
-      16, 32, 570, 204);
+      16, 32, 700, 204);
   coefficientTable_->setColumnWidth(0, 70);
-  for (int column = 1; column <= 4; ++column) coefficientTable_->setColumnWidth(column, 100);
+  for (int column = 1; column <= 4; ++column) coefficientTable_->setColumnWidth(column, 125);
 
   diagnosticsTable_ =
       ResultTable(this, QStringLiteral("diagnosticsTable"),
-                  {QStringLiteral("test"), QStringLiteral("statistic"), QStringLiteral("p")}, 598,
-                  32, 286, 124);
-  diagnosticsTable_->setColumnWidth(0, 90);
-  diagnosticsTable_->setColumnWidth(1, 100);
+                  {QStringLiteral("test"), QStringLiteral("statistic"), QStringLiteral("p")}, 728,
+                  32, 316, 124);
+  diagnosticsTable_->setColumnWidth(0, 84);
+  diagnosticsTable_->setColumnWidth(1, 115);
 
   noteLabel_ = new QLabel(this);
   noteLabel_->setObjectName(QStringLiteral("noteLabel"));
   noteLabel_->setTextFormat(Qt::PlainText);
   noteLabel_->setWordWrap(true);
   noteLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Place(noteLabel_, 598, 164, 286, 72);
+  Place(noteLabel_, 728, 164, 316, 72);
 
-  exportButton_ = MakeExportButton(780, 566, [this] { SaveChartToFile(); });
+  exportButton_ = MakeExportButton(940, 566, [this] { SaveChartToFile(); });
   exportButton_->setObjectName(QStringLiteral("exportButton"));
   exportButton_->resize(24, 25);
-  closeButton_ = MakeButton(this, QStringLiteral("Close"), 810, 566, 75, 25);
+  closeButton_ = MakeButton(this, QStringLiteral("Close"), 970, 566, 75, 25);
   closeButton_->setObjectName(QStringLiteral("closeButton"));
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
 

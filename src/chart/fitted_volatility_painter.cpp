@@ -52,16 +52,9 @@ std::span<const ChartPoint> Within(const std::vector<ChartPoint>& points, double
 
 void PaintFittedVolatilityChart(Canvas& canvas, const FittedVolatilityChart& chart,
                                 const Rect& bevel) {
-  DrawBevel(canvas, bevel);
-  canvas.SetBrush(Brush{kWindowColour});
-  canvas.SetFont(CaptionFont());
-  DrawXCaption(canvas, bevel, "t");
-  canvas.TextOut(bevel.Left + 5, bevel.Top + 1, "volatility");
-
   const LabelText yLabel = DecimalsLabel(chart.LabelDecimals);
   const GridSweep ySweep{chart.YMin, chart.YMax, chart.YGridStep, 1e-4};
-  canvas.SetFont(MeasuringFont());
-  const Rect plot = PlotAreaInBevel(bevel, WidestLabel(canvas, ySweep, yLabel) + 10);
+  const Rect plot = DrawAnalysisFrame(canvas, bevel, "t", "volatility", ySweep, yLabel);
   const bool recent = !chart.Forecast.empty();
   Rect samplePlot = plot;
   Rect recentPlot = plot;

@@ -22,23 +22,7 @@
 namespace krv::testing {
 namespace {
 
-// The output split into lines, each split at its two-blank separators.
-std::vector<std::vector<std::string>> Rows(const std::string& out) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> fields;
-    std::size_t start = 0, at = 0;
-    while ((at = line.find("  ", start)) != std::string::npos) {
-      fields.push_back(line.substr(start, at - start));
-      start = at + 2;
-    }
-    fields.push_back(line.substr(start));
-    rows.push_back(fields);
-  }
-  return rows;
-}
+std::vector<std::vector<std::string>> Rows(const std::string& out) { return OutputFields(out); }
 
 TEST(EstimateCommand, PrintsTheModelsOfCalculateAllAndTheOptimalModel) {
   const BatchRun run = RunBatchWords({"estimate", ExampleFile("dax.txt"), "--passes", "3"});

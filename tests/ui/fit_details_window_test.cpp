@@ -15,7 +15,6 @@
 #include <QToolButton>
 #include <cmath>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,23 +30,6 @@ namespace {
 std::string Cell(const QTableWidget* table, int row, int column) {
   const QTableWidgetItem* item = table->item(row, column);
   return item == nullptr ? std::string() : item->text().toStdString();
-}
-
-// The lines of korvane-batch's output split at their two-blank separators, the indent dropped.
-std::vector<std::vector<std::string>> Lines(const std::string& out) {
-  std::vector<std::vector<std::string>> lines;
-  std::istringstream stream(out);
-  for (std::string line; std::getline(stream, line);) {
-    std::vector<std::string> fields;
-    std::size_t start = line.rfind("  ", 0) == 0 ? 2 : 0, at = 0;
-    while ((at = line.find("  ", start)) != std::string::npos) {
-      fields.push_back(line.substr(start, at - start));
-      start = at + 2;
-    }
-    fields.push_back(line.substr(start));
-    lines.push_back(fields);
-  }
-  return lines;
 }
 
 class FitDetailsWindowTest : public ::testing::Test {
@@ -87,12 +69,13 @@ TEST_F(FitDetailsWindowTest, RefinedFitShowsWhatKorvaneBatchPrintsAndExportsTheS
   const BatchRun run = session.Batch({"estimate", session.Path("dax.txt"), "--models", "GARCH11",
                                       "--passes", "3", "--refine", "--se", "--forecast", "20"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const auto lines = Lines(run.out);
+  const auto lines = OutputFields(run.out);
   ASSERT_EQ(lines.size(), 6u);
   const std::vector<std::string>& model = lines[0];
-  ASSERT_EQ(lines[1][0], "se");
-  ASSERT_EQ(lines[2][0], "robust_se");
-  ASSERT_EQ(lines[3][0], "diagnostics");
+  // The detail lines are indented: their first field is empty.
+  ASSERT_EQ(lines[1][1], "se");
+  ASSERT_EQ(lines[2][1], "robust_se");
+  ASSERT_EQ(lines[3][1], "diagnostics");
 
   EXPECT_EQ(Control<QLabel>(*details, "modelLabel")->text().toStdString(),
             "GARCH(1,1)   ln L = " + model[1]);
@@ -105,10 +88,10 @@ TEST_F(FitDetailsWindowTest, RefinedFitShowsWhatKorvaneBatchPrintsAndExportsTheS
     SCOPED_TRACE(names[row]);
     EXPECT_EQ(Cell(table, row, 0), names[row]);
     EXPECT_EQ(Cell(table, row, 1), model[4 + row]);  // after the name, ln L, AIC and SC
-    EXPECT_EQ(Cell(table, row, 2), lines[1][1 + row]);
-    EXPECT_EQ(Cell(table, row, 3), lines[2][1 + row]);
+    EXPECT_EQ(Cell(table, row, 2), lines[1][2 + row]);
+    EXPECT_EQ(Cell(table, row, 3), lines[2][2 + row]);
     const double t = ReadNumber(Cell(table, row, 4));
-    EXPECT_NEAR(t, ReadNumber(model[4 + row]) / ReadNumber(lines[1][1 + row]), 1e-12 * std::fabs(t));
+    EXPECT_NEAR(t, ReadNumber(model[4 + row]) / ReadNumber(lines[1][2 + row]), 1e-12 * std::fabs(t));
     const double p = ReadNumber(Cell(table, row, 5));
     EXPECT_NEAR(p, std::erfc(std::fabs(t) / std::sqrt(2.0)), 1e-12);
   }
@@ -118,8 +101,8 @@ TEST_F(FitDetailsWindowTest, RefinedFitShowsWhatKorvaneBatchPrintsAndExportsTheS
   ASSERT_EQ(tests->rowCount(), 5);
   for (int row = 0; row < 5; ++row) {
     SCOPED_TRACE(Cell(tests, row, 0));
-    EXPECT_EQ(Cell(tests, row, 1), lines[3][1 + 2 * row]);
-    EXPECT_EQ(Cell(tests, row, 2), lines[3][2 + 2 * row]);
+    EXPECT_EQ(Cell(tests, row, 1), lines[3][2 + 2 * row]);
+    EXPECT_EQ(Cell(tests, row, 2), lines[3][3 + 2 * row]);
   }
 
   // The chart draws the forecast in red; the export writes the numbers korvane-batch writes.

@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <algorithm>
+#include <QDesktopServices>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -14,7 +16,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
+#include <QScreen>
 #include <QStyle>
+#include <QTimer>
+#include <QUrl>
 #include <QApplication>
 
 #include "chart/graph_chart_data.h"
@@ -47,11 +53,7 @@ namespace {
 
 constexpr int kClientWidth = 771;
 constexpr int kClientHeight = 158;
-
-std::function<void(const QString&, const QStringList&)>& EditorStarter() {
-  static std::function<void(const QString&, const QStringList&)> starter;
-  return starter;
-}
+constexpr char kGeometryKey[] = "MainWindow/Geometry";
 
 // The client area under the menu: the background picture, with the labels lying on it.
 class MainClient : public QWidget {
@@ -106,18 +108,6 @@ void OpenOnDataSet(QLabel* (WindowType::*sourceLabel)() const, const QString& ti
 
 }  // namespace
 
-void MainWindow::SetEditorStarter(std::function<void(const QString&, const QStringList&)> starter) {
-  EditorStarter() = std::move(starter);
-}
-
-QString MainWindow::EditorProgram() {
-  for (const char* variable : {"VISUAL", "EDITOR"}) {
-    const QString value = qEnvironmentVariable(variable);
-    if (!value.trimmed().isEmpty()) return value.trimmed();
-  }
-  return QStringLiteral("xdg-open");
-}
-
 MainWindow::MainWindow() {
   setWindowTitle(QStringLiteral("Korvane"));
   setWindowIcon(ProgramIcon());
@@ -132,10 +122,24 @@ MainWindow::MainWindow() {
   BuildControls(client);
   BuildMenu();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
 
-  QSettings settings;
-  const QPoint position = settings.value(QStringLiteral("MainWindow/Position")).toPoint();
-  if (settings.contains(QStringLiteral("MainWindow/Position"))) move(position);
+  layout()->activate();
+  // The place of the last run; a place on no screen now is moved onto the nearest one.
+  restoreGeometry(QSettings().value(kGeometryKey).toByteArray());
+  // restoreGeometry keeps a window's title bar on a screen but may leave the rest off it; the
+  // whole window goes onto that screen, moved no further than needed.
+  const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  const QRect restored = geometry();
+  if (screen != nullptr && !screen->availableGeometry().contains(restored)) {
+    const QRect area = screen->availableGeometry();
+    const int right = std::max(area.left(), area.left() + area.width() - restored.width());
+    const int bottom = std::max(area.top(), area.top() + area.height() - restored.height());
+    setGeometry(QRect(QPoint(std::clamp(restored.left(), area.left(), right),
+                             std::clamp(restored.top(), area.top(), bottom)),
+                      restored.size()));
+  }
 }
 
 MainWindow::DataSetRow MainWindow::BuildDataSetRow(QWidget* client, int slot, int top) {
@@ -182,86 +186,84 @@ void MainWindow::BuildControls(QWidget* client) {
   rows_[0].loadButton->setDefault(true);
   rows_[1] = BuildDataSetRow(client, 2, 52);
 
-  rsAnalysisButton_ = MakeButton(client, QStringLiteral("RS analysis"), 28, 92, 125, 25);
-  variancePlotButton_ = MakeButton(client, QStringLiteral("Variance plot"), 172, 92, 125, 25);
-  volatilityButton_ =
-      MakeButton(client, QStringLiteral("Fine && coarse volatility"), 316, 92, 125, 25);
-  partialCorrelationButton_ =
-      MakeButton(client, QStringLiteral("Partial correlation"), 28, 124, 125, 25);
-  variogramButton_ = MakeButton(client, QStringLiteral("Variogram"), 172, 124, 125, 25);
-  frequencyDistributionButton_ =
-      MakeButton(client, QStringLiteral("Frequency distribution"), 316, 124, 125, 25);
-  exitButton_ = MakeButton(client, QStringLiteral("Exit"), 692, 124, 69, 25);
-  rsAnalysisButton_->setObjectName(QStringLiteral("rsAnalysisButton"));
-  variancePlotButton_->setObjectName(QStringLiteral("variancePlotButton"));
-  volatilityButton_->setObjectName(QStringLiteral("volatilityButton"));
-  partialCorrelationButton_->setObjectName(QStringLiteral("partialCorrelationButton"));
-  variogramButton_->setObjectName(QStringLiteral("variogramButton"));
-  frequencyDistributionButton_->setObjectName(QStringLiteral("frequencyDistributionButton"));
-  exitButton_->setObjectName(QStringLiteral("exitButton"));
-
-  dataSet1Buttons_ = {rows_[0].graphButton,      rows_[0].returnsButton,    rsAnalysisButton_,
-                      variancePlotButton_,       volatilityButton_,         partialCorrelationButton_,
-                      variogramButton_,          frequencyDistributionButton_};
-  for (QPushButton* command : dataSet1Buttons_) command->setEnabled(false);
-
+  // The analysis buttons and "Exit": caption, object name, place, handler.
+  struct Command {
+    const char* caption;
+    const char* name;
+    int left, top, width;
+    void (MainWindow::*handler)();
+  };
+  const Command commands[] = {
+      {"RS analysis", "rsAnalysisButton", 28, 92, 125, &MainWindow::OpenRsAnalysis},
+      {"Variance plot", "variancePlotButton", 172, 92, 125, &MainWindow::OpenVariancePlot},
+      {"Fine && coarse volatility", "volatilityButton", 316, 92, 125, &MainWindow::OpenVolatility},
+      {"Partial correlation", "partialCorrelationButton", 28, 124, 125,
+       &MainWindow::OpenPartialCorrelation},
+      {"Variogram", "variogramButton", 172, 124, 125, &MainWindow::OpenVariogram},
+      {"Frequency distribution", "frequencyDistributionButton", 316, 124, 125,
+       &MainWindow::OpenFrequencyDistribution},
+      {"Exit", "exitButton", 692, 124, 69, nullptr},
+  };
   std::vector<QWidget*> tabOrder;
   for (const DataSetRow& row : rows_) {
     tabOrder.insert(tabOrder.end(), {row.statisticsButton, row.loadButton, row.titleField,
                                      row.lengthField, row.fileNameField, row.editButton,
                                      row.graphButton, row.returnsButton});
   }
-  tabOrder.insert(tabOrder.end(), {rsAnalysisButton_, variancePlotButton_, volatilityButton_,
-                                   partialCorrelationButton_, variogramButton_,
-                                   frequencyDistributionButton_, exitButton_});
+  dataSet1Buttons_ = {rows_[0].graphButton, rows_[0].returnsButton};
+  for (const Command& command : commands) {
+    QPushButton* button = MakeButton(client, QString::fromLatin1(command.caption), command.left,
+                                     command.top, command.width, 25);
+    button->setObjectName(QString::fromLatin1(command.name));
+    tabOrder.push_back(button);
+    if (command.handler == nullptr) {
+      connect(button, &QPushButton::clicked, this, &QWidget::close);
+      continue;
+    }
+    connect(button, &QPushButton::clicked, this, command.handler);
+    button->setEnabled(false);
+    dataSet1Buttons_.push_back(button);
+  }
   for (std::size_t i = 1; i < tabOrder.size(); ++i) {
     QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
-
-  connect(frequencyDistributionButton_, &QPushButton::clicked, this,
-          [this] { OpenFrequencyDistribution(); });
-  connect(rsAnalysisButton_, &QPushButton::clicked, this, [this] { OpenRsAnalysis(); });
-  connect(variancePlotButton_, &QPushButton::clicked, this, [this] { OpenVariancePlot(); });
-  connect(variogramButton_, &QPushButton::clicked, this, [this] { OpenVariogram(); });
-  connect(partialCorrelationButton_, &QPushButton::clicked, this,
-          [this] { OpenPartialCorrelation(); });
-  connect(volatilityButton_, &QPushButton::clicked, this, [this] { OpenVolatility(); });
-  connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void MainWindow::BuildMenu() {
   // A menu item with a button twin triggers that button's handler and starts as enabled as it.
-  auto twin = [this](QMenu* menu, const QString& text, QPushButton* button, const char* name) {
+  auto twin = [this](QMenu* menu, const QString& text, const char* button, const char* name) {
+    QPushButton* twinButton = findChild<QPushButton*>(QString::fromLatin1(button));
     QAction* action = menu->addAction(text);
     action->setObjectName(QString::fromLatin1(name));
-    action->setEnabled(button->isEnabled());
-    connect(action, &QAction::triggered, button, &QPushButton::click);
+    action->setEnabled(twinButton->isEnabled());
+    connect(action, &QAction::triggered, twinButton, &QPushButton::click);
     return action;
   };
-  auto item = [this](QMenu* menu, const QString& text, const char* name, void (MainWindow::*handler)()) {
+  auto item = [this](QMenu* menu, const QString& text, const char* name,
+                     void (MainWindow::*handler)()) {
     QAction* action = menu->addAction(text);
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, handler);
     return action;
   };
   QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-  twin(file, QStringLiteral("Load data set 1"), rows_[0].loadButton, "loadDataSet1Action");
-  twin(file, QStringLiteral("Load data set 2"), rows_[1].loadButton, "loadDataSet2Action");
+  twin(file, QStringLiteral("Load data set 1"), "dataSet1LoadButton", "loadDataSet1Action");
+  twin(file, QStringLiteral("Load data set 2"), "dataSet2LoadButton", "loadDataSet2Action");
   file->addSeparator();
-  twin(file, QStringLiteral("Exit"), exitButton_, "exitAction");
+  twin(file, QStringLiteral("Exit"), "exitButton", "exitAction");
   QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
   QMenu* analysis = menuBar()->addMenu(QStringLiteral("Analysis"));
   dataSet1Actions_ = {
-      twin(view, QStringLiteral("Graph of quotes"), rows_[0].graphButton, "graphAction"),
-      twin(view, QStringLiteral("Returns"), rows_[0].returnsButton, "returnsAction"),
-      twin(analysis, QStringLiteral("RS analysis"), rsAnalysisButton_, "rsAnalysisAction"),
-      twin(analysis, QStringLiteral("Partial correlation"), partialCorrelationButton_,
+      twin(view, QStringLiteral("Graph of quotes"), "dataSet1GraphButton", "graphAction"),
+      twin(view, QStringLiteral("Returns"), "dataSet1ReturnsButton", "returnsAction"),
+      twin(analysis, QStringLiteral("RS analysis"), "rsAnalysisButton", "rsAnalysisAction"),
+      twin(analysis, QStringLiteral("Partial correlation"), "partialCorrelationButton",
            "partialCorrelationAction"),
-      twin(analysis, QStringLiteral("Variance plot"), variancePlotButton_, "variancePlotAction"),
-      twin(analysis, QStringLiteral("FIne and coarse volatility"), volatilityButton_,
+      twin(analysis, QStringLiteral("Variance plot"), "variancePlotButton", "variancePlotAction"),
+      twin(analysis, QStringLiteral("FIne and coarse volatility"), "volatilityButton",
            "volatilityAction"),
-      twin(analysis, QStringLiteral("Variogram"), variogramButton_, "variogramAction"),
-      twin(analysis, QStringLiteral("Frequency distribution"), frequencyDistributionButton_,
+      twin(analysis, QStringLiteral("Variogram"), "variogramButton", "variogramAction"),
+      twin(analysis, QStringLiteral("Frequency distribution"), "frequencyDistributionButton",
            "frequencyDistributionAction")};
   QMenu* models = menuBar()->addMenu(QStringLiteral("Models"));
   item(models, QStringLiteral("ARCH / GARCH"), "garchSimulationAction",
@@ -341,15 +343,36 @@ void MainWindow::EnableDataSet1Commands() {
 }
 
 void MainWindow::EditDataFile(int slot) {
-  // The editor gets the file name as its only argument, with no shell in between, and runs on
-  // its own; a failure to start it is ignored.
-  const QString program = EditorProgram();
-  const QStringList arguments{lastFile_[slot - 1]};
-  if (EditorStarter()) {
-    EditorStarter()(program, arguments);
+  // A graphical editor ($VISUAL) runs on its own, a terminal editor ($EDITOR) in the desktop's
+  // terminal; each variable is split into words as a shell would, without a shell. With neither
+  // set the desktop's default application opens the file.
+  const QString& file = lastFile_[slot - 1];
+  QStringList command = QProcess::splitCommand(qEnvironmentVariable("VISUAL"));
+  if (command.isEmpty()) {
+    const QStringList terminalEditor = QProcess::splitCommand(qEnvironmentVariable("EDITOR"));
+    if (!terminalEditor.isEmpty()) {
+      command = QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} +
+                terminalEditor;
+    }
+  }
+  if (command.isEmpty()) {
+    if (file.isEmpty()) return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
+      ShowError(QStringLiteral("Cannot open %1 with the desktop's default application")
+                    .arg(file)
+                    .toStdString());
+    }
     return;
   }
-  QProcess::startDetached(program, arguments);
+  // The file name is the last argument, empty when no file was chosen yet.
+  QProcess editor;
+  editor.setProgram(command.takeFirst());
+  editor.setArguments(command << file);
+  if (!editor.startDetached()) {
+    ShowError(QStringLiteral("Cannot start %1: %2")
+                  .arg(editor.program(), editor.errorString())
+                  .toStdString());
+  }
 }
 
 void MainWindow::ShowQuotesGraph(int slot) {
@@ -368,18 +391,18 @@ void MainWindow::ShowReturnsGraph(int slot) {
 void MainWindow::ShowStatistics(int slot) {
   // "1" and "2" stay enabled and do nothing while their data set is empty.
   if (!Row(slot).graphButton->isEnabled()) return;
-  OpenOnDataSet(&StatisticsWindow::Label1, Row(slot).titleField->text(), LoadedDataSet(slot).Values);
+  OpenOnDataSet(&StatisticsWindow::SourceTitleLabel, Row(slot).titleField->text(), LoadedDataSet(slot).Values);
 }
 
 void MainWindow::OpenFrequencyDistribution() {
-  OpenOnDataSet(&FrequencyDistributionWindow::Label1, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&FrequencyDistributionWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 // ---- Analysis windows of data set 1 ----
 
 void MainWindow::OpenRsAnalysis() {
   auto* window = new RsAnalysisWindow();
-  window->Label4()->setText(rows_[0].titleField->text());
+  window->SourceTitleLabel()->setText(rows_[0].titleField->text());
   const Status prepared = window->SetupData(dataSet1_.Values);
   if (!prepared) {
     // A data set the R/S analysis cannot use opens no window.
@@ -391,17 +414,17 @@ void MainWindow::OpenRsAnalysis() {
 }
 
 void MainWindow::OpenVariancePlot() {
-  OpenOnDataSet(&VariancePlotWindow::Label1, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&VariancePlotWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 void MainWindow::OpenVariogram() {
-  OpenOnDataSet(&VariogramWindow::Label1, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&VariogramWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 void MainWindow::OpenPartialCorrelation() {
   auto* window = new PartialCorrelationWindow();
-  window->Label4->setText(rows_[0].titleField->text());
-  window->Label9->setText(rows_[1].titleField->text());
+  window->SourceTitleLabel(1)->setText(rows_[0].titleField->text());
+  window->SourceTitleLabel(2)->setText(rows_[1].titleField->text());
   // Data set 2 takes part only when it was loaded; otherwise its count is 0.
   const std::span<const double> dataSet2(dataSet2_.Values.data(),
                                          static_cast<std::size_t>(dataSet2_.Count));
@@ -410,37 +433,57 @@ void MainWindow::OpenPartialCorrelation() {
 }
 
 void MainWindow::OpenVolatility() {
-  OpenOnDataSet(&VolatilityWindow::Label4, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&VolatilityWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 // ---- Window events ----
 
-void MainWindow::changeEvent(QEvent* event) {
-  QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
-    activated_ = true;
-    emit FirstActivation();
-  }
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
-  QSettings().setValue(QStringLiteral("MainWindow/Position"), pos());
+  QSettings().setValue(kGeometryKey, saveGeometry());
   event->accept();
   // Closing the main window ends the program, whatever other windows are open.
   QCoreApplication::quit();
 }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+namespace {
+
+// The data file a drag carries, when the drop can copy it: the first URL, a local readable file.
+// Empty otherwise.
+QString DroppableFile(const QDropEvent& event) {
+  if (!(event.possibleActions() & Qt::CopyAction)) return {};
+  const QList<QUrl> urls = event.mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return {};
+  const QFileInfo file(urls.first().toLocalFile());
+  return file.isFile() && file.isReadable() ? file.absoluteFilePath() : QString();
 }
 
+// Offers or accepts `event` as a copy when it carries a file the window can load; refuses it
+// otherwise, so that the drag source never takes a refused file for taken.
+bool AcceptAsCopy(QDropEvent* event) {
+  if (DroppableFile(*event).isEmpty()) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) { AcceptAsCopy(event); }
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) { AcceptAsCopy(event); }
+
 void MainWindow::dropEvent(QDropEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  const QString path = DroppableFile(*event);
+  if (!AcceptAsCopy(event)) return;
   // The row under the drop point: row 2 from its "Load data" button's top down.
   const QPoint at = centralWidget()->mapFrom(this, event->position().toPoint());
-  LoadDataSet(at.y() >= 50 ? 2 : 1, urls.first().toLocalFile());
-  event->acceptProposedAction();
+  const int slot = at.y() >= 50 ? 2 : 1;
+  // Loaded once the drop has returned: the drag source is not kept waiting through the progress
+  // dialog or an error message.
+  QTimer::singleShot(0, this, [this, slot, path] { LoadDataSet(slot, path); });
 }
 
 // ---- Model windows ----

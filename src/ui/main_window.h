@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <functional>
 #include <vector>
 
 #include "core/data_file.h"
@@ -16,6 +15,8 @@ namespace krv {
 // statistics commands, the analysis buttons and the menu. Every command that opens a window
 // hands it a copy of the data set's values and the text of the row's title field; several
 // windows of a kind may be open at once and none changes when a data set is loaded again.
+// The window comes back where it was closed, on a screen. A local data file dropped on a row is
+// loaded into that row's data set. Ctrl+W closes it, which ends the program.
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -29,19 +30,10 @@ class MainWindow : public QMainWindow {
 
   const DataSet& LoadedDataSet(int slot) const { return slot == 1 ? dataSet1_ : dataSet2_; }
 
-  // Replaces how "Edit data" starts the editor (tests): it receives the program and arguments.
-  static void SetEditorStarter(std::function<void(const QString&, const QStringList&)> starter);
-  // The editor "Edit data" starts: $VISUAL, else $EDITOR, else xdg-open.
-  static QString EditorProgram();
-
- signals:
-  // The main window was activated for the first time (the splash goes then).
-  void FirstActivation();
-
  protected:
-  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
@@ -83,21 +75,14 @@ class MainWindow : public QMainWindow {
   void EnableDataSet1Commands();
 
   DataSetRow rows_[2];
-  QPushButton* rsAnalysisButton_ = nullptr;
-  QPushButton* variancePlotButton_ = nullptr;
-  QPushButton* volatilityButton_ = nullptr;
-  QPushButton* partialCorrelationButton_ = nullptr;
-  QPushButton* variogramButton_ = nullptr;
-  QPushButton* frequencyDistributionButton_ = nullptr;
-  QPushButton* exitButton_ = nullptr;
-  // The commands that need data set 1: disabled until it is loaded.
+  // The commands that need data set 1 (the analysis buttons among them, which need no member of
+  // their own): disabled until it is loaded.
   std::vector<QPushButton*> dataSet1Buttons_;
   std::vector<QAction*> dataSet1Actions_;
 
   DataSet dataSet1_;
   DataSet dataSet2_;
   QString lastFile_[2];
-  bool activated_ = false;
 };
 
 }  // namespace krv

@@ -2,7 +2,10 @@
 // share.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QTextEdit>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,12 +20,14 @@
 #include "chart/frequency_distribution_painter.h"
 #include "core/random_stream.h"
 #include "chart/graph_chart_data.h"
+#include "ui/about_box.h"
 #include "ui/chart_view.h"
 #include "ui/error_dialog.h"
 #include "ui/export_folder.h"
 #include "ui/frequency_distribution_window.h"
 #include "ui/graph_window.h"
 #include "ui/interpretation_group.h"
+#include "ui/main_window.h"
 #include "ui/progress_dialog.h"
 #include "ui/statistics_window.h"
 #include "window_test_support.h"
@@ -54,11 +59,18 @@ struct StatisticsFields {
   std::string Sum, SquareSum, Mean, SdUnbiased, SdBiased, VarUnbiased, VarBiased, Min, Max;
 };
 
+// The " Data interpretation  " group of a window.
+InterpretationGroup* Interpretations(const QWidget& window) {
+  return testing::Control<InterpretationGroup>(window, "interpretationGroup");
+}
+
 StatisticsFields Fields(const StatisticsWindow& window) {
-  auto text = [](const QLineEdit* edit) { return edit->text().toStdString(); };
-  return {text(window.Edit2), text(window.Edit3), text(window.Edit4),
-          text(window.Edit5), text(window.Edit6), text(window.Edit7),
-          text(window.Edit8), text(window.Edit9), text(window.Edit10)};
+  auto text = [&](const char* name) {
+    return testing::Control<QLineEdit>(window, name)->text().toStdString();
+  };
+  return {text("sumField"),         text("squareSumField"),         text("meanField"),
+          text("sdUnbiasedField"),  text("sdBiasedField"),          text("varianceUnbiasedField"),
+          text("varianceBiasedField"), text("minimumField"),        text("maximumField")};
 }
 
 TEST(StatisticsWindow, ShowsTheStatisticsOfEachInterpretation) {
@@ -84,7 +96,7 @@ TEST(StatisticsWindow, ShowsTheStatisticsOfEachInterpretation) {
     StatisticsWindow window;
     window.SetupData(c.quotes);
     window.show();
-    testing::ClickIndicator(window.RadioGroup1->Item(c.interpretation));
+    testing::ClickIndicator(Interpretations(window)->Item(c.interpretation));
     const StatisticsFields fields = Fields(window);
     EXPECT_EQ(fields.Sum, c.sum);
     EXPECT_EQ(fields.SquareSum, c.squareSum);
@@ -99,7 +111,7 @@ TEST(StatisticsWindow, AgreesWithTheBatchProgramAndSwitchesBackToTheSameNumbers)
   window.SetupData(Quotes("dax.txt"));
   window.show();
   const StatisticsFields quotes = Fields(window);
-  testing::ClickIndicator(window.RadioGroup1->Item(Interpretation::SquaredReturn));
+  testing::ClickIndicator(Interpretations(window)->Item(Interpretation::SquaredReturn));
   const testing::BatchRun batch = testing::RunBatchWords(
       {"stats", ExampleFile("dax.txt").toStdString(), "--interp", "squared"});
   ASSERT_EQ(batch.exitCode, 0) << batch.err;
@@ -107,9 +119,27 @@ TEST(StatisticsWindow, AgreesWithTheBatchProgramAndSwitchesBackToTheSameNumbers)
                                    Fields(window).SdBiased, Fields(window).Max}) {
     EXPECT_NE(batch.out.find(field), std::string::npos) << field << " not in\n" << batch.out;
   }
-  testing::ClickIndicator(window.RadioGroup1->Item(Interpretation::Quote));
+  testing::ClickIndicator(Interpretations(window)->Item(Interpretation::Quote));
   EXPECT_EQ(Fields(window).Sum, quotes.Sum);
   EXPECT_EQ(Fields(window).VarBiased, quotes.VarBiased);
+}
+
+TEST(StatisticsWindow, EscapeClosesItWhereverTheFocusIs) {
+  std::unique_ptr<StatisticsWindow> window = testing::OpenActiveWindow<StatisticsWindow>();
+  window->SetupData(Quotes("dax.txt"));
+  QWidget* const focused[] = {testing::Control<QPushButton>(*window, "closeButton"),
+                              testing::Control<QLineEdit>(*window, "meanField"),
+                              Interpretations(*window)->Item(Interpretation::Return)};
+  for (QWidget* widget : focused) {
+    SCOPED_TRACE(widget->metaObject()->className());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    widget->setFocus();
+    ASSERT_TRUE(widget->hasFocus());
+    QTest::keyClick(widget, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+  }
 }
 
 TEST(FrequencyDistributionWindow, StartsWithSectionsFromTheLength) {
@@ -122,8 +152,9 @@ TEST(FrequencyDistributionWindow, StartsWithSectionsFromTheLength) {
     for (int i = 0; i < c.count; ++i) quotes.push_back(100.0 + (i * 7919 % 101));
     FrequencyDistributionWindow window;
     window.SetupData(quotes);
-    EXPECT_EQ(window.ScrollBar2->value(), c.sections);
-    EXPECT_EQ(window.Edit2->text(), QString::number(c.sections));
+    EXPECT_EQ(testing::Control<QScrollBar>(window, "resolutionScrollBar")->value(), c.sections);
+    EXPECT_EQ(testing::Control<QLineEdit>(window, "sectionsField")->text(),
+              QString::number(c.sections));
     ASSERT_TRUE(window.Histogram().has_value());
     EXPECT_EQ(window.Histogram()->Sections, c.sections);
     int total = 0;
@@ -140,10 +171,10 @@ TEST(FrequencyDistributionWindow, ExportsWhatTheBatchProgramExports) {
   FrequencyDistributionWindow window;
   window.SetupData(Quotes("cac.txt"));
   window.show();
-  testing::ClickIndicator(window.RadioGroup1->Item(Interpretation::AbsoluteReturn));
-  window.ScrollBar2->setValue(30);
+  testing::ClickIndicator(Interpretations(window)->Item(Interpretation::AbsoluteReturn));
+  testing::Control<QScrollBar>(window, "resolutionScrollBar")->setValue(30);
   ErrorLog errors;
-  QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "saveChartButton"), Qt::LeftButton);
   EXPECT_TRUE(errors.Messages().empty());
   const testing::BatchRun batch = testing::RunBatchWords(
       {"histogram", ExampleFile("cac.txt").toStdString(), "--interp", "absolute", "--sections",
@@ -162,16 +193,16 @@ TEST(FrequencyDistributionWindow, ReportsAnExportThatCannotBeWrittenAndStaysUsab
   FrequencyDistributionWindow window;
   window.SetupData(Quotes("dax.txt"));
   ErrorLog errors;
-  QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "saveChartButton"), Qt::LeftButton);
   ASSERT_EQ(errors.Messages().size(), 1u);
   EXPECT_NE(errors.Messages()[0].find("frequency_distribution.prn"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder.file("frequency_distribution.prn") + "/kept"));
-  window.ScrollBar2->setValue(12);
+  testing::Control<QScrollBar>(window, "resolutionScrollBar")->setValue(12);
   EXPECT_EQ(window.Histogram()->Sections, 12);
   // A folder that takes no new files from anyone, the superuser included.
   const QString current = QDir::currentPath();
   NoteDataFileChosen(QStringLiteral("/proc/self/data.txt"));
-  QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "saveChartButton"), Qt::LeftButton);
   QDir::setCurrent(current);
   ASSERT_EQ(errors.Messages().size(), 2u);
   EXPECT_EQ(errors.Messages()[1].rfind("Cannot write file /proc/self/frequency_distribution.prn: ",
@@ -185,11 +216,11 @@ TEST(GraphWindow, KeepsItsPlotAreaWithinTheResizeRules) {
   chart.Title = "t";
   chart.Series.push_back(std::vector<double>(20, 5.0));
   window.SetupGraph(chart);
-  EXPECT_EQ(window.Shape1(), (Rect{88, 28, 88 + 475, 28 + 106}));
+  EXPECT_EQ(window.PlotArea(), (Rect{88, 28, 88 + 475, 28 + 106}));
   window.resize(290, 150);
-  EXPECT_EQ(window.Shape1(), (Rect{88, 28, 88 + 200, 28 + 100}));
+  EXPECT_EQ(window.PlotArea(), (Rect{88, 28, 88 + 200, 28 + 100}));
   window.resize(900, 500);
-  EXPECT_EQ(window.Shape1(), (Rect{88, 28, 88 + 802, 28 + 431}));
+  EXPECT_EQ(window.PlotArea(), (Rect{88, 28, 88 + 802, 28 + 431}));
   window.close();
 }
 
@@ -230,8 +261,8 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
   EXPECT_TRUE(dialog.UpdateProgress(150));
   EXPECT_EQ(dialog.Percentage(), 50);
   const QImage half = dialog.grab().toImage();
-  const int middle = ProgressDialog::kShapeLeft + ProgressDialog::kShapeWidth / 2;
-  const int row = ProgressDialog::kShapeTop + 10;
+  const int middle = ProgressDialog::kBarLeft + ProgressDialog::kBarWidth / 2;
+  const int row = ProgressDialog::kBarTop + 10;
   EXPECT_EQ(half.pixelColor(middle - 2, row), QColor(Qt::blue));
   EXPECT_NE(half.pixelColor(middle + 2, row), QColor(Qt::blue));
   stream.SetState(passingState(true));
@@ -247,13 +278,80 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
   stream.SetState(saved);
 }
 
-TEST(ErrorDialog, WrapsALongMessageAndKeepsItsSize) {
-  const QString message = QString("Cannot write file ") + QString(120, 'x') + ": Permission denied";
-  ErrorDialog dialog(message);
-  EXPECT_EQ(dialog.size(), QSize(275, 92));
-  EXPECT_TRUE(dialog.Label2->wordWrap());
-  EXPECT_EQ(dialog.Label2->text(), message);
-  EXPECT_EQ(dialog.windowTitle(), "Error...");
+// The whole message shows, a long path wrapped where it must be: the dialog grows downwards for a
+// long message and keeps its size for a short one. The message can be selected and copied.
+TEST(ErrorDialog, ShowsTheWholeOfALongMessageAndLetsItBeCopied) {
+  // Each message, and whether the dialog grows for it.
+  const std::pair<QString, bool> cases[] = {
+      {QStringLiteral("One of data is ZERO..."), false},
+      {QStringLiteral("Cannot write file /home/analyst/Documents/quotes/2024/exports/"
+                      "frequency_distribution.prn: Permission denied"),
+       true},
+      {QStringLiteral("Cannot read file ") + QString(300, 'x') + ": Is a folder", true},
+  };
+  for (const auto& [message, grows] : cases) {
+    SCOPED_TRACE(message.toStdString());
+    ErrorDialog dialog(message);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), "Error...");
+    EXPECT_EQ(dialog.width(), 275);
+    EXPECT_EQ(dialog.height() > 92, grows);
+    auto* field = testing::Control<QTextEdit>(dialog, "messageField");
+    EXPECT_EQ(field->toPlainText(), message);
+    // No line is wider than the field and the message's end (the reason) lies inside it.
+    EXPECT_LE(field->document()->idealWidth(), field->viewport()->width());
+    QTextCursor end(field->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_TRUE(field->viewport()->rect().contains(field->cursorRect(end)));
+    EXPECT_TRUE(dialog.rect().contains(field->geometry()));
+    auto* close = testing::Control<QPushButton>(dialog, "closeButton");
+    EXPECT_GT(close->y(), field->geometry().bottom());
+    EXPECT_TRUE(dialog.rect().contains(close->geometry()));
+
+    QApplication::clipboard()->clear();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), message);
+  }
+}
+
+// Ctrl+W closes every window; Esc closes the dialogs too.
+TEST(Windows, CloseWithCtrlWAndDialogsWithEsc) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> open;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  auto graph = [] {
+    auto* window = new GraphWindow();
+    window->SetupGraph(BuildQuotesGraph("t", std::vector<double>(20, 5.0)));
+    return static_cast<QWidget*>(window);
+  };
+  auto error = [] { return static_cast<QWidget*>(new ErrorDialog(QStringLiteral("m"))); };
+  auto about = [] { return static_cast<QWidget*>(new AboutBox()); };
+  auto main = [] { return static_cast<QWidget*>(new MainWindow()); };
+  const Case cases[] = {
+      {"graph window, Ctrl+W", graph, Qt::Key_W, Qt::ControlModifier},
+      {"main window, Ctrl+W", main, Qt::Key_W, Qt::ControlModifier},
+      {"error dialog, Ctrl+W", error, Qt::Key_W, Qt::ControlModifier},
+      {"error dialog, Esc", error, Qt::Key_Escape, Qt::NoModifier},
+      {"about box, Ctrl+W", about, Qt::Key_W, Qt::ControlModifier},
+      {"about box, Esc", about, Qt::Key_Escape, Qt::NoModifier},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPointer<QWidget> window = c.open();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.data(),
+                    c.key, c.modifiers);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    delete window.data();
+  }
 }
 
 // With a decimal comma in the C library's locale (as a German desktop sets it), loading, the
@@ -269,8 +367,8 @@ TEST(Locale, DecimalCommaLocaleChangesNoNumber) {
   statistics.SetupData(Quotes("dax.txt"));
   FrequencyDistributionWindow histogram;
   histogram.SetupData(Quotes("dax.txt"));
-  QTest::mouseClick(histogram.BitBtn1, Qt::LeftButton);
-  const std::string mean = statistics.Edit4->text().toStdString();
+  QTest::mouseClick(testing::Control<QPushButton>(histogram, "saveChartButton"), Qt::LeftButton);
+  const std::string mean = testing::Control<QLineEdit>(statistics, "meanField")->text().toStdString();
   const std::string exported = testing::ReadFileText(folder.file("frequency_distribution.prn"));
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ(mean, "2531.1420387305");
@@ -297,7 +395,7 @@ TEST(ChartWindow, ClosingSlidesTheWindowAwayWithOneDraw) {
     stream.SetState(state);
     auto* window = new GraphWindow();
     window->SetupGraph(BuildQuotesGraph("t", std::vector<double>(20, 5.0)));
-    const Rect shape = window->Shape1();
+    const Rect shape = window->PlotArea();
     std::vector<int> tops;
     window->installEventFilter(new MoveRecorder(window, tops));
     QPointer<GraphWindow> alive(window);

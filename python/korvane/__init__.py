@@ -73,17 +73,23 @@ class Estimation(list):
         return f"Estimation({list.__repr__(self)}, optimal={self.optimal!r})"
 
 
-def estimate(values, models=None, passes=10, refine=False, *, threads=0, progress=None):
+def estimate(values, models=None, passes=10, refine=False, se=False, forecast=0, *, threads=0,
+             progress=None):
     """Fits ARCH(p) and GARCH(p,p) by maximum likelihood as korvane-batch estimate does.
 
     models: a list of "ARCH1" .. "ARCH4", "GARCH11" .. "GARCH44", a comma-separated string
     of them, or "all"; by default korvane-batch's ARCH1, ARCH2, ARCH3, ARCH4, GARCH11,
     GARCH22. passes: 2 .. 40 grid passes. refine: maximise the likelihood locally from the
-    grid's best point. threads: threads for the grid search (0: one per processor; the
+    grid's best point. se (with refine): standard errors, robust standard errors and residual
+    tests of every admissible fit (Fit.se, .robust_se, .diagnostics). forecast (with refine):
+    the volatility forecast 1 .. forecast steps ahead (Fit.forecast). Fit.details holds these
+    as korvane-batch estimate --se --forecast prints them. threads: threads for the grid
+    search (0: one per processor; the
     result does not depend on it). progress: a callable receiving the fraction done of all
     the models; returning False stops with Stopped, as does Ctrl+C (KeyboardInterrupt).
 
     Returns an Estimation: the list of Fit in the order of models, with .optimal.
     """
-    fits, optimal = _korvane._estimate(values, models, passes, refine, threads, progress)
+    fits, optimal = _korvane._estimate(values, models, passes, refine, se, forecast, threads,
+                                       progress)
     return Estimation(fits, optimal)

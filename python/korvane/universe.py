@@ -1,6 +1,6 @@
 """Fits ARCH / GARCH models to a universe of series on a dask.distributed cluster.
 
-    python3 -m korvane.universe PATH... --models LIST [--passes P] [--refine]
+    python3 -m korvane.universe PATH... --models LIST [--passes P] [--refine [--se]]
         [--scheduler ADDRESS] [--workers N] --out results.tsv
 
 PATH is a data file or a folder, whose every file (hidden ones aside, sub-folders not
@@ -11,8 +11,9 @@ LocalCluster of N worker processes on this machine (N: one per processor); with
 
 results.tsv has one row per file and model, in file-name order and in the order of
 --models, whatever order the workers finish in: the file's name, then the fields of
-korvane-batch estimate's line for that model, tab-separated. A file that cannot be loaded
-or estimated has one row: its name and the message. Tasks of a worker lost during the run
+korvane-batch estimate's line for that model, and with --se the fields of its se,
+robust_se and diagnostics lines (each from its label on), tab-separated. A file that cannot
+be loaded or estimated has one row: its name and the message. Tasks of a worker lost during the run
 are run again by Dask, with the same results. On a terminal a progress bar (tasks done of
 total) is drawn on stderr.
 """
@@ -45,17 +46,19 @@ def _field(text):
     return " ".join(str(text).split())
 
 
-def estimate_file(path, models, passes=10, refine=False):
-    """The TSV rows of one file: [name, *fit.fields()] per model, or [name, message]."""
+def estimate_file(path, models, passes=10, refine=False, se=False):
+    """The TSV rows of one file: [name, *fit.fields()] per model, followed with se by the
+    fields of the fit's details, or [name, message]."""
     name = os.path.basename(path)
     try:
         data = korvane.load(path)
         # One thread per task: the cluster's parallelism is its worker processes.
         fits = korvane.estimate(data.values, models=models, passes=passes, refine=refine,
-                                threads=1)
+                                se=se, threads=1)
     except korvane.Error as error:
         return [[name, _field(error)]]
-    return [[name, *fit.fields()] for fit in fits]
+    return [[name, *fit.fields(), *(_field(field) for line in fit.details for field in line)]
+            for fit in fits]
 
 
 class _ProgressBar:
@@ -84,14 +87,14 @@ class _ProgressBar:
         self.stream.flush()
 
 
-def run(files, models, passes, refine, client, progress_stream=sys.stderr):
+def run(files, models, passes, refine, client, se=False, progress_stream=sys.stderr):
     """The rows of every file, in the order of `files`, computed on the Dask `client`."""
     from distributed import as_completed
 
     # Every run computes afresh: results of an earlier run still held by the cluster are not
     # taken for this one.
     futures = client.map(estimate_file, files, models=models, passes=passes, refine=refine,
-                         pure=False)
+                         se=se, pure=False)
     bar = _ProgressBar(len(futures), progress_stream)
     for _ in as_completed(futures):
         bar.advance()
@@ -125,6 +128,8 @@ def _parser():
     parser.add_argument("--passes", type=int, default=10, help="grid passes, 2 .. 40")
     parser.add_argument("--refine", action="store_true",
                         help="maximise the likelihood locally after the grid")
+    parser.add_argument("--se", action="store_true",
+                        help="standard errors and residual tests of each fit (needs --refine)")
     parser.add_argument("--scheduler", metavar="ADDRESS",
                         help="an existing cluster's scheduler, e.g. tcp://host:8786")
     parser.add_argument("--workers", type=int, metavar="N",
@@ -140,6 +145,8 @@ def main(argv=None):
         korvane._korvane._model_names(args.models)
         if not 2 <= args.passes <= 40:
             raise korvane.ParameterError("--passes must be a whole number from 2 to 40")
+        if args.se and not args.refine:
+            raise korvane.ParameterError("--se needs --refine")
         if args.workers is not None and args.workers < 1:
             raise korvane.ParameterError("--workers must be at least 1")
         files = data_files(args.paths)
@@ -159,7 +166,7 @@ def main(argv=None):
                                silence_logs=logging.ERROR)
         client = Client(cluster)
     try:
-        rows = run(files, args.models, args.passes, args.refine, client)
+        rows = run(files, args.models, args.passes, args.refine, client, se=args.se)
     finally:
         client.close()
         if cluster is not None:

@@ -1,7 +1,14 @@
 // korvane.estimate: the ARCH / GARCH fits of korvane-batch estimate.
+#include <cmath>
+#include <limits>
+
 #include "binding_support.h"
+#include "core/conditional_volatility.h"
+#include "core/fit_diagnostics.h"
+#include "core/fit_inference.h"
 #include "core/garch_estimator.h"
 #include "core/number_format.h"
+#include "core/volatility_forecast.h"
 
 namespace krv::python {
 namespace {
@@ -79,15 +86,110 @@ struct Fit {
   bool Refined = false;
   py::object LnL, Aic, Sc;  // None without admissible coefficients
   py::array_t<double> Coefficients;
+  // With se=True: the standard errors by coefficient (NaN on a bound), None when the fit gives
+  // none, and the residual tests; with forecast=K the forecast standard deviations.
+  py::object Se = py::none(), RobustSe = py::none(), Diagnostics = py::none();
+  py::object Forecast = py::none();
+  // The fields of the lines korvane-batch prints below the model's line, label first.
+  std::vector<std::vector<std::string>> Details;
 };
+
+// The standard errors of a fit, plain or robust, into `fit` and its printed line: a field per
+// coefficient ("-" on a bound), or what stands in their place.
+void AddStandardErrors(const Result<FitInference>& inference, bool robust, Fit& fit) {
+  std::vector<std::string> line{robust ? "robust_se" : "se"};
+  if (!inference) {
+    line.push_back(inference.error());
+  } else if (inference->Information != InformationState::Regular) {
+    line.emplace_back(DescribeInformation(inference->Information));
+  } else {
+    std::vector<double> errors;
+    for (const CoefficientInference& coefficient : inference->Coefficients) {
+      const double error =
+          robust ? coefficient.RobustStandardError : coefficient.StandardError;
+      line.push_back(coefficient.HasStandardError ? FormatGeneral(error) : "-");
+      errors.push_back(coefficient.HasStandardError ? error
+                                                    : std::numeric_limits<double>::quiet_NaN());
+    }
+    (robust ? fit.RobustSe : fit.Se) = ToArray(std::move(errors));
+  }
+  fit.Details.push_back(std::move(line));
+}
+
+// The residual tests of a fit into `fit` and its printed line: statistic and p-value of each
+// test, "-" twice for one the sample cannot give (None in the dict).
+void AddDiagnostics(const ConditionalVolatility& fitted, Fit& fit) {
+  const Result<ResidualDiagnostics> diagnostics =
+      DiagnoseResiduals(fitted.Returns, fitted.StandardDeviations);
+  std::vector<std::string> line{"diagnostics"};
+  if (!diagnostics) {
+    line.push_back(diagnostics.error());
+  } else {
+    py::dict tests;
+    const std::pair<const char*, const TestOutcome*> named[] = {
+        {"Q10", &diagnostics->LjungBox10},        {"Q20", &diagnostics->LjungBox20},
+        {"Q2_10", &diagnostics->SquaredLjungBox10}, {"Q2_20", &diagnostics->SquaredLjungBox20},
+        {"JB", &diagnostics->JarqueBera}};
+    for (const auto& [name, test] : named) {
+      if (test->Defined) {
+        tests[name] = py::make_tuple(test->Statistic, test->P);
+        line.push_back(FormatGeneral(test->Statistic));
+        line.push_back(FormatGeneral(test->P));
+      } else {
+        tests[name] = py::none();
+        line.insert(line.end(), {"-", "-"});
+      }
+    }
+    fit.Diagnostics = tests;
+  }
+  fit.Details.push_back(std::move(line));
+}
+
+// What korvane-batch estimate --se / --forecast K adds to an admissible refined fit.
+void AddFitDetails(std::span<const double> quotes, const ModelFit& modelFit, ModelFamily family,
+                   int p, bool standardErrors, int horizon, Fit& fit) {
+  const std::span<const double> c(modelFit.C.data(), static_cast<std::size_t>(p) + 1);
+  const std::span<const double> b =
+      family == ModelFamily::GARCH
+          ? std::span<const double>(modelFit.B.data() + 1, static_cast<std::size_t>(p))
+          : std::span<const double>();
+  const ConditionalVolatility fitted =
+      Take(FitConditionalVolatility(quotes, family, p, c, b), FailureKind::Data);
+  if (standardErrors) {
+    const Result<FitInference> inference = InferCoefficients(quotes, family, p, c, b);
+    AddStandardErrors(inference, false, fit);
+    AddStandardErrors(inference, true, fit);
+    AddDiagnostics(fitted, fit);
+  }
+  if (horizon > 0) {
+    VolatilityForecast forecast =
+        Take(ForecastVolatility(fitted.Returns, fitted.StandardDeviations, family, p, c, b,
+                                horizon),
+             FailureKind::Data);
+    std::vector<std::string> line{"forecast"};
+    for (double deviation : forecast.StandardDeviations) line.push_back(FormatGeneral(deviation));
+    fit.Details.push_back(std::move(line));
+    fit.Forecast = ToArray(std::move(forecast.StandardDeviations));
+  }
+}
 
 // The fits, in the order of `models`, and the name of the optimal model (None when none of
 // them is admissible).
 py::tuple Estimate(const NumberArray& values, const py::object& models, int passes, bool refine,
-                   int threads, const py::object& progress) {
+                   bool standardErrors, int horizon, int threads, const py::object& progress) {
   const std::vector<ModelChoice> chosen = ModelsNamed(models);
   if (passes < MinPasses || passes > MaxPasses)
     throw Failure{FailureKind::Parameter, "passes must be a whole number from 2 to 40"};
+  if (horizon < 0 || horizon > MaxForecastHorizon) {
+    throw Failure{FailureKind::Parameter, "forecast must be a whole number of steps from 0 to " +
+                                              std::to_string(MaxForecastHorizon)};
+  }
+  if ((standardErrors || horizon > 0) && !refine) {
+    throw Failure{FailureKind::Parameter,
+                  "se and forecast need refine=True: standard errors, residual tests and "
+                  "forecasts belong to a maximum of the likelihood, which only the refined fit "
+                  "reaches."};
+  }
   if (threads < 0) throw Failure{FailureKind::Parameter, "threads must be 0 or more"};
   const std::span<const double> quotes = QuotesOf(values);
 
@@ -128,6 +230,8 @@ py::tuple Estimate(const NumberArray& values, const py::object& models, int pass
       result.LnL = result.Aic = result.Sc = py::none();
     }
     result.Coefficients = ToArray(std::move(coefficients));
+    if (fit.Admissible && (standardErrors || horizon > 0))
+      AddFitDetails(quotes, fit, model.Family, model.Order, standardErrors, horizon, result);
     fits.push_back(std::move(result));
   }
   bridge.Finish();
@@ -155,6 +259,22 @@ void BindEstimation(py::module_& module) {
       .def_readonly("sc", &Fit::Sc, "Schwarz's criterion k ln N - 2 ln L.")
       .def_readonly("coefficients", &Fit::Coefficients,
                     "c0 .. cp, then b1 .. bp for GARCH, as korvane-batch prints them.")
+      .def_readonly("se", &Fit::Se,
+                    "With se=True: the standard error of each coefficient (NaN for one on a "
+                    "bound), or None when the information matrix gives none.")
+      .def_readonly("robust_se", &Fit::RobustSe,
+                    "With se=True: the quasi-maximum-likelihood (sandwich) standard errors, as "
+                    "se.")
+      .def_readonly("diagnostics", &Fit::Diagnostics,
+                    "With se=True: the tests of the standardised residuals, a dict of Q10, Q20 "
+                    "(Ljung-Box), Q2_10, Q2_20 (of the squares) and JB (Jarque-Bera), each "
+                    "(statistic, p) or None when the sample cannot give it.")
+      .def_readonly("forecast", &Fit::Forecast,
+                    "With forecast=K: the conditional standard deviation expected 1 .. K steps "
+                    "after the last return.")
+      .def_readonly("details", &Fit::Details,
+                    "The fields of korvane-batch estimate's lines below the model's line (se, "
+                    "robust_se, diagnostics, forecast), label first, as it prints them.")
       .def(
           "fields",
           [](const Fit& fit) {
@@ -179,7 +299,8 @@ the name, then ln L, AIC, SC and the coefficients in the program's number format
                ">";
       });
   module.def("_estimate", &Estimate, py::arg("values"), py::arg("models"), py::arg("passes"),
-             py::arg("refine"), py::arg("threads"), py::arg("progress"),
+             py::arg("refine"), py::arg("se"), py::arg("forecast"), py::arg("threads"),
+             py::arg("progress"),
              "The fits and the optimal model's name; see korvane.estimate.");
   module.def(
       "_model_names",

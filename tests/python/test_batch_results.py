@@ -142,3 +142,29 @@ def test_any_sequence_of_numbers_gives_the_results_of_its_float64_array(dax):
     expected = korvane.stats(values, interp="return")
     assert korvane.stats(list(values), interp="return") == expected
     assert korvane.stats(values[::-1].copy()[::-1], interp="return") == expected
+
+
+def test_estimate_with_standard_errors_and_forecast(batch, dax, tmp_path):
+    expected = batch("estimate", dax, "--models", "ARCH2,GARCH11", "--passes", 4, "--refine",
+                     "--se", "--forecast", 5, folder=tmp_path)
+    fits = korvane.estimate(korvane.load(dax).values, models="ARCH2,GARCH11", passes=4,
+                            refine=True, se=True, forecast=5)
+    lines = []
+    for fit in fits:
+        lines.append("  ".join(fit.fields()))
+        lines += ["  " + "  ".join(fields) for fit_line in [fit] for fields in fit.details]
+    lines.append(f"optimal: {fits.optimal}")
+    assert "\n".join(lines) + "\n" == expected
+    for fit in fits:
+        labels = [fields[0] for fields in fit.details]
+        assert labels == ["se", "robust_se", "diagnostics", "forecast"]
+        for label, errors in (("se", fit.se), ("robust_se", fit.robust_se)):
+            shown = fit.details[labels.index(label)][1:]
+            if errors is None:
+                assert len(shown) == 1  # what stands in place of the standard errors
+            else:
+                assert len(errors) == len(fit.coefficients)
+                assert shown == ["-" if error != error else korvane.format_number(error)
+                                 for error in errors]
+        assert set(fit.diagnostics) == {"Q10", "Q20", "Q2_10", "Q2_20", "JB"}
+        assert printed(fit.forecast) == fit.details[3][1:]

@@ -62,6 +62,11 @@ def test_values_no_data_set_could_hold_raise_data_error(values, message):
      "unknown model 'GARCH12': models are ARCH1 .. ARCH4 and GARCH11, GARCH22, GARCH33, GARCH44"),
     (lambda: korvane.estimate(QUOTES, models="ARCH1,ARCH1"), "model ARCH1 named twice"),
     (lambda: korvane.estimate(QUOTES, passes=41), "passes must be a whole number from 2 to 40"),
+    (lambda: korvane.estimate(QUOTES, se=True),
+     "se and forecast need refine=True: standard errors, residual tests and forecasts belong "
+     "to a maximum of the likelihood, which only the refined fit reaches."),
+    (lambda: korvane.estimate(QUOTES, refine=True, forecast=10001),
+     "forecast must be a whole number of steps from 0 to 10000"),
     (lambda: korvane.simulate_garch(order=5, seed=1), "order is a whole number from 1 to 4"),
     (lambda: korvane.simulate_harch(ranges=[(1, 20001, 0.1), (1, 2, 0.1)], seed=1),
      "HARCH range ends may not exceed 20000 (the largest lag of the model)"),

@@ -9,6 +9,8 @@ from conftest import EXAMPLES
 
 
 def test_rows_in_file_and_model_order_with_the_batch_fields_and_a_bad_file(batch, tmp_path):
+    # With --se each model's row goes on with the fields of its se, robust_se and diagnostics
+    # lines.
     folder = tmp_path / "universe"
     folder.mkdir()
     shutil.copy(EXAMPLES / "dax.txt", folder / "b_dax.txt")
@@ -19,7 +21,7 @@ def test_rows_in_file_and_model_order_with_the_batch_fields_and_a_bad_file(batch
     environment = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
     completed = subprocess.run(
         [sys.executable, "-m", "korvane.universe", str(folder), "--models", "GARCH11,ARCH1",
-         "--passes", "3", "--refine", "--workers", "2", "--out", str(out)],
+         "--passes", "3", "--refine", "--se", "--workers", "2", "--out", str(out)],
         capture_output=True, text=True, env=environment, timeout=300, check=False)
     assert completed.returncode == 0, completed.stderr
     # Not a terminal: no progress bar.
@@ -28,9 +30,13 @@ def test_rows_in_file_and_model_order_with_the_batch_fields_and_a_bad_file(batch
     expected = ["a_bad.txt\tNon mathematical symbol..."]
     for name in ("b_dax.txt", "c_cac.txt"):
         printed = batch("estimate", folder / name, "--models", "GARCH11,ARCH1", "--passes", 3,
-                        "--refine", folder=tmp_path)
-        expected += [name + "\t" + line.replace("  ", "\t")
-                     for line in printed.splitlines() if not line.startswith("optimal:")]
+                        "--refine", "--se", folder=tmp_path)
+        # A model's line, then its se, robust_se and diagnostics lines, joined into one row.
+        for line in printed.splitlines():
+            if line.startswith("  "):
+                expected[-1] += line.replace("  ", "\t")
+            elif not line.startswith("optimal:"):
+                expected.append(name + "\t" + line.replace("  ", "\t"))
     assert out.read_text().splitlines() == expected
 
 

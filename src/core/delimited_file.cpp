@@ -1,0 +1,498 @@
+#include "core/delimited_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "core/date_text.h"
+#include "core/delimited_fields.h"
+
+namespace krv {
+
+namespace {
+
+constexpr int kMaxLineBytes = 4096;
+constexpr int kSampleRows = 100;      // rows that decide the layout
+constexpr int kDelimiterLines = 30;   // lines that decide the delimiter
+constexpr char kDelimiters[] = {'\t', ';', ',', '|'};  // in order of preference
+
+// The lines of the input one by one, with their numbers from 1; empty lines are passed over.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view bytes) : bytes_(bytes) {
+    if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") position_ = 3;
+  }
+
+  enum class Step { kLine, kEnd, kTooLong };
+
+  // The next line that is not empty, without its line end.
+  Step Next(std::string_view& line) {
+    while (position_ < bytes_.size()) {
+      ++number_;
+      const char* start = bytes_.data() + position_;
+      const void* found = std::memchr(start, '\n', bytes_.size() - position_);
+      const std::size_t length = found ? static_cast<std::size_t>(static_cast<const char*>(found) - start)
+                                       : bytes_.size() - position_;
+      position_ += length + (found ? 1 : 0);
+      line = std::string_view(start, length);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.size() > static_cast<std::size_t>(kMaxLineBytes)) return Step::kTooLong;
+      if (!line.empty()) return Step::kLine;
+    }
+    return Step::kEnd;
+  }
+
+  int number() const { return number_; }
+  std::size_t position() const { return position_; }
+  void Restart(std::size_t position, int number) {
+    position_ = position;
+    number_ = number;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+  int number_ = 0;
+};
+
+std::string LineTooLong(int line) {
+  return "Line longer than " + std::to_string(kMaxLineBytes) + " bytes... (line " +
+         std::to_string(line) + ")";
+}
+
+// The number of `delimiter` bytes outside quotes in `line`.
+int CountDelimiters(std::string_view line, char delimiter) {
+  int count = 0;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    else if (c == delimiter && !quoted) ++count;
+  }
+  return count;
+}
+
+// The delimiter that splits the most of `lines` into as many fields as the first, ties going to
+// the earlier in kDelimiters; 0 when none splits the first line.
+char DetectDelimiter(const std::vector<std::string_view>& lines) {
+  char best = 0;
+  int bestAgreeing = 0;
+  for (char delimiter : kDelimiters) {
+    const int first = CountDelimiters(lines.front(), delimiter);
+    if (first == 0) continue;
+    const int agreeing = static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](auto line) {
+      return CountDelimiters(line, delimiter) == first;
+    }));
+    if (agreeing > bestAgreeing) {
+      best = delimiter;
+      bestAgreeing = agreeing;
+    }
+  }
+  return best;
+}
+
+// Names a column in a message: its header name, or its position from 1.
+struct Columns {
+  std::vector<std::string> names;  // header fields; empty without a header
+  int count = 0;
+
+  std::string Label(int column) const {
+    if (column < static_cast<int>(names.size()) && !names[column].empty()) return names[column];
+    return std::to_string(column + 1);
+  }
+  std::string Name(int column) const {
+    if (column < static_cast<int>(names.size()) && !names[column].empty()) return names[column];
+    return "column " + std::to_string(column + 1);
+  }
+};
+
+std::string At(std::string_view what, int line, const Columns& columns, int column) {
+  return std::string(what) + " (line " + std::to_string(line) + ", column " +
+         columns.Label(column) + ")";
+}
+
+// A field's text for a message: quoted, at most 40 bytes.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text.substr(0, 40));
+  quoted.append(text.size() > 40 ? "...\"" : "\"");
+  return quoted;
+}
+
+// A header name folded for comparison: ASCII letters in lower case, blanks, ".", "_" and "-"
+// left out.
+std::string Folded(std::string_view name) {
+  std::string folded;
+  for (char c : name) {
+    if (c == ' ' || c == '.' || c == '_' || c == '-') continue;
+    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return folded;
+}
+
+bool IsAdjustedCloseName(std::string_view name) {
+  const std::string folded = Folded(name);
+  return folded == "adjclose" || folded == "adjustedclose";
+}
+
+bool IsCloseName(std::string_view name) {
+  const std::string folded = Folded(name);
+  for (std::string_view known : {"close", "closingprice", "closeprice", "schluss",
+                                 "schlusskurs", "cl\xC3\xB4ture", "cloture"})
+    if (folded == known) return true;
+  return false;
+}
+
+// What the first lines tell of a delimited file.
+struct Layout {
+  char delimiter = 0;
+  char decimalMark = '.';
+  Columns columns;
+  bool hasHeader = false;
+  int dateColumn = -1;
+  unsigned dateFormats = 0;   // the date formats every sampled date allows
+  int defaultColumn = -1;     // -1: no column of numbers
+  std::size_t dataPosition = 0;  // where the line after the header starts
+  int dataLineNumber = 0;        // the number of the line before it
+  std::vector<std::vector<std::string>> sample;  // the first data rows' field texts
+};
+
+// Whether a field's text reads as something a data row holds: a number, a date or a missing
+// value.
+bool IsDataText(std::string_view text) {
+  return text.empty() || IsMissingValue(text) || ReadValue(text, '.') || ReadValue(text, ',') ||
+         ReadDate(text).formats != 0;
+}
+
+// Which decimal mark the numbers of the sample's columns other than `dateColumn` use.
+char DetectDecimalMark(const Layout& layout) {
+  int commaVotes = 0;
+  int pointVotes = 0;
+  for (const auto& row : layout.sample) {
+    for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+      if (c == layout.dateColumn) continue;
+      switch (DecimalMarkOf(row[c])) {
+        case DecimalMarkEvidence::kComma: ++commaVotes; break;
+        case DecimalMarkEvidence::kPoint: ++pointVotes; break;
+        case DecimalMarkEvidence::kNone: break;
+      }
+    }
+  }
+  if (commaVotes != pointVotes) return commaVotes > pointVotes ? ',' : '.';
+  return layout.delimiter == ';' ? ',' : '.';
+}
+
+// The first column of whose sampled fields more than half read as dates, and the formats the
+// dates allow. A stray bad date is thus reported where it stands rather than hiding the column.
+void DetectDateColumn(Layout& layout) {
+  for (int c = 0; c < layout.columns.count; ++c) {
+    unsigned formats = kAllDateFormats;
+    int dates = 0;
+    int others = 0;
+    for (const auto& row : layout.sample) {
+      if (c >= static_cast<int>(row.size()) || row[c].empty()) continue;
+      const unsigned allowed = ReadDate(row[c]).formats;
+      if (allowed == 0) {
+        ++others;
+        continue;
+      }
+      ++dates;
+      if ((formats & allowed) != 0) formats &= allowed;
+    }
+    if (dates > others) {
+      layout.dateColumn = c;
+      layout.dateFormats = formats;
+      return;
+    }
+  }
+}
+
+// The adjusted close, the close, else the last column whose sampled fields are numbers or
+// missing values, one at least a number; else the last such column without any number.
+int DetectDefaultColumn(const Layout& layout) {
+  const auto& names = layout.columns.names;
+  for (int c = 0; c < static_cast<int>(names.size()); ++c)
+    if (c != layout.dateColumn && IsAdjustedCloseName(names[c])) return c;
+  for (int c = 0; c < static_cast<int>(names.size()); ++c)
+    if (c != layout.dateColumn && IsCloseName(names[c])) return c;
+  int withoutText = -1;
+  for (int c = layout.columns.count - 1; c >= 0; --c) {
+    if (c == layout.dateColumn) continue;
+    bool text = false;
+    bool number = false;
+    for (const auto& row : layout.sample) {
+      if (c >= static_cast<int>(row.size()) || IsMissingValue(row[c])) continue;
+      if (ReadValue(row[c], layout.decimalMark)) number = true;
+      else text = true;
+    }
+    if (text || layout.sample.empty()) continue;
+    if (number) return c;
+    if (withoutText < 0) withoutText = c;
+  }
+  return withoutText;
+}
+
+Result<Layout> DetectLayout(std::string_view bytes, int sampleRows) {
+  Layout layout;
+  LineCursor cursor(bytes);
+  std::string_view line;
+  std::vector<std::string_view> lines;
+  while (static_cast<int>(lines.size()) < kDelimiterLines) {
+    const LineCursor::Step step = cursor.Next(line);
+    if (step == LineCursor::Step::kTooLong) return Error{LineTooLong(cursor.number())};
+    if (step == LineCursor::Step::kEnd) break;
+    if (lines.empty()) {
+      layout.dataPosition = cursor.position();
+      layout.dataLineNumber = cursor.number();
+    }
+    lines.push_back(line);
+  }
+  if (lines.empty()) return Error{std::string(load_messages::kTooShort)};
+  layout.delimiter = DetectDelimiter(lines);
+
+  FieldSplitter splitter(layout.delimiter);
+  std::vector<std::string> first;
+  if (splitter.Split(lines.front())) first = splitter.Texts();
+  layout.columns.count = static_cast<int>(first.size());
+  layout.hasHeader = !std::all_of(first.begin(), first.end(), IsDataText);
+  if (layout.hasHeader) {
+    layout.columns.names = first;
+  } else {
+    // The first line is a data row: the rows start with it (after a byte-order mark).
+    layout.dataPosition = LineCursor(bytes).position();
+    layout.dataLineNumber = 0;
+  }
+
+  cursor.Restart(layout.dataPosition, layout.dataLineNumber);
+  while (static_cast<int>(layout.sample.size()) < sampleRows) {
+    const LineCursor::Step step = cursor.Next(line);
+    if (step == LineCursor::Step::kTooLong) return Error{LineTooLong(cursor.number())};
+    if (step == LineCursor::Step::kEnd) break;
+    if (!splitter.Split(line) || splitter.AllEmpty()) continue;
+    layout.sample.push_back(splitter.Texts());
+  }
+  DetectDateColumn(layout);
+  layout.decimalMark = DetectDecimalMark(layout);
+  layout.defaultColumn = DetectDefaultColumn(layout);
+  return layout;
+}
+
+// The column `column` names, as ParseDelimitedFile takes it.
+Result<int> ResolveColumn(const Layout& layout, std::string_view column) {
+  if (column.empty()) {
+    if (layout.defaultColumn < 0) return Error{"No column of numbers in the file..."};
+    return layout.defaultColumn;
+  }
+  const auto& names = layout.columns.names;
+  if (column.find_first_not_of("0123456789") == std::string_view::npos && column.size() <= 6) {
+    const int position = std::stoi(std::string(column));
+    if (position >= 1 && position <= layout.columns.count) return position - 1;
+  }
+  for (int c = 0; c < static_cast<int>(names.size()); ++c)
+    if (names[c] == column) return c;
+  for (int c = 0; c < static_cast<int>(names.size()); ++c)
+    if (Folded(names[c]) == Folded(column) && !Folded(column).empty()) return c;
+  std::string known;
+  for (int c = 0; c < layout.columns.count; ++c)
+    known += (c ? ", " : "") + layout.columns.Name(c);
+  return Error{"No column " + Quoted(column) + " in the file; its columns are " + known};
+}
+
+// The base name of a path.
+std::string_view BaseName(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// `text` cut to MaxTitleLength bytes, not inside a UTF-8 sequence.
+std::string CutTitle(std::string text) {
+  if (text.size() <= static_cast<std::size_t>(MaxTitleLength)) return text;
+  std::size_t end = MaxTitleLength;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
+// A kept row's date as read, and the line it stands on.
+struct RowDate {
+  DateReading reading;
+  int line;
+};
+
+// Puts the values in time order by their dates: picks the one date format the column allows
+// (day or month first, when both fit every date, is the one under which the dates keep one
+// direction, else day first in files with the continental habits of `layout`), refuses dates
+// that do not keep one direction, and reverses a series that runs newest first.
+Status OrderByDates(const Layout& layout, const std::vector<RowDate>& rows, unsigned formats,
+                    DataSet& slot) {
+  const auto keys = [&](unsigned format) {
+    std::vector<std::int64_t> result;
+    result.reserve(rows.size());
+    for (const RowDate& row : rows) result.push_back(SortKey(row.reading, format));
+    return result;
+  };
+  // The number of steps up and down, and the first index going against the majority.
+  struct Direction {
+    bool descending = false;
+    std::size_t firstAgainst = 0;  // 0: none
+  };
+  const auto direction = [](const std::vector<std::int64_t>& k) {
+    std::size_t up = 0, down = 0;
+    for (std::size_t i = 1; i < k.size(); ++i) {
+      up += k[i] > k[i - 1];
+      down += k[i] < k[i - 1];
+    }
+    Direction d;
+    d.descending = down > up;
+    for (std::size_t i = 1; i < k.size() && d.firstAgainst == 0; ++i)
+      if (d.descending ? k[i] > k[i - 1] : k[i] < k[i - 1]) d.firstAgainst = i;
+    return d;
+  };
+
+  unsigned format = formats & kYearFirst ? kYearFirst : 0;
+  std::vector<std::int64_t> k;
+  Direction d;
+  if (format == 0) {
+    const bool dayFirstPreferred = layout.delimiter == ';' || layout.decimalMark == ',' ||
+                                   (!rows.empty() && rows.front().reading.separator == '.');
+    const unsigned preferred = dayFirstPreferred ? kDayFirst : kMonthFirst;
+    const unsigned other = dayFirstPreferred ? kMonthFirst : kDayFirst;
+    format = formats & preferred ? preferred : other;
+    k = keys(format);
+    d = direction(k);
+    if (d.firstAgainst != 0 && (formats & other) && format != other) {
+      std::vector<std::int64_t> otherKeys = keys(other);
+      const Direction otherDirection = direction(otherKeys);
+      if (otherDirection.firstAgainst == 0) {
+        format = other;
+        k = std::move(otherKeys);
+        d = otherDirection;
+      }
+    }
+  } else {
+    k = keys(format);
+    d = direction(k);
+  }
+  if (d.firstAgainst != 0) {
+    return Error{At("Dates neither ascending nor descending...", rows[d.firstAgainst].line,
+                    layout.columns, layout.dateColumn)};
+  }
+  slot.Dates.reserve(rows.size());
+  for (const RowDate& row : rows) slot.Dates.push_back(DateOf(row.reading, format));
+  if (d.descending) {
+    std::reverse(slot.Values.begin(), slot.Values.end());
+    std::reverse(slot.Dates.begin(), slot.Dates.end());
+    slot.Reversed = true;
+  }
+  return Success();
+}
+
+}  // namespace
+
+bool HasDelimitedFileName(std::string_view fileName) {
+  if (fileName.size() < 4) return false;
+  const std::string ending = Folded(fileName.substr(fileName.size() - 4));
+  return fileName[fileName.size() - 4] == '.' && (ending == "csv" || ending == "tsv");
+}
+
+Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCount) {
+  const Result<Layout> detected = DetectLayout(bytes, std::max(rowCount, kSampleRows));
+  if (!detected) return Error{detected.error()};
+  const Layout& layout = *detected;
+  if (layout.defaultColumn < 0) {
+    if (layout.sample.empty()) return Error{std::string(load_messages::kTooShort)};
+    return Error{"No column of numbers in the file..."};
+  }
+  DelimitedPreview preview;
+  for (int c = 0; c < layout.columns.count; ++c) preview.ColumnNames.push_back(layout.columns.Name(c));
+  preview.HasHeader = layout.hasHeader;
+  preview.Rows.assign(layout.sample.begin(),
+                      layout.sample.begin() + std::min<std::size_t>(layout.sample.size(),
+                                                                    static_cast<std::size_t>(std::max(rowCount, 0))));
+  preview.DefaultColumn = layout.defaultColumn;
+  preview.DateColumn = layout.dateColumn;
+  return preview;
+}
+
+Result<DataSet> ParseDelimitedFile(std::string_view bytes, std::string_view fileName,
+                                   std::string_view column) {
+  const Result<Layout> detected = DetectLayout(bytes, kSampleRows);
+  if (!detected) return Error{detected.error()};
+  const Layout& layout = *detected;
+  if (layout.sample.empty()) return Error{std::string(load_messages::kTooShort)};
+  const Result<int> chosen = ResolveColumn(layout, column);
+  if (!chosen) return Error{chosen.error()};
+  const int valueColumn = *chosen;
+  const Columns& columns = layout.columns;
+  const int dateColumn = layout.dateColumn == valueColumn ? -1 : layout.dateColumn;
+
+  DataSet slot;
+  slot.Title = CutTitle(std::string(BaseName(fileName)) + ": " + columns.Name(valueColumn));
+  slot.Values.reserve(std::min<std::size_t>(bytes.size() / 8 + 16, MaxValues));
+  std::vector<RowDate> dates;
+  if (dateColumn >= 0) dates.reserve(slot.Values.capacity());
+  unsigned formats = layout.dateFormats;
+
+  LineCursor cursor(bytes);
+  cursor.Restart(layout.dataPosition, layout.dataLineNumber);
+  FieldSplitter splitter(layout.delimiter);
+  std::string_view line;
+  for (;;) {
+    const LineCursor::Step step = cursor.Next(line);
+    if (step == LineCursor::Step::kEnd) break;
+    const int lineNumber = cursor.number();
+    if (step == LineCursor::Step::kTooLong) return Error{LineTooLong(lineNumber)};
+    if (!splitter.Split(line)) {
+      return Error{At("Unclosed quote...", lineNumber, columns, splitter.FieldCount() - 1)};
+    }
+    const int fieldCount = splitter.FieldCount();
+    if (fieldCount != columns.count) {
+      if (splitter.AllEmpty()) continue;
+      return Error{At("Row of " + std::to_string(fieldCount) + " fields where " +
+                          std::to_string(columns.count) + " are expected...",
+                      lineNumber, columns, std::min(fieldCount, columns.count))};
+    }
+    const std::string_view valueText = splitter.Text(valueColumn);
+    const bool missing = IsMissingValue(valueText);
+    if (missing && splitter.AllEmpty()) continue;
+    DateReading date;
+    if (dateColumn >= 0) {
+      const std::string_view dateText = splitter.Text(dateColumn);
+      date = ReadDate(dateText);
+      if ((formats & date.formats) == 0) {
+        return Error{At("Not a date: " + Quoted(dateText) + "...", lineNumber, columns,
+                        dateColumn)};
+      }
+      formats &= date.formats;
+    }
+    if (missing) {
+      ++slot.SkippedRows;
+      continue;
+    }
+    const std::optional<double> value = ReadValue(valueText, layout.decimalMark);
+    if (!value) {
+      return Error{At("Not a number: " + Quoted(valueText) + "...", lineNumber, columns,
+                      valueColumn)};
+    }
+    slot.Values.push_back(*value);
+    ++slot.Count;
+    if (dateColumn >= 0) dates.push_back({date, lineNumber});
+    using namespace load_messages;
+    if (*value > 1e15) return Error{At(kTooLarge, lineNumber, columns, valueColumn)};
+    if (*value == 0) return Error{At(kZero, lineNumber, columns, valueColumn)};
+    if (*value < 0) return Error{At(kNegative, lineNumber, columns, valueColumn)};
+    if (slot.Count == MaxValues) return Error{At(kTooLong, lineNumber, columns, valueColumn)};
+  }
+  if (slot.Count < MinValues) {
+    return Error{std::string(load_messages::kTooShort) + " (column " + columns.Label(valueColumn) +
+                 ": " + std::to_string(slot.Count) + " values, " +
+                 std::to_string(slot.SkippedRows) + " missing)"};
+  }
+  if (dateColumn >= 0) {
+    const Status ordered = OrderByDates(layout, dates, formats, slot);
+    if (!ordered) return Error{ordered.error()};
+  }
+  return slot;
+}
+
+}  // namespace krv

@@ -13,9 +13,9 @@ int RunEstimate(const CommandLine& line, BatchIo& io);
 
 const Command kEstimate{
     "estimate",
-    "korvane-batch estimate FILE [--models all|ARCH1,ARCH2,ARCH3,ARCH4,GARCH11,GARCH22,GARCH33,"
-    "GARCH44] [--passes P] [--refine]",
-    {"models", "passes"},
+    "korvane-batch estimate FILE [--column NAME|N] [--models all|ARCH1,ARCH2,ARCH3,ARCH4,"
+    "GARCH11,GARCH22,GARCH33,GARCH44] [--passes P] [--refine]",
+    {kColumnOption, "models", "passes"},
     {"refine"},
     RunEstimate};
 const bool registered = RegisterCommand(kEstimate);
@@ -66,7 +66,8 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
   const std::optional<long long> passes =
       IntegerOption(line, "passes", MinPasses, MaxPasses, kDefaultPasses);
   if (!passes) return UsageError(kEstimate, io, "--passes must be a whole number from 2 to 40");
-  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot =
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
   if (!slot) return kExitFailure;
 
   GarchEstimator estimator;

@@ -14,7 +14,12 @@ struct CalendarDate {
 };
 
 // Whether year, month and day name a real day (29 February only in leap years), years 1 to 9999.
-bool IsValidDate(int year, int month, int day);
+inline bool IsValidDate(int year, int month, int day) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+  constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDaysInMonth[month - 1] + (month == 2 && leap ? 1 : 0);
+}
 
 // The date as "yyyy-mm-dd".
 std::string FormatIsoDate(const CalendarDate& date);

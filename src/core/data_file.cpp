@@ -269,14 +269,13 @@ Result<DataSet> ReadDataFile(const ByteSource& source, std::size_t sizeHint) {
 
 Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& options) {
   Result<DataSet> result = Error{};
+  Result<OpenedDataFile> opened = OpenDataFile(fileName);
+  if (!opened) return Error{opened.error()};
+  const ByteSource source = FileSource(fileName, *opened->file);
   if (options.Column || HasDelimitedFileName(fileName)) {
-    const Result<std::string> bytes = ReadDataFileBytes(fileName);
-    if (!bytes) return Error{bytes.error()};
-    result = ParseDelimitedFile(*bytes, fileName, options.Column.value_or(""));
+    result = ReadDelimitedFile(source, opened->size, fileName, options.Column.value_or(""));
   } else {
-    Result<OpenedDataFile> opened = OpenDataFile(fileName);
-    if (!opened) return Error{opened.error()};
-    result = ReadDataFile(FileSource(fileName, *opened->file), opened->size);
+    result = ReadDataFile(source, opened->size);
   }
   if (!result) return result;
   DataSet slot = std::move(result).value();
@@ -287,16 +286,20 @@ Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& opt
 Result<std::string> ReadDataFileBytes(const std::string& fileName) {
   Result<OpenedDataFile> opened = OpenDataFile(fileName);
   if (!opened) return Error{opened.error()};
-  std::string bytes;
-  bytes.reserve(opened->size);
   const ByteSource source = FileSource(fileName, *opened->file);
-  std::vector<char> block(1 << 16);
+  // Read straight into the text, one byte more than the file's size so that its end is seen
+  // without a second pass; a file that grows meanwhile is read on.
+  std::string bytes(opened->size + 1, '\0');
+  std::size_t filled = 0;
   for (;;) {
-    const Result<std::size_t> n = source(block);
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    const Result<std::size_t> n = source(std::span<char>(bytes.data() + filled, bytes.size() - filled));
     if (!n) return Error{n.error()};
-    if (*n == 0) return bytes;
-    bytes.append(block.data(), *n);
+    if (*n == 0) break;
+    filled += *n;
   }
+  bytes.resize(filled);
+  return bytes;
 }
 
 std::string FormatDataFile(std::string_view title, std::span<const double> values) {

@@ -39,6 +39,19 @@ int ReadTimeOfDay(std::string_view text, std::size_t i) {
 
 DateReading ReadDate(std::string_view text) {
   DateReading reading;
+  // The most common writing, yyyy-mm-dd and nothing else, read at once.
+  if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(text[i] - '0'); };
+    if (digit(0) < 10 && digit(1) < 10 && digit(2) < 10 && digit(3) < 10 && digit(5) < 10 &&
+        digit(6) < 10 && digit(8) < 10 && digit(9) < 10) {
+      reading.year = static_cast<int>(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3));
+      reading.first = static_cast<int>(digit(5) * 10 + digit(6));
+      reading.second = static_cast<int>(digit(8) * 10 + digit(9));
+      reading.separator = '-';
+      if (IsValidDate(reading.year, reading.first, reading.second)) reading.formats = kYearFirst;
+      return reading;
+    }
+  }
   std::size_t i = 0;
   int parts[3];
   int digits[3];
@@ -73,16 +86,6 @@ DateReading ReadDate(std::string_view text) {
     if (IsValidDate(parts[2], parts[0], parts[1])) reading.formats |= kMonthFirst;
   }
   return reading;
-}
-
-CalendarDate DateOf(const DateReading& reading, unsigned format) {
-  if (format == kDayFirst) return {reading.year, reading.second, reading.first};
-  return {reading.year, reading.first, reading.second};
-}
-
-std::int64_t SortKey(const DateReading& reading, unsigned format) {
-  const CalendarDate date = DateOf(reading, format);
-  return ((std::int64_t{date.Year} * 16 + date.Month) * 32 + date.Day) * 86400 + reading.seconds;
 }
 
 }  // namespace krv

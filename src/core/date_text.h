@@ -30,9 +30,15 @@ struct DateReading {
 DateReading ReadDate(std::string_view text);
 
 // The day `reading` names under `format`, one of the orders it allows.
-CalendarDate DateOf(const DateReading& reading, unsigned format);
+inline CalendarDate DateOf(const DateReading& reading, unsigned format) {
+  if (format == kDayFirst) return {reading.year, reading.second, reading.first};
+  return {reading.year, reading.first, reading.second};
+}
 
 // A number that orders readings under `format` as their days and times fall.
-std::int64_t SortKey(const DateReading& reading, unsigned format);
+inline std::int64_t SortKey(const DateReading& reading, unsigned format) {
+  const CalendarDate date = DateOf(reading, format);
+  return ((std::int64_t{date.Year} * 16 + date.Month) * 32 + date.Day) * 86400 + reading.seconds;
+}
 
 }  // namespace krv

@@ -1,7 +1,12 @@
 #include "core/delimited_fields.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/number_format.h"
 
@@ -24,29 +29,56 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 bool FieldSplitter::Split(std::string_view line) {
   raw_.clear();
-  const bool closed = SplitFields(line);
-  if (unescaped_.size() < raw_.size()) unescaped_.resize(raw_.size());
-  unescapedDone_.assign(raw_.size(), false);
-  return closed;
+  quoted_ = false;
+  if (!SplitUnquotedFields(line)) {
+    raw_.clear();
+    const bool closed = SplitQuotedFields(line);
+    if (unescaped_.size() < raw_.size()) unescaped_.resize(raw_.size());
+    unescapedDone_.assign(raw_.size(), false);
+    quoted_ = true;
+    return closed;
+  }
+  return true;
 }
 
-bool FieldSplitter::SplitFields(std::string_view line) {
-  if (delimiter_ == 0 && std::memchr(line.data(), '"', line.size()) == nullptr) {
-    raw_.push_back(line);
-    return true;
-  }
-  if (std::memchr(line.data(), '"', line.size()) == nullptr) {
-    // No quotes: the fields lie between delimiters.
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    for (;;) {
-      const void* found = std::memchr(p, delimiter_, static_cast<std::size_t>(end - p));
-      const char* stop = found ? static_cast<const char*>(found) : end;
-      raw_.emplace_back(p, static_cast<std::size_t>(stop - p));
-      if (!found) return true;
-      p = stop + 1;
+// Most lines hold no quote: their fields lie between delimiters, found in one pass that also
+// looks out for a quote, 16 bytes at a time where the processor allows. False, with the fields
+// left incomplete, at the first quote.
+bool FieldSplitter::SplitUnquotedFields(std::string_view line) {
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  const char* fieldStart = begin;
+  const char* p = begin;
+#if defined(__SSE2__)
+  if (delimiter_ != 0) {
+    const __m128i delimiters = _mm_set1_epi8(delimiter_);
+    const __m128i quotes = _mm_set1_epi8('"');
+    for (; end - p >= 16; p += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, quotes)) != 0) return false;
+      unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, delimiters)));
+      while (found != 0) {
+        const char* at = p + __builtin_ctz(found);
+        raw_.emplace_back(fieldStart, static_cast<std::size_t>(at - fieldStart));
+        fieldStart = at + 1;
+        found &= found - 1;
+      }
     }
   }
+#endif
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c == '"') return false;
+    if (c == delimiter_ && c != 0) {
+      raw_.emplace_back(fieldStart, static_cast<std::size_t>(p - fieldStart));
+      fieldStart = p + 1;
+    }
+  }
+  raw_.emplace_back(fieldStart, static_cast<std::size_t>(end - fieldStart));
+  return true;
+}
+
+bool FieldSplitter::SplitQuotedFields(std::string_view line) {
   std::size_t start = 0;
   std::size_t i = 0;
   for (;;) {
@@ -78,8 +110,7 @@ bool FieldSplitter::SplitFields(std::string_view line) {
   }
 }
 
-std::string_view FieldSplitter::Text(int i) {
-  const std::string_view field = Trimmed(raw_[static_cast<std::size_t>(i)]);
+std::string_view FieldSplitter::QuotedText(int i, std::string_view field) {
   if (field.size() < 2 || field.front() != '"' || field.back() != '"') return field;
   const std::size_t index = static_cast<std::size_t>(i);
   if (unescapedDone_[index]) return unescaped_[index];
@@ -112,7 +143,7 @@ bool FieldSplitter::AllEmpty() {
   return true;
 }
 
-bool IsMissingValue(std::string_view text) {
+bool IsMissingWord(std::string_view text) {
   text = Trimmed(text);
   if (text.size() > 4) return false;
   std::string lower;
@@ -123,6 +154,14 @@ bool IsMissingValue(std::string_view text) {
 
 std::optional<double> ReadValue(std::string_view text, char decimalMark) {
   text = Trimmed(text);
+  // The common number, digits with a decimal point and nothing else, read at once: from_chars
+  // reads exactly the form below when the text starts with a digit, and within the double range.
+  if (decimalMark == '.' && !text.empty() && IsDigit(text.front())) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                              std::chars_format::general);
+    if (error == std::errc() && end == text.data() + text.size()) return value;
+  }
   const char separator = decimalMark == '.' ? ',' : '.';
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;

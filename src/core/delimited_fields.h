@@ -23,7 +23,10 @@ class FieldSplitter {
 
   // The text of field `i` (from 0): without blanks and tabs around it, without its quotes and
   // with "" inside them read as one quote. Valid until the next Split.
-  std::string_view Text(int i);
+  std::string_view Text(int i) {
+    const std::string_view field = TrimmedField(raw_[static_cast<std::size_t>(i)]);
+    return quoted_ ? QuotedText(i, field) : field;
+  }
 
   // Every field's text.
   std::vector<std::string> Texts();
@@ -32,17 +35,30 @@ class FieldSplitter {
   bool AllEmpty();
 
  private:
-  bool SplitFields(std::string_view line);
+  static std::string_view TrimmedField(std::string_view field) {
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
+    while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
+    return field;
+  }
+  std::string_view QuotedText(int i, std::string_view field);
+  bool SplitUnquotedFields(std::string_view line);
+  bool SplitQuotedFields(std::string_view line);
 
   char delimiter_;
   std::vector<std::string_view> raw_;
   std::vector<std::string> unescaped_;  // texts of quoted fields with "" inside, by field
   std::vector<bool> unescapedDone_;     // whether unescaped_ holds the field's text
+  bool quoted_ = false;                 // whether the line holds a quote
 };
 
 // Whether a field's text stands for a missing value: empty, "null", "NA", "N/A", "NaN" or ".",
 // in any case.
-bool IsMissingValue(std::string_view text);
+bool IsMissingWord(std::string_view text);
+inline bool IsMissingValue(std::string_view text) {
+  // A number, the usual field, starts with a digit.
+  return text.empty() || !(text.front() >= '0' && text.front() <= '9') ? IsMissingWord(text)
+                                                                       : false;
+}
 
 // Reads a field's text as a number written with `decimalMark` ("." or ","), the other mark
 // allowed as a thousands separator between groups of three digits ("1,234.50" with "."): an

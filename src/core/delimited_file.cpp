@@ -40,8 +40,12 @@ class LineCursor {
       if (line.size() > static_cast<std::size_t>(kMaxLineBytes)) return Step::kTooLong;
       if (!line.empty()) return Step::kLine;
     }
+    reachedEnd_ = true;
     return Step::kEnd;
   }
+
+  // Whether Next has come to the end of the bytes.
+  bool reachedEnd() const { return reachedEnd_; }
 
   int number() const { return number_; }
   std::size_t position() const { return position_; }
@@ -54,6 +58,75 @@ class LineCursor {
   std::string_view bytes_;
   std::size_t position_ = 0;
   int number_ = 0;
+  bool reachedEnd_ = false;
+};
+
+constexpr std::size_t kBlockBytes = 1 << 16;
+
+// The lines of a file read block by block, from where a LineCursor over its first bytes left
+// off: the same lines with the same numbers, the buffer never holding much more than a block and
+// a line.
+class LineStream {
+ public:
+  // `buffer` holds the first bytes read from `source`, all of them when `ended`; the lines start
+  // at `position`, after line `number`.
+  LineStream(const ByteSource& source, std::string buffer, std::size_t filled, bool ended,
+             std::size_t position, int number)
+      : source_(source), buffer_(std::move(buffer)), filled_(filled), position_(position),
+        number_(number), ended_(ended) {}
+
+  enum class Step { kLine, kEnd, kTooLong, kReadError };
+
+  Step Next(std::string_view& line) {
+    for (;;) {
+      const char* start = buffer_.data() + position_;
+      const std::size_t available = filled_ - position_;
+      const void* found = std::memchr(start, '\n', available);
+      // A line whose end has not been read yet, and that may still turn out short enough.
+      if (!found && !ended_ && available <= static_cast<std::size_t>(kMaxLineBytes) + 1) {
+        if (!Refill()) return Step::kReadError;
+        continue;
+      }
+      if (!found && available == 0) return Step::kEnd;
+      ++number_;
+      if (!found && !ended_) return Step::kTooLong;
+      const std::size_t length =
+          found ? static_cast<std::size_t>(static_cast<const char*>(found) - start) : available;
+      position_ += length + (found ? 1 : 0);
+      line = std::string_view(start, length);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.size() > static_cast<std::size_t>(kMaxLineBytes)) return Step::kTooLong;
+      if (!line.empty()) return Step::kLine;
+    }
+  }
+
+  int number() const { return number_; }
+  const std::string& readError() const { return readError_; }
+
+ private:
+  // Drops the lines read and appends the next block; false on a read error.
+  bool Refill() {
+    std::copy(buffer_.data() + position_, buffer_.data() + filled_, buffer_.data());
+    filled_ -= position_;
+    position_ = 0;
+    if (buffer_.size() < filled_ + kBlockBytes) buffer_.resize(filled_ + kBlockBytes);
+    const Result<std::size_t> n = source_(std::span<char>(buffer_.data() + filled_, kBlockBytes));
+    if (!n) {
+      readError_ = n.error();
+      return false;
+    }
+    filled_ += *n;
+    ended_ = *n == 0;
+    return true;
+  }
+
+  const ByteSource& source_;
+  std::string buffer_;
+  std::size_t filled_;  // the bytes of buffer_ read
+  std::size_t position_;
+  int number_;
+  bool ended_;
+  std::string readError_;
 };
 
 std::string LineTooLong(int line) {
@@ -232,9 +305,16 @@ int DetectDefaultColumn(const Layout& layout) {
   return withoutText;
 }
 
-Result<Layout> DetectLayout(std::string_view bytes, int sampleRows) {
+// The layout of a file from its first bytes. `reachedEnd` tells whether it read all of them, so
+// that a caller with more bytes to come knows to try again with more.
+Result<Layout> DetectLayout(std::string_view bytes, int sampleRows, bool& reachedEnd) {
   Layout layout;
   LineCursor cursor(bytes);
+  struct Note {
+    const LineCursor& cursor;
+    bool& reachedEnd;
+    ~Note() { reachedEnd = cursor.reachedEnd(); }
+  } note{cursor, reachedEnd};
   std::string_view line;
   std::vector<std::string_view> lines;
   while (static_cast<int>(lines.size()) < kDelimiterLines) {
@@ -313,73 +393,90 @@ std::string CutTitle(std::string text) {
   return text;
 }
 
-// A kept row's date as read, and the line it stands on.
+// A kept row's date as read, and the line it stands on, in 12 bytes.
 struct RowDate {
-  DateReading reading;
-  int line;
+  std::int16_t year;
+  std::uint8_t first;
+  std::uint8_t second;
+  std::int32_t seconds;
+  std::int32_t line;
+
+  static RowDate Of(const DateReading& reading, int line) {
+    return {static_cast<std::int16_t>(reading.year), static_cast<std::uint8_t>(reading.first),
+            static_cast<std::uint8_t>(reading.second), reading.seconds, line};
+  }
+  DateReading Reading() const {
+    DateReading reading;
+    reading.year = year;
+    reading.first = first;
+    reading.second = second;
+    reading.seconds = seconds;
+    return reading;
+  }
 };
+
+// Which way the dates under `format` run: the way of most steps between neighbours, and the
+// first row that goes the other way (0 when none does).
+struct Direction {
+  bool descending = false;
+  std::size_t firstAgainst = 0;
+};
+
+Direction DirectionOf(const std::vector<RowDate>& rows, unsigned format) {
+  std::size_t up = 0, down = 0;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::int64_t step =
+        SortKey(rows[i].Reading(), format) - SortKey(rows[i - 1].Reading(), format);
+    up += step > 0;
+    down += step < 0;
+  }
+  Direction direction;
+  direction.descending = down > up;
+  if (up == 0 || down == 0) return direction;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::int64_t step =
+        SortKey(rows[i].Reading(), format) - SortKey(rows[i - 1].Reading(), format);
+    if (direction.descending ? step > 0 : step < 0) {
+      direction.firstAgainst = i;
+      break;
+    }
+  }
+  return direction;
+}
 
 // Puts the values in time order by their dates: picks the one date format the column allows
 // (day or month first, when both fit every date, is the one under which the dates keep one
-// direction, else day first in files with the continental habits of `layout`), refuses dates
-// that do not keep one direction, and reverses a series that runs newest first.
+// direction, else day first in files with the continental habits of `layout` or dates written
+// with points), refuses dates that do not keep one direction, and reverses a series that runs
+// newest first.
 Status OrderByDates(const Layout& layout, const std::vector<RowDate>& rows, unsigned formats,
-                    DataSet& slot) {
-  const auto keys = [&](unsigned format) {
-    std::vector<std::int64_t> result;
-    result.reserve(rows.size());
-    for (const RowDate& row : rows) result.push_back(SortKey(row.reading, format));
-    return result;
-  };
-  // The number of steps up and down, and the first index going against the majority.
-  struct Direction {
-    bool descending = false;
-    std::size_t firstAgainst = 0;  // 0: none
-  };
-  const auto direction = [](const std::vector<std::int64_t>& k) {
-    std::size_t up = 0, down = 0;
-    for (std::size_t i = 1; i < k.size(); ++i) {
-      up += k[i] > k[i - 1];
-      down += k[i] < k[i - 1];
-    }
-    Direction d;
-    d.descending = down > up;
-    for (std::size_t i = 1; i < k.size() && d.firstAgainst == 0; ++i)
-      if (d.descending ? k[i] > k[i - 1] : k[i] < k[i - 1]) d.firstAgainst = i;
-    return d;
-  };
-
-  unsigned format = formats & kYearFirst ? kYearFirst : 0;
-  std::vector<std::int64_t> k;
-  Direction d;
-  if (format == 0) {
-    const bool dayFirstPreferred = layout.delimiter == ';' || layout.decimalMark == ',' ||
-                                   (!rows.empty() && rows.front().reading.separator == '.');
+                    char separator, DataSet& slot) {
+  unsigned format = kYearFirst;
+  Direction direction;
+  if (formats & kYearFirst) {
+    direction = DirectionOf(rows, format);
+  } else {
+    const bool dayFirstPreferred =
+        layout.delimiter == ';' || layout.decimalMark == ',' || separator == '.';
     const unsigned preferred = dayFirstPreferred ? kDayFirst : kMonthFirst;
     const unsigned other = dayFirstPreferred ? kMonthFirst : kDayFirst;
     format = formats & preferred ? preferred : other;
-    k = keys(format);
-    d = direction(k);
-    if (d.firstAgainst != 0 && (formats & other) && format != other) {
-      std::vector<std::int64_t> otherKeys = keys(other);
-      const Direction otherDirection = direction(otherKeys);
+    direction = DirectionOf(rows, format);
+    if (direction.firstAgainst != 0 && format != other && (formats & other)) {
+      const Direction otherDirection = DirectionOf(rows, other);
       if (otherDirection.firstAgainst == 0) {
         format = other;
-        k = std::move(otherKeys);
-        d = otherDirection;
+        direction = otherDirection;
       }
     }
-  } else {
-    k = keys(format);
-    d = direction(k);
   }
-  if (d.firstAgainst != 0) {
-    return Error{At("Dates neither ascending nor descending...", rows[d.firstAgainst].line,
+  if (direction.firstAgainst != 0) {
+    return Error{At("Dates neither ascending nor descending...", rows[direction.firstAgainst].line,
                     layout.columns, layout.dateColumn)};
   }
   slot.Dates.reserve(rows.size());
-  for (const RowDate& row : rows) slot.Dates.push_back(DateOf(row.reading, format));
-  if (d.descending) {
+  for (const RowDate& row : rows) slot.Dates.push_back(DateOf(row.Reading(), format));
+  if (direction.descending) {
     std::reverse(slot.Values.begin(), slot.Values.end());
     std::reverse(slot.Dates.begin(), slot.Dates.end());
     slot.Reversed = true;
@@ -396,7 +493,8 @@ bool HasDelimitedFileName(std::string_view fileName) {
 }
 
 Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCount) {
-  const Result<Layout> detected = DetectLayout(bytes, std::max(rowCount, kSampleRows));
+  bool reachedEnd = false;
+  const Result<Layout> detected = DetectLayout(bytes, std::max(rowCount, kSampleRows), reachedEnd);
   if (!detected) return Error{detected.error()};
   const Layout& layout = *detected;
   if (layout.defaultColumn < 0) {
@@ -416,9 +514,48 @@ Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCou
 
 Result<DataSet> ParseDelimitedFile(std::string_view bytes, std::string_view fileName,
                                    std::string_view column) {
-  const Result<Layout> detected = DetectLayout(bytes, kSampleRows);
-  if (!detected) return Error{detected.error()};
-  const Layout& layout = *detected;
+  std::size_t offset = 0;
+  const ByteSource source = [&](std::span<char> buffer) -> Result<std::size_t> {
+    const std::size_t n = std::min(buffer.size(), bytes.size() - offset);
+    std::copy_n(bytes.data() + offset, n, buffer.data());
+    offset += n;
+    return n;
+  };
+  return ReadDelimitedFile(source, bytes.size(), fileName, column);
+}
+
+Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint,
+                                  std::string_view fileName, std::string_view column) {
+  // The first bytes, enough to find the layout in: the lines up to the last line end read, and
+  // a line already too long after it. More are read while the layout needs more lines.
+  std::string head;
+  std::size_t filled = 0;
+  bool ended = false;
+  std::optional<Layout> found;
+  for (std::size_t wanted = kBlockBytes;; wanted *= 2) {
+    while (filled < wanted && !ended) {
+      if (head.size() < filled + kBlockBytes) head.resize(std::max(2 * head.size(), filled + kBlockBytes));
+      const Result<std::size_t> n = source(std::span<char>(head.data() + filled, kBlockBytes));
+      if (!n) return Error{n.error()};
+      filled += *n;
+      ended = *n == 0;
+    }
+    std::string_view view(head.data(), filled);
+    if (!ended) {
+      const std::size_t lastLineEnd = view.rfind('\n');
+      const std::size_t tail =
+          lastLineEnd == std::string_view::npos ? filled : filled - lastLineEnd - 1;
+      if (tail <= static_cast<std::size_t>(kMaxLineBytes) + 1) view.remove_suffix(tail);
+    }
+    bool reachedEnd = false;
+    Result<Layout> detected = DetectLayout(view, kSampleRows, reachedEnd);
+    if (ended || !reachedEnd) {
+      if (!detected) return Error{detected.error()};
+      found = std::move(detected).value();
+      break;
+    }
+  }
+  const Layout& layout = *found;
   if (layout.sample.empty()) return Error{std::string(load_messages::kTooShort)};
   const Result<int> chosen = ResolveColumn(layout, column);
   if (!chosen) return Error{chosen.error()};
@@ -428,20 +565,22 @@ Result<DataSet> ParseDelimitedFile(std::string_view bytes, std::string_view file
 
   DataSet slot;
   slot.Title = CutTitle(std::string(BaseName(fileName)) + ": " + columns.Name(valueColumn));
-  slot.Values.reserve(std::min<std::size_t>(bytes.size() / 8 + 16, MaxValues));
+  slot.Values.reserve(std::min<std::size_t>(sizeHint / 8 + 16, MaxValues));
   std::vector<RowDate> dates;
   if (dateColumn >= 0) dates.reserve(slot.Values.capacity());
   unsigned formats = layout.dateFormats;
+  char separator = 0;  // between the parts of the first kept date
 
-  LineCursor cursor(bytes);
-  cursor.Restart(layout.dataPosition, layout.dataLineNumber);
+  LineStream lines(source, std::move(head), filled, ended, layout.dataPosition,
+                   layout.dataLineNumber);
   FieldSplitter splitter(layout.delimiter);
   std::string_view line;
   for (;;) {
-    const LineCursor::Step step = cursor.Next(line);
-    if (step == LineCursor::Step::kEnd) break;
-    const int lineNumber = cursor.number();
-    if (step == LineCursor::Step::kTooLong) return Error{LineTooLong(lineNumber)};
+    const LineStream::Step step = lines.Next(line);
+    if (step == LineStream::Step::kEnd) break;
+    if (step == LineStream::Step::kReadError) return Error{lines.readError()};
+    const int lineNumber = lines.number();
+    if (step == LineStream::Step::kTooLong) return Error{LineTooLong(lineNumber)};
     if (!splitter.Split(line)) {
       return Error{At("Unclosed quote...", lineNumber, columns, splitter.FieldCount() - 1)};
     }
@@ -476,7 +615,10 @@ Result<DataSet> ParseDelimitedFile(std::string_view bytes, std::string_view file
     }
     slot.Values.push_back(*value);
     ++slot.Count;
-    if (dateColumn >= 0) dates.push_back({date, lineNumber});
+    if (dateColumn >= 0) {
+      if (dates.empty()) separator = date.separator;
+      dates.push_back(RowDate::Of(date, lineNumber));
+    }
     using namespace load_messages;
     if (*value > 1e15) return Error{At(kTooLarge, lineNumber, columns, valueColumn)};
     if (*value == 0) return Error{At(kZero, lineNumber, columns, valueColumn)};
@@ -489,7 +631,7 @@ Result<DataSet> ParseDelimitedFile(std::string_view bytes, std::string_view file
                  std::to_string(slot.SkippedRows) + " missing)"};
   }
   if (dateColumn >= 0) {
-    const Status ordered = OrderByDates(layout, dates, formats, slot);
+    const Status ordered = OrderByDates(layout, dates, formats, separator, slot);
     if (!ordered) return Error{ordered.error()};
   }
   return slot;

@@ -61,4 +61,10 @@ Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCou
 Result<DataSet> ParseDelimitedFile(std::string_view bytes, std::string_view fileName,
                                    std::string_view column);
 
+// Reads the delimited file whose bytes `source` delivers as ParseDelimitedFile reads them,
+// keeping no more than about a block of them at a time. A read error ends the load with the
+// source's message. `sizeHint`, the expected number of bytes, sizes the value array once.
+Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint,
+                                  std::string_view fileName, std::string_view column);
+
 }  // namespace krv

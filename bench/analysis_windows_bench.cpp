@@ -52,6 +52,11 @@ krv::MainWindow& SharedMainWindow() {
   return *main;
 }
 
+// The shared main window's button with object name `name`.
+QPushButton* MainWindowButton(const char* name) {
+  return SharedMainWindow().findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
 // Clicks `command` and returns the window of type WindowType it opened.
 template <class WindowType>
 std::unique_ptr<WindowType> Open(QPushButton* command) {
@@ -83,23 +88,23 @@ void OpenAndPaint(benchmark::State& state, QPushButton* command) {
 }
 
 void BM_RsAnalysisOpen(benchmark::State& state) {
-  OpenAndPaint<krv::RsAnalysisWindow>(state, SharedMainWindow().Button1);
+  OpenAndPaint<krv::RsAnalysisWindow>(state, MainWindowButton("rsAnalysisButton"));
 }
 void BM_VariancePlotOpen(benchmark::State& state) {
-  OpenAndPaint<krv::VariancePlotWindow>(state, SharedMainWindow().Button5);
+  OpenAndPaint<krv::VariancePlotWindow>(state, MainWindowButton("variancePlotButton"));
 }
 void BM_VariogramOpen(benchmark::State& state) {
-  OpenAndPaint<krv::VariogramWindow>(state, SharedMainWindow().Button6);
+  OpenAndPaint<krv::VariogramWindow>(state, MainWindowButton("variogramButton"));
 }
 void BM_PartialCorrelationOpen(benchmark::State& state) {
-  OpenAndPaint<krv::PartialCorrelationWindow>(state, SharedMainWindow().Button4);
+  OpenAndPaint<krv::PartialCorrelationWindow>(state, MainWindowButton("partialCorrelationButton"));
 }
 void BM_VolatilityOpen(benchmark::State& state) {
-  OpenAndPaint<krv::VolatilityWindow>(state, SharedMainWindow().Button3);
+  OpenAndPaint<krv::VolatilityWindow>(state, MainWindowButton("volatilityButton"));
 }
 
 void BM_RsAnalysisCalculate(benchmark::State& state) {
-  std::unique_ptr<krv::RsAnalysisWindow> window = Open<krv::RsAnalysisWindow>(SharedMainWindow().Button1);
+  std::unique_ptr<krv::RsAnalysisWindow> window = Open<krv::RsAnalysisWindow>(MainWindowButton("rsAnalysisButton"));
   for (auto _ : state) {
     window->BitBtn1->click();
     Paint(*window);
@@ -108,7 +113,7 @@ void BM_RsAnalysisCalculate(benchmark::State& state) {
 
 // "+" then "-": two refits and two repaints per iteration.
 void BM_RsAnalysisAddRemovePoint(benchmark::State& state) {
-  std::unique_ptr<krv::RsAnalysisWindow> window = Open<krv::RsAnalysisWindow>(SharedMainWindow().Button1);
+  std::unique_ptr<krv::RsAnalysisWindow> window = Open<krv::RsAnalysisWindow>(MainWindowButton("rsAnalysisButton"));
   window->BitBtn1->click();
   for (auto _ : state) {
     window->Button3->click();
@@ -133,13 +138,13 @@ void ChangeInterpretation(benchmark::State& state, QPushButton* command) {
 }
 
 void BM_VariancePlotInterpretation(benchmark::State& state) {
-  ChangeInterpretation<krv::VariancePlotWindow>(state, SharedMainWindow().Button5);
+  ChangeInterpretation<krv::VariancePlotWindow>(state, MainWindowButton("variancePlotButton"));
 }
 void BM_VariogramInterpretation(benchmark::State& state) {
-  ChangeInterpretation<krv::VariogramWindow>(state, SharedMainWindow().Button6);
+  ChangeInterpretation<krv::VariogramWindow>(state, MainWindowButton("variogramButton"));
 }
 void BM_PartialCorrelationInterpretation(benchmark::State& state) {
-  ChangeInterpretation<krv::PartialCorrelationWindow>(state, SharedMainWindow().Button4);
+  ChangeInterpretation<krv::PartialCorrelationWindow>(state, MainWindowButton("partialCorrelationButton"));
 }
 
 // Moves a reversed "Range" bar between two positions.
@@ -158,17 +163,17 @@ void ChangeRange(benchmark::State& state, QPushButton* command) {
 }
 
 void BM_VariancePlotRange(benchmark::State& state) {
-  ChangeRange<krv::VariancePlotWindow>(state, SharedMainWindow().Button5);
+  ChangeRange<krv::VariancePlotWindow>(state, MainWindowButton("variancePlotButton"));
 }
 void BM_VariogramRange(benchmark::State& state) {
-  ChangeRange<krv::VariogramWindow>(state, SharedMainWindow().Button6);
+  ChangeRange<krv::VariogramWindow>(state, MainWindowButton("variogramButton"));
 }
 void BM_PartialCorrelationRange(benchmark::State& state) {
-  ChangeRange<krv::PartialCorrelationWindow>(state, SharedMainWindow().Button4);
+  ChangeRange<krv::PartialCorrelationWindow>(state, MainWindowButton("partialCorrelationButton"));
 }
 
 void BM_VolatilityBlockSize(benchmark::State& state) {
-  std::unique_ptr<krv::VolatilityWindow> window = Open<krv::VolatilityWindow>(SharedMainWindow().Button3);
+  std::unique_ptr<krv::VolatilityWindow> window = Open<krv::VolatilityWindow>(MainWindowButton("volatilityButton"));
   int blockSize = krv::MinBlockSize;
   for (auto _ : state) {
     blockSize = blockSize == krv::MaxBlockSize ? krv::MinBlockSize : blockSize + 1;

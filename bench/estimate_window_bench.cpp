@@ -110,11 +110,12 @@ void BM_WindowCalculateAll(benchmark::State& state) {
     QObject::connect(&expose, &QTimer::timeout, &window, [&window] { window.update(); });
     QEventLoop wait;
     QObject::connect(&window, &EstimateWindow::SearchFinished, &wait, &QEventLoop::quit);
+    auto* calculateAll = window.findChild<QPushButton*>(QStringLiteral("calculateAllButton"));
     state.ResumeTiming();
 
     clock.start();
     expose.start(20);
-    window.BitBtn1->click();
+    calculateAll->click();
     wait.exec();
     const qint64 end = clock.nsecsElapsed();
 

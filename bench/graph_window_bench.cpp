@@ -90,7 +90,7 @@ void BM_GraphCommandToFirstPaint(benchmark::State& state) {
   if (!failure.empty()) state.SkipWithError(failure.c_str());
   for (auto _ : state) {
     const QWidgetList before = QApplication::topLevelWidgets();
-    main.BitBtn2->click();
+    main.findChild<QPushButton*>(QStringLiteral("dataSet1GraphButton"))->click();
     GraphWindow* window = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (!before.contains(widget)) window = qobject_cast<GraphWindow*>(widget);

@@ -71,15 +71,15 @@ int main(int argc, char** argv) {
 
   // Each command of the main window opens one window; picture it.
   const std::pair<QPushButton*, const char*> commands[] = {
-      {main.BitBtn2, "graph"},
-      {main.BitBtn4, "returns"},
-      {main.Button8, "statistics"},
-      {main.Button7, "frequency_distribution"},
-      {main.Button1, "rs_analysis"},
-      {main.Button5, "variance_plot"},
-      {main.Button6, "variogram"},
-      {main.Button4, "partial_correlation"},
-      {main.Button3, "fine_coarse_volatility"},
+      {main.findChild<QPushButton*>(QStringLiteral("dataSet1GraphButton")), "graph"},
+      {main.findChild<QPushButton*>(QStringLiteral("dataSet1ReturnsButton")), "returns"},
+      {main.findChild<QPushButton*>(QStringLiteral("dataSet1StatisticsButton")), "statistics"},
+      {main.findChild<QPushButton*>(QStringLiteral("frequencyDistributionButton")), "frequency_distribution"},
+      {main.findChild<QPushButton*>(QStringLiteral("rsAnalysisButton")), "rs_analysis"},
+      {main.findChild<QPushButton*>(QStringLiteral("variancePlotButton")), "variance_plot"},
+      {main.findChild<QPushButton*>(QStringLiteral("variogramButton")), "variogram"},
+      {main.findChild<QPushButton*>(QStringLiteral("partialCorrelationButton")), "partial_correlation"},
+      {main.findChild<QPushButton*>(QStringLiteral("volatilityButton")), "fine_coarse_volatility"},
   };
   for (const auto& [button, name] : commands) {
     const QWidgetList before = QApplication::topLevelWidgets();
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
   // The model windows open from the "Models" menu; the simulation windows are pictured after a
   // generation, each with the formula viewer its button opens.
   const std::pair<QAction*, const char*> simulations[] = {
-      {main.GARCH1, "garch_simulation"},
-      {main.TARCH1, "tarch_simulation"},
-      {main.HARCH1, "harch_simulation"},
+      {main.findChild<QAction*>(QStringLiteral("garchSimulationAction")), "garch_simulation"},
+      {main.findChild<QAction*>(QStringLiteral("tarchSimulationAction")), "tarch_simulation"},
+      {main.findChild<QAction*>(QStringLiteral("harchSimulationAction")), "harch_simulation"},
   };
   for (const auto& [action, name] : simulations) {
     const QWidgetList before = QApplication::topLevelWidgets();
@@ -111,11 +111,11 @@ int main(int argc, char** argv) {
       ok = false;
       continue;
     }
-    if (auto* generate = window->findChild<QPushButton*>(QStringLiteral("BitBtn2"))) {
+    if (auto* generate = window->findChild<QPushButton*>(QStringLiteral("generateButton"))) {
       generate->click();
     }
     ok = Save(window, folder, name) && ok;
-    if (auto* formulaButton = window->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))) {
+    if (auto* formulaButton = window->findChild<QAbstractButton*>(QStringLiteral("formulaButton"))) {
       const QWidgetList withWindow = QApplication::topLevelWidgets();
       formulaButton->click();
       QApplication::processEvents();
@@ -128,19 +128,19 @@ int main(int argc, char** argv) {
   // The estimate window after "Calculate all" on data set 1, without and with the refinement.
   for (const bool refine : {false, true}) {
     const QWidgetList before = QApplication::topLevelWidgets();
-    main.EstimateARCHGARCH1->trigger();
+    main.findChild<QAction*>(QStringLiteral("estimateAction"))->trigger();
     QApplication::processEvents();
     auto* estimate = qobject_cast<krv::EstimateWindow*>(NewestWindow(before));
     if (estimate == nullptr) {
       ok = false;
       continue;
     }
-    estimate->CheckBox1->setChecked(refine);
+    estimate->findChild<QCheckBox*>(QStringLiteral("refineCheckBox"))->setChecked(refine);
     QEventLoop wait;
     QObject::connect(estimate, &krv::EstimateWindow::SearchFinished, &wait, &QEventLoop::quit);
-    estimate->BitBtn1->click();
+    estimate->findChild<QPushButton*>(QStringLiteral("calculateAllButton"))->click();
     wait.exec();
-    estimate->Button8->click();
+    estimate->findChild<QPushButton*>(QStringLiteral("garch1CoefficientsButton"))->click();
     ok = Save(estimate, folder, refine ? QStringLiteral("estimate_refined")
                                        : QStringLiteral("estimate")) && ok;
   }

@@ -2,14 +2,11 @@
 // separator of every number conversion whatever the locale), shows the splash while the main
 // window is built, loads the data files named on the command line and runs the message loop.
 #include <QApplication>
-#include <QFileInfo>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
 #include "ui/application_setup.h"
 #include "ui/main_window.h"
-#include "ui/splash_window.h"
 
 namespace {
 
@@ -35,27 +32,7 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   krv::SetUpApplication();
-
-  auto* splash = new krv::SplashWindow();
-  splash->show();
-  splash->repaint();
-  QApplication::processEvents();
-
-  krv::MainWindow mainWindow;
-  QObject::connect(&mainWindow, &krv::MainWindow::FirstActivation, splash, [splash] {
-    splash->close();
-    splash->deleteLater();
-  });
-  mainWindow.show();
-  mainWindow.activateWindow();
-
-  // Made absolute now: loading moves the current folder to the folder of the file loaded.
-  QStringList files;
-  for (const QString& file : QApplication::arguments().mid(1, 2)) {
-    files.append(QFileInfo(file).absoluteFilePath());
-  }
-  QTimer::singleShot(0, &mainWindow, [&mainWindow, files] {
-    for (int i = 0; i < files.size(); ++i) mainWindow.LoadDataSet(i + 1, files[i]);
-  });
+  const std::unique_ptr<krv::MainWindow> mainWindow =
+      krv::StartUp(QApplication::arguments().mid(1));
   return QApplication::exec();
 }

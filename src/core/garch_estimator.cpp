@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <cmath>
+#include <exception>
+#include <new>
 
 #include "core/garch_grid_search.h"
 #include "core/garch_refinement.h"
@@ -45,6 +47,24 @@ Status GarchEstimator::EstimateModel(ModelFamily family, int p, int passes,
   if (passes < MinPasses || passes > MaxPasses) {
     return Error{"The number of passes must be from 2 to 40."};
   }
+  // Whatever ends the search early leaves the stored fits as they were: they change only at its
+  // end. So a failure only needs its message.
+  const auto failed = [&](const char* reason) {
+    return Error{"The search of " + ModelName(family, p) + " failed: " + reason + "."};
+  };
+  try {
+    return Search(family, p, passes, observer, options, progress);
+  } catch (const std::bad_alloc&) {
+    return failed("not enough memory");
+  } catch (const std::exception& exception) {
+    return failed(exception.what());
+  } catch (...) {
+    return failed("unknown error");
+  }
+}
+
+Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationObserver& observer,
+                              const EstimateOptions& options, const Progress& progress) {
   const bool garch = family == ModelFamily::GARCH;
 
   // The remembered best point; zeros until some candidate beats the floor.
@@ -70,7 +90,8 @@ Status GarchEstimator::EstimateModel(ModelFamily family, int p, int passes,
     observer.PassStarted(static_cast<int>(static_cast<double>(pass) / passes * 100));
     const GridAxes& axes = plan.Axes();
     const GridSearchResult found =
-        SearchGrid(padded_, family, p, axes, options.Threads, stepProgress(pass - 1));
+        SearchGrid(padded_, family, p, axes, options.Threads, stepProgress(pass - 1),
+                   options.StartThread);
     if (found.Stopped) return Stopped();
     if (found.Found && found.LnL > best) {
       best = found.LnL;

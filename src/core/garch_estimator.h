@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/garch_grid_search.h"
 #include "core/garch_likelihood.h"
 #include "core/progress.h"
 #include "core/result.h"
@@ -56,6 +57,9 @@ struct EstimateOptions {
   bool Refine = false;
   // Threads for the grid (0: one per processor). The result does not depend on it.
   int Threads = 0;
+  // Starts the grid's threads besides the calling one (empty: std::thread). When it cannot
+  // start one, the grid runs on fewer threads, down to the calling thread; the result is the same.
+  ThreadStarter StartThread = nullptr;
 };
 
 // The progress units of one grid pass, and of the refinement, in EstimateModel's progress.
@@ -103,7 +107,9 @@ class GarchEstimator {
   // total = EstimateStepUnits * (passes, plus 1 with refinement): pass k runs `done` from
   // (k - 1) units to k units by the grid blocks evaluated, the refinement the last unit by its
   // likelihood evaluations. A search stopped through it returns Stopped() and leaves the
-  // model's previous fit, and the optimal model, as they were.
+  // model's previous fit, and the optimal model, as they were; so does a search that fails
+  // (out of memory, or a thread starter that throws anything but std::system_error), with an
+  // error naming the model and the reason.
   Status EstimateModel(ModelFamily family, int p, int passes, EstimationObserver& observer,
                        const EstimateOptions& options = {}, const Progress& progress = {});
 
@@ -125,6 +131,9 @@ class GarchEstimator {
 
  private:
   ModelFit& MutableFit(ModelFamily family, int p);
+  // EstimateModel after its settings are checked; may throw.
+  Status Search(ModelFamily family, int p, int passes, EstimationObserver& observer,
+                const EstimateOptions& options, const Progress& progress);
 
   double quoteCount_ = 0;
   std::vector<double> padded_ = std::vector<double>(Presample, 0.0);

@@ -4,7 +4,10 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "core/garch_grid_kernel.h"
@@ -45,15 +48,46 @@ void AdvancePositions(const GridAxes& axes, std::vector<std::size_t>& positions)
   }
 }
 
-// Runs `work` on min(threads, jobs) threads (the calling one included) and waits for all.
-// work(true) runs on the calling thread, work(false) on the others.
-template <class Work>
-void RunOnThreads(int threads, std::int64_t jobs, Work work) {
+// Runs `work` on min(threads, jobs) threads, the calling one included, and waits for all:
+// work(true) on the calling thread, work(false) on each thread `startThread` starts. A thread
+// that cannot be started (std::system_error) leaves its share to the others. The first exception
+// of any other kind, of the starter or of `work` on any thread, sets `abandon` (which `work`
+// polls to end early) and is rethrown here after every started thread has been joined.
+void RunOnThreads(int threads, std::int64_t jobs, const ThreadStarter& startThread,
+                  std::atomic<bool>& abandon, const std::function<void(bool)>& work) {
   const auto count = static_cast<int>(std::clamp<std::int64_t>(jobs, 1, threads));
+  std::mutex failureLock;
+  std::exception_ptr failure;
+  const auto recordFailure = [&] {
+    abandon.store(true, std::memory_order_relaxed);
+    const std::lock_guard<std::mutex> lock(failureLock);
+    if (!failure) failure = std::current_exception();
+  };
+  const auto guarded = [&](bool onCallingThread) {
+    try {
+      work(onCallingThread);
+    } catch (...) {
+      recordFailure();
+    }
+  };
+
   std::vector<std::thread> pool;
-  for (int k = 1; k < count; ++k) pool.emplace_back(work, false);
-  work(true);
-  for (std::thread& thread : pool) thread.join();
+  pool.reserve(static_cast<std::size_t>(count - 1));  // no allocation between start and store
+  try {
+    for (int k = 1; k < count; ++k) {
+      std::function<void()> task = [&guarded] { guarded(false); };
+      pool.push_back(startThread ? startThread(std::move(task)) : std::thread(std::move(task)));
+    }
+  } catch (const std::system_error&) {
+    // No more threads for now: the threads started so far and this one share the work.
+  } catch (...) {
+    recordFailure();
+  }
+  guarded(true);
+  for (std::thread& thread : pool) {
+    if (thread.joinable()) thread.join();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace
@@ -91,11 +125,13 @@ void GridPoint(const GridAxes& axes, ModelFamily family, int p, std::int64_t ind
 }
 
 GridSearchResult SearchGrid(std::span<const double> padded, ModelFamily family, int p,
-                             const GridAxes& axes, int threads, const Progress& progress) {
+                             const GridAxes& axes, int threads, const Progress& progress,
+                             const ThreadStarter& startThread) {
   const std::int64_t size = GridSize(axes);
   const std::int64_t blocks = (size + GridBlockSize - 1) / GridBlockSize;
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  // Only the calling thread asks `progress`; the others read its answer here.
+  // Only the calling thread asks `progress`; the others read its answer here. A failure on any
+  // thread sets it too (the search then ends with that failure, not with Stopped).
   std::atomic<bool> stopped{false};
   std::atomic<std::int64_t> blocksDone{0};
   const auto stopRequested = [&](bool onCallingThread) {
@@ -109,7 +145,7 @@ GridSearchResult SearchGrid(std::span<const double> padded, ModelFamily family, 
   // Phase 1: ln L of every point by the SIMD kernel, blocks handed out to the threads.
   std::vector<double> approximate(static_cast<std::size_t>(size));
   std::atomic<std::int64_t> nextBlock{0};
-  RunOnThreads(threads, blocks, [&](bool onCallingThread) {
+  RunOnThreads(threads, blocks, startThread, stopped, [&](bool onCallingThread) {
     std::vector<std::size_t> positions(axes.size());
     GridBlock block{};
     double lnL[GridBlockSize];
@@ -158,7 +194,7 @@ GridSearchResult SearchGrid(std::span<const double> padded, ModelFamily family, 
   std::vector<Likelihood> exact(candidates.size());
   std::atomic<std::int64_t> nextCandidate{0};
   const auto candidateCount = static_cast<std::int64_t>(candidates.size());
-  RunOnThreads(threads, candidateCount, [&](bool onCallingThread) {
+  RunOnThreads(threads, candidateCount, startThread, stopped, [&](bool onCallingThread) {
     std::vector<double> variances(padded.size());
     double c[MaxModelOrder + 1] = {}, b[MaxModelOrder] = {};
     while (!stopRequested(onCallingThread)) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "core/garch_likelihood.h"
@@ -26,6 +28,11 @@ std::int64_t GridSize(const GridAxes& axes);
 void GridPoint(const GridAxes& axes, ModelFamily family, int p, std::int64_t index,
                std::span<double> c, std::span<double> b);
 
+// Starts a thread running `work`, as std::thread's constructor does, and throws what that throws:
+// std::system_error when the system cannot start one more thread. An empty starter is
+// std::thread's constructor itself.
+using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
+
 struct GridSearchResult {
   bool Stopped = false;  // the caller asked to stop; nothing else is meaningful
   bool Found = false;    // some point had a valid likelihood
@@ -35,14 +42,19 @@ struct GridSearchResult {
 
 // Evaluates GarchLogLikelihood at every point of the grid and returns the first point, in
 // enumeration order, with the largest valid ln L. The points are evaluated in SIMD blocks spread
-// over `threads` threads (0: one per processor); the few points whose SIMD ln L lies within its
+// over `threads` threads (0: one per processor): the calling thread and the ones `startThread`
+// starts. When no more threads can be started (std::system_error) the search goes on with those
+// it has, down to the calling thread alone. The few points whose SIMD ln L lies within its
 // rounding error of the largest are evaluated again by GarchLogLikelihood itself, and the choice
 // and the returned ln L come from those exact values. So the result is that of evaluating every
 // point with GarchLogLikelihood in enumeration order, whatever the thread count or timing.
 // `progress` is called on the calling thread between its blocks with (blocks done, blocks), and
 // with (blocks, blocks) between the second evaluations; once it returns false every thread stops
 // after its current block and the search ends with Stopped.
+// Any other exception, of `startThread` or of the work on any thread (std::bad_alloc), is
+// rethrown on the calling thread once every thread of the search has ended.
 GridSearchResult SearchGrid(std::span<const double> padded, ModelFamily family, int p,
-                             const GridAxes& axes, int threads, const Progress& progress);
+                             const GridAxes& axes, int threads, const Progress& progress,
+                             const ThreadStarter& startThread = {});
 
 }  // namespace krv

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 
 #include "ui/pictures.h"
 #include "ui/window_layout.h"
@@ -59,6 +60,7 @@ AboutBox::AboutBox(QWidget* parent)
   creditsFont.setItalic(true);
   credits->setFont(creditsFont);
   credits->setAlignment(Qt::AlignRight);
+  connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QDialog::reject);
 }
 
 void AboutBox::paintEvent(QPaintEvent*) {

@@ -6,7 +6,8 @@
 namespace krv {
 
 // The about box ("About..."): the product name and version, a framed logo, a silver rule, the
-// welcome text and the credits, over a background picture. Closed by the close box.
+// welcome text and the credits, over a background picture. Closed by the close box, Esc or
+// Ctrl+W.
 class AboutBox : public QDialog {
   Q_OBJECT
 

@@ -1,10 +1,21 @@
 #pragma once
 
+#include <QStringList>
+#include <memory>
+
 namespace krv {
+
+class MainWindow;
 
 // What the program sets once its QApplication exists: "." as the decimal separator of every
 // number conversion whatever the locale (the toolkit set the C library's locale from the
 // environment), the application's names and title "KRV", the window icon and the control font.
 void SetUpApplication();
+
+// The desktop program's start: shows the splash while the main window is built, then the main
+// window, and once the message loop runs loads `files` (the first two, made absolute against the
+// current folder at the call) into data sets 1 and 2. The splash leaves when the main window is
+// shown and the files are loaded, whatever the window manager does with the windows' activation.
+std::unique_ptr<MainWindow> StartUp(const QStringList& files);
 
 }  // namespace krv

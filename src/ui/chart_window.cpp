@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 
 #include "core/random_stream.h"
@@ -33,6 +34,7 @@ ChartWindow::ChartWindow(const QString& caption, int clientWidth, int clientHeig
   chartView_ = new ChartView(this);
   chartView_->setGeometry(0, 0, clientWidth, clientHeight);
   chartView_->lower();
+  connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 QPushButton* ChartWindow::MakeExportButton(int left, int top, std::function<void()> onClick) {

@@ -14,7 +14,7 @@ class ChartView;
 // What every chart window shares: a top-level window without owner, the chart view under its
 // controls, the "Save chart to file" button, and the closing animation: on close the window
 // slides off the screen (down or up, chosen by a draw of the program's random stream) and is then
-// hidden and released.
+// hidden and released. Ctrl+W closes it.
 class ChartWindow : public QWidget {
   Q_OBJECT
 

@@ -3,10 +3,25 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTextEdit>
+#include <algorithm>
+#include <cmath>
 
 #include "ui/window_layout.h"
 
 namespace krv {
+namespace {
+
+constexpr int kClientWidth = 275;
+constexpr int kClientHeight = 92;
+// The message's place when it takes at most two lines.
+constexpr int kMessageLeft = 32;
+constexpr int kMessageTop = 20;
+constexpr int kMessageWidth = 232;
+constexpr int kMessageHeight = 35;
+
+}  // namespace
 
 ErrorDialog::ErrorDialog(const QString& message, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Error..."));
@@ -14,13 +29,42 @@ ErrorDialog::ErrorDialog(const QString& message, QWidget* parent) : QDialog(pare
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFont(ControlFont());
-  SetFixedClientSize(this, 275, 92);
   move(324, 319);
+
+  // A read-only text field without frame or background, so that it reads like a label but wraps
+  // a long path anywhere and lets the message be selected and copied.
+  messageField_ = new QTextEdit(this);
+  messageField_->setObjectName(QStringLiteral("messageField"));
+  messageField_->setReadOnly(true);
+  messageField_->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                         Qt::TextSelectableByKeyboard);
+  messageField_->setFrameShape(QFrame::NoFrame);
+  messageField_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  messageField_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  messageField_->viewport()->setAutoFillBackground(false);
+  QPalette black = messageField_->palette();
+  black.setColor(QPalette::Text, Qt::black);
+  messageField_->setPalette(black);
+  QFont messageFont = ControlFont();
+  messageFont.setPixelSize(12);
+  messageField_->setFont(messageFont);
+  messageField_->document()->setDocumentMargin(0);
+  QTextOption wrapping(Qt::AlignHCenter);
+  wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  messageField_->document()->setDefaultTextOption(wrapping);
+  messageField_->setPlainText(message);
+  messageField_->document()->setTextWidth(kMessageWidth);
+  // Everything below the message moves down by what the message needs beyond two lines.
+  const int needed = static_cast<int>(std::ceil(messageField_->document()->size().height()));
+  const int extra = std::max(0, needed - kMessageHeight);
+  Place(messageField_, kMessageLeft, kMessageTop, kMessageWidth, kMessageHeight + extra);
+  SetFixedClientSize(this, kClientWidth, kClientHeight + extra);
 
   auto* bevel = new QFrame(this);
   bevel->setFrameShape(QFrame::Box);
   bevel->setFrameShadow(QFrame::Sunken);
-  Place(bevel, 8, 8, 261, 53);
+  Place(bevel, 8, 8, 261, 53 + extra);
+  bevel->lower();
 
   auto* sign = new QLabel(QStringLiteral("!"), this);
   QFont signFont = ControlFont();
@@ -30,19 +74,12 @@ ErrorDialog::ErrorDialog(const QString& message, QWidget* parent) : QDialog(pare
   sign->setStyleSheet(QStringLiteral("color: red"));
   Place(sign, 14, 11, 16, 46);
 
-  Label2 = new QLabel(this);
-  Label2->setTextFormat(Qt::PlainText);
-  Label2->setText(message);
-  Label2->setWordWrap(true);
-  Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  QFont messageFont = ControlFont();
-  messageFont.setPixelSize(12);
-  Label2->setFont(messageFont);
-  Place(Label2, 32, 20, 232, 35);
-
-  Button1 = MakeButton(this, QStringLiteral("Close"), 193, 65, 75, 25);
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  closeButton_ = MakeButton(this, QStringLiteral("Close"), 193, 65 + extra, 75, 25);
+  closeButton_->setObjectName(QStringLiteral("closeButton"));
+  closeButton_->setDefault(true);
+  closeButton_->setFocus();
+  connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QDialog::reject);
 }
 
 }  // namespace krv

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <exception>
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -40,19 +42,22 @@ constexpr int kClientHeight = 426;
 constexpr int kTableRows = 5;
 constexpr int kDefaultPasses = 10;
 
-// The rows of the two groups: designer names of the result edits (ln L, AIC, SC) and of the
-// speed button, by order.
-struct RowNames {
-  int LnL, AIC, SC;
-};
-constexpr RowNames kArchEdits[] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
-constexpr RowNames kGarchEdits[] = {{13, 14, 15}, {22, 21, 16}, {23, 20, 17}, {24, 19, 18}};
+using ModelKey = EstimateWindow::ModelKey;
 
 // The models of "Calculate all": every ARCH order and the two smallest GARCH models; the larger
 // GARCH grids are left to their own buttons.
-constexpr std::pair<ModelFamily, int> kCalculateAll[] = {
+constexpr ModelKey kCalculateAll[] = {
     {ModelFamily::ARCH, 1},  {ModelFamily::ARCH, 2},  {ModelFamily::ARCH, 3},
     {ModelFamily::ARCH, 4},  {ModelFamily::GARCH, 1}, {ModelFamily::GARCH, 2}};
+
+// The start of the object names of a model's row controls: "arch1" .. "arch4", "garch1" ..
+// "garch4" ("garch2LnLField", "arch1CalculateButton").
+QString RowObjectName(ModelKey model, const char* control) {
+  return QStringLiteral("%1%2%3")
+      .arg(model.Family == ModelFamily::GARCH ? QStringLiteral("garch") : QStringLiteral("arch"))
+      .arg(model.Order)
+      .arg(QLatin1String(control));
+}
 
 // Lowers the scheduling priority of the calling search thread (and of the threads it starts,
 // which inherit it) a little below the window thread's, so that on a busy machine the window
@@ -70,26 +75,43 @@ void LowerSearchThreadPriority() {
 }
 
 // The one call of the estimator's search: the model's grid search over `passes` passes, with the
-// refinement when asked for; `stop` set from any thread ends it through the search's progress
-// callback (a cancelled result), leaving the model's previous fit.
-Status EstimateWithStop(GarchEstimator& estimator, ModelFamily family, int order, int passes,
-                        bool refine, EstimationObserver& observer,
+// refinement and the threads of `options`; `stop` set from any thread ends it through the
+// search's progress callback (a cancelled result), leaving the model's previous fit.
+Status EstimateWithStop(GarchEstimator& estimator, ModelKey model, int passes,
+                        const EstimateOptions& options, EstimationObserver& observer,
                         const std::atomic<bool>& stop) {
-  EstimateOptions options;
-  options.Refine = refine;
-  return estimator.EstimateModel(family, order, passes, observer, options,
+  return estimator.EstimateModel(model.Family, model.Order, passes, observer, options,
                                  [&stop](std::int64_t, std::int64_t) { return !stop.load(); });
 }
 
 QString Number(double value) { return QString::fromStdString(FormatGeneral(value)); }
 
-QLineEdit* ResultEdit(QWidget* parent, int left, int top, int width, const QString& hint) {
-  auto* edit = new QLineEdit(QStringLiteral("0"), parent);
-  edit->setReadOnly(true);
-  edit->setFocusPolicy(Qt::ClickFocus);
-  edit->setToolTip(hint);
-  Place(edit, left, top, width, 21);
-  return edit;
+// ln L, AIC and SC of a fitted model in its row's fields; a model without admissible
+// coefficients says so in all three instead.
+void ShowRowNumbers(QLineEdit* lnLField, QLineEdit* aicField, QLineEdit* scField, double lnL,
+                    double aic, double sc, bool admissible) {
+  if (!admissible) {
+    for (QLineEdit* field : {lnLField, aicField, scField}) {
+      field->setText(QString::fromUtf8(kNoAdmissibleCoefficients.data(),
+                                        static_cast<int>(kNoAdmissibleCoefficients.size())));
+      field->setCursorPosition(0);
+    }
+    return;
+  }
+  lnLField->setText(Number(lnL));
+  aicField->setText(Number(aic));
+  scField->setText(Number(sc));
+}
+
+QLineEdit* ResultField(QWidget* parent, const QString& objectName, int left, int top, int width,
+                       const QString& hint = QString()) {
+  auto* field = new QLineEdit(QStringLiteral("0"), parent);
+  field->setObjectName(objectName);
+  field->setReadOnly(true);
+  field->setFocusPolicy(Qt::ClickFocus);
+  field->setToolTip(hint);
+  Place(field, left, top, width, 21);
+  return field;
 }
 
 // A decorative panel without outline in a colour given as the platform's colour value
@@ -106,6 +128,35 @@ QFrame* Panel(QWidget* parent, int left, int top, int width, int height, unsigne
   return panel;
 }
 
+// The search's gauge: a blue bar on the window's face colour in a black frame, with the
+// percentage in its middle, black over the face and white over the bar, so it reads wherever
+// the bar has come to.
+class Gauge : public QProgressBar {
+ public:
+  using QProgressBar::QProgressBar;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), WindowFaceColour());
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
+    const int span = maximum() - minimum();
+    const int filled = span > 0 ? static_cast<int>(static_cast<qint64>(inside.width()) *
+                                                   (value() - minimum()) / span)
+                                : 0;
+    const QRect bar(inside.left(), inside.top(), std::max(filled, 0), inside.height());
+    painter.fillRect(bar, Qt::blue);
+    painter.setPen(Qt::black);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QString percentage = text();
+    painter.setClipRegion(QRegion(inside).subtracted(QRegion(bar)));
+    painter.drawText(inside, Qt::AlignCenter, percentage);
+    painter.setClipRect(bar);
+    painter.setPen(Qt::white);
+    painter.drawText(inside, Qt::AlignCenter, percentage);
+  }
+};
+
 }  // namespace
 
 // Forwards the estimator's reports from the search thread to the window thread, tagged with the
@@ -115,11 +166,8 @@ class EstimateWindow::WindowObserver : public EstimationObserver {
   WindowObserver(EstimateWindow* window, int job) : window_(window), job_(job) {}
   void SetModel(ModelKey model) { model_ = model; }
 
-  void ModelStarted(std::string_view name) override {
-    Post([w = window_, job = job_, model = model_, text = QString::fromUtf8(name.data(),
-                                                                             name.size())] {
-      w->OnModelStarted(job, model, text);
-    });
+  void ModelStarted(std::string_view) override {
+    Post([w = window_, job = job_, model = model_] { w->OnModelStarted(job, model); });
   }
   void PassStarted(int percent) override {
     Post([w = window_, job = job_, percent] { w->OnPassStarted(job, percent); });
@@ -151,250 +199,265 @@ class EstimateWindow::WindowObserver : public EstimationObserver {
 
 EstimateWindow::EstimateWindow()
     : ChartWindow(QStringLiteral("ARCH / GARCH estimate"), kClientWidth, kClientHeight) {
-  GroupBox1 = new SourceDataBox(this, 9, 14, 166, 104);
-  Place(GroupBox1->Label(), 6, 22, 156, 58);
+  sourceDataBox_ = new SourceDataBox(this, 9, 14, 166, 104);
+  Place(sourceDataBox_->Label(), 6, 22, 156, 58);
 
-  GroupBox3 = new QGroupBox(this);
-  Place(GroupBox3, 191, 14, 573, 104);
-  GroupBox4 = new QGroupBox(this);
-  Place(GroupBox4, 191, 137, 573, 104);
+  auto* archGroup = new QGroupBox(this);
+  Place(archGroup, 191, 14, 573, 104);
+  auto* garchGroup = new QGroupBox(this);
+  Place(garchGroup, 191, 137, 573, 104);
   Panel(this, 764, 195, 5, 146, 11119036);
   Panel(this, 768, 196, 30, 41, 11119036);
-  BuildRows(GroupBox3, 14, ModelFamily::ARCH);
-  BuildRows(GroupBox4, 137, ModelFamily::GARCH);
-  Button4 = rows_[0].Show, Button5 = rows_[1].Show, Button6 = rows_[2].Show;
-  Button7 = rows_[3].Show, Button8 = rows_[4].Show, Button9 = rows_[5].Show;
-  Button10 = rows_[6].Show, Button11 = rows_[7].Show;
-  SpeedButton5 = rows_[0].Calculate, SpeedButton6 = rows_[1].Calculate;
-  SpeedButton7 = rows_[2].Calculate, SpeedButton8 = rows_[3].Calculate;
-  SpeedButton4 = rows_[4].Calculate, SpeedButton3 = rows_[5].Calculate;
-  SpeedButton2 = rows_[6].Calculate, SpeedButton1 = rows_[7].Calculate;
+  BuildModelRows(archGroup, 14, ModelFamily::ARCH);
+  BuildModelRows(garchGroup, 137, ModelFamily::GARCH);
 
-  GroupBox2 = new QGroupBox(QStringLiteral(" Results "), this);
-  Place(GroupBox2, 9, 137, 166, 79);
-  GroupBox2->installEventFilter(this);
-  Button13 = MakeButton(GroupBox2, QStringLiteral("optimal model"), 9, 20, 76, 19);
-  Button13->setToolTip(QStringLiteral("Show optimal model coefficients"));
-  Edit26 = ResultEdit(GroupBox2, 91, 19, 68, QString());
-  Edit26->setText(QStringLiteral(" "));
-  Button12 = MakeButton(GroupBox2, QStringLiteral("optimal q"), 9, 48, 55, 19);
-  Button12->setToolTip(QStringLiteral("Show optimal model coefficients"));
-  Edit25 = ResultEdit(GroupBox2, 70, 47, 89, QString());
-  Edit25->clear();
+  resultsGroup_ = new QGroupBox(QStringLiteral(" Results "), this);
+  resultsGroup_->setObjectName(QStringLiteral("resultsGroup"));
+  Place(resultsGroup_, 9, 137, 166, 79);
+  resultsGroup_->installEventFilter(this);
+  optimalModelButton_ = MakeButton(resultsGroup_, QStringLiteral("optimal model"), 9, 20, 76, 19);
+  optimalModelButton_->setObjectName(QStringLiteral("optimalModelButton"));
+  optimalModelButton_->setToolTip(QStringLiteral("Show optimal model coefficients"));
+  optimalFamilyField_ =
+      ResultField(resultsGroup_, QStringLiteral("optimalFamilyField"), 91, 19, 68);
+  optimalFamilyField_->setText(QStringLiteral(" "));
+  optimalOrderButton_ = MakeButton(resultsGroup_, QStringLiteral("optimal q"), 9, 48, 55, 19);
+  optimalOrderButton_->setObjectName(QStringLiteral("optimalOrderButton"));
+  optimalOrderButton_->setToolTip(QStringLiteral("Show optimal model coefficients"));
+  optimalOrderField_ = ResultField(resultsGroup_, QStringLiteral("optimalOrderField"), 70, 47, 89);
+  optimalOrderField_->clear();
 
-  GroupBox5 = new QGroupBox(QStringLiteral(" Coefficients "), this);
-  Place(GroupBox5, 9, 257, 344, 133);
-  Label45 = new QLabel(QStringLiteral(" "), GroupBox5);
-  Label45->setTextFormat(Qt::PlainText);
-  Label45->setAlignment(Qt::AlignCenter);
-  Label45->setAutoFillBackground(true);
-  QPalette silver = Label45->palette();
+  auto* coefficientsGroup = new QGroupBox(QStringLiteral(" Coefficients "), this);
+  Place(coefficientsGroup, 9, 257, 344, 133);
+  shownModelLabel_ = new QLabel(QStringLiteral(" "), coefficientsGroup);
+  shownModelLabel_->setObjectName(QStringLiteral("shownModelLabel"));
+  shownModelLabel_->setTextFormat(Qt::PlainText);
+  shownModelLabel_->setAlignment(Qt::AlignCenter);
+  shownModelLabel_->setAutoFillBackground(true);
+  QPalette silver = shownModelLabel_->palette();
   silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-  Label45->setPalette(silver);
-  Place(Label45, 25, 16, 309, 14);
-  MakeLabel(GroupBox5, QStringLiteral("b"), 24 + 153 / 2, 31);
-  MakeLabel(GroupBox5, QStringLiteral("c"), 24 + 153 + 153 / 2, 31);
+  shownModelLabel_->setPalette(silver);
+  Place(shownModelLabel_, 25, 16, 309, 14);
+  MakeLabel(coefficientsGroup, QStringLiteral("b"), 24 + 153 / 2, 31);
+  MakeLabel(coefficientsGroup, QStringLiteral("c"), 24 + 153 + 153 / 2, 31);
   for (int row = 0; row < kTableRows; ++row) {
-    MakeLabel(GroupBox5, QString::number(row), 13, 46 + 15 * row + 1);
+    MakeLabel(coefficientsGroup, QString::number(row), 13, 46 + 15 * row + 1);
   }
-  StringGrid1 = new QTableWidget(kTableRows, 2, GroupBox5);
-  Place(StringGrid1, 24, 46, 311, 82);
-  StringGrid1->horizontalHeader()->hide();
-  StringGrid1->verticalHeader()->hide();
-  StringGrid1->horizontalHeader()->setMinimumSectionSize(1);
-  StringGrid1->verticalHeader()->setMinimumSectionSize(1);
-  StringGrid1->verticalHeader()->setDefaultSectionSize(15);
-  StringGrid1->setColumnWidth(0, 153);
-  StringGrid1->setColumnWidth(1, 153);
-  StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  coefficientTable_ = new QTableWidget(kTableRows, 2, coefficientsGroup);
+  coefficientTable_->setObjectName(QStringLiteral("coefficientTable"));
+  Place(coefficientTable_, 24, 46, 311, 82);
+  coefficientTable_->horizontalHeader()->hide();
+  coefficientTable_->verticalHeader()->hide();
+  coefficientTable_->horizontalHeader()->setMinimumSectionSize(1);
+  coefficientTable_->verticalHeader()->setMinimumSectionSize(1);
+  coefficientTable_->verticalHeader()->setDefaultSectionSize(15);
+  coefficientTable_->setColumnWidth(0, 153);
+  coefficientTable_->setColumnWidth(1, 153);
+  coefficientTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  coefficientTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (int row = 0; row < kTableRows; ++row) {
     for (int column = 0; column < 2; ++column) {
-      StringGrid1->setItem(row, column, new QTableWidgetItem());
+      coefficientTable_->setItem(row, column, new QTableWidgetItem());
     }
   }
-  InstallTableCopy(StringGrid1);
+  InstallTableCopy(coefficientTable_);
 
-  Label44 = MakeLabel(this, QStringLiteral("Force search precision:"), 373, 260);
-  ScrollBar1 = new QScrollBar(Qt::Horizontal, this);
-  Place(ScrollBar1, 373, 278, 246, 18);
-  ScrollBar1->setRange(MinPasses, MaxPasses);
-  ScrollBar1->setPageStep(1);
-  ScrollBar1->setValue(kDefaultPasses);
-  Edit27 = ResultEdit(this, 624, 276, 140, QString());
-  CheckBox1 = new QCheckBox(QStringLiteral("Refine to the likelihood maximum"), this);
-  Place(CheckBox1, 373, 296, 246, 15);
-  CheckBox1->setToolTip(QStringLiteral(
+  MakeLabel(this, QStringLiteral("Force search precision:"), 373, 260);
+  precisionScrollBar_ = new QScrollBar(Qt::Horizontal, this);
+  precisionScrollBar_->setObjectName(QStringLiteral("precisionScrollBar"));
+  Place(precisionScrollBar_, 373, 278, 246, 18);
+  precisionScrollBar_->setRange(MinPasses, MaxPasses);
+  precisionScrollBar_->setPageStep(1);
+  precisionScrollBar_->setValue(kDefaultPasses);
+  precisionField_ = ResultField(this, QStringLiteral("precisionField"), 624, 276, 140);
+  // Right of "Stop" and below the warning panel: the row between the scroll bar and "Calculate
+  // all" is too narrow for the caption, which would run into the panel.
+  refineCheckBox_ = new QCheckBox(QStringLiteral("Refine to the likelihood maximum"), this);
+  refineCheckBox_->setObjectName(QStringLiteral("refineCheckBox"));
+  Place(refineCheckBox_, 497, 350, 267, 18);
+  refineCheckBox_->setToolTip(QStringLiteral(
       "After the grid search, maximise the likelihood locally from the best grid point"));
-  BitBtn1 = MakeButton(this, QStringLiteral("Calculate all"), 373, 313, 114, 25);
-  BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-  BitBtn2 = MakeButton(this, QStringLiteral("Stop"), 373, 344, 114, 25);
-  BitBtn2->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-  BitBtn2->setToolTip(QStringLiteral("Stop the search (Esc)"));
-  BitBtn2->setEnabled(false);
-  Panel(this, 525, 307, 244, 34, 12566482);
-  Label46 = new QLabel(
+  calculateAllButton_ = MakeButton(this, QStringLiteral("Calculate all"), 373, 311, 114, 25);
+  calculateAllButton_->setObjectName(QStringLiteral("calculateAllButton"));
+  calculateAllButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  stopButton_ = MakeButton(this, QStringLiteral("Stop"), 373, 344, 114, 25);
+  stopButton_->setObjectName(QStringLiteral("stopButton"));
+  stopButton_->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+  stopButton_->setToolTip(QStringLiteral("Stop the search (Esc)"));
+  stopButton_->setEnabled(false);
+  Panel(this, 525, 307, 244, 34, 12566482)->setObjectName(QStringLiteral("warningPanel"));
+  auto* warning = new QLabel(
       QStringLiteral("Warning!!! This algorithm requires large CPU time. Please calc lower "
                      "dimension models first."),
       this);
-  Label46->setTextFormat(Qt::PlainText);
-  Label46->setWordWrap(true);
-  Label46->setAlignment(Qt::AlignCenter);
-  Place(Label46, 514, 310, 266, 38);
+  warning->setObjectName(QStringLiteral("warningLabel"));
+  warning->setTextFormat(Qt::PlainText);
+  warning->setWordWrap(true);
+  warning->setAlignment(Qt::AlignCenter);
+  Place(warning, 514, 310, 266, 38);
 
-  Gauge1 = new QProgressBar(this);
-  Place(Gauge1, 13, 396, 677, 18);
-  Gauge1->setRange(0, 100);
-  Gauge1->setValue(0);
-  Gauge1->setAlignment(Qt::AlignCenter);
-  const QColor face = WindowFaceColour();
-  Gauge1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid black; background: %1; "
-                                       "color: black; }"
-                                       "QProgressBar::chunk { background: blue; }")
-                            .arg(face.name()));
-  Button1 = MakeButton(this, QStringLiteral("Close"), 708, 392, 79, 26);
+  searchGauge_ = new Gauge(this);
+  searchGauge_->setObjectName(QStringLiteral("searchGauge"));
+  Place(searchGauge_, 13, 396, 677, 18);
+  searchGauge_->setRange(0, 100);
+  searchGauge_->setValue(0);
+  closeButton_ = MakeButton(this, QStringLiteral("Close"), 708, 392, 79, 26);
+  closeButton_->setObjectName(QStringLiteral("closeButton"));
 
-  connect(ScrollBar1, &QScrollBar::valueChanged, this,
-          [this](int position) { ScrollBar1Change(position); });
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-  connect(Button13, &QPushButton::clicked, this, [this] { OptimalModelClick(); });
-  connect(Button12, &QPushButton::clicked, this, [this] { OptimalModelClick(); });
-  connect(Button1, &QPushButton::clicked, this, &QWidget::close);
+  connect(precisionScrollBar_, &QScrollBar::valueChanged, this,
+          [this](int passes) { ShowPrecision(passes); });
+  connect(calculateAllButton_, &QPushButton::clicked, this, [this] { CalculateAll(); });
+  connect(stopButton_, &QPushButton::clicked, this, [this] { StopSearch(); });
+  connect(optimalModelButton_, &QPushButton::clicked, this,
+          [this] { ShowOptimalModelCoefficients(); });
+  connect(optimalOrderButton_, &QPushButton::clicked, this,
+          [this] { ShowOptimalModelCoefficients(); });
+  connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, [this] { StopSearch(); });
   searchThread_.setMaxThreadCount(1);
-  connect(&watcher_, &QFutureWatcher<void>::finished, this, [this] { SearchEnded(); });
-  ScrollBar1Change(ScrollBar1->value());
+  connect(&watcher_, &QFutureWatcher<void>::finished, this, [this] { SearchEnded(true); });
+  ShowPrecision(precisionScrollBar_->value());
 }
 
 EstimateWindow::~EstimateWindow() {
   stop_ = true;
-  watcher_.waitForFinished();
+  WaitForSearchThread();
 }
 
-QLabel* EstimateWindow::Label1() const { return GroupBox1->Label(); }
+void EstimateWindow::SetSearchThreads(int threads, ThreadStarter startThread) {
+  searchThreads_ = threads;
+  startThread_ = std::move(startThread);
+}
 
-void EstimateWindow::BuildRows(QGroupBox* group, int groupTop, ModelFamily family) {
-  const bool garch = family == ModelFamily::GARCH;
+QLabel* EstimateWindow::SourceTitleLabel() const { return sourceDataBox_->Label(); }
+
+void EstimateWindow::BuildModelRows(QGroupBox* group, int groupTop, ModelFamily family) {
+  const QString aicHint = QStringLiteral("Akaike's Criterion");
+  const QString scHint = QStringLiteral("Schwarz Criterion");
   for (int p = 1; p <= MaxModelOrder; ++p) {
+    const ModelKey model{family, p};
     const int top = 12 + 21 * (p - 1);
-    const RowNames names = (garch ? kGarchEdits : kArchEdits)[p - 1];
-    ModelRow row{family, p, nullptr, nullptr, nullptr, nullptr, nullptr};
-    row.Show = MakeButton(group, QString::fromStdString(ModelName(family, p)), 1, top + 1, 70, 19);
-    row.Show->setToolTip(QStringLiteral("Show model coefficients"));
+    ModelRow row{model};
+    row.coefficientsButton =
+        MakeButton(group, QString::fromStdString(ModelName(family, p)), 1, top + 1, 70, 19);
+    row.coefficientsButton->setObjectName(RowObjectName(model, "CoefficientsButton"));
+    row.coefficientsButton->setToolTip(QStringLiteral("Show model coefficients"));
     MakeLabel(group, QStringLiteral("ln L = "), 73, top + 3);
-    row.LnL = ResultEdit(group, 105, top, 125, QString());
-    const QString aicHint = QStringLiteral("Akaike's Criterion");
-    const QString scHint = QStringLiteral("Schwarz Criterion");
+    row.lnLField = ResultField(group, RowObjectName(model, "LnLField"), 105, top, 125);
     MakeLabel(group, QStringLiteral("AIC(%1) = ").arg(p), 233, top + 3)->setToolTip(aicHint);
-    row.AIC = ResultEdit(group, 277, top, 126, aicHint);
+    row.aicField = ResultField(group, RowObjectName(model, "AicField"), 277, top, 126, aicHint);
     MakeLabel(group, QStringLiteral("SC(%1) = ").arg(p), 411, top + 3)->setToolTip(scHint);
-    row.SC = ResultEdit(group, 452, top, 113, scHint);
-    row.LnL->setObjectName(QStringLiteral("Edit%1").arg(names.LnL));
-    row.AIC->setObjectName(QStringLiteral("Edit%1").arg(names.AIC));
-    row.SC->setObjectName(QStringLiteral("Edit%1").arg(names.SC));
-    row.Calculate = new QToolButton(this);
-    Place(row.Calculate, 769, groupTop + top, 21, 21);
-    row.Calculate->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    row.Calculate->setToolTip(QStringLiteral("Calculate only this model "));
-    connect(row.Show, &QPushButton::clicked, this, [this, family, p] { ShowClick(family, p); });
-    connect(row.Calculate, &QToolButton::clicked, this,
-            [this, family, p] { CalculateClick(family, p); });
+    row.scField = ResultField(group, RowObjectName(model, "ScField"), 452, top, 113, scHint);
+    row.calculateButton = new QToolButton(this);
+    row.calculateButton->setObjectName(RowObjectName(model, "CalculateButton"));
+    Place(row.calculateButton, 769, groupTop + top, 21, 21);
+    row.calculateButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    row.calculateButton->setToolTip(QStringLiteral("Calculate only this model "));
+    connect(row.coefficientsButton, &QPushButton::clicked, this,
+            [this, model] { ShowModelCoefficients(model); });
+    connect(row.calculateButton, &QToolButton::clicked, this,
+            [this, model] { CalculateModel(model); });
     rows_.push_back(row);
   }
 }
 
-const EstimateWindow::ModelRow& EstimateWindow::Row(ModelFamily family, int order) const {
-  return rows_[(family == ModelFamily::GARCH ? MaxModelOrder : 0) + order - 1];
+const EstimateWindow::ModelRow& EstimateWindow::Row(ModelKey model) const {
+  return rows_[(model.Family == ModelFamily::GARCH ? MaxModelOrder : 0) + model.Order - 1];
 }
 
 void EstimateWindow::SetupData(std::span<const double> quotes) {
   estimator_.SetSeries(quotes);
-  ScrollBar1Change(ScrollBar1->value());
+  ShowPrecision(precisionScrollBar_->value());
   update();
 }
 
-void EstimateWindow::ScrollBar1Change(int position) {
-  Edit27->setText(Number(1.0 / std::ldexp(1.0, position)));
+std::optional<EstimateWindow::ModelKey> EstimateWindow::ShownModel() const {
+  if (searching_ || !tableModel_) return std::nullopt;
+  if (!estimator_.Fit(tableModel_->Family, tableModel_->Order).Computed) return std::nullopt;
+  return tableModel_;
 }
 
-void EstimateWindow::BitBtn1Click() {
-  std::vector<ModelKey> models;
-  for (const auto& [family, order] : kCalculateAll) models.push_back({family, order});
-  StartSearch(std::move(models));
+void EstimateWindow::ShowPrecision(int passes) {
+  precisionField_->setText(Number(1.0 / std::ldexp(1.0, passes)));
 }
 
-void EstimateWindow::BitBtn2Click() { StopSearch(); }
-
-void EstimateWindow::CalculateClick(ModelFamily family, int order) {
-  StartSearch({{family, order}});
+void EstimateWindow::CalculateAll() {
+  StartSearch(std::vector<ModelKey>(std::begin(kCalculateAll), std::end(kCalculateAll)));
 }
 
-void EstimateWindow::ShowClick(ModelFamily family, int order) {
+void EstimateWindow::CalculateModel(ModelKey model) { StartSearch({model}); }
+
+void EstimateWindow::ShowModelCoefficients(ModelKey model) {
   if (searching_) return;
-  const ModelFit& fit = estimator_.Fit(family, order);
+  const ModelFit& fit = estimator_.Fit(model.Family, model.Order);
   if (!fit.Computed) return;
-  const bool garch = family == ModelFamily::GARCH;
-  ShowCoefficients(ModelName(family, order), family, order,
-                   std::span<const double>(fit.C.data(), order + 1),
-                   garch ? std::span<const double>(fit.B.data() + 1, order)
+  const bool garch = model.Family == ModelFamily::GARCH;
+  ShowCoefficients(model, std::span<const double>(fit.C.data(), model.Order + 1),
+                   garch ? std::span<const double>(fit.B.data() + 1, model.Order)
                          : std::span<const double>());
 }
 
-void EstimateWindow::OptimalModelClick() {
+// "optimal model", "optimal q" and a click on the " Results " box: the coefficients of the
+// optimal model, its order read back from its field.
+void EstimateWindow::ShowOptimalModelCoefficients() {
   if (searching_) return;
-  const int order = static_cast<int>(ReadNumber(Edit25->text().toStdString()));
+  const int order = static_cast<int>(ReadNumber(optimalOrderField_->text().toStdString()));
   if (order < 1 || order > MaxModelOrder) return;
-  ShowClick(estimator_.OptimalFamily(), order);
+  ShowModelCoefficients({estimator_.OptimalFamily(), order});
 }
 
 bool EstimateWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == GroupBox2 && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && GroupBox2->isEnabled()) {
-    OptimalModelClick();  // GroupBox2Click
+  if (watched == resultsGroup_ && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+      resultsGroup_->isEnabled()) {
+    ShowOptimalModelCoefficients();
   }
   return ChartWindow::eventFilter(watched, event);
 }
 
-void EstimateWindow::ShowCoefficients(std::string_view name, ModelFamily family, int order,
-                               std::span<const double> c, std::span<const double> b) {
+void EstimateWindow::ShowCoefficients(ModelKey model, std::span<const double> c,
+                                      std::span<const double> b) {
   ClearTable();
-  Label45->setText(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-  for (int j = 0; j <= order && j < static_cast<int>(c.size()); ++j) {
-    StringGrid1->item(j, 1)->setText(Number(c[j]));
+  tableModel_ = model;
+  shownModelLabel_->setText(QString::fromStdString(ModelName(model.Family, model.Order)));
+  for (int j = 0; j <= model.Order && j < static_cast<int>(c.size()); ++j) {
+    coefficientTable_->item(j, 1)->setText(Number(c[j]));
   }
-  if (family == ModelFamily::GARCH) {
-    for (int j = 1; j <= order && j <= static_cast<int>(b.size()); ++j) {
-      StringGrid1->item(j, 0)->setText(Number(b[j - 1]));
+  if (model.Family == ModelFamily::GARCH) {
+    for (int j = 1; j <= model.Order && j <= static_cast<int>(b.size()); ++j) {
+      coefficientTable_->item(j, 0)->setText(Number(b[j - 1]));
     }
   }
 }
 
 void EstimateWindow::ClearTable() {
   for (int row = 0; row < kTableRows; ++row) {
-    for (int column = 0; column < 2; ++column) StringGrid1->item(row, column)->setText(QString());
+    for (int column = 0; column < 2; ++column) {
+      coefficientTable_->item(row, column)->setText(QString());
+    }
   }
 }
 
-void EstimateWindow::ShowOptimalModel() {
+void EstimateWindow::ShowOptimalModel(bool showMessages) {
   const int order = estimator_.OptimalOrder();
   if (order == 0) {
     // Models were computed and none is admissible: there is no optimal model.
     bool anyComputed = false;
-    for (const ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH}) {
-      for (int p = 1; p <= MaxModelOrder; ++p) anyComputed |= estimator_.Fit(family, p).Computed;
+    for (const ModelRow& row : rows_) {
+      anyComputed |= estimator_.Fit(row.model.Family, row.model.Order).Computed;
     }
     if (anyComputed) {
-      Edit26->setText(QStringLiteral("none"));
-      Edit25->clear();
-      ShowError(std::string(kNoOptimalModel));
+      optimalFamilyField_->setText(QStringLiteral("none"));
+      optimalOrderField_->clear();
+      if (showMessages) ShowError(std::string(kNoOptimalModel));
     }
     return;
   }
-  Edit25->setText(QString::number(order));
-  Edit26->setText(estimator_.OptimalFamily() == ModelFamily::GARCH ? QStringLiteral("GARCH")
-                                                                    : QStringLiteral("ARCH"));
+  optimalOrderField_->setText(QString::number(order));
+  optimalFamilyField_->setText(estimator_.OptimalFamily() == ModelFamily::GARCH
+                                   ? QStringLiteral("GARCH")
+                                   : QStringLiteral("ARCH"));
 }
 
 // ---- The search ----
@@ -404,32 +467,42 @@ void EstimateWindow::StartSearch(std::vector<ModelKey> models) {
   searching_ = true;
   ++job_;
   stop_ = false;
-  stopped_ = false;
-  stoppedModel_.reset();
+  interruptedModel_.reset();
   searchError_.clear();
   SetInputEnabled(false);
-  const int passes = ScrollBar1->value();
-  const bool refine = CheckBox1->isChecked();
+  const int passes = precisionScrollBar_->value();
+  EstimateOptions options;
+  options.Refine = refineCheckBox_->isChecked();
+  options.Threads = searchThreads_;
+  options.StartThread = startThread_;
   const int job = job_;
   watcher_.setFuture(QtConcurrent::run(&searchThread_, [this, models = std::move(models), passes,
-                                                         refine, job] {
-    LowerSearchThreadPriority();
-    WindowObserver observer(this, job);
-    for (const ModelKey& model : models) {
-      observer.SetModel(model);
-      const Status outcome = EstimateWithStop(estimator_, model.Family, model.Order, passes,
-                                              refine, observer, stop_);
-      if (outcome.cancelled()) {
-        stopped_ = true;
-        stoppedModel_ = model;
-        break;
+                                                         options, job]() noexcept {
+    // Nothing may escape: an exception left in the future would be rethrown by whoever waits
+    // for it, the close paths included.
+    std::optional<ModelKey> current;
+    try {
+      LowerSearchThreadPriority();
+      WindowObserver observer(this, job);
+      for (const ModelKey& model : models) {
+        current = model;
+        observer.SetModel(model);
+        const Status outcome =
+            EstimateWithStop(estimator_, model, passes, options, observer, stop_);
+        if (!outcome) {
+          interruptedModel_ = model;
+          if (!outcome.cancelled()) searchError_ = outcome.error();
+          break;
+        }
       }
-      if (!outcome) {
-        searchError_ = outcome.error();
-        break;
-      }
+      estimator_.ChooseOptimalModel();
+    } catch (const std::exception& exception) {
+      interruptedModel_ = current;
+      searchError_ = std::string("The search failed: ") + exception.what();
+    } catch (...) {
+      interruptedModel_ = current;
+      searchError_ = "The search failed.";
     }
-    estimator_.ChooseOptimalModel();
   }));
 }
 
@@ -437,84 +510,106 @@ void EstimateWindow::StopSearch() {
   if (searching_) stop_ = true;
 }
 
-void EstimateWindow::SearchEnded() {
+void EstimateWindow::WaitForSearchThread() noexcept {
+  try {
+    watcher_.waitForFinished();
+  } catch (...) {
+    // The search catches everything itself; there is nothing left to report here.
+  }
+}
+
+void EstimateWindow::EndSearch() noexcept {
+  if (!searching_) return;
+  stop_ = true;
+  WaitForSearchThread();
+  try {
+    SearchEnded(false);
+  } catch (...) {
+    // Closing goes on whatever showing the end costs.
+  }
+}
+
+void EstimateWindow::SearchEnded(bool showMessages) {
+  if (!searching_) return;
   searching_ = false;
-  Gauge1->setValue(0);
-  if (stoppedModel_) {
-    // The stopped model keeps its previous fit; the table goes back to it.
-    const ModelKey model = *stoppedModel_;
+  searchGauge_->setValue(0);
+  // The rows show the stored fits: a model whose search was stopped or failed keeps its
+  // previous numbers (or "0"), and so does the table.
+  for (const ModelRow& row : rows_) ShowFitInRow(row.model);
+  if (interruptedModel_) {
+    const ModelKey model = *interruptedModel_;
     if (estimator_.Fit(model.Family, model.Order).Computed) {
-      ShowClick(model.Family, model.Order);
+      ShowModelCoefficients(model);
     } else {
       ClearTable();
-      Label45->setText(QStringLiteral(" "));
+      tableModel_.reset();
+      shownModelLabel_->setText(QStringLiteral(" "));
     }
   }
-  ShowOptimalModel();
+  ShowOptimalModel(showMessages);
   SetInputEnabled(true);
-  if (!searchError_.empty()) ShowError(searchError_);
+  if (showMessages && !searchError_.empty()) ShowError(searchError_);
   emit SearchFinished();
 }
 
 void EstimateWindow::SetInputEnabled(bool enabled) {
   for (const ModelRow& row : rows_) {
-    row.Show->setEnabled(enabled);
-    row.Calculate->setEnabled(enabled);
+    row.coefficientsButton->setEnabled(enabled);
+    row.calculateButton->setEnabled(enabled);
   }
   for (QWidget* control : std::initializer_list<QWidget*>{
-           Button12, Button13, ScrollBar1, CheckBox1, BitBtn1, Button1}) {
+           optimalOrderButton_, optimalModelButton_, precisionScrollBar_, refineCheckBox_,
+           calculateAllButton_, closeButton_}) {
     control->setEnabled(enabled);
   }
   // The table stays readable (and copyable) but takes no typing while the passes fill it.
-  StringGrid1->setEditTriggers(enabled ? QAbstractItemView::DoubleClicked |
-                                             QAbstractItemView::EditKeyPressed |
-                                             QAbstractItemView::AnyKeyPressed
-                                       : QAbstractItemView::NoEditTriggers);
-  BitBtn2->setEnabled(!enabled);
-  if (!enabled) BitBtn2->setFocus();
+  coefficientTable_->setEditTriggers(enabled ? QAbstractItemView::DoubleClicked |
+                                                   QAbstractItemView::EditKeyPressed |
+                                                   QAbstractItemView::AnyKeyPressed
+                                             : QAbstractItemView::NoEditTriggers);
+  stopButton_->setEnabled(!enabled);
+  if (!enabled) stopButton_->setFocus();
 }
 
-void EstimateWindow::OnModelStarted(int job, ModelKey, QString name) {
+void EstimateWindow::OnModelStarted(int job, ModelKey model) {
   if (job != job_ || !searching_) return;
-  Label45->setText(name);
+  tableModel_ = model;
+  shownModelLabel_->setText(QString::fromStdString(ModelName(model.Family, model.Order)));
   ClearTable();
 }
 
 void EstimateWindow::OnPassStarted(int job, int percent) {
   if (job != job_ || !searching_) return;
-  Gauge1->setValue(percent);
+  searchGauge_->setValue(percent);
 }
 
 void EstimateWindow::OnPassFinished(int job, ModelKey model, std::vector<double> c,
-                             std::vector<double> b) {
+                                    std::vector<double> b) {
   if (job != job_ || !searching_) return;
-  ShowCoefficients(Label45->text().toStdString(), model.Family, model.Order, c, b);
+  ShowCoefficients(model, c, b);
 }
 
 void EstimateWindow::OnModelFinished(int job, ModelKey model, double lnL, double aic, double sc,
-                              bool admissible) {
+                                     bool admissible) {
   if (job != job_ || !searching_) return;
-  const ModelRow& row = Row(model.Family, model.Order);
-  Gauge1->setValue(0);
-  if (!admissible) {
-    // The search found no coefficients with a valid likelihood: the row says so, and the
-    // model takes no part in the choice of the optimal one.
-    for (QLineEdit* edit : {row.LnL, row.AIC, row.SC}) {
-      edit->setText(QString::fromUtf8(kNoAdmissibleCoefficients.data(),
-                                       static_cast<int>(kNoAdmissibleCoefficients.size())));
-      edit->setCursorPosition(0);
-    }
-    return;
-  }
-  row.LnL->setText(Number(lnL));
-  row.AIC->setText(Number(aic));
-  row.SC->setText(Number(sc));
-  Gauge1->setValue(0);
+  searchGauge_->setValue(0);
+  const ModelRow& row = Row(model);
+  ShowRowNumbers(row.lnLField, row.aicField, row.scField, lnL, aic, sc, admissible);
+}
+
+void EstimateWindow::ShowFitInRow(ModelKey model) {
+  const ModelFit& fit = estimator_.Fit(model.Family, model.Order);
+  if (!fit.Computed) return;
+  const ModelRow& row = Row(model);
+  ShowRowNumbers(row.lnLField, row.aicField, row.scField, fit.LnL,
+                 estimator_.AIC(model.Family, model.Order),
+                 estimator_.SC(model.Family, model.Order), fit.Admissible);
 }
 
 void EstimateWindow::closeEvent(QCloseEvent* event) {
-  stop_ = true;
-  watcher_.waitForFinished();
+  // Before the closing animation, which lets the window's queued calls run. Quitting the
+  // program closes the window too.
+  EndSearch();
   ChartWindow::closeEvent(event);
 }
 

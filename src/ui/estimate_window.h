@@ -2,7 +2,6 @@
 
 #include <QFutureWatcher>
 #include <QThreadPool>
-#include <array>
 #include <atomic>
 #include <optional>
 #include <span>
@@ -14,7 +13,6 @@
 #include "ui/chart_window.h"
 
 class QCheckBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -34,62 +32,39 @@ class SourceDataBox;
 // model, names the optimal model and shows the coefficients of any computed model.
 // A search runs off the window thread: the window keeps painting, the gauge, the model's name
 // and the coefficient table follow every pass, and the other controls take no input until it
-// ends. "Stop" (or Esc) ends it at once and leaves the row of the stopped model as it was;
-// closing the window stops its search.
+// ends. "Stop" (or Esc) ends it at once and leaves the row of the stopped model as it was; a
+// search that fails does the same and shows why in the error dialog. Closing the window (quitting
+// the program closes it too) stops the search and waits for its thread.
 class EstimateWindow : public ChartWindow {
   Q_OBJECT
 
  public:
+  // One of the eight models, ARCH(1) .. ARCH(4) and GARCH(1,1) .. GARCH(4,4).
+  struct ModelKey {
+    ModelFamily Family;
+    int Order;
+  };
+
   EstimateWindow();
   ~EstimateWindow() override;
 
   // Hands the quotes of data set 1 to the estimator and shows the search precision.
   void SetupData(std::span<const double> quotes);
+  // The " Source data " box's label, which shows the title of data set 1.
+  QLabel* SourceTitleLabel() const;
 
-  // The widgets of one model's row.
-  struct ModelRow {
-    ModelFamily Family;
-    int Order;
-    QPushButton* Show;        // the coefficient button: "ARCH(1)" ...
-    QToolButton* Calculate;   // "Calculate only this model "
-    QLineEdit* LnL;
-    QLineEdit* AIC;
-    QLineEdit* SC;
-  };
-  const ModelRow& Row(ModelFamily family, int order) const;
-  // True while a search runs.
+  // True from the start of a search until the window has taken its end (SearchFinished).
   bool Searching() const { return searching_; }
+  // The grid search runs on `threads` threads (0: one per processor), the search thread and
+  // those `startThread` starts (empty: std::thread). Tests pass a starter that fails.
+  void SetSearchThreads(int threads, ThreadStarter startThread);
   const GarchEstimator& Estimator() const { return estimator_; }
-
-  SourceDataBox* GroupBox1 = nullptr;  // " Source data ", Label1: the title of data set 1
-  QGroupBox* GroupBox3 = nullptr;       // the ARCH rows
-  QGroupBox* GroupBox4 = nullptr;       // the GARCH rows
-  QGroupBox* GroupBox2 = nullptr;       // " Results "
-  QPushButton* Button13 = nullptr;      // "optimal model"
-  QLineEdit* Edit26 = nullptr;          // family of the optimal model
-  QPushButton* Button12 = nullptr;      // "optimal q"
-  QLineEdit* Edit25 = nullptr;          // order of the optimal model
-  QGroupBox* GroupBox5 = nullptr;       // " Coefficients "
-  QLabel* Label45 = nullptr;            // the model shown in the table
-  QTableWidget* StringGrid1 = nullptr;  // column 0: b_j, column 1: c_j of row j
-  QLabel* Label44 = nullptr;            // "Force search precision:"
-  QScrollBar* ScrollBar1 = nullptr;     // passes 2 .. 40
-  QLineEdit* Edit27 = nullptr;          // 1 / 2^passes
-  QCheckBox* CheckBox1 = nullptr;       // "Refine to the likelihood maximum"
-  QPushButton* BitBtn1 = nullptr;       // "Calculate all"
-  QPushButton* BitBtn2 = nullptr;       // "Stop"
-  QLabel* Label46 = nullptr;            // the warning
-  QProgressBar* Gauge1 = nullptr;
-  QPushButton* Button1 = nullptr;       // "Close"
-  // The row controls by their designer names (the table in Row gives them by model).
-  QPushButton *Button4, *Button5, *Button6, *Button7, *Button8, *Button9, *Button10, *Button11;
-  QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5,
-      *SpeedButton6, *SpeedButton7, *SpeedButton8;
-
-  QLabel* Label1() const;
+  // The computed model whose stored fit the coefficient table shows; none while the table is
+  // empty or follows a running search.
+  std::optional<ModelKey> ShownModel() const;
 
  signals:
-  // A search has ended (completed or stopped) and the window takes input again.
+  // A search has ended (completed, stopped or failed) and the window takes input again.
   void SearchFinished();
 
  protected:
@@ -97,43 +72,79 @@ class EstimateWindow : public ChartWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct ModelKey {
-    ModelFamily Family;
-    int Order;
+  // The controls of one model's row. The coefficient button ("ARCH(1)" ...) and the result
+  // fields sit in the family's group box, the calculate button right of it.
+  struct ModelRow {
+    ModelKey model;
+    QPushButton* coefficientsButton = nullptr;  // "ARCH(1)" ...: shows the model's coefficients
+    QToolButton* calculateButton = nullptr;     // "Calculate only this model "
+    QLineEdit* lnLField = nullptr;
+    QLineEdit* aicField = nullptr;
+    QLineEdit* scField = nullptr;
   };
   class WindowObserver;
 
-  void BuildRows(QGroupBox* group, int groupTop, ModelFamily family);
-  void ScrollBar1Change(int position);
-  void BitBtn1Click();
-  void BitBtn2Click();
-  void CalculateClick(ModelFamily family, int order);
-  void ShowClick(ModelFamily family, int order);
-  void OptimalModelClick();
+  void BuildModelRows(QGroupBox* group, int groupTop, ModelFamily family);
+  const ModelRow& Row(ModelKey model) const;
+
+  void ShowPrecision(int passes);
+  void CalculateAll();
+  void CalculateModel(ModelKey model);
+  void ShowModelCoefficients(ModelKey model);
+  void ShowOptimalModelCoefficients();
   void StartSearch(std::vector<ModelKey> models);
   void StopSearch();
-  void SearchEnded();
+  // Takes the end of the search: rows and table from the estimator's stored fits, the optimal
+  // model, input enabled again, SearchFinished. With `showMessages` an error, or the lack of
+  // an optimal model, is shown in the error dialog. Does nothing unless a search was running.
+  void SearchEnded(bool showMessages);
+  // Stops the search, if one runs, waits for its thread and takes its end without a dialog (the
+  // window is going); throws nothing, as closing must not.
+  void EndSearch() noexcept;
+  // Waits for the search thread; throws nothing.
+  void WaitForSearchThread() noexcept;
+  void ShowFitInRow(ModelKey model);
   void SetInputEnabled(bool enabled);
-  void ShowOptimalModel();
-  void ShowCoefficients(std::string_view name, ModelFamily family, int order,
-                        std::span<const double> c, std::span<const double> b);
+  void ShowOptimalModel(bool showMessages);
+  // The table: c0 .. cp in column "c", for GARCH b1 .. bp in column "b" from row 1.
+  void ShowCoefficients(ModelKey model, std::span<const double> c, std::span<const double> b);
   void ClearTable();
 
   // Called on the window thread by the observer's queued calls.
-  void OnModelStarted(int job, ModelKey model, QString name);
+  void OnModelStarted(int job, ModelKey model);
   void OnPassStarted(int job, int percent);
   void OnPassFinished(int job, ModelKey model, std::vector<double> c, std::vector<double> b);
   void OnModelFinished(int job, ModelKey model, double lnL, double aic, double sc,
                        bool admissible);
 
+  SourceDataBox* sourceDataBox_ = nullptr;      // " Source data ": the title of data set 1
+  std::vector<ModelRow> rows_;                   // ARCH(1) .. ARCH(4), GARCH(1,1) .. GARCH(4,4)
+  QGroupBox* resultsGroup_ = nullptr;            // " Results ": a click shows the optimal model
+  QPushButton* optimalModelButton_ = nullptr;    // "optimal model"
+  QLineEdit* optimalFamilyField_ = nullptr;      // "ARCH", "GARCH" or "none"
+  QPushButton* optimalOrderButton_ = nullptr;    // "optimal q"
+  QLineEdit* optimalOrderField_ = nullptr;
+  QLabel* shownModelLabel_ = nullptr;            // the name of the model in the table
+  QTableWidget* coefficientTable_ = nullptr;     // column 0: b_j, column 1: c_j of row j
+  QScrollBar* precisionScrollBar_ = nullptr;     // the passes, 2 .. 40
+  QLineEdit* precisionField_ = nullptr;          // 1 / 2^passes
+  QCheckBox* refineCheckBox_ = nullptr;          // "Refine to the likelihood maximum"
+  QPushButton* calculateAllButton_ = nullptr;    // "Calculate all"
+  QPushButton* stopButton_ = nullptr;            // "Stop"
+  QProgressBar* searchGauge_ = nullptr;          // the passes of the model being searched
+  QPushButton* closeButton_ = nullptr;           // "Close"
+
   GarchEstimator estimator_;
-  std::vector<ModelRow> rows_;
+  // The model the table's label names, from its first pass or from its coefficient button.
+  std::optional<ModelKey> tableModel_;
   std::atomic<bool> stop_{false};
   bool searching_ = false;
   int job_ = 0;
-  // Written by the search, read on the window thread once it has ended.
-  bool stopped_ = false;
-  std::optional<ModelKey> stoppedModel_;
+  int searchThreads_ = 0;
+  ThreadStarter startThread_;
+  // Written by the search, read on the window thread once it has ended: the model whose search
+  // was stopped or failed, and the failure's message.
+  std::optional<ModelKey> interruptedModel_;
   std::string searchError_;
   // The search runs on this pool's one thread, at a priority a little below the window's.
   QThreadPool searchThread_;

@@ -12,9 +12,9 @@ GraphWindow::GraphWindow()
     : ChartWindow(QStringLiteral("Graph"), kGraphClientWidth, kGraphClientHeight, true) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, true);
   move(150, 440);
-  shape_ = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
+  plotArea_ = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
   ChartArea()->SetPainter([this](Canvas& canvas) {
-    const GraphSpacings spacings = PaintGraph(canvas, chart_, shape_);
+    const GraphSpacings spacings = PaintGraph(canvas, chart_, plotArea_);
     // The spacings found at the first paint become the requests of every later paint.
     chart_.GridX = spacings.GridX;
     chart_.GridY = spacings.GridY;
@@ -43,13 +43,13 @@ void GraphWindow::SetupGraph(GraphChart chart) {
 
 void GraphWindow::resizeEvent(QResizeEvent* event) {
   ChartWindow::resizeEvent(event);
-  FormResize();
+  FitPlotArea();
 }
 
-void GraphWindow::FormResize() {
+void GraphWindow::FitPlotArea() {
   if (Closing()) return;
   const QSize outer = OuterSize(size());
-  shape_ = GraphPlotShape(outer.width(), outer.height());
+  plotArea_ = GraphPlotShape(outer.width(), outer.height());
   ChartArea()->update();
 }
 

@@ -19,8 +19,8 @@ class GraphWindow : public ChartWindow {
   void SetupGraph(GraphChart chart);
 
   const GraphChart& Chart() const { return chart_; }
-  // The plot area (Shape1) in client pixels, right and bottom exclusive.
-  const Rect& Shape1() const { return shape_; }
+  // The plot area in client pixels, right and bottom exclusive.
+  const Rect& PlotArea() const { return plotArea_; }
   // The outer size the plot area is computed from: the client size plus the sizeable frame.
   static QSize OuterSize(const QSize& clientSize);
 
@@ -28,10 +28,11 @@ class GraphWindow : public ChartWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void FormResize();
+  // Fits the plot area to the window's size.
+  void FitPlotArea();
 
   GraphChart chart_;
-  Rect shape_;
+  Rect plotArea_;
 };
 
 }  // namespace krv

@@ -1,8 +1,6 @@
 #include "ui/harch_simulation_window.h"
 
 #include <QApplication>
-#include <QFocusEvent>
-#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +13,7 @@
 #include "chart/simulation_painter.h"
 #include "core/number_format.h"
 #include "core/simulation_params.h"
+#include "ui/coefficient_field.h"
 #include "ui/dialogs.h"
 #include "ui/model_formula_viewers.h"
 #include "ui/progress_dialog.h"
@@ -38,100 +37,97 @@ bool Inside(const QWidget* widget, const QWidget* container) {
 
 HarchSimulationWindow::HarchSimulationWindow()
     : SimulationWindow(QStringLiteral("HARCH simulation"), kSimulationClientWidth,
-                        HarchSimulationCapacity) {
-  Label7 = MakeLabel(this, QStringLiteral("Coefficients"), 4, 31);
-  Label8 = MakeLabel(this, QStringLiteral("c0="), 79, 31);
-  Edit1 = new QLineEdit(QStringLiteral("0.0001"), this);
-  Place(Edit1, 100, 27, 53, 21);
-  Edit1->installEventFilter(this);
-  SpeedButton1 = new QToolButton(this);
-  Place(SpeedButton1, 160, 26, 24, 23);
-  SpeedButton1->setIcon(FormulaGlyph());
-  SpeedButton1->setToolTip(QString::fromLatin1(FormulaButtonHint));
-  SpeedButton1->setAutoRaise(true);
-  SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+                       HarchSimulationCapacity,
+                       {.sampleLengthField = {108, 339, 69, 21},
+                        .closeButton = {676, 504, 75, 25}}) {
+  MakeLabel(this, QStringLiteral("Coefficients"), 4, 31);
+  MakeLabel(this, QStringLiteral("c0="), 79, 31);
+  c0Field_ = new CoefficientField(QStringLiteral("0.0001"), CoefficientField::Sign::Absolute,
+                                  this);
+  Place(c0Field_, 100, 27, 53, 21);
+  c0Field_->setObjectName(QStringLiteral("c0Field"));
+  QToolButton* formulaButton = MakeFormulaButton(this, 160, 26, 24, 23);
 
-  StringGrid1 = new QTableWidget(DefaultHarchRanges, 3, this);
-  Place(StringGrid1, 4, 52, 181, 181);
-  StringGrid1->setHorizontalHeaderLabels(
+  rangeGrid_ = new QTableWidget(DefaultHarchRanges, 3, this);
+  Place(rangeGrid_, 4, 52, 181, 181);
+  rangeGrid_->setObjectName(QStringLiteral("rangeGrid"));
+  rangeGrid_->setHorizontalHeaderLabels(
       {QStringLiteral("from"), QStringLiteral(" to "), QStringLiteral("c(i)")});
-  StringGrid1->horizontalHeader()->setFixedHeight(17);
-  StringGrid1->horizontalHeader()->setMinimumSectionSize(1);
-  StringGrid1->verticalHeader()->setMinimumSectionSize(1);
-  StringGrid1->verticalHeader()->setDefaultSectionSize(15);
-  StringGrid1->verticalHeader()->setFixedWidth(20);
-  StringGrid1->setColumnWidth(kFrom, 50);
-  StringGrid1->setColumnWidth(kTo, 52);
-  StringGrid1->setColumnWidth(kWeight, 50);
-  StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  rangeGrid_->horizontalHeader()->setFixedHeight(17);
+  rangeGrid_->horizontalHeader()->setMinimumSectionSize(1);
+  rangeGrid_->verticalHeader()->setMinimumSectionSize(1);
+  rangeGrid_->verticalHeader()->setDefaultSectionSize(15);
+  rangeGrid_->verticalHeader()->setFixedWidth(20);
+  // The three columns share the width left by the row numbers and the vertical scroll bar, so
+  // no cell lies outside the grid and choosing one never scrolls the grid sideways.
+  rangeGrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  rangeGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  rangeGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  rangeGrid_->installEventFilter(this);
 
-  Bevel4 = new QFrame(this);
-  Bevel4->setFrameShape(QFrame::Box);
-  Bevel4->setFrameShadow(QFrame::Sunken);
-  Bevel4->setAttribute(Qt::WA_TransparentForMouseEvents);
-  Place(Bevel4, 4, 264, 181, 109);
-  Bevel4->stackUnder(Label1);
-  Label4 = MakeLabel(this, QStringLiteral("Model size"), 21, 274);
-  ScrollBar3 = new QScrollBar(Qt::Horizontal, this);
-  Place(ScrollBar3, 21, 291, 77, 16);
-  ScrollBar3->setRange(MinHarchRanges, MaxHarchRanges);
-  ScrollBar3->setPageStep(1);
-  ScrollBar3->setValue(DefaultHarchRanges);
-  Edit10 = new QLineEdit(QString::number(DefaultHarchRanges), this);
-  Edit10->setReadOnly(true);
-  Place(Edit10, 108, 290, 69, 21);
-  Place(Edit11, 108, 339, 69, 21);
-  Place(Button1, 676, 504, 75, 25);
+  MakeLabel(this, QStringLiteral("Model size"), 21, 274);
+  modelSizeScrollBar_ = new QScrollBar(Qt::Horizontal, this);
+  Place(modelSizeScrollBar_, 21, 291, 77, 16);
+  modelSizeScrollBar_->setRange(MinHarchRanges, MaxHarchRanges);
+  modelSizeScrollBar_->setPageStep(1);
+  modelSizeScrollBar_->setValue(DefaultHarchRanges);
+  modelSizeScrollBar_->setObjectName(QStringLiteral("modelSizeScrollBar"));
+  modelSizeField_ = new QLineEdit(QString::number(DefaultHarchRanges), this);
+  modelSizeField_->setReadOnly(true);
+  Place(modelSizeField_, 108, 290, 69, 21);
+  modelSizeField_->setObjectName(QStringLiteral("modelSizeField"));
   NormaliseGrid();
 
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-  connect(ScrollBar3, &QScrollBar::valueChanged, this,
-          [this](int position) { ScrollBar3Change(position); });
-  // StringGrid1SelectCell: another cell chosen (a typed value is committed first).
-  connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this] { NormaliseGrid(); });
-  connect(StringGrid1, &QTableWidget::itemChanged, this, [this] { NormaliseGrid(); });
-  // StringGrid1Exit: the focus leaves the grid.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    if (Inside(old, StringGrid1) && !Inside(now, StringGrid1)) NormaliseGrid();
-  });
+  connect(formulaButton, &QToolButton::clicked, this,
+          [] { (new HarchFormulaViewer())->show(); });
+  connect(modelSizeScrollBar_, &QScrollBar::valueChanged, this,
+          [this](int ranges) { SetModelSize(ranges); });
+  // Another cell chosen (a typed value is committed first), or a cell's text committed.
+  connect(rangeGrid_, &QTableWidget::currentCellChanged, this, [this] { NormaliseGrid(); });
+  connect(rangeGrid_, &QTableWidget::itemChanged, this, [this] { NormaliseGrid(); });
 }
 
+// Tearing down the grid closes an open cell editor, which commits its text; that must not call
+// back into this part of the window, which is gone by then.
+HarchSimulationWindow::~HarchSimulationWindow() {
+  rangeGrid_->removeEventFilter(this);
+  rangeGrid_->disconnect(this);
+}
+
+// The focus leaving the grid (and its cell editor) for another control normalises the table.
 bool HarchSimulationWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Edit1 && event->type() == QEvent::FocusOut) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      Edit1->setText(QString::fromStdString(AbsoluteNumberText(Edit1->text().toStdString())));
-    }
+  if (watched == rangeGrid_ && event->type() == QEvent::FocusOut &&
+      !Inside(QApplication::focusWidget(), rangeGrid_)) {
+    NormaliseGrid();
   }
   return SimulationWindow::eventFilter(watched, event);
 }
 
 std::vector<HarchRange> HarchSimulationWindow::GridRanges() const {
-  std::vector<HarchRange> ranges(static_cast<std::size_t>(StringGrid1->rowCount()));
-  for (int row = 0; row < StringGrid1->rowCount(); ++row) {
-    ranges[row] = {CellValue(StringGrid1, row, kFrom), CellValue(StringGrid1, row, kTo),
-                   CellValue(StringGrid1, row, kWeight)};
+  std::vector<HarchRange> ranges(static_cast<std::size_t>(rangeGrid_->rowCount()));
+  for (int row = 0; row < rangeGrid_->rowCount(); ++row) {
+    ranges[row] = {CellValue(rangeGrid_, row, kFrom), CellValue(rangeGrid_, row, kTo),
+                   CellValue(rangeGrid_, row, kWeight)};
   }
   return ranges;
 }
 
 void HarchSimulationWindow::ShowRanges(const std::vector<HarchRange>& ranges) {
   normalising_ = true;
-  StringGrid1->setRowCount(static_cast<int>(ranges.size()));
+  rangeGrid_->setRowCount(static_cast<int>(ranges.size()));
   for (int row = 0; row < static_cast<int>(ranges.size()); ++row) {
     const double values[] = {ranges[row].From, ranges[row].To, ranges[row].C};
     for (int column = kFrom; column <= kWeight; ++column) {
       const QString text = QString::fromStdString(FormatGeneral(values[column]));
-      QTableWidgetItem* item = StringGrid1->item(row, column);
+      QTableWidgetItem* item = rangeGrid_->item(row, column);
       if (item == nullptr) {
-        StringGrid1->setItem(row, column, new QTableWidgetItem(text));
+        rangeGrid_->setItem(row, column, new QTableWidgetItem(text));
       } else if (item->text() != text) {
         item->setText(text);
       }
     }
   }
-  StringGrid1->viewport()->update();
+  rangeGrid_->viewport()->update();
   normalising_ = false;
 }
 
@@ -140,16 +136,14 @@ void HarchSimulationWindow::NormaliseGrid() {
   ShowRanges(NormaliseHarchRanges(GridRanges()));
 }
 
-void HarchSimulationWindow::ScrollBar3Change(int position) {
-  Edit10->setText(QString::number(position));
-  ShowRanges(ResizeHarchRanges(GridRanges(), position));
+void HarchSimulationWindow::SetModelSize(int ranges) {
+  modelSizeField_->setText(QString::number(ranges));
+  ShowRanges(ResizeHarchRanges(GridRanges(), ranges));
 }
-
-void HarchSimulationWindow::SpeedButton1Click() { (new HarchFormulaViewer())->show(); }
 
 HarchParams HarchSimulationWindow::Params() const {
   HarchParams params;
-  params.c0 = AbsoluteCoefficient(ReadNumber(Edit1->text().toStdString()));
+  params.c0 = AbsoluteCoefficient(c0Field_->Value());
   params.Ranges = GridRanges();
   return params;
 }
@@ -166,7 +160,7 @@ void HarchSimulationWindow::Generate() {
   Status status = std::monostate{};
   {
     ProgressDialog progress(QStringLiteral("HARCH is calculating..."), 2.0 * n, 1);
-    BitBtn1->setEnabled(false);
+    DisableSave();
     // The dialog shows the step number; Esc does not stop the generation.
     status = GenerateHarch(params, n,
                            [&progress](std::int64_t step, std::int64_t) {

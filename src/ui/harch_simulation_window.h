@@ -6,11 +6,13 @@
 #include "core/harch_model.h"
 #include "ui/simulation_window.h"
 
-class QFrame;
+class QLineEdit;
+class QScrollBar;
 class QTableWidget;
-class QToolButton;
 
 namespace krv {
+
+class CoefficientField;
 
 // The HARCH simulation window ("HARCH simulation"): c0, the table of aggregation ranges "from",
 // " to ", "c(i)" (K rows, "Model size" 2 .. 16), kept a contiguous cover of the lags 1 .. L, and
@@ -18,24 +20,18 @@ namespace krv {
 // progress dialog "HARCH is calculating..."; a range end above the largest lag is refused
 // through the error dialog and the previous series stays. "Save" writes the quotes titled
 // "HARCH(L)" after the last generation.
+//
+// Controls by object name: "c0Field", "formulaButton", "rangeGrid", "modelSizeScrollBar",
+// "modelSizeField", and those of SimulationWindow.
 class HarchSimulationWindow : public SimulationWindow {
   Q_OBJECT
 
  public:
   HarchSimulationWindow();
+  ~HarchSimulationWindow() override;
 
   // The record "Generate" reads from the controls: |c0| and the K rows of the table.
   HarchParams Params() const;
-
-  QLabel* Label7 = nullptr;             // "Coefficients"
-  QLabel* Label8 = nullptr;             // "c0="
-  QLineEdit* Edit1 = nullptr;           // c0
-  QToolButton* SpeedButton1 = nullptr;  // opens the model\'s formula viewer
-  QTableWidget* StringGrid1 = nullptr;  // the ranges: "from", " to ", "c(i)"
-  QFrame* Bevel4 = nullptr;             // frame around the size and length controls
-  QLabel* Label4 = nullptr;             // "Model size"
-  QScrollBar* ScrollBar3 = nullptr;     // K, 2 .. 16
-  QLineEdit* Edit10 = nullptr;          // shows K
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,8 +42,12 @@ class HarchSimulationWindow : public SimulationWindow {
   std::vector<HarchRange> GridRanges() const;
   void ShowRanges(const std::vector<HarchRange>& ranges);
   void NormaliseGrid();
-  void ScrollBar3Change(int position);
-  void SpeedButton1Click();
+  void SetModelSize(int ranges);
+
+  CoefficientField* c0Field_ = nullptr;
+  QTableWidget* rangeGrid_ = nullptr;          // "from", " to ", "c(i)", one row per range
+  QScrollBar* modelSizeScrollBar_ = nullptr;  // K, 2 .. 16
+  QLineEdit* modelSizeField_ = nullptr;
 
   bool normalising_ = false;
   HarchParams generated_;

@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <algorithm>
+#include <QDesktopServices>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -14,7 +16,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
+#include <QScreen>
 #include <QStyle>
+#include <QTimer>
+#include <QUrl>
 #include <QApplication>
 
 #include "chart/graph_chart_data.h"
@@ -47,11 +53,7 @@ namespace {
 
 constexpr int kClientWidth = 771;
 constexpr int kClientHeight = 158;
-
-std::function<void(const QString&, const QStringList&)>& EditorStarter() {
-  static std::function<void(const QString&, const QStringList&)> starter;
-  return starter;
-}
+constexpr char kGeometryKey[] = "MainWindow/Geometry";
 
 // The client area under the menu: the background picture, with the labels lying on it.
 class MainClient : public QWidget {
@@ -106,18 +108,6 @@ void OpenOnDataSet(QLabel* (WindowType::*sourceLabel)() const, const QString& ti
 
 }  // namespace
 
-void MainWindow::SetEditorStarter(std::function<void(const QString&, const QStringList&)> starter) {
-  EditorStarter() = std::move(starter);
-}
-
-QString MainWindow::EditorProgram() {
-  for (const char* variable : {"VISUAL", "EDITOR"}) {
-    const QString value = qEnvironmentVariable(variable);
-    if (!value.trimmed().isEmpty()) return value.trimmed();
-  }
-  return QStringLiteral("xdg-open");
-}
-
 MainWindow::MainWindow() {
   setWindowTitle(QStringLiteral("Korvane"));
   setWindowIcon(ProgramIcon());
@@ -132,168 +122,169 @@ MainWindow::MainWindow() {
   BuildControls(client);
   BuildMenu();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
 
-  QSettings settings;
-  const QPoint position = settings.value(QStringLiteral("MainWindow/Position")).toPoint();
-  if (settings.contains(QStringLiteral("MainWindow/Position"))) move(position);
+  layout()->activate();
+  // The place of the last run; a place on no screen now is moved onto the nearest one.
+  restoreGeometry(QSettings().value(kGeometryKey).toByteArray());
+  // restoreGeometry keeps a window's title bar on a screen but may leave the rest off it; the
+  // whole window goes onto that screen, moved no further than needed.
+  const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  const QRect restored = geometry();
+  if (screen != nullptr && !screen->availableGeometry().contains(restored)) {
+    const QRect area = screen->availableGeometry();
+    const int right = std::max(area.left(), area.left() + area.width() - restored.width());
+    const int bottom = std::max(area.top(), area.top() + area.height() - restored.height());
+    setGeometry(QRect(QPoint(std::clamp(restored.left(), area.left(), right),
+                             std::clamp(restored.top(), area.top(), bottom)),
+                      restored.size()));
+  }
+}
+
+MainWindow::DataSetRow MainWindow::BuildDataSetRow(QWidget* client, int slot, int top) {
+  const QIcon openGlyph = style()->standardIcon(QStyle::SP_DialogOpenButton);
+  const QIcon editGlyph = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+  const QString number = QString::number(slot);
+  DataSetRow row;
+  row.statisticsButton = BoldButton(
+      client, number, QStringLiteral("Main statistical results for data set ") + number, top);
+  row.loadButton = GlyphButton(client, QStringLiteral("Load data"), openGlyph, 24, top, 82);
+  row.titleField = FieldEdit(client, 108, top + 4, 185);
+  row.lengthField = FieldEdit(client, 296, top + 4, 49);
+  row.fileNameField = FieldEdit(client, 348, top + 4, 181);
+  row.editButton = GlyphButton(client, QStringLiteral("Edit data"), editGlyph, 532, top, 85);
+  row.editButton->setToolTip(QStringLiteral("Use Notepad to edit data"));
+  row.graphButton = GlyphButton(client, QStringLiteral("Graph"), GraphGlyph(), 620, top, 69);
+  row.returnsButton = GlyphButton(client, QStringLiteral("Returns"), ReturnsGlyph(), 692, top, 69);
+  row.graphButton->setEnabled(false);
+  row.returnsButton->setEnabled(false);
+
+  const QString prefix = QStringLiteral("dataSet") + number;
+  row.statisticsButton->setObjectName(prefix + QStringLiteral("StatisticsButton"));
+  row.loadButton->setObjectName(prefix + QStringLiteral("LoadButton"));
+  row.titleField->setObjectName(prefix + QStringLiteral("TitleField"));
+  row.lengthField->setObjectName(prefix + QStringLiteral("LengthField"));
+  row.fileNameField->setObjectName(prefix + QStringLiteral("FileNameField"));
+  row.editButton->setObjectName(prefix + QStringLiteral("EditButton"));
+  row.graphButton->setObjectName(prefix + QStringLiteral("GraphButton"));
+  row.returnsButton->setObjectName(prefix + QStringLiteral("ReturnsButton"));
+
+  connect(row.statisticsButton, &QPushButton::clicked, this, [this, slot] { ShowStatistics(slot); });
+  connect(row.loadButton, &QPushButton::clicked, this, [this, slot] { ChooseAndLoadDataSet(slot); });
+  connect(row.editButton, &QPushButton::clicked, this, [this, slot] { EditDataFile(slot); });
+  connect(row.graphButton, &QPushButton::clicked, this, [this, slot] { ShowQuotesGraph(slot); });
+  connect(row.returnsButton, &QPushButton::clicked, this, [this, slot] { ShowReturnsGraph(slot); });
+  return row;
 }
 
 void MainWindow::BuildControls(QWidget* client) {
   MakeLabel(client, QStringLiteral("Title"), 189, 4);
   MakeLabel(client, QStringLiteral("Length"), 304, 4);
   MakeLabel(client, QStringLiteral("File name"), 416, 4);
-  const QIcon openGlyph = style()->standardIcon(QStyle::SP_DialogOpenButton);
-  const QIcon editGlyph = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+  rows_[0] = BuildDataSetRow(client, 1, 16);
+  rows_[0].loadButton->setDefault(true);
+  rows_[1] = BuildDataSetRow(client, 2, 52);
 
-  Button8 = BoldButton(client, QStringLiteral("1"),
-                       QStringLiteral("Main statistical results for data set 1"), 16);
-  BitBtn1 = GlyphButton(client, QStringLiteral("Load data"), openGlyph, 24, 16, 82);
-  BitBtn1->setDefault(true);
-  Edit1 = FieldEdit(client, 108, 20, 185);
-  Edit2 = FieldEdit(client, 296, 20, 49);
-  Edit3 = FieldEdit(client, 348, 20, 181);
-  BitBtn3 = GlyphButton(client, QStringLiteral("Edit data"), editGlyph, 532, 16, 85);
-  BitBtn3->setToolTip(QStringLiteral("Use Notepad to edit data"));
-  BitBtn2 = GlyphButton(client, QStringLiteral("Graph"), GraphGlyph(), 620, 16, 69);
-  BitBtn4 = GlyphButton(client, QStringLiteral("Returns"), ReturnsGlyph(), 692, 16, 69);
-
-  Button9 = BoldButton(client, QStringLiteral("2"),
-                       QStringLiteral("Main statistical results for data set 2"), 52);
-  BitBtn5 = GlyphButton(client, QStringLiteral("Load data"), openGlyph, 24, 52, 82);
-  Edit4 = FieldEdit(client, 108, 56, 185);
-  Edit5 = FieldEdit(client, 296, 56, 49);
-  Edit6 = FieldEdit(client, 348, 56, 181);
-  BitBtn6 = GlyphButton(client, QStringLiteral("Edit data"), editGlyph, 532, 52, 85);
-  BitBtn6->setToolTip(QStringLiteral("Use Notepad to edit data"));
-  BitBtn7 = GlyphButton(client, QStringLiteral("Graph"), GraphGlyph(), 620, 52, 69);
-  BitBtn8 = GlyphButton(client, QStringLiteral("Returns"), ReturnsGlyph(), 692, 52, 69);
-
-  Button1 = MakeButton(client, QStringLiteral("RS analysis"), 28, 92, 125, 25);
-  Button5 = MakeButton(client, QStringLiteral("Variance plot"), 172, 92, 125, 25);
-  Button3 = MakeButton(client, QStringLiteral("Fine && coarse volatility"), 316, 92, 125, 25);
-  Button4 = MakeButton(client, QStringLiteral("Partial correlation"), 28, 124, 125, 25);
-  Button6 = MakeButton(client, QStringLiteral("Variogram"), 172, 124, 125, 25);
-  Button7 = MakeButton(client, QStringLiteral("Frequency distribution"), 316, 124, 125, 25);
-  Button2 = MakeButton(client, QStringLiteral("Exit"), 692, 124, 69, 25);
-
-  // Names by role, for tests and Qt's own tools.
-  Button8->setObjectName(QStringLiteral("dataSet1StatisticsButton"));
-  BitBtn1->setObjectName(QStringLiteral("dataSet1LoadButton"));
-  Edit1->setObjectName(QStringLiteral("dataSet1TitleField"));
-  Edit2->setObjectName(QStringLiteral("dataSet1LengthField"));
-  Edit3->setObjectName(QStringLiteral("dataSet1FileNameField"));
-  BitBtn3->setObjectName(QStringLiteral("dataSet1EditButton"));
-  BitBtn2->setObjectName(QStringLiteral("dataSet1GraphButton"));
-  BitBtn4->setObjectName(QStringLiteral("dataSet1ReturnsButton"));
-  Button9->setObjectName(QStringLiteral("dataSet2StatisticsButton"));
-  BitBtn5->setObjectName(QStringLiteral("dataSet2LoadButton"));
-  Edit4->setObjectName(QStringLiteral("dataSet2TitleField"));
-  Edit5->setObjectName(QStringLiteral("dataSet2LengthField"));
-  Edit6->setObjectName(QStringLiteral("dataSet2FileNameField"));
-  BitBtn6->setObjectName(QStringLiteral("dataSet2EditButton"));
-  BitBtn7->setObjectName(QStringLiteral("dataSet2GraphButton"));
-  BitBtn8->setObjectName(QStringLiteral("dataSet2ReturnsButton"));
-  Button1->setObjectName(QStringLiteral("rsAnalysisButton"));
-  Button5->setObjectName(QStringLiteral("variancePlotButton"));
-  Button3->setObjectName(QStringLiteral("volatilityButton"));
-  Button4->setObjectName(QStringLiteral("partialCorrelationButton"));
-  Button6->setObjectName(QStringLiteral("variogramButton"));
-  Button7->setObjectName(QStringLiteral("frequencyDistributionButton"));
-  Button2->setObjectName(QStringLiteral("exitButton"));
-
-  for (QPushButton* dataSet1Command :
-       {BitBtn2, BitBtn4, Button1, Button5, Button3, Button4, Button6, Button7}) {
-    dataSet1Command->setEnabled(false);
+  // The analysis buttons and "Exit": caption, object name, place, handler.
+  struct Command {
+    const char* caption;
+    const char* name;
+    int left, top, width;
+    void (MainWindow::*handler)();
+  };
+  const Command commands[] = {
+      {"RS analysis", "rsAnalysisButton", 28, 92, 125, &MainWindow::OpenRsAnalysis},
+      {"Variance plot", "variancePlotButton", 172, 92, 125, &MainWindow::OpenVariancePlot},
+      {"Fine && coarse volatility", "volatilityButton", 316, 92, 125, &MainWindow::OpenVolatility},
+      {"Partial correlation", "partialCorrelationButton", 28, 124, 125,
+       &MainWindow::OpenPartialCorrelation},
+      {"Variogram", "variogramButton", 172, 124, 125, &MainWindow::OpenVariogram},
+      {"Frequency distribution", "frequencyDistributionButton", 316, 124, 125,
+       &MainWindow::OpenFrequencyDistribution},
+      {"Exit", "exitButton", 692, 124, 69, nullptr},
+  };
+  std::vector<QWidget*> tabOrder;
+  for (const DataSetRow& row : rows_) {
+    tabOrder.insert(tabOrder.end(), {row.statisticsButton, row.loadButton, row.titleField,
+                                     row.lengthField, row.fileNameField, row.editButton,
+                                     row.graphButton, row.returnsButton});
   }
-  BitBtn7->setEnabled(false);
-  BitBtn8->setEnabled(false);
-
-  QWidget* const tabOrder[] = {Button8, BitBtn1, Edit1,   Edit2,   Edit3,   BitBtn3,
-                               BitBtn2, BitBtn4, Button9, BitBtn5, Edit4,   Edit5,
-                               Edit6,   BitBtn6, BitBtn7, BitBtn8, Button1, Button5,
-                               Button3, Button4, Button6, Button7, Button2};
-  for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+  dataSet1Buttons_ = {rows_[0].graphButton, rows_[0].returnsButton};
+  for (const Command& command : commands) {
+    QPushButton* button = MakeButton(client, QString::fromLatin1(command.caption), command.left,
+                                     command.top, command.width, 25);
+    button->setObjectName(QString::fromLatin1(command.name));
+    tabOrder.push_back(button);
+    if (command.handler == nullptr) {
+      connect(button, &QPushButton::clicked, this, &QWidget::close);
+      continue;
+    }
+    connect(button, &QPushButton::clicked, this, command.handler);
+    button->setEnabled(false);
+    dataSet1Buttons_.push_back(button);
+  }
+  for (std::size_t i = 1; i < tabOrder.size(); ++i) {
     QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
-
-  connect(Button8, &QPushButton::clicked, this, [this] { StatisticsCommand(1); });
-  connect(Button9, &QPushButton::clicked, this, [this] { StatisticsCommand(2); });
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { LoadCommand(1); });
-  connect(BitBtn5, &QPushButton::clicked, this, [this] { LoadCommand(2); });
-  connect(BitBtn3, &QPushButton::clicked, this, [this] { EditCommand(1); });
-  connect(BitBtn6, &QPushButton::clicked, this, [this] { EditCommand(2); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { GraphCommand(1); });
-  connect(BitBtn7, &QPushButton::clicked, this, [this] { GraphCommand(2); });
-  connect(BitBtn4, &QPushButton::clicked, this, [this] { ReturnsCommand(1); });
-  connect(BitBtn8, &QPushButton::clicked, this, [this] { ReturnsCommand(2); });
-  connect(Button7, &QPushButton::clicked, this, [this] { FrequencyDistributionCommand(); });
-  connect(Button1, &QPushButton::clicked, this, [this] { RsAnalysisCommand(); });
-  connect(Button5, &QPushButton::clicked, this, [this] { VariancePlotCommand(); });
-  connect(Button6, &QPushButton::clicked, this, [this] { VariogramCommand(); });
-  connect(Button4, &QPushButton::clicked, this, [this] { PartialCorrelationCommand(); });
-  connect(Button3, &QPushButton::clicked, this, [this] { VolatilityCommand(); });
-  connect(Button2, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void MainWindow::BuildMenu() {
-  // A menu item with a button twin triggers that button's handler.
-  auto twin = [this](QMenu* menu, const QString& text, QPushButton* button) {
+  // A menu item with a button twin triggers that button's handler and starts as enabled as it.
+  auto twin = [this](QMenu* menu, const QString& text, const char* button, const char* name) {
+    QPushButton* twinButton = findChild<QPushButton*>(QString::fromLatin1(button));
     QAction* action = menu->addAction(text);
-    action->setEnabled(button->isEnabled());
-    connect(action, &QAction::triggered, button, &QPushButton::click);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setEnabled(twinButton->isEnabled());
+    connect(action, &QAction::triggered, twinButton, &QPushButton::click);
+    return action;
+  };
+  auto item = [this](QMenu* menu, const QString& text, const char* name,
+                     void (MainWindow::*handler)()) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, handler);
     return action;
   };
   QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-  Loaddataset11 = twin(file, QStringLiteral("Load data set 1"), BitBtn1);
-  Loaddataset21 = twin(file, QStringLiteral("Load data set 2"), BitBtn5);
+  twin(file, QStringLiteral("Load data set 1"), "dataSet1LoadButton", "loadDataSet1Action");
+  twin(file, QStringLiteral("Load data set 2"), "dataSet2LoadButton", "loadDataSet2Action");
   file->addSeparator();
-  Exit1 = twin(file, QStringLiteral("Exit"), Button2);
+  twin(file, QStringLiteral("Exit"), "exitButton", "exitAction");
   QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
-  Graph1 = twin(view, QStringLiteral("Graph of quotes"), BitBtn2);
-  Returns1 = twin(view, QStringLiteral("Returns"), BitBtn4);
   QMenu* analysis = menuBar()->addMenu(QStringLiteral("Analysis"));
-  RSanalysis1 = twin(analysis, QStringLiteral("RS analysis"), Button1);
-  Partialcorrelation1 = twin(analysis, QStringLiteral("Partial correlation"), Button4);
-  Varianceplot1 = twin(analysis, QStringLiteral("Variance plot"), Button5);
-  Fine1 = twin(analysis, QStringLiteral("FIne and coarse volatility"), Button3);
-  Variogram1 = twin(analysis, QStringLiteral("Variogram"), Button6);
-  Empiricaldensity1 = twin(analysis, QStringLiteral("Frequency distribution"), Button7);
+  dataSet1Actions_ = {
+      twin(view, QStringLiteral("Graph of quotes"), "dataSet1GraphButton", "graphAction"),
+      twin(view, QStringLiteral("Returns"), "dataSet1ReturnsButton", "returnsAction"),
+      twin(analysis, QStringLiteral("RS analysis"), "rsAnalysisButton", "rsAnalysisAction"),
+      twin(analysis, QStringLiteral("Partial correlation"), "partialCorrelationButton",
+           "partialCorrelationAction"),
+      twin(analysis, QStringLiteral("Variance plot"), "variancePlotButton", "variancePlotAction"),
+      twin(analysis, QStringLiteral("FIne and coarse volatility"), "volatilityButton",
+           "volatilityAction"),
+      twin(analysis, QStringLiteral("Variogram"), "variogramButton", "variogramAction"),
+      twin(analysis, QStringLiteral("Frequency distribution"), "frequencyDistributionButton",
+           "frequencyDistributionAction")};
   QMenu* models = menuBar()->addMenu(QStringLiteral("Models"));
-  GARCH1 = models->addAction(QStringLiteral("ARCH / GARCH"));
-  TARCH1 = models->addAction(QStringLiteral("TARCH"));
-  HARCH1 = models->addAction(QStringLiteral("HARCH"));
+  item(models, QStringLiteral("ARCH / GARCH"), "garchSimulationAction",
+       &MainWindow::OpenGarchSimulation);
+  item(models, QStringLiteral("TARCH"), "tarchSimulationAction", &MainWindow::OpenTarchSimulation);
+  item(models, QStringLiteral("HARCH"), "harchSimulationAction", &MainWindow::OpenHarchSimulation);
   models->addSeparator();
-  EstimateARCHGARCH1 = models->addAction(QStringLiteral("ARCH / GARCH estimate"));
-  EstimateARCHGARCH1->setEnabled(false);
-  connect(GARCH1, &QAction::triggered, this, [this] { GarchSimulationCommand(); });
-  connect(HARCH1, &QAction::triggered, this, [this] { HarchSimulationCommand(); });
-  connect(TARCH1, &QAction::triggered, this, [this] { TarchSimulationCommand(); });
-  connect(EstimateARCHGARCH1, &QAction::triggered, this, [this] { EstimateCommand(); });
+  QAction* estimate = item(models, QStringLiteral("ARCH / GARCH estimate"), "estimateAction",
+                           &MainWindow::OpenEstimate);
+  estimate->setEnabled(false);
+  dataSet1Actions_.push_back(estimate);
   QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-  About2 = help->addAction(QStringLiteral("About"));
-  Loaddataset11->setObjectName(QStringLiteral("loadDataSet1Action"));
-  Loaddataset21->setObjectName(QStringLiteral("loadDataSet2Action"));
-  Exit1->setObjectName(QStringLiteral("exitAction"));
-  Graph1->setObjectName(QStringLiteral("graphAction"));
-  Returns1->setObjectName(QStringLiteral("returnsAction"));
-  RSanalysis1->setObjectName(QStringLiteral("rsAnalysisAction"));
-  Partialcorrelation1->setObjectName(QStringLiteral("partialCorrelationAction"));
-  Varianceplot1->setObjectName(QStringLiteral("variancePlotAction"));
-  Fine1->setObjectName(QStringLiteral("volatilityAction"));
-  Variogram1->setObjectName(QStringLiteral("variogramAction"));
-  Empiricaldensity1->setObjectName(QStringLiteral("frequencyDistributionAction"));
-  GARCH1->setObjectName(QStringLiteral("garchSimulationAction"));
-  TARCH1->setObjectName(QStringLiteral("tarchSimulationAction"));
-  HARCH1->setObjectName(QStringLiteral("harchSimulationAction"));
-  EstimateARCHGARCH1->setObjectName(QStringLiteral("estimateAction"));
-  About2->setObjectName(QStringLiteral("aboutAction"));
-  connect(About2, &QAction::triggered, this, [this] {
-    AboutBox about(this);
-    about.exec();
-  });
+  item(help, QStringLiteral("About"), "aboutAction", &MainWindow::ShowAbout);
 }
 
-void MainWindow::LoadCommand(int slot) {
+void MainWindow::ShowAbout() {
+  AboutBox about(this);
+  about.exec();
+}
+
+void MainWindow::ChooseAndLoadDataSet(int slot) {
   QSettings settings;
   const QString startFolder = settings.value(QStringLiteral("OpenDialog/Folder")).toString();
   const QString path = ChooseDataFile(this, lastFile_[slot - 1], startFolder);
@@ -331,74 +322,87 @@ bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
   dataSet.Count = read.Count;
   dataSet.Title = read.Title;
 
-  QLineEdit* title = slot == 1 ? Edit1 : Edit4;
-  QLineEdit* length = slot == 1 ? Edit2 : Edit5;
-  QLineEdit* fileName = slot == 1 ? Edit3 : Edit6;
-  title->setText(QString::fromStdString(dataSet.Title));
-  title->setCursorPosition(0);
-  length->setText(QString::number(dataSet.Count));
-  fileName->setText(lastFile_[slot - 1]);
-  fileName->setCursorPosition(0);
+  const DataSetRow& row = Row(slot);
+  row.titleField->setText(QString::fromStdString(dataSet.Title));
+  row.titleField->setCursorPosition(0);
+  row.lengthField->setText(QString::number(dataSet.Count));
+  row.fileNameField->setText(lastFile_[slot - 1]);
+  row.fileNameField->setCursorPosition(0);
   if (slot == 1) {
     EnableDataSet1Commands();
   } else {
-    BitBtn7->setEnabled(true);
-    BitBtn8->setEnabled(true);
+    row.graphButton->setEnabled(true);
+    row.returnsButton->setEnabled(true);
   }
   return true;
 }
 
 void MainWindow::EnableDataSet1Commands() {
-  for (QPushButton* command :
-       {BitBtn2, BitBtn4, Button1, Button4, Button5, Button3, Button6, Button7}) {
-    command->setEnabled(true);
-  }
-  for (QAction* item : {Graph1, Returns1, RSanalysis1, Partialcorrelation1, Varianceplot1, Fine1,
-                        Variogram1, Empiricaldensity1, EstimateARCHGARCH1}) {
-    item->setEnabled(true);
-  }
+  for (QPushButton* command : dataSet1Buttons_) command->setEnabled(true);
+  for (QAction* command : dataSet1Actions_) command->setEnabled(true);
 }
 
-void MainWindow::EditCommand(int slot) {
-  // The editor gets the file name as its only argument, with no shell in between, and runs on
-  // its own; a failure to start it is ignored.
-  const QString program = EditorProgram();
-  const QStringList arguments{lastFile_[slot - 1]};
-  if (EditorStarter()) {
-    EditorStarter()(program, arguments);
+void MainWindow::EditDataFile(int slot) {
+  // A graphical editor ($VISUAL) runs on its own, a terminal editor ($EDITOR) in the desktop's
+  // terminal; each variable is split into words as a shell would, without a shell. With neither
+  // set the desktop's default application opens the file.
+  const QString& file = lastFile_[slot - 1];
+  QStringList command = QProcess::splitCommand(qEnvironmentVariable("VISUAL"));
+  if (command.isEmpty()) {
+    const QStringList terminalEditor = QProcess::splitCommand(qEnvironmentVariable("EDITOR"));
+    if (!terminalEditor.isEmpty()) {
+      command = QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} +
+                terminalEditor;
+    }
+  }
+  if (command.isEmpty()) {
+    if (file.isEmpty()) return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
+      ShowError(QStringLiteral("Cannot open %1 with the desktop's default application")
+                    .arg(file)
+                    .toStdString());
+    }
     return;
   }
-  QProcess::startDetached(program, arguments);
+  // The file name is the last argument, empty when no file was chosen yet.
+  QProcess editor;
+  editor.setProgram(command.takeFirst());
+  editor.setArguments(command << file);
+  if (!editor.startDetached()) {
+    ShowError(QStringLiteral("Cannot start %1: %2")
+                  .arg(editor.program(), editor.errorString())
+                  .toStdString());
+  }
 }
 
-void MainWindow::GraphCommand(int slot) {
+void MainWindow::ShowQuotesGraph(int slot) {
   const DataSet& dataSet = LoadedDataSet(slot);
   auto* window = new GraphWindow();
   window->SetupGraph(BuildQuotesGraph(dataSet.Title, dataSet.Values));
 }
 
-void MainWindow::ReturnsCommand(int slot) {
+void MainWindow::ShowReturnsGraph(int slot) {
   // Both rows show the same returns: 0, then the logarithm of each quote over the one before.
   const DataSet& dataSet = LoadedDataSet(slot);
   auto* window = new GraphWindow();
   window->SetupGraph(BuildReturnsGraph(dataSet.Title, dataSet.Values));
 }
 
-void MainWindow::StatisticsCommand(int slot) {
+void MainWindow::ShowStatistics(int slot) {
   // "1" and "2" stay enabled and do nothing while their data set is empty.
-  if (!(slot == 1 ? BitBtn2 : BitBtn7)->isEnabled()) return;
-  OpenOnDataSet(&StatisticsWindow::Label1, (slot == 1 ? Edit1 : Edit4)->text(), LoadedDataSet(slot).Values);
+  if (!Row(slot).graphButton->isEnabled()) return;
+  OpenOnDataSet(&StatisticsWindow::Label1, Row(slot).titleField->text(), LoadedDataSet(slot).Values);
 }
 
-void MainWindow::FrequencyDistributionCommand() {
-  OpenOnDataSet(&FrequencyDistributionWindow::Label1, Edit1->text(), dataSet1_.Values);
+void MainWindow::OpenFrequencyDistribution() {
+  OpenOnDataSet(&FrequencyDistributionWindow::Label1, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 // ---- Analysis windows of data set 1 ----
 
-void MainWindow::RsAnalysisCommand() {
+void MainWindow::OpenRsAnalysis() {
   auto* window = new RsAnalysisWindow();
-  window->Label4()->setText(Edit1->text());
+  window->Label4()->setText(rows_[0].titleField->text());
   const Status prepared = window->SetupData(dataSet1_.Values);
   if (!prepared) {
     // A data set the R/S analysis cannot use opens no window.
@@ -409,18 +413,18 @@ void MainWindow::RsAnalysisCommand() {
   window->show();
 }
 
-void MainWindow::VariancePlotCommand() {
-  OpenOnDataSet(&VariancePlotWindow::Label1, Edit1->text(), dataSet1_.Values);
+void MainWindow::OpenVariancePlot() {
+  OpenOnDataSet(&VariancePlotWindow::Label1, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
-void MainWindow::VariogramCommand() {
-  OpenOnDataSet(&VariogramWindow::Label1, Edit1->text(), dataSet1_.Values);
+void MainWindow::OpenVariogram() {
+  OpenOnDataSet(&VariogramWindow::Label1, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
-void MainWindow::PartialCorrelationCommand() {
+void MainWindow::OpenPartialCorrelation() {
   auto* window = new PartialCorrelationWindow();
-  window->Label4->setText(Edit1->text());
-  window->Label9->setText(Edit4->text());
+  window->Label4->setText(rows_[0].titleField->text());
+  window->Label9->setText(rows_[1].titleField->text());
   // Data set 2 takes part only when it was loaded; otherwise its count is 0.
   const std::span<const double> dataSet2(dataSet2_.Values.data(),
                                          static_cast<std::size_t>(dataSet2_.Count));
@@ -428,50 +432,70 @@ void MainWindow::PartialCorrelationCommand() {
   window->show();
 }
 
-void MainWindow::VolatilityCommand() {
-  OpenOnDataSet(&VolatilityWindow::Label4, Edit1->text(), dataSet1_.Values);
+void MainWindow::OpenVolatility() {
+  OpenOnDataSet(&VolatilityWindow::Label4, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 // ---- Window events ----
 
-void MainWindow::changeEvent(QEvent* event) {
-  QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
-    activated_ = true;
-    emit FirstActivation();
-  }
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
-  QSettings().setValue(QStringLiteral("MainWindow/Position"), pos());
+  QSettings().setValue(kGeometryKey, saveGeometry());
   event->accept();
   // Closing the main window ends the program, whatever other windows are open.
   QCoreApplication::quit();
 }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+namespace {
+
+// The data file a drag carries, when the drop can copy it: the first URL, a local readable file.
+// Empty otherwise.
+QString DroppableFile(const QDropEvent& event) {
+  if (!(event.possibleActions() & Qt::CopyAction)) return {};
+  const QList<QUrl> urls = event.mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return {};
+  const QFileInfo file(urls.first().toLocalFile());
+  return file.isFile() && file.isReadable() ? file.absoluteFilePath() : QString();
 }
 
+// Offers or accepts `event` as a copy when it carries a file the window can load; refuses it
+// otherwise, so that the drag source never takes a refused file for taken.
+bool AcceptAsCopy(QDropEvent* event) {
+  if (DroppableFile(*event).isEmpty()) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) { AcceptAsCopy(event); }
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) { AcceptAsCopy(event); }
+
 void MainWindow::dropEvent(QDropEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  const QString path = DroppableFile(*event);
+  if (!AcceptAsCopy(event)) return;
   // The row under the drop point: row 2 from its "Load data" button's top down.
   const QPoint at = centralWidget()->mapFrom(this, event->position().toPoint());
-  LoadDataSet(at.y() >= 50 ? 2 : 1, urls.first().toLocalFile());
-  event->acceptProposedAction();
+  const int slot = at.y() >= 50 ? 2 : 1;
+  // Loaded once the drop has returned: the drag source is not kept waiting through the progress
+  // dialog or an error message.
+  QTimer::singleShot(0, this, [this, slot, path] { LoadDataSet(slot, path); });
 }
 
 // ---- Model windows ----
 
-void MainWindow::GarchSimulationCommand() { (new GarchSimulationWindow())->show(); }
+void MainWindow::OpenGarchSimulation() { (new GarchSimulationWindow())->show(); }
 
-void MainWindow::HarchSimulationCommand() { (new HarchSimulationWindow())->show(); }
+void MainWindow::OpenHarchSimulation() { (new HarchSimulationWindow())->show(); }
 
-void MainWindow::TarchSimulationCommand() { (new TarchSimulationWindow())->show(); }
+void MainWindow::OpenTarchSimulation() { (new TarchSimulationWindow())->show(); }
 
-void MainWindow::EstimateCommand() {
-  OpenOnDataSet(&EstimateWindow::Label1, Edit1->text(), dataSet1_.Values);
+void MainWindow::OpenEstimate() {
+  OpenOnDataSet(&EstimateWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 }  // namespace krv

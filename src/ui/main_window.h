@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
-#include <functional>
+#include <vector>
 
 #include "core/data_file.h"
 
@@ -15,6 +15,8 @@ namespace krv {
 // statistics commands, the analysis buttons and the menu. Every command that opens a window
 // hands it a copy of the data set's values and the text of the row's title field; several
 // windows of a kind may be open at once and none changes when a data set is loaded again.
+// The window comes back where it was closed, on a screen. A local data file dropped on a row is
+// loaded into that row's data set. Ctrl+W closes it, which ends the program.
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -28,91 +30,59 @@ class MainWindow : public QMainWindow {
 
   const DataSet& LoadedDataSet(int slot) const { return slot == 1 ? dataSet1_ : dataSet2_; }
 
-  // Replaces how "Edit data" starts the editor (tests): it receives the program and arguments.
-  static void SetEditorStarter(std::function<void(const QString&, const QStringList&)> starter);
-  // The editor "Edit data" starts: $VISUAL, else $EDITOR, else xdg-open.
-  static QString EditorProgram();
-
-  // Row 1.
-  QPushButton* Button8 = nullptr;  // "1"
-  QPushButton* BitBtn1 = nullptr;  // "Load data"
-  QLineEdit* Edit1 = nullptr;      // title
-  QLineEdit* Edit2 = nullptr;      // length
-  QLineEdit* Edit3 = nullptr;      // file name
-  QPushButton* BitBtn3 = nullptr;  // "Edit data"
-  QPushButton* BitBtn2 = nullptr;  // "Graph"
-  QPushButton* BitBtn4 = nullptr;  // "Returns"
-  // Row 2.
-  QPushButton* Button9 = nullptr;
-  QPushButton* BitBtn5 = nullptr;
-  QLineEdit* Edit4 = nullptr;
-  QLineEdit* Edit5 = nullptr;
-  QLineEdit* Edit6 = nullptr;
-  QPushButton* BitBtn6 = nullptr;
-  QPushButton* BitBtn7 = nullptr;
-  QPushButton* BitBtn8 = nullptr;
-  // Analyses.
-  QPushButton* Button1 = nullptr;  // "RS analysis"
-  QPushButton* Button5 = nullptr;  // "Variance plot"
-  QPushButton* Button3 = nullptr;  // "Fine & coarse volatility"
-  QPushButton* Button4 = nullptr;  // "Partial correlation"
-  QPushButton* Button6 = nullptr;  // "Variogram"
-  QPushButton* Button7 = nullptr;  // "Frequency distribution"
-  QPushButton* Button2 = nullptr;  // "Exit"
-  // Menu items.
-  QAction* Loaddataset11 = nullptr;
-  QAction* Loaddataset21 = nullptr;
-  QAction* Exit1 = nullptr;
-  QAction* Graph1 = nullptr;
-  QAction* Returns1 = nullptr;
-  QAction* RSanalysis1 = nullptr;
-  QAction* Partialcorrelation1 = nullptr;
-  QAction* Varianceplot1 = nullptr;
-  QAction* Fine1 = nullptr;
-  QAction* Variogram1 = nullptr;
-  QAction* Empiricaldensity1 = nullptr;
-  QAction* GARCH1 = nullptr;
-  QAction* TARCH1 = nullptr;
-  QAction* HARCH1 = nullptr;
-  QAction* EstimateARCHGARCH1 = nullptr;
-  QAction* About2 = nullptr;
-
- signals:
-  // The main window was activated for the first time (the splash goes then).
-  void FirstActivation();
-
  protected:
-  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // One data set's row: "1"/"2" (its main statistical results), "Load data", the title, length
+  // and file name fields, "Edit data", "Graph" and "Returns".
+  struct DataSetRow {
+    QPushButton* statisticsButton = nullptr;
+    QPushButton* loadButton = nullptr;
+    QLineEdit* titleField = nullptr;
+    QLineEdit* lengthField = nullptr;
+    QLineEdit* fileNameField = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* graphButton = nullptr;
+    QPushButton* returnsButton = nullptr;
+  };
+
+  DataSetRow BuildDataSetRow(QWidget* client, int slot, int top);
   void BuildControls(QWidget* client);
   void BuildMenu();
-  void LoadCommand(int slot);
-  void EditCommand(int slot);
-  void GraphCommand(int slot);
-  void ReturnsCommand(int slot);
-  void StatisticsCommand(int slot);
-  void FrequencyDistributionCommand();
+  const DataSetRow& Row(int slot) const { return rows_[slot - 1]; }
+  void ChooseAndLoadDataSet(int slot);
+  void EditDataFile(int slot);
+  void ShowQuotesGraph(int slot);
+  void ShowReturnsGraph(int slot);
+  void ShowStatistics(int slot);
+  void ShowAbout();
   // The analysis windows of data set 1.
-  void RsAnalysisCommand();
-  void VariancePlotCommand();
-  void VariogramCommand();
-  void PartialCorrelationCommand();
-  void VolatilityCommand();
+  void OpenFrequencyDistribution();
+  void OpenRsAnalysis();
+  void OpenVariancePlot();
+  void OpenVariogram();
+  void OpenPartialCorrelation();
+  void OpenVolatility();
   // The model windows.
-  void GarchSimulationCommand();
-  void HarchSimulationCommand();
-  void TarchSimulationCommand();
-  void EstimateCommand();
+  void OpenGarchSimulation();
+  void OpenHarchSimulation();
+  void OpenTarchSimulation();
+  void OpenEstimate();
   void EnableDataSet1Commands();
+
+  DataSetRow rows_[2];
+  // The commands that need data set 1 (the analysis buttons among them, which need no member of
+  // their own): disabled until it is loaded.
+  std::vector<QPushButton*> dataSet1Buttons_;
+  std::vector<QAction*> dataSet1Actions_;
 
   DataSet dataSet1_;
   DataSet dataSet2_;
   QString lastFile_[2];
-  bool activated_ = false;
 };
 
 }  // namespace krv

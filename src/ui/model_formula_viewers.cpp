@@ -1,7 +1,11 @@
 #include "ui/model_formula_viewers.h"
 
+#include <QAction>
 #include <QFontMetricsF>
+#include <QKeySequence>
+#include <QIcon>
 #include <QPainter>
+#include <QToolButton>
 #include <algorithm>
 #include <vector>
 
@@ -119,7 +123,7 @@ const QString kSigma = QStringLiteral("\u03A3");
 
 }  // namespace
 
-QIcon FormulaGlyph() {
+QToolButton* MakeFormulaButton(QWidget* parent, int left, int top, int width, int height) {
   QPixmap glyph(16, 16);
   glyph.fill(Qt::transparent);
   QPainter painter(&glyph);
@@ -129,7 +133,14 @@ QIcon FormulaGlyph() {
   painter.drawText(QPointF(1, 13), QStringLiteral("\u03C3"));
   painter.setFont(FormulaFont(9));
   painter.drawText(QPointF(9, 8), QStringLiteral("2"));
-  return QIcon(glyph);
+  painter.end();
+  auto* button = new QToolButton(parent);
+  Place(button, left, top, width, height);
+  button->setIcon(QIcon(glyph));
+  button->setToolTip(QStringLiteral("Model specification"));
+  button->setAutoRaise(true);
+  button->setObjectName(QStringLiteral("formulaButton"));
+  return button;
 }
 
 FormulaViewer::FormulaViewer(const QString& modelName, int clientWidth, int clientHeight,
@@ -141,6 +152,18 @@ FormulaViewer::FormulaViewer(const QString& modelName, int clientWidth, int clie
   setWindowTitle(modelName + QLatin1String(FormulaViewerCaptionSuffix));
   setWindowIcon(ProgramIcon());
   SetFixedClientSize(this, clientWidth, clientHeight);
+  // Without controls of its own the viewer closes from the keyboard, with or without a window
+  // manager's title bar: Esc, the platform's Close keys, and Ctrl+W where the platform's keys
+  // are others (Ctrl+F4).
+  QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    if (!closeKeys.contains(keys)) closeKeys.append(keys);
+  }
+  auto* closeAction = new QAction(this);
+  closeAction->setShortcuts(closeKeys);
+  connect(closeAction, &QAction::triggered, this, &QWidget::close);
+  addAction(closeAction);
 }
 
 void FormulaViewer::paintEvent(QPaintEvent*) {

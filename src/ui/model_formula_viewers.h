@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QIcon>
 #include <QPixmap>
 #include <QWidget>
+
+class QToolButton;
 
 namespace krv {
 
 // A formula viewer: a fixed-size window holding one picture of a model's defining equations,
 // drawn by the program itself (sub- and superscripts set in code) and stretched to the client
 // area. Its caption is the model's name followed by FormulaViewerCaptionSuffix. It has no
-// controls; it is closed from its system menu and released when closed.
+// controls; it is closed from its system menu, with Esc or with the platform's Close keys
+// (Ctrl+W), and released when closed.
 class FormulaViewer : public QWidget {
   Q_OBJECT
 
@@ -56,10 +58,9 @@ class TarchFormulaViewer : public FormulaViewer {
 // What follows the model's name in a formula viewer's caption.
 inline constexpr const char* FormulaViewerCaptionSuffix = " specification";
 
-// The hint of the simulation windows' button that opens their model's formula viewer.
-inline constexpr const char* FormulaButtonHint = "Model specification";
-
-// The glyph of that button: a small sigma squared.
-QIcon FormulaGlyph();
+// The simulation windows' button that opens their model's formula viewer: a flat tool button
+// at its place (left, top, width, height) with the glyph of a small sigma squared, the hint
+// "Model specification" and the object name "formulaButton".
+QToolButton* MakeFormulaButton(QWidget* parent, int left, int top, int width, int height);
 
 }  // namespace krv

@@ -29,7 +29,7 @@ ProgressDialog::ProgressDialog(const QString& message, double endValue, double s
   setWindowModality(Qt::ApplicationModal);
   setFont(ControlFont());
   SetFixedClientSize(this, 237, 62);
-  label1_ = MakeLabel(this, message_, 4, 8);
+  MakeLabel(this, message_, 4, 8);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - QPoint(237 / 2, 62 / 2));
@@ -68,15 +68,15 @@ void ProgressDialog::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), WindowFaceColour());
   painter.setPen(Qt::black);
-  painter.drawRect(kShapeLeft, kShapeTop, kShapeWidth - 1, kShapeHeight - 1);
+  painter.drawRect(kBarLeft, kBarTop, kBarWidth - 1, kBarHeight - 1);
   if (percentage_ < 0) return;
   // The bar: rows inside the outline, from its left edge to X (end pixel left out).
-  const int barEnd = static_cast<int>((position_ - startValue_) * kShapeWidth /
-                                      (endValue_ - startValue_) + kShapeLeft);
-  if (barEnd > kShapeLeft + 1) {
-    painter.fillRect(QRect(kShapeLeft + 1, kShapeTop + 1,
-                           std::min(barEnd, kShapeLeft + kShapeWidth - 1) - kShapeLeft - 1,
-                           kShapeHeight - 2),
+  const int barEnd = static_cast<int>((position_ - startValue_) * kBarWidth /
+                                      (endValue_ - startValue_) + kBarLeft);
+  if (barEnd > kBarLeft + 1) {
+    painter.fillRect(QRect(kBarLeft + 1, kBarTop + 1,
+                           std::min(barEnd, kBarLeft + kBarWidth - 1) - kBarLeft - 1,
+                           kBarHeight - 2),
                      Qt::blue);
   }
   QFont bold = font();

@@ -37,11 +37,11 @@ class ProgressDialog : public QWidget {
   double Position() const { return position_; }
   int Percentage() const { return percentage_; }
 
-  // The bar's outline (Shape1): left, top, width, height.
-  static constexpr int kShapeLeft = 4;
-  static constexpr int kShapeTop = 28;
-  static constexpr int kShapeWidth = 229;
-  static constexpr int kShapeHeight = 29;
+  // The bar's outline: left, top, width, height.
+  static constexpr int kBarLeft = 4;
+  static constexpr int kBarTop = 28;
+  static constexpr int kBarWidth = 229;
+  static constexpr int kBarHeight = 29;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -54,7 +54,6 @@ class ProgressDialog : public QWidget {
   bool stopped_ = false;
   double position_ = 0;
   int percentage_ = -1;
-  QLabel* label1_ = nullptr;
 };
 
 }  // namespace krv

@@ -1,7 +1,7 @@
 #include "ui/simulation_window.h"
 
 #include <QDir>
-#include <QLabel>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,10 +20,18 @@
 namespace krv {
 namespace {
 
-QScrollBar* HorizontalBar(QWidget* parent, int left, int top, int width, int height, int minimum,
-                          int maximum, int position) {
+void PlaceAt(QWidget* widget, const QRect& place) {
+  Place(widget, place.x(), place.y(), place.width(), place.height());
+}
+
+QPushButton* ButtonAt(QWidget* parent, const QString& caption, const QRect& place) {
+  return MakeButton(parent, caption, place.x(), place.y(), place.width(), place.height());
+}
+
+QScrollBar* HorizontalBar(QWidget* parent, const QRect& place, int minimum, int maximum,
+                          int position) {
   auto* bar = new QScrollBar(Qt::Horizontal, parent);
-  Place(bar, left, top, width, height);
+  PlaceAt(bar, place);
   bar->setRange(minimum, maximum);
   bar->setValue(position);
   return bar;
@@ -46,73 +54,87 @@ QString SuggestedFileName(const std::string& title) {
 
 }  // namespace
 
-SimulationWindow::SimulationWindow(const QString& caption, int clientWidth, int capacity)
+SimulationWindow::SimulationWindow(const QString& caption, int clientWidth, int capacity,
+                                   const SimulationLayout& layout)
     : ChartWindow(caption, clientWidth, kSimulationClientHeight), series_(capacity) {
-  Label1 = MakeLabel(this, QStringLiteral("Length of sample"), 20, 323);
-  ScrollBar4 = HorizontalBar(this, 20, 340, 77, 16, MinSampleLength, MaxSampleLength,
-                             DefaultSampleLength);
-  ScrollBar4->setSingleStep(100);
-  ScrollBar4->setPageStep(100);
-  Edit11 = new QLineEdit(QString::number(DefaultSampleLength), this);
-  Edit11->setReadOnly(true);
-  Place(Edit11, 104, 338, 73, 21);
+  auto* frame = new QFrame(this);
+  frame->setFrameShape(QFrame::Box);
+  frame->setFrameShadow(QFrame::Sunken);
+  frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+  PlaceAt(frame, layout.sampleLengthFrame);
+  MakeLabel(this, QStringLiteral("Length of sample"), layout.sampleLengthLabel.x(),
+            layout.sampleLengthLabel.y());
+  sampleLengthScrollBar_ = HorizontalBar(this, layout.sampleLengthScrollBar, MinSampleLength,
+                                         MaxSampleLength, DefaultSampleLength);
+  sampleLengthScrollBar_->setSingleStep(100);
+  sampleLengthScrollBar_->setPageStep(layout.sampleLengthPageStep);
+  sampleLengthField_ = new QLineEdit(QString::number(DefaultSampleLength), this);
+  sampleLengthField_->setReadOnly(true);
+  PlaceAt(sampleLengthField_, layout.sampleLengthField);
 
-  BitBtn2 = MakeButton(this, QStringLiteral("Generate"), 44, 452, 93, 25);
-  BitBtn2->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-  BitBtn1 = MakeButton(this, QStringLiteral("Save"), 44, 488, 93, 25);
-  BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-  BitBtn1->setEnabled(false);
-  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+  generateButton_ = ButtonAt(this, QStringLiteral("Generate"), layout.generateButton);
+  generateButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  saveButton_ = ButtonAt(this, QStringLiteral("Save"), layout.saveButton);
+  saveButton_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  saveButton_->setEnabled(false);
 
-  Label2 = MakeLabel(this, QStringLiteral("Grid x"), 190, 490);
-  ScrollBar1 = HorizontalBar(this, 224, 488, 437, 17, 200, 5000, 500);
-  Label3 = MakeLabel(this, QStringLiteral("Range"), 190, 514);
+  MakeLabel(this, QStringLiteral("Grid x"), 190, 490);
+  gridScrollBar_ = HorizontalBar(this, {224, 488, 437, 17}, 200, 5000, 500);
+  MakeLabel(this, QStringLiteral("Range"), 190, 514);
   const SimulationRangeBar range;
-  ScrollBar2 = HorizontalBar(this, 224, 512, 437, 17, range.Minimum, range.Maximum,
-                             range.Position);
-  Button1 = MakeButton(this, QStringLiteral("Close"), 676, 496, 75, 25);
+  rangeScrollBar_ =
+      HorizontalBar(this, {224, 512, 437, 17}, range.Minimum, range.Maximum, range.Position);
+  closeButton_ = ButtonAt(this, QStringLiteral("Close"), layout.closeButton);
 
-  connect(ScrollBar4, &QScrollBar::valueChanged, this,
-          [this](int position) { ScrollBar4Change(position); });
-  connect(ScrollBar1, &QScrollBar::valueChanged, this,
-          [this](int position) { ScrollBar1Change(position); });
-  connect(ScrollBar2, &QScrollBar::valueChanged, this,
-          [this](int position) { ScrollBar2Change(position); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { Generate(); });
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { SaveSeries(SeriesTitle()); });
-  connect(Button1, &QPushButton::clicked, this, &QWidget::close);
+  sampleLengthScrollBar_->setObjectName(QStringLiteral("sampleLengthScrollBar"));
+  sampleLengthField_->setObjectName(QStringLiteral("sampleLengthField"));
+  generateButton_->setObjectName(QStringLiteral("generateButton"));
+  saveButton_->setObjectName(QStringLiteral("saveButton"));
+  gridScrollBar_->setObjectName(QStringLiteral("gridScrollBar"));
+  rangeScrollBar_->setObjectName(QStringLiteral("rangeScrollBar"));
+  closeButton_->setObjectName(QStringLiteral("closeButton"));
+
+  connect(sampleLengthScrollBar_, &QScrollBar::valueChanged, this,
+          [this](int length) { ShowSampleLength(length); });
+  connect(gridScrollBar_, &QScrollBar::valueChanged, this,
+          [this](int spacing) { SetGridSpacing(spacing); });
+  connect(rangeScrollBar_, &QScrollBar::valueChanged, this, [this] { RebuildCharts(); });
+  connect(generateButton_, &QPushButton::clicked, this, [this] { Generate(); });
+  connect(saveButton_, &QPushButton::clicked, this, [this] { SaveSeries(); });
+  connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
 
   ChartArea()->SetPainter(
       [this](Canvas& canvas) { PaintSimulationCharts(canvas, charts_); });
 }
 
 int SimulationWindow::RangeEnd() const {
-  return ScrollBar2->maximum() + ScrollBar2->minimum() - ScrollBar2->value();
+  return rangeScrollBar_->maximum() + rangeScrollBar_->minimum() - rangeScrollBar_->value();
 }
 
 int SimulationWindow::SampleLength() const {
-  return static_cast<int>(ReadNumber(Edit11->text().toStdString()));
+  return static_cast<int>(ReadNumber(sampleLengthField_->text().toStdString()));
 }
 
-void SimulationWindow::ScrollBar4Change(int position) {
-  Edit11->setText(QString::number(position));
+void SimulationWindow::ShowSampleLength(int length) {
+  sampleLengthField_->setText(QString::number(length));
+  SampleLengthChanged();
 }
 
-void SimulationWindow::ScrollBar1Change(int position) {
-  gridX_ = position;
+void SimulationWindow::SetGridSpacing(int spacing) {
+  gridX_ = spacing;
   RebuildCharts();
 }
 
-void SimulationWindow::ScrollBar2Change(int) { RebuildCharts(); }
+void SimulationWindow::DisableSave() { saveButton_->setEnabled(false); }
 
 void SimulationWindow::FinishGeneration() {
-  BitBtn1->setEnabled(series_.Generated && !series_.Failed);
-  SimulationRangeBar range{ScrollBar2->minimum(), ScrollBar2->maximum(), ScrollBar2->value()};
-  range.FitToLength(ScrollBar4->value());
-  const QSignalBlocker quiet(ScrollBar2);
-  ScrollBar2->setMaximum(range.Maximum);
-  ScrollBar2->setValue(range.Position);
+  saveButton_->setEnabled(series_.Generated && !series_.Failed);
+  SimulationRangeBar range{rangeScrollBar_->minimum(), rangeScrollBar_->maximum(),
+                           rangeScrollBar_->value()};
+  range.FitToLength(sampleLengthScrollBar_->value());
+  const QSignalBlocker quiet(rangeScrollBar_);
+  rangeScrollBar_->setMaximum(range.Maximum);
+  rangeScrollBar_->setValue(range.Position);
   RebuildCharts();
 }
 
@@ -121,8 +143,9 @@ void SimulationWindow::RebuildCharts() {
   ChartArea()->update();
 }
 
-void SimulationWindow::SaveSeries(const std::string& title) {
+void SimulationWindow::SaveSeries() {
   if (!series_.Generated || series_.Failed) return;
+  const std::string title = SeriesTitle();
   const QString path = ChooseSaveFile(
       this, QStringLiteral("Save As"), QDir(ExportFolder()).filePath(SuggestedFileName(title)),
       QStringLiteral("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"));

@@ -1,17 +1,31 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <string>
 
 #include "chart/simulation_chart_data.h"
 #include "core/simulated_series.h"
 #include "ui/chart_window.h"
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
 
 namespace krv {
+
+// Where a simulation window puts the controls that every simulation window has (left, top,
+// width, height in client pixels). The defaults are those of the ARCH / GARCH window.
+struct SimulationLayout {
+  QRect sampleLengthFrame{4, 264, 181, 109};  // also frames the window's own controls above
+  QPoint sampleLengthLabel{20, 323};
+  QRect sampleLengthScrollBar{20, 340, 77, 16};
+  int sampleLengthPageStep = 100;
+  QRect sampleLengthField{104, 338, 73, 21};
+  QRect generateButton{44, 452, 93, 25};
+  QRect saveButton{44, 488, 93, 25};
+  QRect closeButton{676, 496, 75, 25};
+};
 
 // What the ARCH / GARCH, HARCH and TARCH simulation windows share: the window's series, the two
 // charts of its returns and quotes, "Grid x" and "Range", "Length of sample", "Generate", "Save"
@@ -26,41 +40,42 @@ class SimulationWindow : public ChartWindow {
   // The range end R of the charts: t = 2 .. R are drawn.
   int RangeEnd() const;
 
-  QScrollBar* ScrollBar4 = nullptr;  // "Length of sample" 50 .. 30000
-  QLineEdit* Edit11 = nullptr;       // shows the sample length
-  QPushButton* BitBtn2 = nullptr;    // "Generate"
-  QPushButton* BitBtn1 = nullptr;    // "Save", disabled until a series that did not fail exists
-  QScrollBar* ScrollBar1 = nullptr;  // "Grid x" 200 .. 5000
-  QScrollBar* ScrollBar2 = nullptr;  // "Range"
-  QPushButton* Button1 = nullptr;    // "Close"
-  QLabel* Label1 = nullptr;          // "Length of sample"
-  QLabel* Label2 = nullptr;          // "Grid x"
-  QLabel* Label3 = nullptr;          // "Range"
-
  protected:
-  SimulationWindow(const QString& caption, int clientWidth, int capacity);
+  SimulationWindow(const QString& caption, int clientWidth, int capacity,
+                   const SimulationLayout& layout = {});
 
   // The sample length "Length of sample" shows.
   int SampleLength() const;
+  // Before a generation: "Save" stays disabled until FinishGeneration.
+  void DisableSave();
   // After a generation: "Save" follows Failed, the range bar's maximum becomes the sample length
   // (the position kept within it) and both charts are redrawn.
   void FinishGeneration();
-  // "Save": asks for a file (the dialog asks before it replaces one) and writes X[1..n] under
-  // `title` as a data file, atomically; a failure is shown in the error dialog and leaves an
-  // existing file as it was.
-  void SaveSeries(const std::string& title);
   // The title of the file "Save" writes.
   virtual std::string SeriesTitle() const = 0;
   // "Generate".
   virtual void Generate() = 0;
+  // Called after "Length of sample" has moved.
+  virtual void SampleLengthChanged() {}
 
   SimulatedSeries series_;
 
  private:
-  void ScrollBar1Change(int position);
-  void ScrollBar2Change(int position);
-  void ScrollBar4Change(int position);
+  // "Save": asks for a file (the dialog asks before it replaces one) and writes X[1..n] under
+  // the series title as a data file, atomically; a failure is shown in the error dialog and
+  // leaves an existing file as it was.
+  void SaveSeries();
+  void ShowSampleLength(int length);
+  void SetGridSpacing(int spacing);
   void RebuildCharts();
+
+  QScrollBar* sampleLengthScrollBar_ = nullptr;  // 50 .. 30000
+  QLineEdit* sampleLengthField_ = nullptr;
+  QPushButton* generateButton_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  QScrollBar* gridScrollBar_ = nullptr;   // "Grid x" 200 .. 5000
+  QScrollBar* rangeScrollBar_ = nullptr;  // "Range": its position counts back from the end
+  QPushButton* closeButton_ = nullptr;
 
   double gridX_ = 500;
   SimulationCharts charts_;

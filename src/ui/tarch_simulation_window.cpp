@@ -1,13 +1,9 @@
 #include "ui/tarch_simulation_window.h"
 
 #include <QApplication>
-#include <QFocusEvent>
-#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
@@ -16,6 +12,7 @@
 #include "chart/simulation_painter.h"
 #include "core/number_format.h"
 #include "core/simulation_params.h"
+#include "ui/coefficient_field.h"
 #include "ui/dialogs.h"
 #include "ui/model_formula_viewers.h"
 #include "ui/window_layout.h"
@@ -56,8 +53,6 @@ QTableWidget* ColumnGrid(QWidget* parent, const QString& header, int left, int w
   return grid;
 }
 
-int Order(const QSpinBox* spinEdit) { return spinEdit->value(); }
-
 // Sets the grid's rows for the indices 0 .. order; new cells start empty.
 void SetOrder(QTableWidget* grid, int order) {
   grid->setRowCount(order + 1);
@@ -66,163 +61,157 @@ void SetOrder(QTableWidget* grid, int order) {
   }
 }
 
-std::vector<double> Weights(const QTableWidget* grid, int order) {
-  std::vector<double> weights(order + 1, 0.0);
-  for (int row = 0; row <= order; ++row) {
+bool Inside(const QWidget* widget, const QWidget* container) {
+  return widget != nullptr && (widget == container || container->isAncestorOf(widget));
+}
+
+// A weight column: its name for the object names, header, left of its spin edit and grid.
+struct ColumnPlace {
+  const char* Name;
+  const char* Header;
+  int SpinLeft;
+  int SpinWidth;
+  int GridLeft;
+};
+
+constexpr ColumnPlace kColumnPlaces[] = {{"a", "     a", 33, 49, 32},
+                                         {"aPrime", "     a'", 83, 48, 81},
+                                         {"c", "     c", 132, 50, 130}};
+
+}  // namespace
+
+int TarchSimulationWindow::WeightColumn::Order() const { return order->value(); }
+
+std::vector<double> TarchSimulationWindow::WeightColumn::Weights() const {
+  std::vector<double> weights(Order() + 1, 0.0);
+  for (int row = 0; row <= Order(); ++row) {
     const QTableWidgetItem* item = grid->item(row, 0);
     if (item != nullptr) weights[row] = SignedCoefficient(ReadNumber(item->text().toStdString()));
   }
   return weights;
 }
 
-bool Inside(const QWidget* widget, const QWidget* container) {
-  return widget != nullptr && (widget == container || container->isAncestorOf(widget));
-}
-
-}  // namespace
-
 TarchSimulationWindow::TarchSimulationWindow()
-    : SimulationWindow(QStringLiteral("TARCH simulation"), kClientWidth, SimulationCapacity) {
-  Label7 = MakeLabel(this, QStringLiteral("Coefficients"), 64, 23);
-  SpeedButton1 = new QToolButton(this);
-  Place(SpeedButton1, 7, 41, 24, 21);
-  SpeedButton1->setIcon(FormulaGlyph());
-  SpeedButton1->setToolTip(QString::fromLatin1(FormulaButtonHint));
-  SpeedButton1->setAutoRaise(true);
-  SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-  SpinEdit1 = new ArrowSpinEdit(this, 33, 40, 49);
-  SpinEdit2 = new ArrowSpinEdit(this, 83, 40, 48);
-  SpinEdit3 = new ArrowSpinEdit(this, 132, 40, 50);
+    : SimulationWindow(QStringLiteral("TARCH simulation"), kClientWidth, SimulationCapacity,
+                       {.sampleLengthFrame = {4, 392, 181, 57},
+                        .sampleLengthLabel = {12, 401},
+                        .sampleLengthScrollBar = {14, 420, 81, 16},
+                        .sampleLengthPageStep = 1000,
+                        .sampleLengthField = {106, 418, 73, 21},
+                        .generateButton = {44, 458, 93, 25},
+                        .saveButton = {44, 492, 93, 25}}) {
+  MakeLabel(this, QStringLiteral("Coefficients"), 64, 23);
+  QToolButton* formulaButton = MakeFormulaButton(this, 7, 41, 24, 21);
 
-  StringGrid1 = ColumnGrid(this, QString(), 5, 29, 26);
-  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  StringGrid1->setFocusPolicy(Qt::NoFocus);
-  StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  StringGrid2 = ColumnGrid(this, QStringLiteral("     a"), 32, 53, 47);
-  StringGrid3 = ColumnGrid(this, QStringLiteral("     a'"), 81, 53, 47);
-  StringGrid4 = ColumnGrid(this, QStringLiteral("     c"), 130, 53, 47);
-  for (QTableWidget* grid : {StringGrid2, StringGrid3, StringGrid4}) {
+  for (std::size_t k = 0; k < weights_.size(); ++k) {
+    const ColumnPlace& place = kColumnPlaces[k];
+    weights_[k].order = new ArrowSpinEdit(this, place.SpinLeft, 40, place.SpinWidth);
+    weights_[k].order->setObjectName(QString::fromLatin1(place.Name) +
+                                     QStringLiteral("OrderSpinBox"));
+  }
+  indexGrid_ = ColumnGrid(this, QString(), 5, 29, 26);
+  indexGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  indexGrid_->setFocusPolicy(Qt::NoFocus);
+  indexGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  indexGrid_->setObjectName(QStringLiteral("indexGrid"));
+  for (std::size_t k = 0; k < weights_.size(); ++k) {
+    const ColumnPlace& place = kColumnPlaces[k];
+    QTableWidget*& grid = weights_[k].grid;
+    grid = ColumnGrid(this, QString::fromLatin1(place.Header), place.GridLeft, 53, 47);
+    grid->setObjectName(QString::fromLatin1(place.Name) + QStringLiteral("Grid"));
     SetOrder(grid, kInitialOrder);
     for (int row = 0; row <= kInitialOrder; ++row) grid->item(row, 0)->setText("0.01");
     grid->item(0, 0)->setText(QStringLiteral("0.001"));
+    grid->installEventFilter(this);
   }
 
   MakeLabel(this, QStringLiteral("d="), 7, 359);
-  Edit2 = new QLineEdit(QStringLiteral("0"), this);
-  Place(Edit2, 22, 356, 61, 21);
+  delayField_ = new CoefficientField(QStringLiteral("0"), CoefficientField::Sign::Absolute, this);
+  Place(delayField_, 22, 356, 61, 21);
+  delayField_->setObjectName(QStringLiteral("delayField"));
   MakeLabel(this, QStringLiteral("T="), 105, 359);
-  Edit1 = new QLineEdit(QStringLiteral("0"), this);
-  Place(Edit1, 121, 356, 61, 21);
-  Edit1->installEventFilter(this);
-  Edit2->installEventFilter(this);
-
-  Bevel4 = new QFrame(this);
-  Bevel4->setFrameShape(QFrame::Box);
-  Bevel4->setFrameShadow(QFrame::Sunken);
-  Bevel4->setAttribute(Qt::WA_TransparentForMouseEvents);
-  Place(Bevel4, 4, 392, 181, 57);
-  Bevel4->stackUnder(Label1);
-  Label1->move(12, 401);
-  Place(ScrollBar4, 14, 420, 81, 16);
-  ScrollBar4->setPageStep(1000);
-  Place(Edit11, 106, 418, 73, 21);
-  Place(BitBtn2, 44, 458, 93, 25);
-  Place(BitBtn1, 44, 492, 93, 25);
+  thresholdField_ = new CoefficientField(QStringLiteral("0"), CoefficientField::Sign::Kept, this);
+  Place(thresholdField_, 121, 356, 61, 21);
+  thresholdField_->setObjectName(QStringLiteral("thresholdField"));
   NormaliseGrids();
 
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-  const std::pair<QSpinBox*, QTableWidget*> orders[] = {
-      {SpinEdit1, StringGrid2}, {SpinEdit2, StringGrid3}, {SpinEdit3, StringGrid4}};
-  for (const auto& [spinEdit, grid] : orders) {
-    connect(spinEdit, &QSpinBox::valueChanged, this,
-            [this, spinEdit = spinEdit, grid = grid] { SpinEditChange(spinEdit, grid); });
+  connect(formulaButton, &QToolButton::clicked, this,
+          [] { (new TarchFormulaViewer())->show(); });
+  for (const WeightColumn& column : weights_) {
+    connect(column.order, &QSpinBox::valueChanged, this, [this, column] {
+      SetOrder(column.grid, column.Order());
+      NormaliseGrids();
+    });
+    // Another cell chosen (a typed value is committed first), or a cell's text committed.
+    connect(column.grid, &QTableWidget::currentCellChanged, this, [this] { NormaliseGrids(); });
+    connect(column.grid, &QTableWidget::itemChanged, this, [this] { NormaliseGrids(); });
   }
-  for (QTableWidget* grid : {StringGrid2, StringGrid3, StringGrid4}) {
-    // StringGrid1SelectCell: another cell chosen (a typed value is committed first).
-    connect(grid, &QTableWidget::currentCellChanged, this, [this] { NormaliseGrids(); });
-    connect(grid, &QTableWidget::itemChanged, this, [this] { NormaliseGrids(); });
-  }
-  // StringGrid1Exit: the focus leaves a grid.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    for (QTableWidget* grid : {StringGrid2, StringGrid3, StringGrid4}) {
-      if (Inside(old, grid) && !Inside(now, grid)) {
-        NormaliseGrids();
-        return;
-      }
-    }
-  });
 }
 
+// Tearing down a grid closes an open cell editor, which commits its text; that must not call
+// back into this part of the window, which is gone by then.
+TarchSimulationWindow::~TarchSimulationWindow() {
+  for (const WeightColumn& column : weights_) {
+    column.grid->removeEventFilter(this);
+    column.grid->disconnect(this);
+  }
+}
+
+// The focus leaving a grid (and its cell editor) for another control normalises the grids.
 bool TarchSimulationWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      if (watched == Edit1) Edit1Exit();
-      if (watched == Edit2) Edit2Exit();
+    for (const WeightColumn& column : weights_) {
+      if (watched == column.grid && !Inside(QApplication::focusWidget(), column.grid)) {
+        NormaliseGrids();
+      }
     }
   }
   return SimulationWindow::eventFilter(watched, event);
 }
 
-void TarchSimulationWindow::SpinEditChange(QSpinBox* spinEdit, QTableWidget* grid) {
-  SetOrder(grid, Order(spinEdit));
-  NormaliseGrids();
-}
-
 void TarchSimulationWindow::NormaliseGrids() {
   if (normalising_) return;
   normalising_ = true;
-  const int n = std::max({Order(SpinEdit1), Order(SpinEdit2), Order(SpinEdit3)});
-  SetOrder(StringGrid1, n);
+  int n = 0;
+  for (const WeightColumn& column : weights_) n = std::max(n, column.Order());
+  SetOrder(indexGrid_, n);
   for (int index = 0; index <= n; ++index) {
-    StringGrid1->item(index, 0)->setText(QString::number(index));
+    indexGrid_->item(index, 0)->setText(QString::number(index));
   }
-  const std::pair<QTableWidget*, QSpinBox*> grids[] = {
-      {StringGrid2, SpinEdit1}, {StringGrid3, SpinEdit2}, {StringGrid4, SpinEdit3}};
-  for (const auto& [grid, spinEdit] : grids) {
-    SetOrder(grid, Order(spinEdit));
-    for (int row = 0; row <= Order(spinEdit); ++row) {
-      QTableWidgetItem* item = grid->item(row, 0);
+  for (const WeightColumn& column : weights_) {
+    SetOrder(column.grid, column.Order());
+    for (int row = 0; row <= column.Order(); ++row) {
+      QTableWidgetItem* item = column.grid->item(row, 0);
       const QString text =
           QString::fromStdString(SignedNumberText(item->text().toStdString()));
       if (item->text() != text) item->setText(text);
     }
-    grid->viewport()->update();
+    column.grid->viewport()->update();
   }
   normalising_ = false;
 }
 
-void TarchSimulationWindow::Edit1Exit() {
-  Edit1->setText(QString::fromStdString(SignedNumberText(Edit1->text().toStdString())));
-}
-
-void TarchSimulationWindow::Edit2Exit() {
-  Edit2->setText(QString::fromStdString(AbsoluteNumberText(Edit2->text().toStdString())));
-}
-
-void TarchSimulationWindow::SpeedButton1Click() { (new TarchFormulaViewer())->show(); }
-
 TarchParams TarchSimulationWindow::Params() const {
   TarchParams params;
-  params.a = Weights(StringGrid2, Order(SpinEdit1));
-  params.aPrime = Weights(StringGrid3, Order(SpinEdit2));
-  params.c = Weights(StringGrid4, Order(SpinEdit3));
-  params.Threshold = SignedCoefficient(ReadNumber(Edit1->text().toStdString()));
-  params.Delay = TarchDelay(AbsoluteCoefficient(ReadNumber(Edit2->text().toStdString())));
+  params.a = weights_[0].Weights();
+  params.aPrime = weights_[1].Weights();
+  params.c = weights_[2].Weights();
+  params.Threshold = SignedCoefficient(thresholdField_->Value());
+  params.Delay = TarchDelay(AbsoluteCoefficient(delayField_->Value()));
   return params;
 }
 
 void TarchSimulationWindow::Generate() {
   const int n = SampleLength();
   const TarchParams params = Params();
-  BitBtn1->setEnabled(false);
+  DisableSave();
   const Status status = GenerateTarch(params, n, series_);
   if (!status) ShowError(status.error());
   FinishGeneration();
 }
 
 std::string TarchSimulationWindow::SeriesTitle() const {
-  return TarchSeriesTitle(Order(SpinEdit1), Order(SpinEdit2), Order(SpinEdit3));
+  return TarchSeriesTitle(weights_[0].Order(), weights_[1].Order(), weights_[2].Order());
 }
 
 }  // namespace krv

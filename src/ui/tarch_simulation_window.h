@@ -1,17 +1,18 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "core/tarch_model.h"
 #include "ui/simulation_window.h"
 
-class QFrame;
 class QSpinBox;
 class QTableWidget;
-class QToolButton;
 
 namespace krv {
+
+class CoefficientField;
 
 // The TARCH simulation window ("TARCH simulation"): the orders m1, m2, m3 of the high-regime
 // weights a, the low-regime weights a' and the error weights c (spin edits 1 .. 15), the three
@@ -19,27 +20,19 @@ namespace krv {
 // simulates TARCH from the program's random stream; "Save" writes the quotes titled
 // "TARCH(m1,m2,m3)" after the orders shown when saving. Weights and threshold keep their sign;
 // the delay is the integer part of the absolute value typed.
+//
+// Controls by object name: "formulaButton", "aOrderSpinBox", "aPrimeOrderSpinBox",
+// "cOrderSpinBox", "indexGrid", "aGrid", "aPrimeGrid", "cGrid", "delayField",
+// "thresholdField", and those of SimulationWindow.
 class TarchSimulationWindow : public SimulationWindow {
   Q_OBJECT
 
  public:
   TarchSimulationWindow();
+  ~TarchSimulationWindow() override;
 
   // The record "Generate" reads from the controls.
   TarchParams Params() const;
-
-  QLabel* Label7 = nullptr;              // "Coefficients"
-  QToolButton* SpeedButton1 = nullptr;   // opens the model\'s formula viewer
-  QSpinBox* SpinEdit1 = nullptr;         // m1, the order of a
-  QSpinBox* SpinEdit2 = nullptr;         // m2, the order of a'
-  QSpinBox* SpinEdit3 = nullptr;         // m3, the order of c
-  QTableWidget* StringGrid1 = nullptr;   // the coefficient index 0 .. N
-  QTableWidget* StringGrid2 = nullptr;   // a[0 .. m1]
-  QTableWidget* StringGrid3 = nullptr;   // a'[0 .. m2]
-  QTableWidget* StringGrid4 = nullptr;   // c[0 .. m3]
-  QLineEdit* Edit2 = nullptr;            // "d="
-  QLineEdit* Edit1 = nullptr;            // "T="
-  QFrame* Bevel4 = nullptr;              // frame around the sample length controls
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,11 +40,20 @@ class TarchSimulationWindow : public SimulationWindow {
   void Generate() override;
 
  private:
-  void SpinEditChange(QSpinBox* spinEdit, QTableWidget* grid);
+  // One weight vector: the spin edit of its order and the grid of its weights [0 .. order].
+  struct WeightColumn {
+    QSpinBox* order = nullptr;
+    QTableWidget* grid = nullptr;
+    int Order() const;
+    std::vector<double> Weights() const;
+  };
+
   void NormaliseGrids();
-  void Edit1Exit();
-  void Edit2Exit();
-  void SpeedButton1Click();
+
+  QTableWidget* indexGrid_ = nullptr;  // the coefficient index 0 .. N
+  std::array<WeightColumn, 3> weights_;  // a, a', c
+  CoefficientField* delayField_ = nullptr;
+  CoefficientField* thresholdField_ = nullptr;
 
   bool normalising_ = false;
 };

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/garch_grid_search.h"
@@ -49,6 +54,14 @@ class RecordingObserver : public EstimationObserver {
   std::vector<int> percents;
   std::vector<double> finished;
 };
+
+// The same search result, to the last bit.
+void ExpectSameFit(const ModelFit& fit, const ModelFit& expected) {
+  EXPECT_EQ(fit.LnL, expected.LnL);
+  EXPECT_EQ(fit.GridLnL, expected.GridLnL);
+  EXPECT_EQ(fit.C, expected.C);
+  EXPECT_EQ(fit.B, expected.B);
+}
 
 TEST(GarchSearchPlan, FirstPassEnumeratesTheTableGridsInNestingOrder) {
   const std::int64_t expected[] = {903, 1809, 2727, 8181, 909, 8181, 22599, 85293};
@@ -321,11 +334,90 @@ TEST(GarchEstimator, IsDeterministicOverRunsAndThreadCounts) {
             .ok());
     fits[run] = estimator.Fit(ModelFamily::GARCH, 2);
   }
-  for (int run = 1; run < 3; ++run) {
-    EXPECT_EQ(fits[run].LnL, fits[0].LnL);
-    EXPECT_EQ(fits[run].GridLnL, fits[0].GridLnL);
-    EXPECT_EQ(fits[run].C, fits[0].C);
-    EXPECT_EQ(fits[run].B, fits[0].B);
+  for (int run = 1; run < 3; ++run) ExpectSameFit(fits[run], fits[0]);
+}
+
+// A thread starter that starts the first `allowed` threads it is asked for and then refuses, as
+// the system does when it runs out of threads.
+struct LimitedThreads {
+  int allowed;
+  int asked = 0;
+  ThreadStarter Starter() {
+    return [this](std::function<void()> work) {
+      if (++asked > allowed) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      return std::thread(std::move(work));
+    };
+  }
+};
+
+TEST(GarchEstimator, RunsOnTheThreadsItCanStartWithTheSameResult) {
+  const std::vector<double> quotes = ExampleQuotes("cac.txt", 600);
+  const auto estimate = [&quotes](const EstimateOptions& options) {
+    GarchEstimator estimator;
+    estimator.SetSeries(quotes);
+    EstimationObserver observer;
+    EXPECT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, 2, 3, observer, options).ok());
+    return estimator.Fit(ModelFamily::GARCH, 2);
+  };
+  const ModelFit threaded = estimate({true, 4});
+  for (const int allowed : {0, 1, 2}) {
+    SCOPED_TRACE(allowed);
+    LimitedThreads threads{allowed};
+    const ModelFit fit = estimate({true, 4, threads.Starter()});
+    EXPECT_GT(threads.asked, allowed);  // some thread was refused
+    EXPECT_TRUE(fit.Computed);
+    ExpectSameFit(fit, threaded);
+  }
+}
+
+// A failure inside the search (an allocation, a thread starter or a callback that throws) ends it
+// with an error that names the model and the reason, and every thread it started has ended.
+TEST(GarchEstimator, FailedSearchReportsTheReasonAndKeepsThePreviousFit) {
+  GarchEstimator estimator;
+  estimator.SetSeries(GarchQuotes(300, 9));
+  EstimationObserver quiet;
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, 1, 2, quiet, {false, 3}).ok());
+  const ModelFit before = estimator.Fit(ModelFamily::GARCH, 1);
+
+  struct Case {
+    const char* name;
+    ThreadStarter starter;
+    Progress progress;
+    const char* message;
+  };
+  int started = 0;
+  const Case cases[] = {
+      {"no memory for a thread",
+       [](std::function<void()>) -> std::thread { throw std::bad_alloc(); }, {},
+       "The search of GARCH(1,1) failed: not enough memory."},
+      {"starter fails after one thread",
+       [&started](std::function<void()> work) {
+         if (started++ > 0) throw std::runtime_error("no thread for the grid");
+         return std::thread(std::move(work));
+       },
+       {}, "The search of GARCH(1,1) failed: no thread for the grid."},
+      {"progress fails while other threads run", {},
+       [](std::int64_t done, std::int64_t) -> bool {
+         if (done > 0) throw std::runtime_error("progress lost");
+         return true;
+       },
+       "The search of GARCH(1,1) failed: progress lost."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingObserver observer;
+    const Status outcome = estimator.EstimateModel(ModelFamily::GARCH, 1, 4, observer,
+                                                   {false, 3, c.starter}, c.progress);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_FALSE(outcome.cancelled());
+    EXPECT_EQ(outcome.error(), c.message);
+    EXPECT_EQ(std::count(observer.events.begin(), observer.events.end(), "model finished"), 0);
+    const ModelFit& after = estimator.Fit(ModelFamily::GARCH, 1);
+    EXPECT_EQ(after.LnL, before.LnL);
+    EXPECT_EQ(after.C, before.C);
+    EXPECT_EQ(after.B, before.B);
   }
 }
 

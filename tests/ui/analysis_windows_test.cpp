@@ -39,18 +39,18 @@ TEST(AnalysisWindows, EveryChartCopiesAndSavesItsImageAndTheWindowCloses) {
   const Case cases[] = {
       {"rs",
        [&]() -> ChartWindow* {
-         RsAnalysisWindow* window = OpenWith<RsAnalysisWindow>(session.main.Button1);
+         RsAnalysisWindow* window = OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton"));
          if (window) window->BitBtn1->click();
          return window;
        },
        [](ChartWindow* w) { return static_cast<RsAnalysisWindow*>(w)->Button1; }},
-      {"variance", [&]() -> ChartWindow* { return OpenWith<VariancePlotWindow>(session.main.Button5); },
+      {"variance", [&]() -> ChartWindow* { return OpenWith<VariancePlotWindow>(testing::Control<QPushButton>(session.main, "variancePlotButton")); },
        [](ChartWindow* w) { return static_cast<VariancePlotWindow*>(w)->Button1; }},
-      {"variogram", [&]() -> ChartWindow* { return OpenWith<VariogramWindow>(session.main.Button6); },
+      {"variogram", [&]() -> ChartWindow* { return OpenWith<VariogramWindow>(testing::Control<QPushButton>(session.main, "variogramButton")); },
        [](ChartWindow* w) { return static_cast<VariogramWindow*>(w)->Button1; }},
-      {"correlation", [&]() -> ChartWindow* { return OpenWith<PartialCorrelationWindow>(session.main.Button4); },
+      {"correlation", [&]() -> ChartWindow* { return OpenWith<PartialCorrelationWindow>(testing::Control<QPushButton>(session.main, "partialCorrelationButton")); },
        [](ChartWindow* w) { return static_cast<PartialCorrelationWindow*>(w)->Button1; }},
-      {"volatility", [&]() -> ChartWindow* { return OpenWith<VolatilityWindow>(session.main.Button3); },
+      {"volatility", [&]() -> ChartWindow* { return OpenWith<VolatilityWindow>(testing::Control<QPushButton>(session.main, "volatilityButton")); },
        [](ChartWindow* w) { return static_cast<VolatilityWindow*>(w)->Button1; }},
   };
   for (const Case& c : cases) {
@@ -84,7 +84,7 @@ TEST(AnalysisWindows, TheShortestDataSetOpensEveryWindowButTheRsAnalysis) {
   ASSERT_TRUE(session.main.LoadDataSet(
       1, WriteDataFile(session.folder.path().string(), "twenty.txt", "twenty", quotes)));
 
-  std::unique_ptr<VariancePlotWindow> variance(OpenWith<VariancePlotWindow>(session.main.Button5));
+  std::unique_ptr<VariancePlotWindow> variance(OpenWith<VariancePlotWindow>(testing::Control<QPushButton>(session.main, "variancePlotButton")));
   ASSERT_NE(variance, nullptr);
   EXPECT_EQ(variance->Range(), 10);  // 10 .. floor(Q/2) = 10
   variance->BitBtn2->click();
@@ -93,7 +93,7 @@ TEST(AnalysisWindows, TheShortestDataSetOpensEveryWindowButTheRsAnalysis) {
     return session.BatchExported("variance_plot.prn");
   }());
 
-  std::unique_ptr<VariogramWindow> variogram(OpenWith<VariogramWindow>(session.main.Button6));
+  std::unique_ptr<VariogramWindow> variogram(OpenWith<VariogramWindow>(testing::Control<QPushButton>(session.main, "variogramButton")));
   ASSERT_NE(variogram, nullptr);
   EXPECT_EQ(variogram->Settings().Range, 1);  // 1 .. 2, starting near 0.05 Q
   variogram->BitBtn1->click();
@@ -103,16 +103,16 @@ TEST(AnalysisWindows, TheShortestDataSetOpensEveryWindowButTheRsAnalysis) {
   }());
 
   // Only lags 0 .. 9 exist, and the range is fixed at 10.
-  std::unique_ptr<PartialCorrelationWindow> correlation(OpenWith<PartialCorrelationWindow>(session.main.Button4));
+  std::unique_ptr<PartialCorrelationWindow> correlation(OpenWith<PartialCorrelationWindow>(testing::Control<QPushButton>(session.main, "partialCorrelationButton")));
   ASSERT_NE(correlation, nullptr);
   EXPECT_EQ(correlation->Settings().Range, 10);
   EXPECT_EQ(correlation->Chart().Points.size(), 10u);
 
-  std::unique_ptr<VolatilityWindow> volatility(OpenWith<VolatilityWindow>(session.main.Button3));
+  std::unique_ptr<VolatilityWindow> volatility(OpenWith<VolatilityWindow>(testing::Control<QPushButton>(session.main, "volatilityButton")));
   ASSERT_NE(volatility, nullptr);
   EXPECT_EQ(volatility->Analysis().BlockCount(), 4);
 
-  EXPECT_EQ(OpenWith<RsAnalysisWindow>(session.main.Button1), nullptr);
+  EXPECT_EQ(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")), nullptr);
   ASSERT_EQ(errors.Messages().size(), 1u);
   EXPECT_EQ(errors.Messages()[0], rs_messages::kTooShort);
 }

@@ -68,9 +68,11 @@ QString ChartTexts(const QWidget& window, const std::string& folder) {
 
 // Fits ARCH(1) with the lowest search precision in the estimate window and waits for its end.
 void EstimateOneModel(EstimateWindow& window) {
-  window.ScrollBar1->setValue(window.ScrollBar1->minimum());
+  auto* precision = testing::Control<QScrollBar>(window, "precisionScrollBar");
+  precision->setValue(precision->minimum());
   QSignalSpy finished(&window, &EstimateWindow::SearchFinished);
-  QTest::mouseClick(window.Row(ModelFamily::ARCH, 1).Calculate, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QToolButton>(window, "arch1CalculateButton"),
+                    Qt::LeftButton);
   ASSERT_TRUE(finished.wait(60000));
 }
 
@@ -90,16 +92,16 @@ struct Command {
 void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 const Command kCommands[] = {
-    {"Graph", [](MainWindow& main) { Click(main.BitBtn2); }},
-    {"Returns", [](MainWindow& main) { Click(main.BitBtn4); }},
-    {"1", [](MainWindow& main) { Click(main.Button8); }},
-    {"RS analysis", [](MainWindow& main) { Click(main.Button1); }},
-    {"Variance plot", [](MainWindow& main) { Click(main.Button5); }},
-    {"Fine & coarse volatility", [](MainWindow& main) { Click(main.Button3); }},
-    {"Partial correlation", [](MainWindow& main) { Click(main.Button4); }},
-    {"Variogram", [](MainWindow& main) { Click(main.Button6); }},
-    {"Frequency distribution", [](MainWindow& main) { Click(main.Button7); }},
-    {"Estimate", [](MainWindow& main) { main.EstimateARCHGARCH1->trigger(); }},
+    {"Graph", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "dataSet1GraphButton")); }},
+    {"Returns", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "dataSet1ReturnsButton")); }},
+    {"1", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "dataSet1StatisticsButton")); }},
+    {"RS analysis", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "rsAnalysisButton")); }},
+    {"Variance plot", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "variancePlotButton")); }},
+    {"Fine & coarse volatility", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "volatilityButton")); }},
+    {"Partial correlation", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "partialCorrelationButton")); }},
+    {"Variogram", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "variogramButton")); }},
+    {"Frequency distribution", [](MainWindow& main) { Click(testing::Control<QPushButton>(main, "frequencyDistributionButton")); }},
+    {"Estimate", [](MainWindow& main) { testing::Control<QAction>(main, "estimateAction")->trigger(); }},
 };
 
 TEST(ExtremeData, EveryWindowPaintsFiniteNumbersOrAMessage) {
@@ -127,9 +129,12 @@ TEST(ExtremeData, EveryWindowPaintsFiniteNumbersOrAMessage) {
         if (estimate && !longSet) {
           EstimateOneModel(*estimate);
           EXPECT_FALSE(window->grab().isNull());
-          const EstimateWindow::ModelRow& row = estimate->Row(ModelFamily::ARCH, 1);
+          const auto field = [estimate](const char* name) {
+            return testing::Control<QLineEdit>(*estimate, name)->text();
+          };
           produced += QStringLiteral("ARCH(1) ln L %1 AIC %2 SC %3 ")
-                          .arg(row.LnL->text(), row.AIC->text(), row.SC->text());
+                          .arg(field("arch1LnLField"), field("arch1AicField"),
+                               field("arch1ScField"));
         }
         const QString fields = NonFiniteFields(*window);
         EXPECT_TRUE(fields.isEmpty()) << fields.toStdString();

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <array>
 #include <memory>
 
 #include "batch/batch_runner.h"
@@ -17,6 +18,7 @@
 #include "core/number_format.h"
 #include "core/random_stream.h"
 #include "ui/model_formula_viewers.h"
+#include "simulation_window_test_support.h"
 #include "window_test_support.h"
 
 namespace krv {
@@ -28,13 +30,37 @@ using testing::TempDir;
 
 std::unique_ptr<GarchSimulationWindow> OpenWindow() { return testing::OpenActiveWindow<GarchSimulationWindow>(); }
 
+// The window's controls, found by their object names.
+struct GarchControls : testing::SimulationControls {
+  explicit GarchControls(const GarchSimulationWindow& window)
+      : SimulationControls(window),
+        arch(testing::Control<QRadioButton>(window, "archItem")),
+        garch(testing::Control<QRadioButton>(window, "garchItem")),
+        modelSize(testing::Control<QScrollBar>(window, "modelSizeScrollBar")),
+        modelSizeField(testing::Control<QLineEdit>(window, "modelSizeField")),
+        preview(testing::Control<QCheckBox>(window, "immediatePreviewCheckBox")) {
+    const char* cNames[] = {"c0Field", "c1Field", "c2Field", "c3Field", "c4Field"};
+    const char* bNames[] = {"b1Field", "b2Field", "b3Field", "b4Field"};
+    for (int i = 0; i <= 4; ++i) c[i] = testing::Control<QLineEdit>(window, cNames[i]);
+    for (int j = 0; j < 4; ++j) b[j] = testing::Control<QLineEdit>(window, bNames[j]);
+  }
+
+  std::array<QLineEdit*, 5> c{};  // c0 .. c4
+  std::array<QLineEdit*, 4> b{};  // b1 .. b4
+  QRadioButton* arch;
+  QRadioButton* garch;
+  QScrollBar* modelSize;
+  QLineEdit* modelSizeField;
+  QCheckBox* preview;
+};
+
 // Types `text` into `edit` as a user does: enter it, replace its text, leave it for another
 // control.
-void TypeInto(GarchSimulationWindow& window, QLineEdit* edit, const QString& text) {
+void TypeInto(const GarchControls& ui, QLineEdit* edit, const QString& text) {
   edit->setFocus(Qt::MouseFocusReason);
   edit->selectAll();
   QTest::keyClicks(edit, text);
-  window.ScrollBar3->setFocus(Qt::TabFocusReason);
+  ui.modelSize->setFocus(Qt::TabFocusReason);
 }
 
 // Clicks a radio item on its indicator.
@@ -44,67 +70,71 @@ void Choose(QRadioButton* item) {
 
 TEST(GarchSimulationWindow, OpensWithTheInitialSettingsAndNoSeries) {
   const auto window = OpenWindow();
+  const GarchControls ui(*window);
   EXPECT_EQ(window->windowTitle(), "ARCH / GARCH simulation");
   const std::pair<QLineEdit*, const char*> texts[] = {
-      {window->Edit1, "0.0001"}, {window->Edit2, "0.4"}, {window->Edit3, "0.1"},
-      {window->Edit6, "0.4"},    {window->Edit10, "1"},  {window->Edit11, "4000"}};
+      {ui.c[0], "0.0001"}, {ui.c[1], "0.4"}, {ui.c[2], "0.1"},
+      {ui.b[0], "0.4"},    {ui.modelSizeField, "1"},  {ui.sampleLengthField, "4000"}};
   for (const auto& [edit, text] : texts) EXPECT_EQ(edit->text(), text);
-  for (QLineEdit* edit : {window->Edit1, window->Edit2, window->Edit6}) {
+  for (QLineEdit* edit : {ui.c[0], ui.c[1], ui.b[0]}) {
     EXPECT_TRUE(edit->isEnabled());
   }
   for (QLineEdit* edit :
-       {window->Edit3, window->Edit4, window->Edit5, window->Edit7, window->Edit8, window->Edit9}) {
+       {ui.c[2], ui.c[3], ui.c[4], ui.b[1], ui.b[2], ui.b[3]}) {
     EXPECT_FALSE(edit->isEnabled());
   }
-  EXPECT_TRUE(window->GarchItem->isChecked());
-  EXPECT_FALSE(window->CheckBox1->isChecked());
-  EXPECT_FALSE(window->BitBtn1->isEnabled());
+  EXPECT_TRUE(ui.garch->isChecked());
+  EXPECT_FALSE(ui.preview->isChecked());
+  EXPECT_FALSE(ui.save->isEnabled());
   EXPECT_FALSE(window->Series().Generated);
   EXPECT_EQ(window->RangeEnd(), 1000);
 }
 
 TEST(GarchSimulationWindow, LeavingACoefficientEditShowsItsAbsoluteValue) {
   const auto window = OpenWindow();
+  const GarchControls ui(*window);
   const std::pair<const char*, const char*> cases[] = {
       {"-0.3", "0.3"}, {"abc", "0"}, {"-2.50", "2.5"}, {"0.00001", "1E-5"}, {"7x", "7"}};
   for (const auto& [typed, shown] : cases) {
     SCOPED_TRACE(typed);
-    TypeInto(*window, window->Edit2, QString::fromLatin1(typed));
-    EXPECT_EQ(window->Edit2->text(), shown);
+    TypeInto(ui, ui.c[1], QString::fromLatin1(typed));
+    EXPECT_EQ(ui.c[1]->text(), shown);
   }
 }
 
 TEST(GarchSimulationWindow, SwitchingToArchAndBackRestoresTheBCoefficients) {
   const auto window = OpenWindow();
-  window->ScrollBar3->setValue(2);
-  TypeInto(*window, window->Edit6, QStringLiteral("-0.25"));
-  TypeInto(*window, window->Edit7, QStringLiteral("0.05"));
-  Choose(window->ArchItem);
-  Choose(window->ArchItem);  // choosing it again keeps the stash
-  for (QLineEdit* edit : {window->Edit6, window->Edit7, window->Edit8, window->Edit9}) {
+  const GarchControls ui(*window);
+  ui.modelSize->setValue(2);
+  TypeInto(ui, ui.b[0], QStringLiteral("-0.25"));
+  TypeInto(ui, ui.b[1], QStringLiteral("0.05"));
+  Choose(ui.arch);
+  Choose(ui.arch);  // choosing it again keeps the stash
+  for (QLineEdit* edit : {ui.b[0], ui.b[1], ui.b[2], ui.b[3]}) {
     EXPECT_EQ(edit->text(), "0");
     EXPECT_FALSE(edit->isEnabled());
   }
-  Choose(window->GarchItem);
-  EXPECT_EQ(window->Edit6->text(), "0.25");
-  EXPECT_EQ(window->Edit7->text(), "0.05");
-  EXPECT_EQ(window->Edit8->text(), "0.1");
-  EXPECT_TRUE(window->Edit6->isEnabled());
-  EXPECT_TRUE(window->Edit7->isEnabled());
-  EXPECT_FALSE(window->Edit8->isEnabled());
+  Choose(ui.garch);
+  EXPECT_EQ(ui.b[0]->text(), "0.25");
+  EXPECT_EQ(ui.b[1]->text(), "0.05");
+  EXPECT_EQ(ui.b[2]->text(), "0.1");
+  EXPECT_TRUE(ui.b[0]->isEnabled());
+  EXPECT_TRUE(ui.b[1]->isEnabled());
+  EXPECT_FALSE(ui.b[2]->isEnabled());
 }
 
 TEST(GarchSimulationWindow, ModelSizeEnablesTheCoefficientsOfItsOrders) {
   const auto window = OpenWindow();
-  const QLineEdit* c[] = {window->Edit1, window->Edit2, window->Edit3, window->Edit4,
-                          window->Edit5};
-  const QLineEdit* b[] = {window->Edit6, window->Edit7, window->Edit8, window->Edit9};
+  const GarchControls ui(*window);
+  const QLineEdit* c[] = {ui.c[0], ui.c[1], ui.c[2], ui.c[3],
+                          ui.c[4]};
+  const QLineEdit* b[] = {ui.b[0], ui.b[1], ui.b[2], ui.b[3]};
   for (const bool arch : {true, false}) {
-    Choose(arch ? window->ArchItem : window->GarchItem);
+    Choose(arch ? ui.arch : ui.garch);
     for (int p = 1; p <= 4; ++p) {
       SCOPED_TRACE(::testing::Message() << (arch ? "ARCH" : "GARCH") << " p=" << p);
-      window->ScrollBar3->setValue(p);
-      EXPECT_EQ(window->Edit10->text(), QString::number(p));
+      ui.modelSize->setValue(p);
+      EXPECT_EQ(ui.modelSizeField->text(), QString::number(p));
       for (int i = 0; i <= 4; ++i) EXPECT_EQ(c[i]->isEnabled(), i <= std::max(p, 1));
       for (int j = 1; j <= 4; ++j) EXPECT_EQ(b[j - 1]->isEnabled(), !arch && j <= p);
     }
@@ -113,36 +143,53 @@ TEST(GarchSimulationWindow, ModelSizeEnablesTheCoefficientsOfItsOrders) {
 
 TEST(GarchSimulationWindow, ImmediatePreviewRegeneratesOnlyOnChanges) {
   const auto window = OpenWindow();
-  window->ScrollBar4->setValue(500);
-  TypeInto(*window, window->Edit2, QStringLiteral("0.3"));
-  Choose(window->ArchItem);
+  const GarchControls ui(*window);
+  ui.sampleLength->setValue(500);
+  TypeInto(ui, ui.c[1], QStringLiteral("0.3"));
+  Choose(ui.arch);
   EXPECT_FALSE(window->Series().Generated);  // no preview: controls change, nothing generates
 
-  QTest::mouseClick(window->CheckBox1, Qt::LeftButton);
+  QTest::mouseClick(ui.preview, Qt::LeftButton);
   ASSERT_TRUE(window->Series().Generated);
-  EXPECT_TRUE(window->BitBtn1->isEnabled());
+  EXPECT_TRUE(ui.save->isEnabled());
   const std::uint64_t afterTick = ProgramRandomStream().State();
-  TypeInto(*window, window->Edit2, QStringLiteral("0.3"));  // the same value: no generation
+  TypeInto(ui, ui.c[1], QStringLiteral("0.3"));  // the same value: no generation
   EXPECT_EQ(ProgramRandomStream().State(), afterTick);
-  TypeInto(*window, window->Edit2, QStringLiteral("0.2"));
+  TypeInto(ui, ui.c[1], QStringLiteral("0.2"));
   EXPECT_NE(ProgramRandomStream().State(), afterTick);
   const std::uint64_t afterEdit = ProgramRandomStream().State();
-  window->ScrollBar4->setValue(600);
+  ui.sampleLength->setValue(600);
   EXPECT_NE(ProgramRandomStream().State(), afterEdit);
   EXPECT_EQ(window->Series().Length, 600);
+}
+
+// Deleting the window takes the focus from the coefficient being typed; with immediate preview
+// on, that must not start a generation in the window's part that is already gone (the sanitizer
+// build reports such a call).
+TEST(GarchSimulationWindow, DeletingItWhileACoefficientIsTypedCallsNothingOfIt) {
+  auto window = OpenWindow();
+  const GarchControls ui(*window);
+  QTest::mouseClick(ui.preview, Qt::LeftButton);
+  ui.c[1]->setFocus(Qt::MouseFocusReason);
+  ui.c[1]->selectAll();
+  QTest::keyClicks(ui.c[1], QStringLiteral("0.2"));
+  const std::uint64_t state = ProgramRandomStream().State();
+  window.reset();
+  EXPECT_EQ(ProgramRandomStream().State(), state);
 }
 
 TEST(GarchSimulationWindow, DefaultGenerationOfAFreshStreamEqualsTheBatchCommand) {
   TempDir folder;
   ASSERT_EQ(RunBatchWords({"simulate", "garch", "--save", folder.file("batch.txt")}).exitCode, 0);
   const auto window = OpenWindow();
+  const GarchControls ui(*window);
   ProgramRandomStream().SetState(1);
-  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
-  ASSERT_TRUE(window->BitBtn1->isEnabled());
+  QTest::mouseClick(ui.generate, Qt::LeftButton);
+  ASSERT_TRUE(ui.save->isEnabled());
   EXPECT_EQ(window->RangeEnd(), 4000);
-  EXPECT_EQ(window->ScrollBar2->maximum(), 4000);
+  EXPECT_EQ(ui.range->maximum(), 4000);
   testing::FileAnswer answer(QString::fromStdString(folder.file("window.txt")));
-  QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(ui.save, Qt::LeftButton);
   EXPECT_EQ(answer.Asked(), 1);
   const std::string saved = ReadFileText(folder.file("window.txt"));
   EXPECT_EQ(saved.substr(0, 12), "GARCH(1,1)\r\n");
@@ -152,13 +199,14 @@ TEST(GarchSimulationWindow, DefaultGenerationOfAFreshStreamEqualsTheBatchCommand
 TEST(GarchSimulationWindow, SavedFileHoldsTheSampleAndTheTypeChosenWhenSaving) {
   TempDir folder;
   const auto window = OpenWindow();
-  window->ScrollBar3->setValue(2);
-  window->ScrollBar4->setValue(50);
-  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
-  Choose(window->ArchItem);  // after the GARCH generation
+  const GarchControls ui(*window);
+  ui.modelSize->setValue(2);
+  ui.sampleLength->setValue(50);
+  QTest::mouseClick(ui.generate, Qt::LeftButton);
+  Choose(ui.arch);  // after the GARCH generation
   const std::string path = folder.file("arch.txt");
   testing::FileAnswer answer(QString::fromStdString(path));
-  QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(ui.save, Qt::LeftButton);
   const std::string text = ReadFileText(path);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 51);
   const Result<DataSet> loaded = LoadDataFile(path);
@@ -173,11 +221,12 @@ TEST(GarchSimulationWindow, SavedFileHoldsTheSampleAndTheTypeChosenWhenSaving) {
 
 TEST(GarchSimulationWindow, ExplosiveParametersFailAndCannotBeSaved) {
   const auto window = OpenWindow();
-  TypeInto(*window, window->Edit2, QStringLiteral("5"));
-  TypeInto(*window, window->Edit6, QStringLiteral("5"));
-  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+  const GarchControls ui(*window);
+  TypeInto(ui, ui.c[1], QStringLiteral("5"));
+  TypeInto(ui, ui.b[0], QStringLiteral("5"));
+  QTest::mouseClick(ui.generate, Qt::LeftButton);
   EXPECT_TRUE(window->Series().Failed);
-  EXPECT_FALSE(window->BitBtn1->isEnabled());
+  EXPECT_FALSE(ui.save->isEnabled());
   // The message is drawn in red on both charts.
   const QImage image = window->grab().toImage();
   int red = 0;
@@ -185,10 +234,10 @@ TEST(GarchSimulationWindow, ExplosiveParametersFailAndCannotBeSaved) {
     for (int x = 0; x < image.width(); ++x) red += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
   }
   EXPECT_GT(red, 100);
-  TypeInto(*window, window->Edit2, QStringLiteral("0.4"));
-  TypeInto(*window, window->Edit6, QStringLiteral("0.4"));
-  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
-  EXPECT_TRUE(window->BitBtn1->isEnabled());
+  TypeInto(ui, ui.c[1], QStringLiteral("0.4"));
+  TypeInto(ui, ui.b[0], QStringLiteral("0.4"));
+  QTest::mouseClick(ui.generate, Qt::LeftButton);
+  EXPECT_TRUE(ui.save->isEnabled());
 }
 
 TEST(GarchSimulationWindow, AFailedSaveShowsTheErrorAndKeepsWhatExists) {
@@ -197,35 +246,38 @@ TEST(GarchSimulationWindow, AFailedSaveShowsTheErrorAndKeepsWhatExists) {
   testing::WriteDataFile(folder.path().string(), "existing.txt", "old", std::vector(20, 1.0));
   const std::string before = ReadFileText(existing);
   const auto window = OpenWindow();
-  window->ScrollBar4->setValue(50);
-  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+  const GarchControls ui(*window);
+  ui.sampleLength->setValue(50);
+  QTest::mouseClick(ui.generate, Qt::LeftButton);
   testing::ErrorLog errors;
   testing::FileAnswer answer(QString::fromStdString(existing + "/inside.txt"));
-  QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(ui.save, Qt::LeftButton);
   ASSERT_EQ(errors.Messages().size(), 1u);
   EXPECT_NE(errors.Messages()[0].find("Cannot write file"), std::string::npos);
   EXPECT_EQ(ReadFileText(existing), before);
   answer.Set(QString());  // a cancelled dialog writes nothing and shows nothing
-  QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(ui.save, Qt::LeftButton);
   EXPECT_EQ(errors.Messages().size(), 1u);
 }
 
 TEST(GarchSimulationWindow, RangeBarFollowsTheLastGeneration) {
   const auto window = OpenWindow();
-  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
-  window->ScrollBar2->setValue(window->ScrollBar2->maximum());
+  const GarchControls ui(*window);
+  QTest::mouseClick(ui.generate, Qt::LeftButton);
+  ui.range->setValue(ui.range->maximum());
   EXPECT_EQ(window->RangeEnd(), 10);
-  window->ScrollBar2->setValue(window->ScrollBar2->minimum());
+  ui.range->setValue(ui.range->minimum());
   EXPECT_EQ(window->RangeEnd(), 4000);
-  window->ScrollBar4->setValue(1000);  // without generating, the bar keeps the old length
-  EXPECT_EQ(window->ScrollBar2->maximum(), 4000);
-  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
-  EXPECT_EQ(window->ScrollBar2->maximum(), 1000);
+  ui.sampleLength->setValue(1000);  // without generating, the bar keeps the old length
+  EXPECT_EQ(ui.range->maximum(), 4000);
+  QTest::mouseClick(ui.generate, Qt::LeftButton);
+  EXPECT_EQ(ui.range->maximum(), 1000);
   EXPECT_EQ(window->RangeEnd(), 1000);
 }
 
 TEST(GarchSimulationWindow, EveryFormulaButtonClickOpensAViewerOfTheChosenType) {
   const auto window = OpenWindow();
+  const GarchControls ui(*window);
   const auto count = [](const char* className) {
     int found = 0;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -234,12 +286,12 @@ TEST(GarchSimulationWindow, EveryFormulaButtonClickOpensAViewerOfTheChosenType) 
     return found;
   };
   const int garchBefore = count("krv::GarchFormulaViewer");
-  QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
-  QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+  QTest::mouseClick(ui.formula, Qt::LeftButton);
+  QTest::mouseClick(ui.formula, Qt::LeftButton);
   EXPECT_EQ(count("krv::GarchFormulaViewer"), garchBefore + 2);
   const int archBefore = count("krv::ArchFormulaViewer");
-  Choose(window->ArchItem);
-  QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+  Choose(ui.arch);
+  QTest::mouseClick(ui.formula, Qt::LeftButton);
   EXPECT_EQ(count("krv::ArchFormulaViewer"), archBefore + 1);
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->inherits("krv::FormulaViewer")) widget->close();

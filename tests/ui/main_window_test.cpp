@@ -6,15 +6,22 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QScreen>
+#include <QSettings>
 #include <QFileInfo>
 #include <fstream>
 #include <QPushButton>
 #include <QTest>
 
 #include "batch/batch_runner.h"
+#include "ui/application_setup.h"
 #include "ui/frequency_distribution_window.h"
 #include "ui/graph_window.h"
+#include "ui/splash_window.h"
 #include "ui/statistics_window.h"
 #include "window_test_support.h"
 
@@ -44,20 +51,21 @@ std::vector<double> Repeated(double value, int count) {
 // The enabled state of every command, in one string: buttons, then menu items.
 std::string EnabledState(const MainWindow& window) {
   std::string state;
-  for (const QPushButton* button :
-       {window.Button8, window.BitBtn1, window.BitBtn3, window.BitBtn2, window.BitBtn4,
-        window.Button9, window.BitBtn5, window.BitBtn6, window.BitBtn7, window.BitBtn8,
-        window.Button1, window.Button5, window.Button3, window.Button4, window.Button6,
-        window.Button7, window.Button2}) {
-    state += button->isEnabled() ? '1' : '0';
+  for (const char* button :
+       {"dataSet1StatisticsButton", "dataSet1LoadButton", "dataSet1EditButton",
+        "dataSet1GraphButton", "dataSet1ReturnsButton", "dataSet2StatisticsButton",
+        "dataSet2LoadButton", "dataSet2EditButton", "dataSet2GraphButton", "dataSet2ReturnsButton",
+        "rsAnalysisButton", "variancePlotButton", "volatilityButton", "partialCorrelationButton",
+        "variogramButton", "frequencyDistributionButton", "exitButton"}) {
+    state += testing::Control<QPushButton>(window, button)->isEnabled() ? '1' : '0';
   }
   state += ' ';
-  for (const QAction* item :
-       {window.Loaddataset11, window.Loaddataset21, window.Exit1, window.Graph1, window.Returns1,
-        window.RSanalysis1, window.Partialcorrelation1, window.Varianceplot1, window.Fine1,
-        window.Variogram1, window.Empiricaldensity1, window.GARCH1, window.TARCH1, window.HARCH1,
-        window.EstimateARCHGARCH1, window.About2}) {
-    state += item->isEnabled() ? '1' : '0';
+  for (const char* item :
+       {"loadDataSet1Action", "loadDataSet2Action", "exitAction", "graphAction", "returnsAction",
+        "rsAnalysisAction", "partialCorrelationAction", "variancePlotAction", "volatilityAction",
+        "variogramAction", "frequencyDistributionAction", "garchSimulationAction",
+        "tarchSimulationAction", "harchSimulationAction", "estimateAction", "aboutAction"}) {
+    state += testing::Control<QAction>(window, item)->isEnabled() ? '1' : '0';
   }
   return state;
 }
@@ -70,9 +78,9 @@ TEST(MainWindow, EnablesTheCommandsOfEachLoadedDataSet) {
   EXPECT_EQ(EnabledState(window), "11100" "11111" "0000001 " "1110000000011101");
   ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
   EXPECT_EQ(EnabledState(window), "11111" "11111" "1111111 " "1111111111111111");
-  EXPECT_EQ(window.Edit1->text(), "DAX daily close 1991-1998");
-  EXPECT_EQ(window.Edit2->text(), "1860");
-  EXPECT_EQ(window.Edit3->text(), QFileInfo(ExampleFile("dax.txt")).absoluteFilePath());
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1TitleField")->text(), "DAX daily close 1991-1998");
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1860");
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1FileNameField")->text(), QFileInfo(ExampleFile("dax.txt")).absoluteFilePath());
 }
 
 TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
@@ -114,9 +122,9 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
     ErrorLog errors;
     EXPECT_FALSE(window.LoadDataSet(2, path));
     EXPECT_EQ(errors.Messages(), std::vector<std::string>{c.message});
-    EXPECT_EQ(window.Edit4->text(), "CAC 40 daily close 1991-1998");
-    EXPECT_EQ(window.Edit5->text(), "1860");
-    EXPECT_EQ(window.Edit6->text(), QFileInfo(ExampleFile("cac.txt")).absoluteFilePath());
+    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2TitleField")->text(), "CAC 40 daily close 1991-1998");
+    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2LengthField")->text(), "1860");
+    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2FileNameField")->text(), QFileInfo(ExampleFile("cac.txt")).absoluteFilePath());
     EXPECT_EQ(window.LoadedDataSet(2).Count, 1860);
     EXPECT_EQ(EnabledState(window), stateBefore);
     // The failed file is the row's file now: "Edit data" opens it for correction.
@@ -128,15 +136,15 @@ TEST(MainWindow, LoadsThroughTheOpenDialogAndCancelsQuietly) {
   MainWindow window;
   {
     FileAnswer cancel{QString()};
-    QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1LoadButton"), Qt::LeftButton);
     EXPECT_EQ(cancel.Asked(), 1);
-    EXPECT_FALSE(window.BitBtn2->isEnabled());
-    EXPECT_EQ(window.Edit1->text(), " ");
+    EXPECT_FALSE(testing::Control<QPushButton>(window, "dataSet1GraphButton")->isEnabled());
+    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1TitleField")->text(), " ");
   }
   FileAnswer answer(ExampleFile("dax.txt"));
-  window.Loaddataset11->trigger();
+  testing::Control<QAction>(window, "loadDataSet1Action")->trigger();
   EXPECT_EQ(answer.Asked(), 1);
-  EXPECT_EQ(window.Edit2->text(), "1860");
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1860");
   EXPECT_EQ(QDir::currentPath(), QFileInfo(ExampleFile("dax.txt")).absolutePath());
 }
 
@@ -144,9 +152,9 @@ TEST(MainWindow, StatisticsButtonsDoNothingForAnEmptyDataSet) {
   MainWindow window;
   ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
   const QWidgetList before = QApplication::topLevelWidgets();
-  QTest::mouseClick(window.Button8, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1StatisticsButton"), Qt::LeftButton);
   EXPECT_TRUE(NewWindows<StatisticsWindow>(before).empty());
-  QTest::mouseClick(window.Button9, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet2StatisticsButton"), Qt::LeftButton);
   const std::vector<StatisticsWindow*> opened = NewWindows<StatisticsWindow>(before);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]->Label1()->text(), "CAC 40 daily close 1991-1998");
@@ -157,8 +165,8 @@ TEST(MainWindow, EachGraphPressOpensAWindowThatKeepsItsData) {
   MainWindow window;
   ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
   const QWidgetList before = QApplication::topLevelWidgets();
-  QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
-  QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1GraphButton"), Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1GraphButton"), Qt::LeftButton);
   std::vector<GraphWindow*> graphs = NewWindows<GraphWindow>(before);
   ASSERT_EQ(graphs.size(), 2u);
   EXPECT_NE(graphs[0], graphs[1]);
@@ -175,8 +183,8 @@ TEST(MainWindow, BothReturnsCommandsShowLogarithmicReturnsAfterALeadingZero) {
   ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
   ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("dax.txt")));
   const QWidgetList before = QApplication::topLevelWidgets();
-  QTest::mouseClick(window.BitBtn4, Qt::LeftButton);
-  QTest::mouseClick(window.BitBtn8, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1ReturnsButton"), Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet2ReturnsButton"), Qt::LeftButton);
   std::vector<GraphWindow*> graphs = NewWindows<GraphWindow>(before);
   ASSERT_EQ(graphs.size(), 2u);
   const std::vector<double>& quotes = window.LoadedDataSet(1).Values;
@@ -191,70 +199,231 @@ TEST(MainWindow, BothReturnsCommandsShowLogarithmicReturnsAfterALeadingZero) {
   }
 }
 
-TEST(MainWindow, ShowsATitleWithMarkupAsPlainText) {
+// Receives the file URLs the desktop would open with its default application.
+class DesktopOpener : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened.push_back(url); }
+};
+
+// "Edit data" really starts the editor: stand-ins on the search path record the words they were
+// started with.
+TEST(MainWindow, EditDataStartsTheEditorTheEnvironmentNames) {
   testing::TempDir folder;
-  const std::string title = "<b>x</b> <img src=y.png>";
-  const QString path = WriteDataFile(folder.path().string(), "markup.txt", title,
-                                     Repeated(2.0, 25));
-  MainWindow window;
-  ASSERT_TRUE(window.LoadDataSet(1, path));
-  EXPECT_EQ(window.Edit1->text().toStdString(), title);
-  const QWidgetList before = QApplication::topLevelWidgets();
-  QTest::mouseClick(window.Button7, Qt::LeftButton);
-  std::vector<FrequencyDistributionWindow*> opened = NewWindows<FrequencyDistributionWindow>(before);
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0]->Label1()->textFormat(), Qt::PlainText);
-  EXPECT_EQ(opened[0]->Label1()->text().toStdString(), title);
-  delete opened[0];
-}
+  const QString dir = QString::fromStdString(folder.path().string());
+  const QString record = dir + "/started";
+  for (const char* program : {"my editor", "gvim", "x-terminal-emulator"}) {
+    const QString script = dir + "/" + program;
+    std::ofstream(script.toStdString())
+        << "#!/bin/sh\n"
+        << "for word in \"$(basename \"$0\")\" \"$@\"; do printf '%s\\n' \"$word\"; done > '"
+        << record.toStdString() << ".part'\n"
+        << "mv '" << record.toStdString() << ".part' '" << record.toStdString() << "'\n";
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  const QByteArray savedPath = qgetenv("PATH");
+  qputenv("PATH", dir.toLocal8Bit() + ":" + savedPath);
+  const QString cac = QFileInfo(ExampleFile("cac.txt")).absoluteFilePath();
 
-TEST(MainWindow, EditDataStartsTheEditorOnTheFileWithoutAShell) {
-  std::vector<std::pair<QString, QStringList>> started;
-  MainWindow::SetEditorStarter([&](const QString& program, const QStringList& arguments) {
-    started.emplace_back(program, arguments);
-  });
-  qputenv("VISUAL", "my editor; rm -rf");
+  struct Case {
+    const char* name;
+    const char* visual;
+    const char* editor;
+    const char* button;
+    QStringList started;  // the program's name, then its arguments
+    std::string error;
+  };
+  const Case cases[] = {
+      {"graphical editor with a quoted name and an option", "\"my editor\" --wait", nullptr,
+       "dataSet2EditButton", {"my editor", "--wait", cac}, ""},
+      {"terminal editor inside the desktop's terminal", nullptr, "nano -w", "dataSet2EditButton",
+       {"x-terminal-emulator", "-e", "nano", "-w", cac}, ""},
+      {"the graphical editor before the terminal one", "gvim -f", "nano", "dataSet2EditButton",
+       {"gvim", "-f", cac}, ""},
+      {"no file chosen yet", "gvim", nullptr, "dataSet1EditButton", {"gvim", ""}, ""},
+      {"an editor that is not installed", "no-such-editor-korvane", nullptr, "dataSet2EditButton",
+       {}, "Cannot start no-such-editor-korvane: "},
+  };
   MainWindow window;
-  QTest::mouseClick(window.BitBtn3, Qt::LeftButton);
-  ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
-  QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
+  ASSERT_TRUE(window.LoadDataSet(2, cac));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(record);
+    c.visual ? qputenv("VISUAL", c.visual) : qunsetenv("VISUAL");
+    c.editor ? qputenv("EDITOR", c.editor) : qunsetenv("EDITOR");
+    ErrorLog errors;
+    QTest::mouseClick(testing::Control<QPushButton>(window, c.button), Qt::LeftButton);
+    if (c.error.empty()) {
+      EXPECT_EQ(errors.Messages(), std::vector<std::string>{});
+      ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 10000));
+      QFile started(record);
+      ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+      QStringList words = QString::fromLocal8Bit(started.readAll()).split('\n');
+      words.removeLast();  // after the last line's end
+      EXPECT_EQ(words, c.started);
+    } else {
+      ASSERT_EQ(errors.Messages().size(), 1u);
+      EXPECT_EQ(errors.Messages()[0].rfind(c.error, 0), 0u) << errors.Messages()[0];
+    }
+  }
+  // Neither variable set: the desktop's default application opens the file.
   qunsetenv("VISUAL");
-  qputenv("EDITOR", "nano");
-  QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
   qunsetenv("EDITOR");
-  EXPECT_EQ(MainWindow::EditorProgram(), "xdg-open");
-  MainWindow::SetEditorStarter({});
-  ASSERT_EQ(started.size(), 3u);
-  // Before any file was chosen the editor gets one empty argument.
-  EXPECT_EQ(started[0].first, "my editor; rm -rf");
-  EXPECT_EQ(started[0].second, QStringList{QString()});
-  EXPECT_EQ(started[1].second, QStringList{QFileInfo(ExampleFile("cac.txt")).absoluteFilePath()});
-  EXPECT_EQ(started[2].first, "nano");
+  DesktopOpener desktop;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet2EditButton"), Qt::LeftButton);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  qputenv("PATH", savedPath);
+  EXPECT_EQ(desktop.opened, std::vector<QUrl>{QUrl::fromLocalFile(cac)});
 }
 
-}  // namespace
-}  // namespace krv
+// A restart puts the main window exactly where it was closed, unless that place is on no screen:
+// then it comes back onto one.
+TEST(MainWindow, ComesBackWhereItWasClosedOnAScreen) {
+  QSettings().remove(QStringLiteral("MainWindow"));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* name;
+    QPoint closedAt;
+    bool offScreen;
+  };
+  const Case cases[] = {{"on the screen", {11, 77}, false},
+                        {"beyond the bottom left", {-4000, 3000}, true},
+                        {"beyond the top right", {5000, -900}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      MainWindow window;
+      window.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+      window.move(c.closedAt);
+      window.close();
+    }
+    MainWindow restarted;
+    restarted.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&restarted));
+    if (c.offScreen) {
+      EXPECT_TRUE(screen.contains(restarted.geometry()))
+          << restarted.pos().x() << ", " << restarted.pos().y();
+    } else {
+      EXPECT_EQ(restarted.pos(), c.closedAt);
+    }
+  }
+}
 
-namespace krv {
-namespace {
-
-// The splash goes on the main window's first activation only.
-TEST(MainWindow, AnnouncesOnlyItsFirstActivation) {
+// A drop offers and takes a copy only, of a local file only, and loads it once the drop has
+// returned; a drop the window cannot load is refused, never reported as taken.
+TEST(MainWindow, TakesADroppedDataFileAsACopyAfterTheDrop) {
+  testing::TempDir folder;
+  const QString bad = WriteDataFile(folder.path().string(), "short.txt", "short", {1, 2, 3});
+  const QString dax = ExampleFile("dax.txt");
   MainWindow window;
-  int announced = 0;
-  QObject::connect(&window, &MainWindow::FirstActivation, [&announced] { ++announced; });
   window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  EXPECT_EQ(announced, 1);
-  QWidget other;
-  other.show();
-  other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  EXPECT_EQ(announced, 1);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto rowPoint = [&](const char* field) {
+    QWidget* target = testing::Control<QLineEdit>(window, field);
+    return QPointF(target->mapTo(&window, QPoint(5, 5)));
+  };
+  struct Case {
+    const char* name;
+    QUrl url;
+    Qt::DropActions offered;
+    const char* row;
+    bool taken;
+    int count1, count2;  // the data sets' counts once the event loop has run
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"a data file on row 2, Shift held", QUrl::fromLocalFile(dax),
+       Qt::CopyAction | Qt::MoveAction, "dataSet2TitleField", true, 0, 1860, {}},
+      {"a data file on row 1", QUrl::fromLocalFile(dax), Qt::CopyAction | Qt::MoveAction,
+       "dataSet1TitleField", true, 1860, 1860, {}},
+      {"a file that fails to load", QUrl::fromLocalFile(bad), Qt::CopyAction,
+       "dataSet1TitleField", true, 1860, 1860, {"Unsufficient lenght of data..."}},
+      {"a file that cannot be copied", QUrl::fromLocalFile(dax), Qt::MoveAction,
+       "dataSet1TitleField", false, 1860, 1860, {}},
+      {"a remote file", QUrl(QStringLiteral("https://example.org/dax.txt")),
+       Qt::CopyAction | Qt::MoveAction, "dataSet1TitleField", false, 1860, 1860, {}},
+      {"a folder", QUrl::fromLocalFile(QString::fromStdString(folder.path().string())),
+       Qt::CopyAction, "dataSet1TitleField", false, 1860, 1860, {}},
+      {"a missing file", QUrl::fromLocalFile(QString::fromStdString(folder.file("none.txt"))),
+       Qt::CopyAction, "dataSet1TitleField", false, 1860, 1860, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int countsBefore[] = {window.LoadedDataSet(1).Count, window.LoadedDataSet(2).Count};
+    ErrorLog errors;
+    QMimeData data;
+    data.setUrls({c.url});
+    const QPointF at = rowPoint(c.row);
+    QDragEnterEvent enter(at.toPoint(), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QDragMoveEvent move(at.toPoint(), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&window, &move);
+    QDropEvent drop(at, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    for (QDropEvent* event : {static_cast<QDropEvent*>(&enter), static_cast<QDropEvent*>(&move),
+                              &drop}) {
+      EXPECT_EQ(event->isAccepted(), c.taken);
+      if (c.taken) EXPECT_EQ(event->dropAction(), Qt::CopyAction);
+    }
+    // Nothing is loaded and nothing shown while the drag source waits for the drop to return.
+    EXPECT_EQ(window.LoadedDataSet(1).Count, countsBefore[0]);
+    EXPECT_EQ(window.LoadedDataSet(2).Count, countsBefore[1]);
+    EXPECT_TRUE(errors.Messages().empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.LoadedDataSet(1).Count, c.count1);
+    EXPECT_EQ(window.LoadedDataSet(2).Count, c.count2);
+    EXPECT_EQ(errors.Messages(), c.errors);
+  }
+}
+
+// Without any activation of the main window, as on a desktop without a window manager, the splash
+// still leaves once the main window is shown and the files named on the command line are loaded.
+TEST(StartUp, TheSplashLeavesOnceTheFilesNamedOnTheCommandLineAreLoaded) {
+  class NoActivation : public QObject {
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      const bool activation = event->type() == QEvent::ActivationChange ||
+                              event->type() == QEvent::WindowActivate;
+      return activation && qobject_cast<MainWindow*>(watched) != nullptr;
+    }
+  } noActivation;
+  qApp->installEventFilter(&noActivation);
+  auto visibleSplashes = [] {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (qobject_cast<SplashWindow*>(widget) && widget->isVisible()) ++count;
+    }
+    return count;
+  };
+  struct Case {
+    const char* name;
+    QStringList files;
+    int count1, count2;
+  };
+  const Case cases[] = {
+      {"two files", {ExampleFile("dax.txt"), ExampleFile("cac.txt")}, 1860, 1860},
+      {"one file", {ExampleFile("cac.txt")}, 1860, 0},
+      {"no file", {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<MainWindow> window = StartUp(c.files);
+    EXPECT_EQ(visibleSplashes(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleSplashes() == 0; }, 5000));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->LoadedDataSet(1).Count, c.count1);
+    EXPECT_EQ(window->LoadedDataSet(2).Count, c.count2);
+  }
+  qApp->removeEventFilter(&noActivation);
 }
 
 }  // namespace
 }  // namespace krv
+
+#include "main_window_test.moc"

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeySequence>
+#include <QPointer>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -35,6 +39,29 @@ TEST(ModelFormulaViewers, EachShowsItsFormulaPictureAtItsSize) {
     }
     EXPECT_GT(dark, 500);
     EXPECT_EQ(image.pixel(image.width() / 2, 4) & 0xFFFFFF, 0x000066u);  // the card's frame
+  }
+}
+
+TEST(ModelFormulaViewers, EscAndTheCloseKeysCloseAndReleaseAViewer) {
+  struct Case {
+    const char* name;
+    QKeySequence keys;
+  };
+  const Case cases[] = {{"Esc", QKeySequence(Qt::Key_Escape)},
+                        {"Close", QKeySequence(QKeySequence::Close)},
+                        {"Ctrl+W", QKeySequence(Qt::CTRL | Qt::Key_W)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPointer<FormulaViewer> viewer(new HarchFormulaViewer());
+    viewer->show();
+    viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+    QTest::keySequence(viewer, c.keys);
+    ASSERT_FALSE(viewer.isNull());
+    EXPECT_FALSE(viewer->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull());  // released once closed
+    delete viewer;
   }
 }
 

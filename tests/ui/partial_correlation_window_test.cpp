@@ -38,11 +38,11 @@ class PartialCorrelationWindowTest : public ::testing::Test {
 
 TEST_F(PartialCorrelationWindowTest, OpensWithBothDataSetsAndFollowsTheChoice) {
   ASSERT_TRUE(session.Load(2, "cac.txt"));
-  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(session.main.Button4));
+  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(testing::Control<QPushButton>(session.main, "partialCorrelationButton")));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "Partial correlation");
-  EXPECT_EQ(window->Label4->text(), session.main.Edit1->text());
-  EXPECT_EQ(window->Label9->text(), session.main.Edit4->text());
+  EXPECT_EQ(window->Label4->text(), testing::Control<QLineEdit>(session.main, "dataSet1TitleField")->text());
+  EXPECT_EQ(window->Label9->text(), testing::Control<QLineEdit>(session.main, "dataSet2TitleField")->text());
   EXPECT_EQ(window->Analysis().DataInterpretation(), Interpretation::SquaredReturn);
   EXPECT_TRUE(window->Analysis().Computed());
   EXPECT_EQ(window->RadioGroup2->ItemIndex(), 0);
@@ -91,7 +91,7 @@ TEST_F(PartialCorrelationWindowTest, OpensWithBothDataSetsAndFollowsTheChoice) {
 }
 
 TEST_F(PartialCorrelationWindowTest, WithoutDataSet2OnlyOneToOneCanBeChosen) {
-  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(session.main.Partialcorrelation1));
+  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(testing::Control<QAction>(session.main, "partialCorrelationAction")));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Label9->text(), " ");
   EXPECT_FALSE(window->Analysis().HasSecond());
@@ -106,14 +106,14 @@ TEST_F(PartialCorrelationWindowTest, WithoutDataSet2OnlyOneToOneCanBeChosen) {
 
 TEST_F(PartialCorrelationWindowTest, CrossPassesUseTheFirstN1ValuesOfALongerDataSet2) {
   ASSERT_TRUE(session.Load(2, "cac.txt"));
-  std::unique_ptr<PartialCorrelationWindow> common(OpenWith<PartialCorrelationWindow>(session.main.Button4));
+  std::unique_ptr<PartialCorrelationWindow> common(OpenWith<PartialCorrelationWindow>(testing::Control<QPushButton>(session.main, "partialCorrelationButton")));
   ASSERT_NE(common, nullptr);
   // Data set 2 with 100 more quotes after the same 1860.
   std::vector<double> longer = session.main.LoadedDataSet(2).Values;
   for (int i = 0; i < 100; ++i) longer.push_back(2000 + (i % 7) * 13.5);
   ASSERT_TRUE(session.main.LoadDataSet(
       2, WriteDataFile(session.folder.path().string(), "longer.txt", "longer", longer)));
-  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(session.main.Button4));
+  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(testing::Control<QPushButton>(session.main, "partialCorrelationButton")));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Analysis().N2(), 1960);
   EXPECT_EQ(window->Analysis().CommonLength(), 1860);
@@ -130,7 +130,7 @@ TEST_F(PartialCorrelationWindowTest, CrossPassesUseTheFirstN1ValuesOfALongerData
 }
 
 TEST_F(PartialCorrelationWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
-  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(session.main.Button4));
+  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(testing::Control<QPushButton>(session.main, "partialCorrelationButton")));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(session.Load(1, "cac.txt"));
   ClickIndicator(window->RadioGroup1->Item(Interpretation::AbsoluteReturn));

@@ -93,10 +93,10 @@ class RsAnalysisWindowTest : public ::testing::Test {
 };
 
 TEST_F(RsAnalysisWindowTest, OpensWithTheDataSetAndComputesNothingBeforeCalculate) {
-  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(session.main.Button1));
+  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "RS analysis");
-  EXPECT_EQ(window->Label4()->text(), session.main.Edit1->text());
+  EXPECT_EQ(window->Label4()->text(), testing::Control<QLineEdit>(session.main, "dataSet1TitleField")->text());
   EXPECT_EQ(window->Edit1->text(), "1860");
   EXPECT_EQ(window->Edit2->text(), "1848");
   EXPECT_EQ(window->ScrollBar1->minimum(), 30);
@@ -127,7 +127,7 @@ TEST_F(RsAnalysisWindowTest, OpensWithTheDataSetAndComputesNothingBeforeCalculat
 }
 
 TEST_F(RsAnalysisWindowTest, CalculateFillsTheTableAndExportsAsTheBatchCommand) {
-  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(session.main.Button1));
+  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")));
   ASSERT_NE(window, nullptr);
   QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
   const std::string batch = RunBatch({});
@@ -147,7 +147,7 @@ TEST_F(RsAnalysisWindowTest, CalculateFillsTheTableAndExportsAsTheBatchCommand) 
 }
 
 TEST_F(RsAnalysisWindowTest, PointEditingRefitsAndMovesTheUpDownRange) {
-  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(session.main.Button1));
+  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")));
   ASSERT_NE(window, nullptr);
   window->BitBtn1->click();
   const std::vector<int> candidates = window->Analysis().Results().Candidates;
@@ -196,13 +196,13 @@ TEST_F(RsAnalysisWindowTest, PointEditingRefitsAndMovesTheUpDownRange) {
 }
 
 TEST_F(RsAnalysisWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
-  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(session.main.Button1));
+  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")));
   ASSERT_NE(window, nullptr);
   const std::string dax = RunBatch({});
   ASSERT_TRUE(session.Load(1, "cac.txt"));
   window->BitBtn1->click();
   EXPECT_EQ(GridAsBatchLines(*window->StringGrid1), BatchSegmentLines(dax));
-  EXPECT_NE(window->Label4()->text(), session.main.Edit1->text());
+  EXPECT_NE(window->Label4()->text(), testing::Control<QLineEdit>(session.main, "dataSet1TitleField")->text());
 }
 
 TEST_F(RsAnalysisWindowTest, RefusesADataSetItCannotUseAndOpensNoWindow) {
@@ -210,7 +210,7 @@ TEST_F(RsAnalysisWindowTest, RefusesADataSetItCannotUseAndOpensNoWindow) {
   for (int i = 0; i < 30; ++i) quotes.push_back(100 + (i * 7) % 11);
   const QString path = WriteDataFile(session.folder.path().string(), "short.txt", "short", quotes);
   ASSERT_TRUE(session.main.LoadDataSet(1, path));
-  EXPECT_EQ(OpenWith<RsAnalysisWindow>(session.main.Button1), nullptr);
+  EXPECT_EQ(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")), nullptr);
   ASSERT_EQ(errors.Messages().size(), 1u);
   EXPECT_EQ(errors.Messages()[0], rs_messages::kTooShort);
 
@@ -218,13 +218,13 @@ TEST_F(RsAnalysisWindowTest, RefusesADataSetItCannotUseAndOpensNoWindow) {
   const QString flat = WriteDataFile(session.folder.path().string(), "flat.txt", "flat",
                                      std::vector<double>(200, 5.0));
   ASSERT_TRUE(session.main.LoadDataSet(1, flat));
-  EXPECT_EQ(OpenWith<RsAnalysisWindow>(session.main.RSanalysis1), nullptr);
+  EXPECT_EQ(OpenWith<RsAnalysisWindow>(testing::Control<QAction>(session.main, "rsAnalysisAction")), nullptr);
   ASSERT_EQ(errors.Messages().size(), 2u);
   EXPECT_EQ(errors.Messages()[1], rs_messages::kNoPositiveRs);
 }
 
 TEST_F(RsAnalysisWindowTest, ExportFailureIsReportedAndTheWindowStaysUsable) {
-  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(session.main.Button1));
+  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")));
   ASSERT_NE(window, nullptr);
   window->BitBtn1->click();
   // A folder in the export file's place makes the write fail.
@@ -237,7 +237,7 @@ TEST_F(RsAnalysisWindowTest, ExportFailureIsReportedAndTheWindowStaysUsable) {
 }
 
 TEST_F(RsAnalysisWindowTest, TheSegmentTableCopiesAsTabSeparatedText) {
-  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(session.main.Button1));
+  std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")));
   ASSERT_NE(window, nullptr);
   window->BitBtn1->click();
   window->Button3->click();

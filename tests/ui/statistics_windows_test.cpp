@@ -2,7 +2,10 @@
 // share.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QTextEdit>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,12 +20,14 @@
 #include "chart/frequency_distribution_painter.h"
 #include "core/random_stream.h"
 #include "chart/graph_chart_data.h"
+#include "ui/about_box.h"
 #include "ui/chart_view.h"
 #include "ui/error_dialog.h"
 #include "ui/export_folder.h"
 #include "ui/frequency_distribution_window.h"
 #include "ui/graph_window.h"
 #include "ui/interpretation_group.h"
+#include "ui/main_window.h"
 #include "ui/progress_dialog.h"
 #include "ui/statistics_window.h"
 #include "window_test_support.h"
@@ -185,11 +190,11 @@ TEST(GraphWindow, KeepsItsPlotAreaWithinTheResizeRules) {
   chart.Title = "t";
   chart.Series.push_back(std::vector<double>(20, 5.0));
   window.SetupGraph(chart);
-  EXPECT_EQ(window.Shape1(), (Rect{88, 28, 88 + 475, 28 + 106}));
+  EXPECT_EQ(window.PlotArea(), (Rect{88, 28, 88 + 475, 28 + 106}));
   window.resize(290, 150);
-  EXPECT_EQ(window.Shape1(), (Rect{88, 28, 88 + 200, 28 + 100}));
+  EXPECT_EQ(window.PlotArea(), (Rect{88, 28, 88 + 200, 28 + 100}));
   window.resize(900, 500);
-  EXPECT_EQ(window.Shape1(), (Rect{88, 28, 88 + 802, 28 + 431}));
+  EXPECT_EQ(window.PlotArea(), (Rect{88, 28, 88 + 802, 28 + 431}));
   window.close();
 }
 
@@ -230,8 +235,8 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
   EXPECT_TRUE(dialog.UpdateProgress(150));
   EXPECT_EQ(dialog.Percentage(), 50);
   const QImage half = dialog.grab().toImage();
-  const int middle = ProgressDialog::kShapeLeft + ProgressDialog::kShapeWidth / 2;
-  const int row = ProgressDialog::kShapeTop + 10;
+  const int middle = ProgressDialog::kBarLeft + ProgressDialog::kBarWidth / 2;
+  const int row = ProgressDialog::kBarTop + 10;
   EXPECT_EQ(half.pixelColor(middle - 2, row), QColor(Qt::blue));
   EXPECT_NE(half.pixelColor(middle + 2, row), QColor(Qt::blue));
   stream.SetState(passingState(true));
@@ -247,13 +252,80 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
   stream.SetState(saved);
 }
 
-TEST(ErrorDialog, WrapsALongMessageAndKeepsItsSize) {
-  const QString message = QString("Cannot write file ") + QString(120, 'x') + ": Permission denied";
-  ErrorDialog dialog(message);
-  EXPECT_EQ(dialog.size(), QSize(275, 92));
-  EXPECT_TRUE(dialog.Label2->wordWrap());
-  EXPECT_EQ(dialog.Label2->text(), message);
-  EXPECT_EQ(dialog.windowTitle(), "Error...");
+// The whole message shows, a long path wrapped where it must be: the dialog grows downwards for a
+// long message and keeps its size for a short one. The message can be selected and copied.
+TEST(ErrorDialog, ShowsTheWholeOfALongMessageAndLetsItBeCopied) {
+  // Each message, and whether the dialog grows for it.
+  const std::pair<QString, bool> cases[] = {
+      {QStringLiteral("One of data is ZERO..."), false},
+      {QStringLiteral("Cannot write file /home/analyst/Documents/quotes/2024/exports/"
+                      "frequency_distribution.prn: Permission denied"),
+       true},
+      {QStringLiteral("Cannot read file ") + QString(300, 'x') + ": Is a folder", true},
+  };
+  for (const auto& [message, grows] : cases) {
+    SCOPED_TRACE(message.toStdString());
+    ErrorDialog dialog(message);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), "Error...");
+    EXPECT_EQ(dialog.width(), 275);
+    EXPECT_EQ(dialog.height() > 92, grows);
+    auto* field = testing::Control<QTextEdit>(dialog, "messageField");
+    EXPECT_EQ(field->toPlainText(), message);
+    // No line is wider than the field and the message's end (the reason) lies inside it.
+    EXPECT_LE(field->document()->idealWidth(), field->viewport()->width());
+    QTextCursor end(field->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_TRUE(field->viewport()->rect().contains(field->cursorRect(end)));
+    EXPECT_TRUE(dialog.rect().contains(field->geometry()));
+    auto* close = testing::Control<QPushButton>(dialog, "closeButton");
+    EXPECT_GT(close->y(), field->geometry().bottom());
+    EXPECT_TRUE(dialog.rect().contains(close->geometry()));
+
+    QApplication::clipboard()->clear();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), message);
+  }
+}
+
+// Ctrl+W closes every window; Esc closes the dialogs too.
+TEST(Windows, CloseWithCtrlWAndDialogsWithEsc) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> open;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  auto graph = [] {
+    auto* window = new GraphWindow();
+    window->SetupGraph(BuildQuotesGraph("t", std::vector<double>(20, 5.0)));
+    return static_cast<QWidget*>(window);
+  };
+  auto error = [] { return static_cast<QWidget*>(new ErrorDialog(QStringLiteral("m"))); };
+  auto about = [] { return static_cast<QWidget*>(new AboutBox()); };
+  auto main = [] { return static_cast<QWidget*>(new MainWindow()); };
+  const Case cases[] = {
+      {"graph window, Ctrl+W", graph, Qt::Key_W, Qt::ControlModifier},
+      {"main window, Ctrl+W", main, Qt::Key_W, Qt::ControlModifier},
+      {"error dialog, Ctrl+W", error, Qt::Key_W, Qt::ControlModifier},
+      {"error dialog, Esc", error, Qt::Key_Escape, Qt::NoModifier},
+      {"about box, Ctrl+W", about, Qt::Key_W, Qt::ControlModifier},
+      {"about box, Esc", about, Qt::Key_Escape, Qt::NoModifier},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPointer<QWidget> window = c.open();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.data(),
+                    c.key, c.modifiers);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    delete window.data();
+  }
 }
 
 // With a decimal comma in the C library's locale (as a German desktop sets it), loading, the
@@ -297,7 +369,7 @@ TEST(ChartWindow, ClosingSlidesTheWindowAwayWithOneDraw) {
     stream.SetState(state);
     auto* window = new GraphWindow();
     window->SetupGraph(BuildQuotesGraph("t", std::vector<double>(20, 5.0)));
-    const Rect shape = window->Shape1();
+    const Rect shape = window->PlotArea();
     std::vector<int> tops;
     window->installEventFilter(new MoveRecorder(window, tops));
     QPointer<GraphWindow> alive(window);

@@ -33,10 +33,10 @@ class VariancePlotWindowTest : public ::testing::Test {
 };
 
 TEST_F(VariancePlotWindowTest, OpensComputedWithItsDefaults) {
-  std::unique_ptr<VariancePlotWindow> window(OpenWith<VariancePlotWindow>(session.main.Button5));
+  std::unique_ptr<VariancePlotWindow> window(OpenWith<VariancePlotWindow>(testing::Control<QPushButton>(session.main, "variancePlotButton")));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "Variance plot");
-  EXPECT_EQ(window->Label1()->text(), session.main.Edit1->text());
+  EXPECT_EQ(window->Label1()->text(), testing::Control<QLineEdit>(session.main, "dataSet1TitleField")->text());
   EXPECT_EQ(window->RadioGroup1->DataInterpretation(), Interpretation::SquaredReturn);
   ASSERT_TRUE(window->Plot().has_value());
   EXPECT_EQ(window->Plot()->DataInterpretation, Interpretation::SquaredReturn);
@@ -57,7 +57,7 @@ TEST_F(VariancePlotWindowTest, OpensComputedWithItsDefaults) {
 }
 
 TEST_F(VariancePlotWindowTest, InterpretationRecomputesAndRangeLimitsTheExport) {
-  std::unique_ptr<VariancePlotWindow> window(OpenWith<VariancePlotWindow>(session.main.Varianceplot1));
+  std::unique_ptr<VariancePlotWindow> window(OpenWith<VariancePlotWindow>(testing::Control<QAction>(session.main, "variancePlotAction")));
   ASSERT_NE(window, nullptr);
   ClickIndicator(window->RadioGroup1->Item(Interpretation::Quote));
   EXPECT_EQ(window->Plot()->DataInterpretation, Interpretation::Quote);
@@ -85,7 +85,7 @@ TEST_F(VariancePlotWindowTest, InterpretationRecomputesAndRangeLimitsTheExport) 
 }
 
 TEST_F(VariancePlotWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
-  std::unique_ptr<VariancePlotWindow> window(OpenWith<VariancePlotWindow>(session.main.Button5));
+  std::unique_ptr<VariancePlotWindow> window(OpenWith<VariancePlotWindow>(testing::Control<QPushButton>(session.main, "variancePlotButton")));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(session.Load(1, "cac.txt"));
   ClickIndicator(window->RadioGroup1->Item(Interpretation::Return));

@@ -35,10 +35,10 @@ class VariogramWindowTest : public ::testing::Test {
 };
 
 TEST_F(VariogramWindowTest, OpensComputedWithItsDefaults) {
-  std::unique_ptr<VariogramWindow> window(OpenWith<VariogramWindow>(session.main.Button6));
+  std::unique_ptr<VariogramWindow> window(OpenWith<VariogramWindow>(testing::Control<QPushButton>(session.main, "variogramButton")));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "Variogram");
-  EXPECT_EQ(window->Label1()->text(), session.main.Edit1->text());
+  EXPECT_EQ(window->Label1()->text(), testing::Control<QLineEdit>(session.main, "dataSet1TitleField")->text());
   ASSERT_TRUE(window->ComputedVariogram().has_value());
   // 1860 quotes: Grid x 5 .. 186 at 62; Range 62 .. 186 at floor(186 - 93 + 62) = 155, R = 93.
   EXPECT_EQ(window->ScrollBar1->minimum(), 5);
@@ -61,7 +61,7 @@ TEST_F(VariogramWindowTest, OpensComputedWithItsDefaults) {
 }
 
 TEST_F(VariogramWindowTest, InterpretationRecomputesAndOtherControlsOnlyRedraw) {
-  std::unique_ptr<VariogramWindow> window(OpenWith<VariogramWindow>(session.main.Variogram1));
+  std::unique_ptr<VariogramWindow> window(OpenWith<VariogramWindow>(testing::Control<QAction>(session.main, "variogramAction")));
   ASSERT_NE(window, nullptr);
   ClickIndicator(window->RadioGroup1->Item(Interpretation::SquaredReturn));
   ExpectExportMatchesBatch(*window, {"--interp", "squared"});
@@ -88,7 +88,7 @@ TEST_F(VariogramWindowTest, InterpretationRecomputesAndOtherControlsOnlyRedraw) 
 }
 
 TEST_F(VariogramWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
-  std::unique_ptr<VariogramWindow> window(OpenWith<VariogramWindow>(session.main.Button6));
+  std::unique_ptr<VariogramWindow> window(OpenWith<VariogramWindow>(testing::Control<QPushButton>(session.main, "variogramButton")));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(session.Load(1, "cac.txt"));
   ClickIndicator(window->RadioGroup1->Item(Interpretation::Quote));

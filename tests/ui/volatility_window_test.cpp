@@ -32,10 +32,10 @@ class VolatilityWindowTest : public ::testing::Test {
 };
 
 TEST_F(VolatilityWindowTest, OpensComputedAndRecomputesForEveryBlockSize) {
-  std::unique_ptr<VolatilityWindow> window(OpenWith<VolatilityWindow>(session.main.Button3));
+  std::unique_ptr<VolatilityWindow> window(OpenWith<VolatilityWindow>(testing::Control<QPushButton>(session.main, "volatilityButton")));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "Fine & coarse volatility");
-  EXPECT_EQ(window->Label4()->text(), session.main.Edit1->text());
+  EXPECT_EQ(window->Label4()->text(), testing::Control<QLineEdit>(session.main, "dataSet1TitleField")->text());
   EXPECT_EQ(window->ScrollBar1->minimum(), 3);
   EXPECT_EQ(window->ScrollBar1->maximum(), 20);
   EXPECT_EQ(window->ScrollBar1->value(), 5);
@@ -63,7 +63,7 @@ TEST_F(VolatilityWindowTest, ASeriesWithoutVarianceShowsTheMessageAndExportsNoth
   for (int i = 0; i < 20; ++i) quotes.push_back(100 + (i % 3));
   ASSERT_TRUE(session.main.LoadDataSet(
       1, WriteDataFile(session.folder.path().string(), "twenty.txt", "twenty", quotes)));
-  std::unique_ptr<VolatilityWindow> window(OpenWith<VolatilityWindow>(session.main.Fine1));
+  std::unique_ptr<VolatilityWindow> window(OpenWith<VolatilityWindow>(testing::Control<QAction>(session.main, "volatilityAction")));
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->Chart().Insufficient);
   window->ScrollBar1->setValue(20);
@@ -79,7 +79,7 @@ TEST_F(VolatilityWindowTest, ASeriesWithoutVarianceShowsTheMessageAndExportsNoth
 }
 
 TEST_F(VolatilityWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
-  std::unique_ptr<VolatilityWindow> window(OpenWith<VolatilityWindow>(session.main.Button3));
+  std::unique_ptr<VolatilityWindow> window(OpenWith<VolatilityWindow>(testing::Control<QPushButton>(session.main, "volatilityButton")));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(session.Load(1, "cac.txt"));
   window->ScrollBar1->setValue(10);

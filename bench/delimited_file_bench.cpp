@@ -65,28 +65,31 @@ const BenchFiles& Files() {
   return files;
 }
 
+// Runs `read` for the benchmark's iterations, counting `bytes` bytes read by each.
+template <class Read>
+void MeasureReading(benchmark::State& state, const std::string& bytes, const Read& read) {
+  for (auto _ : state) benchmark::DoNotOptimize(read());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
 void BM_LoadDelimitedFile(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(krv::LoadDataFile(Files().csvPath_));
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Files().csv_.size()));
+  MeasureReading(state, Files().csv_, [] { return krv::LoadDataFile(Files().csvPath_); });
 }
 BENCHMARK(BM_LoadDelimitedFile)->Unit(benchmark::kMillisecond);
 
 void BM_LoadInputFormatFile(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(krv::LoadDataFile(Files().nativePath_));
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Files().native_.size()));
+  MeasureReading(state, Files().native_, [] { return krv::LoadDataFile(Files().nativePath_); });
 }
 BENCHMARK(BM_LoadInputFormatFile)->Unit(benchmark::kMillisecond);
 
 void BM_ParseDelimitedFile(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(krv::ParseDelimitedFile(Files().csv_, "prices.csv", ""));
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Files().csv_.size()));
+  MeasureReading(state, Files().csv_,
+                 [] { return krv::ParseDelimitedFile(Files().csv_, "prices.csv", ""); });
 }
 BENCHMARK(BM_ParseDelimitedFile)->Unit(benchmark::kMillisecond);
 
 void BM_ParseInputFormat(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(krv::ParseDataFile(Files().native_));
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Files().native_.size()));
+  MeasureReading(state, Files().native_, [] { return krv::ParseDataFile(Files().native_); });
 }
 BENCHMARK(BM_ParseInputFormat)->Unit(benchmark::kMillisecond);
 

@@ -28,8 +28,9 @@ int RunGraph(const CommandLine& line, BatchIo& io) {
   const std::optional<DataSet> slot =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
   if (!slot) return kExitFailure;
-  const GraphChart chart = line.Flag("returns") ? BuildReturnsGraph(slot->Title, slot->Values)
-                                                 : BuildQuotesGraph(slot->Title, slot->Values);
+  const GraphChart chart = line.Flag("returns")
+                               ? BuildReturnsGraph(slot->Title, slot->Values, slot->Dates)
+                               : BuildQuotesGraph(slot->Title, slot->Values, slot->Dates);
   const Rect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
   const bool written = WritePngOrReport(
       line, kGraphClientWidth, kGraphClientHeight,

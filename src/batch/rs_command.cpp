@@ -16,13 +16,12 @@ namespace {
 
 int RunRs(const CommandLine& line, BatchIo& io);
 
-const Command kRs{
-    "rs",
-    "korvane-batch rs FILE [--column NAME|N] [--breakpoints n1,n2,...] [--mode 1|2|3] "
-    "[--out DIR] [--png FILE]",
-    {kColumnOption, "breakpoints", "mode", "out", kPngOption},
-    {},
-    RunRs};
+const Command kRs{"rs",
+                   "korvane-batch rs FILE [--column NAME|N] [--breakpoints n1,n2,...] "
+                   "[--mode 1|2|3] [--out DIR] [--png FILE]",
+                   {kColumnOption, "breakpoints", "mode", "out", kPngOption},
+                   {},
+                   RunRs};
 const bool registered = RegisterCommand(kRs);
 
 // The breakpoints as ascending whole lengths; nothing when an item is not a whole number.

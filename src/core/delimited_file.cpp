@@ -237,6 +237,27 @@ bool IsDataText(std::string_view text) {
          ReadDate(text).formats != 0;
 }
 
+// Whether the first of `lines`, split into `first`, is a header: some of its fields are text
+// (neither numbers, dates nor missing values), and either all are, or the column of one of them
+// holds data in the lines below. A first row with a column of names (tickers, say) under no
+// header is thus read as data.
+bool IsHeader(const std::vector<std::string>& first, const std::vector<std::string_view>& lines,
+              FieldSplitter& splitter) {
+  std::vector<int> textColumns;
+  for (int c = 0; c < static_cast<int>(first.size()); ++c)
+    if (!IsDataText(first[c])) textColumns.push_back(c);
+  if (textColumns.empty()) return false;
+  if (textColumns.size() == first.size() || lines.size() < 2) return true;
+  for (std::size_t i = 1; i < std::min<std::size_t>(lines.size(), 6); ++i) {
+    if (!splitter.Split(lines[i])) continue;
+    for (int c : textColumns) {
+      if (c < splitter.FieldCount() && !splitter.Text(c).empty() && IsDataText(splitter.Text(c)))
+        return true;
+    }
+  }
+  return false;
+}
+
 // Which decimal mark the numbers of the sample's columns other than `dateColumn` use.
 char DetectDecimalMark(const Layout& layout) {
   int commaVotes = 0;
@@ -331,10 +352,12 @@ Result<Layout> DetectLayout(std::string_view bytes, int sampleRows, bool& reache
   layout.delimiter = DetectDelimiter(lines);
 
   FieldSplitter splitter(layout.delimiter);
-  std::vector<std::string> first;
-  if (splitter.Split(lines.front())) first = splitter.Texts();
+  if (!splitter.Split(lines.front())) {
+    return Error{"Unclosed quote... (line " + std::to_string(layout.dataLineNumber) + ")"};
+  }
+  const std::vector<std::string> first = splitter.Texts();
   layout.columns.count = static_cast<int>(first.size());
-  layout.hasHeader = !std::all_of(first.begin(), first.end(), IsDataText);
+  layout.hasHeader = IsHeader(first, lines, splitter);
   if (layout.hasHeader) {
     layout.columns.names = first;
   } else {
@@ -488,8 +511,9 @@ Status OrderByDates(const Layout& layout, const std::vector<RowDate>& rows, unsi
 
 bool HasDelimitedFileName(std::string_view fileName) {
   if (fileName.size() < 4) return false;
-  const std::string ending = Folded(fileName.substr(fileName.size() - 4));
-  return fileName[fileName.size() - 4] == '.' && (ending == "csv" || ending == "tsv");
+  std::string ending(fileName.substr(fileName.size() - 4));
+  for (char& c : ending) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return ending == ".csv" || ending == ".tsv";
 }
 
 Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCount) {

@@ -147,6 +147,8 @@ TEST(ParseDelimitedFile, RefusesBadRowsNamingLineAndColumn) {
       {"empty file", "", std::string(kTooShort)},
       {"header only", "Date,Close\r\n", std::string(kTooShort)},
       {"no column of numbers", "Name,Sector\nA,B\nC,D\n", "No column of numbers in the file..."},
+      {"unclosed quote in the header", "\"Date,Close\n" + Csv(30).substr(11),
+       "Unclosed quote... (line 1)"},
       {"no header, no names", "2024-01-02,5\n2024-01-03,0\n" + Csv(30).substr(11),
        std::string(kZero) + " (line 2, column 2)"},
   };
@@ -273,6 +275,8 @@ TEST(ParseDelimitedFile, DetectsTheLayout) {
        rows("d,v\n", "13/02/2024,5\n", "14/02/2024,6\n"), {5, 6}, false},
       {"times of day order the rows",
        rows("t,v\n", "2024-01-02 16:00,5\n", "2024-01-02T16:30:00Z,6\n"), {5, 6}, false},
+      {"no header, a column of names", rows("ABC,2024-01-02,5\n", "ABC,2024-01-03,6\n", "ABC,2024-01-04,7\n"),
+       {5, 6}, false},
       {"blank lines and empty rows passed over", rows("d,v\r\n\r\n", ",\n2024-01-02,5\n", "\n2024-01-03,6\n"),
        {5, 6}, false},
   };

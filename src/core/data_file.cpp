@@ -221,7 +221,8 @@ struct OpenedDataFile {
 Result<OpenedDataFile> OpenDataFile(const std::string& fileName) {
   // Opened without waiting, so that a FIFO without a writer cannot hold the caller before it is
   // refused below.
-  auto file = std::make_unique<OpenFile>(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  auto file =
+      std::make_unique<OpenFile>(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file->get() < 0) return OpenedDataFile{std::move(file), 0};
   struct stat status {};
   if (::fstat(file->get(), &status) != 0) {
@@ -268,15 +269,13 @@ Result<DataSet> ReadDataFile(const ByteSource& source, std::size_t sizeHint) {
 }
 
 Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& options) {
-  Result<DataSet> result = Error{};
   Result<OpenedDataFile> opened = OpenDataFile(fileName);
   if (!opened) return Error{opened.error()};
   const ByteSource source = FileSource(fileName, *opened->file);
-  if (options.Column || HasDelimitedFileName(fileName)) {
-    result = ReadDelimitedFile(source, opened->size, fileName, options.Column.value_or(""));
-  } else {
-    result = ReadDataFile(source, opened->size);
-  }
+  Result<DataSet> result =
+      options.Column || HasDelimitedFileName(fileName)
+          ? ReadDelimitedFile(source, opened->size, fileName, options.Column.value_or(""))
+          : ReadDataFile(source, opened->size);
   if (!result) return result;
   DataSet slot = std::move(result).value();
   slot.FileName = fileName;
@@ -293,7 +292,8 @@ Result<std::string> ReadDataFileBytes(const std::string& fileName) {
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    const Result<std::size_t> n = source(std::span<char>(bytes.data() + filled, bytes.size() - filled));
+    const Result<std::size_t> n =
+        source(std::span<char>(bytes.data() + filled, bytes.size() - filled));
     if (!n) return Error{n.error()};
     if (*n == 0) break;
     filled += *n;

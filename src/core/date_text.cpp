@@ -10,7 +10,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int ReadDigits(std::string_view text, std::size_t& i, int& value) {
   const std::size_t start = i;
   value = 0;
-  while (i < text.size() && IsDigit(text[i]) && i - start < 5) value = value * 10 + (text[i++] - '0');
+  while (i < text.size() && IsDigit(text[i]) && i - start < 5)
+    value = value * 10 + (text[i++] - '0');
   return static_cast<int>(i - start);
 }
 

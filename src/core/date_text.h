@@ -17,10 +17,10 @@ inline constexpr unsigned kAllDateFormats = kYearFirst | kDayFirst | kMonthFirst
 struct DateReading {
   unsigned formats = 0;  // the orders under which the text is a real day; 0: no date
   int year = 0;
-  int first = 0;         // the part after the year (year first) or the first part (year last)
-  int second = 0;        // the part after that
-  int seconds = 0;       // the time of day in seconds, 0 when none is given
-  char separator = 0;    // "-", "/" or "."
+  int first = 0;       // the part after the year (year first) or the first part (year last)
+  int second = 0;      // the part after that
+  int seconds = 0;     // the time of day in seconds, 0 when none is given
+  char separator = 0;  // "-", "/" or "."
 };
 
 // Reads a date: three parts of digits split twice by the same "-", "/" or ".", the year of four

@@ -158,8 +158,8 @@ std::optional<double> ReadValue(std::string_view text, char decimalMark) {
   // reads exactly the form below when the text starts with a digit, and within the double range.
   if (decimalMark == '.' && !text.empty() && IsDigit(text.front())) {
     double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                              std::chars_format::general);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (error == std::errc() && end == text.data() + text.size()) return value;
   }
   const char separator = decimalMark == '.' ? ',' : '.';

@@ -13,8 +13,8 @@ namespace krv {
 namespace {
 
 constexpr int kMaxLineBytes = 4096;
-constexpr int kSampleRows = 100;      // rows that decide the layout
-constexpr int kDelimiterLines = 30;   // lines that decide the delimiter
+constexpr int kSampleRows = 100;                       // rows that decide the layout
+constexpr int kDelimiterLines = 30;                    // lines that decide the delimiter
 constexpr char kDelimiters[] = {'\t', ';', ',', '|'};  // in order of preference
 
 // The lines of the input one by one, with their numbers from 1; empty lines are passed over.
@@ -32,8 +32,9 @@ class LineCursor {
       ++number_;
       const char* start = bytes_.data() + position_;
       const void* found = std::memchr(start, '\n', bytes_.size() - position_);
-      const std::size_t length = found ? static_cast<std::size_t>(static_cast<const char*>(found) - start)
-                                       : bytes_.size() - position_;
+      const std::size_t length =
+          found ? static_cast<std::size_t>(static_cast<const char*>(found) - start)
+                : bytes_.size() - position_;
       position_ += length + (found ? 1 : 0);
       line = std::string_view(start, length);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -72,8 +73,12 @@ class LineStream {
   // at `position`, after line `number`.
   LineStream(const ByteSource& source, std::string buffer, std::size_t filled, bool ended,
              std::size_t position, int number)
-      : source_(source), buffer_(std::move(buffer)), filled_(filled), position_(position),
-        number_(number), ended_(ended) {}
+      : source_(source),
+        buffer_(std::move(buffer)),
+        filled_(filled),
+        position_(position),
+        number_(number),
+        ended_(ended) {}
 
   enum class Step { kLine, kEnd, kTooLong, kReadError };
 
@@ -139,8 +144,10 @@ int CountDelimiters(std::string_view line, char delimiter) {
   int count = 0;
   bool quoted = false;
   for (char c : line) {
-    if (c == '"') quoted = !quoted;
-    else if (c == delimiter && !quoted) ++count;
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == delimiter && !quoted)
+      ++count;
   }
   return count;
 }
@@ -210,8 +217,8 @@ bool IsAdjustedCloseName(std::string_view name) {
 
 bool IsCloseName(std::string_view name) {
   const std::string folded = Folded(name);
-  for (std::string_view known : {"close", "closingprice", "closeprice", "schluss",
-                                 "schlusskurs", "cl\xC3\xB4ture", "cloture"})
+  for (std::string_view known : {"close", "closingprice", "closeprice", "schluss", "schlusskurs",
+                                 "cl\xC3\xB4ture", "cloture"})
     if (folded == known) return true;
   return false;
 }
@@ -223,10 +230,10 @@ struct Layout {
   Columns columns;
   bool hasHeader = false;
   int dateColumn = -1;
-  unsigned dateFormats = 0;   // the date formats every sampled date allows
-  int defaultColumn = -1;     // -1: no column of numbers
-  std::size_t dataPosition = 0;  // where the line after the header starts
-  int dataLineNumber = 0;        // the number of the line before it
+  unsigned dateFormats = 0;                      // the date formats every sampled date allows
+  int defaultColumn = -1;                        // -1: no column of numbers
+  std::size_t dataPosition = 0;                  // where the line after the header starts
+  int dataLineNumber = 0;                        // the number of the line before it
   std::vector<std::vector<std::string>> sample;  // the first data rows' field texts
 };
 
@@ -266,9 +273,14 @@ char DetectDecimalMark(const Layout& layout) {
     for (int c = 0; c < static_cast<int>(row.size()); ++c) {
       if (c == layout.dateColumn) continue;
       switch (DecimalMarkOf(row[c])) {
-        case DecimalMarkEvidence::kComma: ++commaVotes; break;
-        case DecimalMarkEvidence::kPoint: ++pointVotes; break;
-        case DecimalMarkEvidence::kNone: break;
+        case DecimalMarkEvidence::kComma:
+          ++commaVotes;
+          break;
+        case DecimalMarkEvidence::kPoint:
+          ++pointVotes;
+          break;
+        case DecimalMarkEvidence::kNone:
+          break;
       }
     }
   }
@@ -316,8 +328,10 @@ int DetectDefaultColumn(const Layout& layout) {
     bool number = false;
     for (const auto& row : layout.sample) {
       if (c >= static_cast<int>(row.size()) || IsMissingValue(row[c])) continue;
-      if (ReadValue(row[c], layout.decimalMark)) number = true;
-      else text = true;
+      if (ReadValue(row[c], layout.decimalMark))
+        number = true;
+      else
+        text = true;
     }
     if (text || layout.sample.empty()) continue;
     if (number) return c;
@@ -396,8 +410,7 @@ Result<int> ResolveColumn(const Layout& layout, std::string_view column) {
   for (int c = 0; c < static_cast<int>(names.size()); ++c)
     if (Folded(names[c]) == Folded(column) && !Folded(column).empty()) return c;
   std::string known;
-  for (int c = 0; c < layout.columns.count; ++c)
-    known += (c ? ", " : "") + layout.columns.Name(c);
+  for (int c = 0; c < layout.columns.count; ++c) known += (c ? ", " : "") + layout.columns.Name(c);
   return Error{"No column " + Quoted(column) + " in the file; its columns are " + known};
 }
 
@@ -526,11 +539,13 @@ Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCou
     return Error{"No column of numbers in the file..."};
   }
   DelimitedPreview preview;
-  for (int c = 0; c < layout.columns.count; ++c) preview.ColumnNames.push_back(layout.columns.Name(c));
+  for (int c = 0; c < layout.columns.count; ++c)
+    preview.ColumnNames.push_back(layout.columns.Name(c));
   preview.HasHeader = layout.hasHeader;
   preview.Rows.assign(layout.sample.begin(),
-                      layout.sample.begin() + std::min<std::size_t>(layout.sample.size(),
-                                                                    static_cast<std::size_t>(std::max(rowCount, 0))));
+                      layout.sample.begin() +
+                          std::min<std::size_t>(layout.sample.size(),
+                                                static_cast<std::size_t>(std::max(rowCount, 0))));
   preview.DefaultColumn = layout.defaultColumn;
   preview.DateColumn = layout.dateColumn;
   return preview;
@@ -558,7 +573,8 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint
   std::optional<Layout> found;
   for (std::size_t wanted = kBlockBytes;; wanted *= 2) {
     while (filled < wanted && !ended) {
-      if (head.size() < filled + kBlockBytes) head.resize(std::max(2 * head.size(), filled + kBlockBytes));
+      if (head.size() < filled + kBlockBytes)
+        head.resize(std::max(2 * head.size(), filled + kBlockBytes));
       const Result<std::size_t> n = source(std::span<char>(head.data() + filled, kBlockBytes));
       if (!n) return Error{n.error()};
       filled += *n;
@@ -623,8 +639,8 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint
       const std::string_view dateText = splitter.Text(dateColumn);
       date = ReadDate(dateText);
       if ((formats & date.formats) == 0) {
-        return Error{At("Not a date: " + Quoted(dateText) + "...", lineNumber, columns,
-                        dateColumn)};
+        return Error{
+            At("Not a date: " + Quoted(dateText) + "...", lineNumber, columns, dateColumn)};
       }
       formats &= date.formats;
     }
@@ -634,8 +650,8 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint
     }
     const std::optional<double> value = ReadValue(valueText, layout.decimalMark);
     if (!value) {
-      return Error{At("Not a number: " + Quoted(valueText) + "...", lineNumber, columns,
-                      valueColumn)};
+      return Error{
+          At("Not a number: " + Quoted(valueText) + "...", lineNumber, columns, valueColumn)};
     }
     slot.Values.push_back(*value);
     ++slot.Count;

@@ -32,7 +32,7 @@ bool HasDelimitedFileName(std::string_view fileName);
 
 // What a delimited file shows before it is loaded, for the user to choose its value column.
 struct DelimitedPreview {
-  std::vector<std::string> ColumnNames;        // the header's fields, or "column 1", "column 2", ...
+  std::vector<std::string> ColumnNames;  // the header's fields, or "column 1", "column 2", ...
   bool HasHeader = false;
   std::vector<std::vector<std::string>> Rows;  // the first data rows, fields without quotes
   int DefaultColumn = 0;                       // from 0: the column loaded when none is named

@@ -38,8 +38,9 @@ ColumnDialog::ColumnDialog(const QString& fileName, const DelimitedPreview& prev
   for (int row = 0; row < static_cast<int>(preview.Rows.size()); ++row) {
     const std::vector<std::string>& fields = preview.Rows[static_cast<std::size_t>(row)];
     for (int column = 0; column < std::min(columns, static_cast<int>(fields.size())); ++column) {
-      previewTable_->setItem(row, column, new QTableWidgetItem(QString::fromStdString(
-                                              fields[static_cast<std::size_t>(column)])));
+      previewTable_->setItem(
+          row, column,
+          new QTableWidgetItem(QString::fromStdString(fields[static_cast<std::size_t>(column)])));
     }
   }
   previewTable_->resizeColumnsToContents();

@@ -54,7 +54,10 @@ TEST(DelimitedData, StatsOfEveryShapeEqualStatsOfItsInputFormatTwin) {
 }
 
 TEST(DelimitedData, LoadTellsSkippedRowsOrderAndDates) {
-  struct Case { std::vector<std::string> words; std::string out; };
+  struct Case {
+    std::vector<std::string> words;
+    std::string out;
+  };
   const Case cases[] = {
       {{"load", DelimitedFile("provider.csv")},
        "title: provider.csv: Adj Close\ncount: 22\nskipped: 2\nfirst: 2024-01-02\n"
@@ -144,10 +147,10 @@ TEST(DelimitedData, EveryDataCommandTakesADelimitedFileAndAColumn) {
   }
   // The second data set of the correlation takes its own column.
   const BatchRun both =
-      RunBatchWords({"correlation", twin, "--with", csvPath,
-                     "--with-column", "Close", "--between", "1-2", "--out", twinDir.path().string()});
-  const BatchRun same = RunBatchWords({"correlation", twin, "--with", twin, "--between", "1-2",
-                                       "--out", twinDir.path().string()});
+      RunBatchWords({"correlation", twin, "--with", csvPath, "--with-column", "Close", "--between",
+                     "1-2", "--out", twinDir.path().string()});
+  const BatchRun same = RunBatchWords(
+      {"correlation", twin, "--with", twin, "--between", "1-2", "--out", twinDir.path().string()});
   EXPECT_EQ(both.exitCode, 0) << both.err;
   EXPECT_EQ(both.out, same.out);
 }
@@ -160,10 +163,15 @@ TEST(DelimitedData, ABadRowFailsWithItsLineAndColumn) {
     text += "2024-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "," +
             (day == 12 ? "-4" : "7") + "\n";
   std::ofstream(path, std::ios::binary) << text;
-  struct Case { std::vector<std::string> words; int exitCode; std::string err; };
+  struct Case {
+    std::vector<std::string> words;
+    int exitCode;
+    std::string err;
+  };
   const Case cases[] = {
       {{"load", path}, 1, "One of data is negative... (line 13, column Close)\n"},
-      {{"stats", path, "--column", "Volume"}, 1,
+      {{"stats", path, "--column", "Volume"},
+       1,
        "No column \"Volume\" in the file; its columns are Date, Close\n"},
       {{"graph", path, "--column"}, 2, ""},
   };

@@ -1,18 +1,17 @@
 #include "core/delimited_file.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <optional>
-#include <regex>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,8 +54,8 @@ TEST(ParseDelimitedFile, ReadsEveryShapeAsItsInputFormatTwin) {
       {"quoted.tsv", "", "quoted.txt", "quoted.tsv: Price", 0, false, "2024-05-06", "2024-06-03"},
       {"quoted_thousands.csv", "Price", "quoted_thousands.txt", "quoted_thousands.csv: Price", 0,
        false, "2024-01-03", "2024-02-02"},
-      {"newest_first.csv", "", "newest_first.txt", "newest_first.csv: Close", 0, true,
-       "2024-02-01", "2024-03-06"},
+      {"newest_first.csv", "", "newest_first.txt", "newest_first.csv: Close", 0, true, "2024-02-01",
+       "2024-03-06"},
       {"date_value.csv", "", "date_value.txt", "date_value.csv: column 2", 0, false, "2024-06-03",
        "2024-06-28"},
       {"single_column.csv", "", "single_column.txt", "single_column.csv: column 1", 0, false, "",
@@ -92,8 +91,8 @@ std::string Csv(int rows, const std::function<std::string(int, std::string)>& ch
   std::string text = header + "\n";
   for (int i = 0; i < rows; ++i) {
     const CalendarDate date{2000 + i / 336, 1 + i / 28 % 12, 1 + i % 28};
-    std::string row = FormatIsoDate(date) + "," + std::to_string(100 + i % 50) + "." +
-                      std::to_string(i % 10);
+    std::string row =
+        FormatIsoDate(date) + "," + std::to_string(100 + i % 50) + "." + std::to_string(i % 10);
     if (change) row = change(i, row);
     text += row + "\n";
   }
@@ -110,7 +109,11 @@ std::function<std::string(int, std::string)> ValueAt(int index, std::string valu
 TEST(ParseDelimitedFile, RefusesBadRowsNamingLineAndColumn) {
   using namespace load_messages;
   const std::string at7 = " (line 7, column Close)";
-  struct Case { const char* name; std::string bytes; std::string message; };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  };
   const Case cases[] = {
       {"zero", Csv(30, ValueAt(5, "0")), std::string(kZero) + at7},
       {"zero with decimals", Csv(30, ValueAt(5, "0.000")), std::string(kZero) + at7},
@@ -124,10 +127,11 @@ TEST(ParseDelimitedFile, RefusesBadRowsNamingLineAndColumn) {
       {"bad date", Csv(30, [](int i, std::string row) { return i == 5 ? "2001-02-30,5" : row; }),
        "Not a date: \"2001-02-30\"... (line 7, column Date)"},
       {"missing date",
-       Csv(30, [](int i, std::string row) {
-         if (i == 5) row.erase(0, row.find(','));
-         return row;
-       }),
+       Csv(30,
+           [](int i, std::string row) {
+             if (i == 5) row.erase(0, row.find(','));
+             return row;
+           }),
        "Not a date: \"\"... (line 7, column Date)"},
       {"short row", Csv(30, [](int i, std::string row) { return i == 5 ? "2001-01-06" : row; }),
        "Row of 1 fields where 2 are expected..." + at7},
@@ -140,8 +144,7 @@ TEST(ParseDelimitedFile, RefusesBadRowsNamingLineAndColumn) {
       {"19 values", Csv(19), std::string(kTooShort) + " (column Close: 19 values, 0 missing)"},
       {"20 rows, one missing", Csv(20, ValueAt(3, "null")),
        std::string(kTooShort) + " (column Close: 19 values, 1 missing)"},
-      {"50 000 values", Csv(50000),
-       std::string(kTooLong) + " (line 50001, column Close)"},
+      {"50 000 values", Csv(50000), std::string(kTooLong) + " (line 50001, column Close)"},
       {"line too long", Csv(30, ValueAt(8, std::string(4090, '1'))),
        "Line longer than 4096 bytes... (line 10)"},
       {"empty file", "", std::string(kTooShort)},
@@ -165,19 +168,23 @@ TEST(ParseDelimitedFile, HoldsUpTo49999ValuesAndLinesOf4096Bytes) {
   ASSERT_TRUE(longest.ok()) << longest.error();
   EXPECT_EQ(longest->Count, 49999);
   // Missing values do not count towards the bound.
-  const Result<DataSet> withGaps = ParseDelimitedFile(
-      Csv(50010, [](int i, std::string row) {
-        return i % 5000 == 7 ? row.substr(0, row.find(',') + 1) + "NA" : row;
-      }),
-      "gaps.csv", "");
+  const Result<DataSet> withGaps =
+      ParseDelimitedFile(Csv(50010,
+                             [](int i, std::string row) {
+                               return i % 5000 == 7 ? row.substr(0, row.find(',') + 1) + "NA" : row;
+                             }),
+                         "gaps.csv", "");
   ASSERT_TRUE(withGaps.ok()) << withGaps.error();
   EXPECT_EQ(withGaps->Count, 49999);
   EXPECT_EQ(withGaps->SkippedRows, 11);
   // A note column pads row 3 to `length` bytes.
   const auto padded = [](std::size_t length) {
-    return Csv(25, [length](int i, std::string row) {
-      return i == 3 ? row + "," + std::string(length - row.size() - 1, 'x') : row + ",x";
-    }, "Date,Close,Note");
+    return Csv(
+        25,
+        [length](int i, std::string row) {
+          return i == 3 ? row + "," + std::string(length - row.size() - 1, 'x') : row + ",x";
+        },
+        "Date,Close,Note");
   };
   const Result<DataSet> widest = ParseDelimitedFile(padded(4096), "wide.csv", "");
   ASSERT_TRUE(widest.ok()) << widest.error();
@@ -188,12 +195,14 @@ TEST(ParseDelimitedFile, HoldsUpTo49999ValuesAndLinesOf4096Bytes) {
 TEST(ParseDelimitedFile, SkipsAndCountsMissingValuesInEveryWriting) {
   int index = 0;
   const char* missing[] = {"", "null", "NULL", "NA", "n/a", "N/A", "NaN", "nan", ".", " . "};
-  const Result<DataSet> read = ParseDelimitedFile(
-      Csv(40, [&](int i, std::string row) {
-        if (i % 3 != 1 || index >= static_cast<int>(std::size(missing))) return row;
-        return row.substr(0, row.find(',') + 1) + missing[index++];
-      }),
-      "gaps.csv", "");
+  const Result<DataSet> read =
+      ParseDelimitedFile(Csv(40,
+                             [&](int i, std::string row) {
+                               if (i % 3 != 1 || index >= static_cast<int>(std::size(missing)))
+                                 return row;
+                               return row.substr(0, row.find(',') + 1) + missing[index++];
+                             }),
+                         "gaps.csv", "");
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(read->SkippedRows, static_cast<int>(std::size(missing)));
   EXPECT_EQ(read->Count, 40 - read->SkippedRows);
@@ -203,11 +212,21 @@ TEST(ParseDelimitedFile, SkipsAndCountsMissingValuesInEveryWriting) {
 TEST(ParseDelimitedFile, ChoosesTheValueColumn) {
   const std::string header = "Date,Open,High,Low,Close,Adj Close,Volume";
   const auto sevenColumns = [](std::string h) {
-    return Csv(25, [](int i, std::string row) {
-      return row.substr(0, 11) + "1" + std::to_string(i) + ",2,3,4,5," + std::to_string(900 + i);
-    }, h);
+    return Csv(
+        25,
+        [](int i, std::string row) {
+          return row.substr(0, 11) + "1" + std::to_string(i) + ",2,3,4,5," +
+                 std::to_string(900 + i);
+        },
+        h);
   };
-  struct Case { const char* name; std::string header; std::string column; std::string title; double first; };
+  struct Case {
+    const char* name;
+    std::string header;
+    std::string column;
+    std::string title;
+    double first;
+  };
   const Case cases[] = {
       {"adjusted close by default", header, "", "f.csv: Adj Close", 5},
       {"close without an adjusted close", "Date,Open,High,Low,Close,Last,Volume", "",
@@ -251,34 +270,60 @@ TEST(ParseDelimitedFile, TitleIsCutTo99BytesOnACharacterBoundary) {
 }
 
 TEST(ParseDelimitedFile, DetectsTheLayout) {
-  struct Case { const char* name; std::string bytes; std::vector<double> firstValues; bool reversed; };
-  const auto rows = [](const std::string& first, const std::string& second, const std::string& rest) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<double> firstValues;
+    bool reversed;
+  };
+  const auto rows = [](const std::string& first, const std::string& second,
+                       const std::string& rest) {
     std::string text = first + second;
     for (int i = 0; i < 20; ++i) text += rest;
     return text;
   };
   const Case cases[] = {
-      {"semicolons and decimal commas", rows("d;v\n", "02.01.2024;1234,56\n", "03.01.2024;7,5\n"),
-       {1234.56, 7.5}, false},
-      {"semicolons, thousands points", rows("d;v\n", "02.01.2024;1.234,56\n", "03.01.2024;1.234,5\n"),
-       {1234.56, 1234.5}, false},
+      {"semicolons and decimal commas",
+       rows("d;v\n", "02.01.2024;1234,56\n", "03.01.2024;7,5\n"),
+       {1234.56, 7.5},
+       false},
+      {"semicolons, thousands points",
+       rows("d;v\n", "02.01.2024;1.234,56\n", "03.01.2024;1.234,5\n"),
+       {1234.56, 1234.5},
+       false},
       {"semicolons, ambiguous marks read as decimal commas",
-       rows("d;v\n", "02.01.2024;1,234\n", "03.01.2024;2,500\n"), {1.234, 2.5}, false},
+       rows("d;v\n", "02.01.2024;1,234\n", "03.01.2024;2,500\n"),
+       {1.234, 2.5},
+       false},
       {"commas, ambiguous quoted marks read as thousands",
-       rows("d,v\n", "2024-01-02,\"1,234\"\n", "2024-01-03,\"2,500\"\n"), {1234, 2500}, false},
+       rows("d,v\n", "2024-01-02,\"1,234\"\n", "2024-01-03,\"2,500\"\n"),
+       {1234, 2500},
+       false},
       {"vertical bars", rows("d|v\n", "2024-01-02|5\n", "2024-01-03|6\n"), {5, 6}, false},
       {"quoted delimiter and doubled quote in a text column",
-       rows("Note,Date,Close\n", "\"a, \"\"b\"\"\",2024-01-02,5\n", "x,2024-01-03,6\n"), {5, 6}, false},
+       rows("Note,Date,Close\n", "\"a, \"\"b\"\"\",2024-01-02,5\n", "x,2024-01-03,6\n"),
+       {5, 6},
+       false},
       {"month first when a day is beyond 12",
-       rows("d,v\n", "01/02/2024,5\n", "01/13/2024,6\n"), {5, 6}, false},
+       rows("d,v\n", "01/02/2024,5\n", "01/13/2024,6\n"),
+       {5, 6},
+       false},
       {"day first when a day is beyond 12",
-       rows("d,v\n", "13/02/2024,5\n", "14/02/2024,6\n"), {5, 6}, false},
+       rows("d,v\n", "13/02/2024,5\n", "14/02/2024,6\n"),
+       {5, 6},
+       false},
       {"times of day order the rows",
-       rows("t,v\n", "2024-01-02 16:00,5\n", "2024-01-02T16:30:00Z,6\n"), {5, 6}, false},
-      {"no header, a column of names", rows("ABC,2024-01-02,5\n", "ABC,2024-01-03,6\n", "ABC,2024-01-04,7\n"),
-       {5, 6}, false},
-      {"blank lines and empty rows passed over", rows("d,v\r\n\r\n", ",\n2024-01-02,5\n", "\n2024-01-03,6\n"),
-       {5, 6}, false},
+       rows("t,v\n", "2024-01-02 16:00,5\n", "2024-01-02T16:30:00Z,6\n"),
+       {5, 6},
+       false},
+      {"no header, a column of names",
+       rows("ABC,2024-01-02,5\n", "ABC,2024-01-03,6\n", "ABC,2024-01-04,7\n"),
+       {5, 6},
+       false},
+      {"blank lines and empty rows passed over",
+       rows("d,v\r\n\r\n", ",\n2024-01-02,5\n", "\n2024-01-03,6\n"),
+       {5, 6},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,8 +347,7 @@ TEST(ParseDelimitedFile, AmbiguousSlashDatesTakeTheOrderThatKeepsTime) {
   // are read day first, though a comma file reads ambiguous dates month first.
   std::string text = "Date,Close\n";
   for (int month = 1; month <= 3; ++month)
-    for (int day = 1; day <= 12; ++day)
-      text += SlashDate(day, month, 2024) + ",5\n";
+    for (int day = 1; day <= 12; ++day) text += SlashDate(day, month, 2024) + ",5\n";
   const Result<DataSet> read = ParseDelimitedFile(text, "f.csv", "");
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(FormatIsoDate(read->Dates.front()), "2024-01-01");
@@ -311,8 +355,7 @@ TEST(ParseDelimitedFile, AmbiguousSlashDatesTakeTheOrderThatKeepsTime) {
   // Where both orders keep time, the comma file's habit decides: month first.
   std::string either = "Date,Close\n";
   for (int year = 2024; year <= 2025; ++year)
-    for (int part = 1; part <= 12; ++part)
-      either += SlashDate(part, 3, year) + ",5\n";
+    for (int part = 1; part <= 12; ++part) either += SlashDate(part, 3, year) + ",5\n";
   const Result<DataSet> both = ParseDelimitedFile(either, "f.csv", "");
   ASSERT_TRUE(both.ok()) << both.error();
   EXPECT_EQ(FormatIsoDate(both->Dates[1]), "2024-02-03");
@@ -323,12 +366,11 @@ TEST(ParseDelimitedFile, AmbiguousSlashDatesTakeTheOrderThatKeepsTime) {
 }
 
 TEST(PreviewDelimitedFile, ShowsHeaderFirstRowsAndTheDefaultColumn) {
-  const Result<DelimitedPreview> preview =
-      PreviewDelimitedFile(Bytes(DataFile("provider.csv")), 3);
+  const Result<DelimitedPreview> preview = PreviewDelimitedFile(Bytes(DataFile("provider.csv")), 3);
   ASSERT_TRUE(preview.ok()) << preview.error();
   EXPECT_TRUE(preview->HasHeader);
-  EXPECT_EQ(preview->ColumnNames,
-            (std::vector<std::string>{"Date", "Open", "High", "Low", "Close", "Adj Close", "Volume"}));
+  EXPECT_EQ(preview->ColumnNames, (std::vector<std::string>{"Date", "Open", "High", "Low", "Close",
+                                                            "Adj Close", "Volume"}));
   ASSERT_EQ(preview->Rows.size(), 3u);
   EXPECT_EQ(preview->Rows[0][0], "2024-01-02");
   EXPECT_EQ(preview->DefaultColumn, 5);
@@ -344,15 +386,32 @@ TEST(PreviewDelimitedFile, ShowsHeaderFirstRowsAndTheDefaultColumn) {
 }
 
 TEST(DelimitedFields, ReadValuesWithEitherDecimalMark) {
-  struct Case { const char* text; char mark; std::optional<double> value; };
+  struct Case {
+    const char* text;
+    char mark;
+    std::optional<double> value;
+  };
   const Case cases[] = {
-      {"1234.56", '.', 1234.56}, {"1,234.56", '.', 1234.56}, {"1,234,567", '.', 1234567},
-      {" 7.5 ", '.', 7.5},       {"+2", '.', 2},             {"-0.5e-3", '.', -0.0005},
-      {".5", '.', 0.5},          {"5.", '.', 5},             {"1234,56", ',', 1234.56},
-      {"1.234,56", ',', 1234.56}, {"12,34,5", ',', std::nullopt}, {"1,23", '.', std::nullopt},
-      {"1234,567", '.', std::nullopt}, {",123", '.', std::nullopt}, {"1e", '.', std::nullopt},
-      {"", '.', std::nullopt},   {"-", '.', std::nullopt},   {"nan", '.', std::nullopt},
-      {"12%", '.', std::nullopt}, {"0x10", '.', std::nullopt},
+      {"1234.56", '.', 1234.56},
+      {"1,234.56", '.', 1234.56},
+      {"1,234,567", '.', 1234567},
+      {" 7.5 ", '.', 7.5},
+      {"+2", '.', 2},
+      {"-0.5e-3", '.', -0.0005},
+      {".5", '.', 0.5},
+      {"5.", '.', 5},
+      {"1234,56", ',', 1234.56},
+      {"1.234,56", ',', 1234.56},
+      {"12,34,5", ',', std::nullopt},
+      {"1,23", '.', std::nullopt},
+      {"1234,567", '.', std::nullopt},
+      {",123", '.', std::nullopt},
+      {"1e", '.', std::nullopt},
+      {"", '.', std::nullopt},
+      {"-", '.', std::nullopt},
+      {"nan", '.', std::nullopt},
+      {"12%", '.', std::nullopt},
+      {"0x10", '.', std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -361,7 +420,11 @@ TEST(DelimitedFields, ReadValuesWithEitherDecimalMark) {
 }
 
 TEST(DelimitedFields, ReadDatesInEveryWriting) {
-  struct Case { const char* text; unsigned formats; CalendarDate date; };
+  struct Case {
+    const char* text;
+    unsigned formats;
+    CalendarDate date;
+  };
   const Case cases[] = {
       {"2024-01-02", kYearFirst, {2024, 1, 2}},
       {"2024/1/2", kYearFirst, {2024, 1, 2}},
@@ -407,7 +470,10 @@ TEST(DelimitedFields, SplitQuotedFields) {
 // `bytes` delivered in blocks of `blockSize` bytes; after `failAfter` blocks (never when
 // negative) the next read fails.
 ByteSource Blocks(const std::string& bytes, std::size_t blockSize, int failAfter = -1) {
-  struct State { std::size_t offset = 0; int blocks = 0; };
+  struct State {
+    std::size_t offset = 0;
+    int blocks = 0;
+  };
   auto state = std::make_shared<State>();
   return [bytes, blockSize, failAfter, state](std::span<char> buffer) -> Result<std::size_t> {
     if (state->blocks++ == failAfter) return Error{"Cannot read file x: Input/output error"};
@@ -423,12 +489,18 @@ TEST(ReadDelimitedFile, ReadsInBlocksAsInMemory) {
   // at and beyond the longest allowed.
   const std::string longNote(4079, 'x');  // makes a row of 4096 bytes
   std::vector<std::string> files = {
-      Bytes(DataFile("provider.csv")), Bytes(DataFile("european.csv")),
-      Bytes(DataFile("quoted.tsv")), Bytes(DataFile("newest_first.csv")),
-      std::string(70000, '\n') + Csv(30), std::string(3, '\n') + std::string(5000, ',') + "\n",
-      Csv(25, [&](int i, std::string row) { return row + "," + (i == 20 ? longNote + "y" : longNote); },
+      Bytes(DataFile("provider.csv")),
+      Bytes(DataFile("european.csv")),
+      Bytes(DataFile("quoted.tsv")),
+      Bytes(DataFile("newest_first.csv")),
+      std::string(70000, '\n') + Csv(30),
+      std::string(3, '\n') + std::string(5000, ',') + "\n",
+      Csv(
+          25,
+          [&](int i, std::string row) { return row + "," + (i == 20 ? longNote + "y" : longNote); },
           "Date,Close,Note"),
-      Csv(25, [&](int, std::string row) { return row + "," + longNote + "\r"; }, "Date,Close,Note"),
+      Csv(
+          25, [&](int, std::string row) { return row + "," + longNote + "\r"; }, "Date,Close,Note"),
       Csv(2000)};
   for (std::size_t f = 0; f < files.size(); ++f) {
     const Result<DataSet> whole = ParseDelimitedFile(files[f], "f.csv", "");
@@ -481,10 +553,14 @@ TEST(LoadDataFile, ReadsDelimitedFilesByTheirNameOrAColumn) {
   // The same bytes read as the input format and as a delimited file: a title line, then numbers.
   std::string bytes = "Series\n";
   for (int i = 0; i < 25; ++i) bytes += std::to_string(100 + i) + "\n";
-  struct Case { const char* name; std::optional<std::string> column; bool delimited; };
+  struct Case {
+    const char* name;
+    std::optional<std::string> column;
+    bool delimited;
+  };
   const Case cases[] = {
-      {"a.txt", std::nullopt, false}, {"b.CSV", std::nullopt, true},
-      {"c.Tsv", std::nullopt, true},  {"d.txt", std::string(), true},
+      {"a.txt", std::nullopt, false},    {"b.CSV", std::nullopt, true},
+      {"c.Tsv", std::nullopt, true},     {"d.txt", std::string(), true},
       {"e.dat", std::string("1"), true}, {"f.csv.txt", std::nullopt, false},
   };
   for (const Case& c : cases) {

@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "default column exists");
     Check(preview->Rows.size() <= 5, "at most the rows asked for");
     // Loading the default column by its position gives the same data set.
-    const krv::Result<krv::DataSet> byPosition = krv::ParseDelimitedFile(
-        bytes, "fuzz.csv", std::to_string(preview->DefaultColumn + 1));
+    const krv::Result<krv::DataSet> byPosition =
+        krv::ParseDelimitedFile(bytes, "fuzz.csv", std::to_string(preview->DefaultColumn + 1));
     Check(SameResult(parsed, byPosition), "default column by position");
   }
 

@@ -168,13 +168,25 @@ TEST(DelimitedLoad, SaysWhatLoadingDidAndShowsEachFault) {
     QString status;
   };
   const Case cases[] = {
-      {"newest first", DelimitedFile("newest_first.csv"), true, 1, {},
+      {"newest first",
+       DelimitedFile("newest_first.csv"),
+       true,
+       1,
+       {},
        "Data set 1: 0 rows with a missing value skipped; rows put in time order (newest first in "
        "the file)"},
-      {"a zero value", QString::fromStdString(bad), false, 1,
-       {"One of data is ZERO... (line 22, column Close)"}, ""},
-      {"an empty file: no dialog", QString::fromStdString(empty), false, 0,
-       {"Unsufficient lenght of data..."}, ""},
+      {"a zero value",
+       QString::fromStdString(bad),
+       false,
+       1,
+       {"One of data is ZERO... (line 22, column Close)"},
+       ""},
+      {"an empty file: no dialog",
+       QString::fromStdString(empty),
+       false,
+       0,
+       {"Unsufficient lenght of data..."},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -451,73 +451,73 @@ struct RowDate {
   }
 };
 
-// Which way the dates under `format` run: the way of most steps between neighbours, and the
-// first row that goes the other way (0 when none does).
-struct Direction {
-  bool descending = false;
-  std::size_t firstAgainst = 0;
+// Which way a column of dates runs, taken one date at a time: the way of most steps between
+// neighbours, and the line of the first step the other way.
+class DirectionTracker {
+ public:
+  void Take(std::int64_t key, int line) {
+    if (taken_++ > 0) {
+      if (key > previous_ && up_++ == 0) firstUpLine_ = line;
+      if (key < previous_ && down_++ == 0) firstDownLine_ = line;
+    }
+    previous_ = key;
+  }
+  bool Descending() const { return down_ > up_; }
+  // The line of the first step against the way of most steps; 0 when none goes against it.
+  int AgainstLine() const {
+    if (Descending()) return up_ > 0 ? firstUpLine_ : 0;
+    return down_ > 0 ? firstDownLine_ : 0;
+  }
+
+ private:
+  std::int64_t previous_ = 0;
+  std::size_t taken_ = 0, up_ = 0, down_ = 0;
+  int firstUpLine_ = 0, firstDownLine_ = 0;
 };
 
-Direction DirectionOf(const std::vector<RowDate>& rows, unsigned format) {
-  std::size_t up = 0, down = 0;
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    const std::int64_t step =
-        SortKey(rows[i].Reading(), format) - SortKey(rows[i - 1].Reading(), format);
-    up += step > 0;
-    down += step < 0;
-  }
-  Direction direction;
-  direction.descending = down > up;
-  if (up == 0 || down == 0) return direction;
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    const std::int64_t step =
-        SortKey(rows[i].Reading(), format) - SortKey(rows[i - 1].Reading(), format);
-    if (direction.descending ? step > 0 : step < 0) {
-      direction.firstAgainst = i;
-      break;
-    }
-  }
+DirectionTracker DirectionOf(const std::vector<RowDate>& rows, unsigned format) {
+  DirectionTracker direction;
+  for (const RowDate& row : rows) direction.Take(SortKey(row.Reading(), format), row.line);
   return direction;
 }
 
-// Puts the values in time order by their dates: picks the one date format the column allows
-// (day or month first, when both fit every date, is the one under which the dates keep one
-// direction, else day first in files with the continental habits of `layout` or dates written
-// with points), refuses dates that do not keep one direction, and reverses a series that runs
-// newest first.
-Status OrderByDates(const Layout& layout, const std::vector<RowDate>& rows, unsigned formats,
-                    char separator, DataSet& slot) {
-  unsigned format = kYearFirst;
-  Direction direction;
-  if (formats & kYearFirst) {
-    direction = DirectionOf(rows, format);
-  } else {
-    const bool dayFirstPreferred =
-        layout.delimiter == ';' || layout.decimalMark == ',' || separator == '.';
-    const unsigned preferred = dayFirstPreferred ? kDayFirst : kMonthFirst;
-    const unsigned other = dayFirstPreferred ? kMonthFirst : kDayFirst;
-    format = formats & preferred ? preferred : other;
-    direction = DirectionOf(rows, format);
-    if (direction.firstAgainst != 0 && format != other && (formats & other)) {
-      const Direction otherDirection = DirectionOf(rows, other);
-      if (otherDirection.firstAgainst == 0) {
-        format = other;
-        direction = otherDirection;
-      }
-    }
-  }
-  if (direction.firstAgainst != 0) {
-    return Error{At("Dates neither ascending nor descending...", rows[direction.firstAgainst].line,
+// Puts the values and their dates in time order: refuses dates that do not keep one direction,
+// and reverses a series that runs newest first.
+Status PutInTimeOrder(const Layout& layout, const DirectionTracker& direction, DataSet& slot) {
+  if (direction.AgainstLine() != 0) {
+    return Error{At("Dates neither ascending nor descending...", direction.AgainstLine(),
                     layout.columns, layout.dateColumn)};
   }
-  slot.Dates.reserve(rows.size());
-  for (const RowDate& row : rows) slot.Dates.push_back(DateOf(row.Reading(), format));
-  if (direction.descending) {
+  if (direction.Descending()) {
     std::reverse(slot.Values.begin(), slot.Values.end());
     std::reverse(slot.Dates.begin(), slot.Dates.end());
     slot.Reversed = true;
   }
   return Success();
+}
+
+// The dates of `rows` under the one order of their parts the column allows: day or month first,
+// when both fit every date, is the one under which the dates keep one direction, else day first
+// in files with the continental habits of `layout` or dates written with points. Then puts the
+// values in time order.
+Status OrderByAmbiguousDates(const Layout& layout, const std::vector<RowDate>& rows,
+                             unsigned formats, char separator, DataSet& slot) {
+  const bool dayFirstPreferred =
+      layout.delimiter == ';' || layout.decimalMark == ',' || separator == '.';
+  const unsigned preferred = dayFirstPreferred ? kDayFirst : kMonthFirst;
+  const unsigned other = dayFirstPreferred ? kMonthFirst : kDayFirst;
+  unsigned format = formats & preferred ? preferred : other;
+  DirectionTracker direction = DirectionOf(rows, format);
+  if (direction.AgainstLine() != 0 && format != other && (formats & other)) {
+    const DirectionTracker otherDirection = DirectionOf(rows, other);
+    if (otherDirection.AgainstLine() == 0) {
+      format = other;
+      direction = otherDirection;
+    }
+  }
+  slot.Dates.reserve(rows.size());
+  for (const RowDate& row : rows) slot.Dates.push_back(DateOf(row.Reading(), format));
+  return PutInTimeOrder(layout, direction, slot);
 }
 
 }  // namespace
@@ -606,8 +606,13 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint
   DataSet slot;
   slot.Title = CutTitle(std::string(BaseName(fileName)) + ": " + columns.Name(valueColumn));
   slot.Values.reserve(std::min<std::size_t>(sizeHint / 8 + 16, MaxValues));
+  // The date column's parts in the one order the first rows allow, year first, or else the
+  // dates as read, ordered once all are known.
+  const bool yearFirst = layout.dateFormats == kYearFirst;
+  DirectionTracker direction;
   std::vector<RowDate> dates;
-  if (dateColumn >= 0) dates.reserve(slot.Values.capacity());
+  if (dateColumn >= 0 && yearFirst) slot.Dates.reserve(slot.Values.capacity());
+  if (dateColumn >= 0 && !yearFirst) dates.reserve(slot.Values.capacity());
   unsigned formats = layout.dateFormats;
   char separator = 0;  // between the parts of the first kept date
 
@@ -655,7 +660,11 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint
     }
     slot.Values.push_back(*value);
     ++slot.Count;
-    if (dateColumn >= 0) {
+    if (dateColumn >= 0 && yearFirst) {
+      // The usual yyyy-mm-dd: dates and their direction are taken as they come.
+      direction.Take(SortKey(date, kYearFirst), lineNumber);
+      slot.Dates.push_back(DateOf(date, kYearFirst));
+    } else if (dateColumn >= 0) {
       if (dates.empty()) separator = date.separator;
       dates.push_back(RowDate::Of(date, lineNumber));
     }
@@ -671,7 +680,9 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint
                  std::to_string(slot.SkippedRows) + " missing)"};
   }
   if (dateColumn >= 0) {
-    const Status ordered = OrderByDates(layout, dates, formats, separator, slot);
+    const Status ordered = yearFirst
+                               ? PutInTimeOrder(layout, direction, slot)
+                               : OrderByAmbiguousDates(layout, dates, formats, separator, slot);
     if (!ordered) return Error{ordered.error()};
   }
   return slot;

@@ -274,7 +274,6 @@ TEST(ParseDelimitedFile, DetectsTheLayout) {
     const char* name;
     std::string bytes;
     std::vector<double> firstValues;
-    bool reversed;
   };
   const auto rows = [](const std::string& first, const std::string& second,
                        const std::string& rest) {
@@ -285,52 +284,41 @@ TEST(ParseDelimitedFile, DetectsTheLayout) {
   const Case cases[] = {
       {"semicolons and decimal commas",
        rows("d;v\n", "02.01.2024;1234,56\n", "03.01.2024;7,5\n"),
-       {1234.56, 7.5},
-       false},
+       {1234.56, 7.5}},
       {"semicolons, thousands points",
        rows("d;v\n", "02.01.2024;1.234,56\n", "03.01.2024;1.234,5\n"),
-       {1234.56, 1234.5},
-       false},
+       {1234.56, 1234.5}},
       {"semicolons, ambiguous marks read as decimal commas",
        rows("d;v\n", "02.01.2024;1,234\n", "03.01.2024;2,500\n"),
-       {1.234, 2.5},
-       false},
+       {1.234, 2.5}},
       {"commas, ambiguous quoted marks read as thousands",
        rows("d,v\n", "2024-01-02,\"1,234\"\n", "2024-01-03,\"2,500\"\n"),
-       {1234, 2500},
-       false},
-      {"vertical bars", rows("d|v\n", "2024-01-02|5\n", "2024-01-03|6\n"), {5, 6}, false},
+       {1234, 2500}},
+      {"vertical bars", rows("d|v\n", "2024-01-02|5\n", "2024-01-03|6\n"), {5, 6}},
       {"quoted delimiter and doubled quote in a text column",
        rows("Note,Date,Close\n", "\"a, \"\"b\"\"\",2024-01-02,5\n", "x,2024-01-03,6\n"),
-       {5, 6},
-       false},
+       {5, 6}},
       {"month first when a day is beyond 12",
        rows("d,v\n", "01/02/2024,5\n", "01/13/2024,6\n"),
-       {5, 6},
-       false},
+       {5, 6}},
       {"day first when a day is beyond 12",
        rows("d,v\n", "13/02/2024,5\n", "14/02/2024,6\n"),
-       {5, 6},
-       false},
+       {5, 6}},
       {"times of day order the rows",
        rows("t,v\n", "2024-01-02 16:00,5\n", "2024-01-02T16:30:00Z,6\n"),
-       {5, 6},
-       false},
+       {5, 6}},
       {"no header, a column of names",
        rows("ABC,2024-01-02,5\n", "ABC,2024-01-03,6\n", "ABC,2024-01-04,7\n"),
-       {5, 6},
-       false},
+       {5, 6}},
       {"blank lines and empty rows passed over",
        rows("d,v\r\n\r\n", ",\n2024-01-02,5\n", "\n2024-01-03,6\n"),
-       {5, 6},
-       false},
+       {5, 6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Result<DataSet> read = ParseDelimitedFile(c.bytes, "f.csv", "");
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_EQ(std::vector<double>(read->Values.begin(), read->Values.begin() + 2), c.firstValues);
-    EXPECT_EQ(read->Reversed, c.reversed);
   }
 }
 

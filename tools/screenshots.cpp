@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
     ok = Save(window, folder, name) && ok;
     // The R/S window shows its charts after "Calculate"; picture it again with one breakpoint.
     if (auto* rs = qobject_cast<krv::RsAnalysisWindow*>(window)) {
-      rs->BitBtn1->click();
-      rs->Button3->click();
+      rs->findChild<QPushButton*>(QStringLiteral("calculateButton"))->click();
+      rs->findChild<QPushButton*>(QStringLiteral("addBreakpointButton"))->click();
       ok = Save(rs, folder, QStringLiteral("rs_analysis_calculated")) && ok;
     }
   }
@@ -143,6 +143,16 @@ int main(int argc, char** argv) {
     estimate->findChild<QPushButton*>(QStringLiteral("garch1CoefficientsButton"))->click();
     ok = Save(estimate, folder, refine ? QStringLiteral("estimate_refined")
                                        : QStringLiteral("estimate")) && ok;
+    // The details of the GARCH(1,1) fit the table shows.
+    const QWidgetList withEstimate = QApplication::topLevelWidgets();
+    estimate->findChild<QPushButton*>(QStringLiteral("fitDetailsButton"))->click();
+    QApplication::processEvents();
+    if (QWidget* details = NewestWindow(withEstimate)) {
+      ok = Save(details, folder, refine ? QStringLiteral("fit_details_refined")
+                                        : QStringLiteral("fit_details")) && ok;
+    } else {
+      ok = false;
+    }
   }
   return ok ? 0 : 1;
 }

@@ -34,6 +34,7 @@ build-sanitize/tests/batch/batch_tests --gtest_brief=1
 fuzz_targets=(
   "load_data_file_fuzz 60 examples"
   "read_number_fuzz 40"
+  "delimited_file_fuzz 60 tests/data/delimited"
   "batch_command_line_fuzz 60 tests/fuzz/batch_command_line_seeds"
 )
 if command -v clang++ >/dev/null; then

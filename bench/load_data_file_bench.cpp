@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "core/data_file.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -106,30 +106,6 @@ void BM_FromCharsLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_FromCharsLoop)->Unit(benchmark::kMillisecond);
 
-// The console report, plus the CPU time of each reader against its bare reference at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration)
-        cpuTime_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    const auto ratio = [&](const char* reader, const char* reference) {
-      const auto a = cpuTime_.find(reader);
-      const auto b = cpuTime_.find(reference);
-      if (a == cpuTime_.end() || b == cpuTime_.end()) return;
-      std::printf("%s / %s: %.2f (limit 2)\n", reader, reference, a->second / b->second);
-    };
-    ratio("BM_LoadDataFile", "BM_FromCharsFile");
-    ratio("BM_ParseDataFile", "BM_FromCharsLoop");
-  }
-
- private:
-  std::map<std::string, double> cpuTime_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,7 +115,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the loader and the reference read different values\n");
     return 1;
   }
-  RatioReporter reporter;
+  krv::bench::RatioReporter reporter(
+      {{"BM_LoadDataFile", "BM_FromCharsFile"}, {"BM_ParseDataFile", "BM_FromCharsLoop"}},
+      "limit 2");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();

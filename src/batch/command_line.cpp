@@ -106,8 +106,9 @@ int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream&
   return code;
 }
 
-std::optional<DataSet> LoadOrReport(const std::string& path, BatchIo& io) {
-  Result<DataSet> slot = LoadDataFile(path);
+std::optional<DataSet> LoadOrReport(const std::string& path,
+                                    const std::optional<std::string>& column, BatchIo& io) {
+  Result<DataSet> slot = LoadDataFile(path, LoadOptions{column});
   if (!slot) {
     io.Err << slot.error() << "\n";
     return std::nullopt;

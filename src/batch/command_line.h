@@ -57,8 +57,15 @@ int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream&
 // Prints `message` and the command's usage to stderr; returns kExitUsage.
 int UsageError(const Command& command, BatchIo& io, const std::string& message);
 
-// Loads a data file; on failure prints the loader's message and returns nothing.
-std::optional<DataSet> LoadOrReport(const std::string& path, BatchIo& io);
+// The option naming the value column of a delimited data file: "--column NAME|N". A data
+// command adds kColumnOption to its ValueOptions and kColumnUsage to its usage line.
+inline constexpr const char* kColumnOption = "column";
+inline constexpr const char* kColumnUsage = "[--column NAME|N]";
+
+// Loads a data file, a delimited one when its name says so or `column` is given (LoadDataFile);
+// on failure prints the loader's message and returns nothing.
+std::optional<DataSet> LoadOrReport(const std::string& path,
+                                    const std::optional<std::string>& column, BatchIo& io);
 
 // Writes an export into the --out folder (default: the current one); on failure prints the
 // message and returns false.

@@ -17,9 +17,10 @@ int RunCorrelation(const CommandLine& line, BatchIo& io);
 
 const Command kCorrelation{
     "correlation",
-    "korvane-batch correlation FILE [--with FILE2] [--interp quote|return|squared|absolute] "
+    "korvane-batch correlation FILE [--column NAME|N] [--with FILE2 [--with-column NAME|N]] "
+    "[--interp quote|return|squared|absolute] "
     "[--between 1-1|2-1|1-2|2-2] [--range R] [--out DIR] [--png FILE]",
-    {"with", "interp", "between", "range", "out", kPngOption},
+    {kColumnOption, "with", "with-column", "interp", "between", "range", "out", kPngOption},
     {},
     RunCorrelation};
 const bool registered = RegisterCommand(kCorrelation);
@@ -40,11 +41,12 @@ int RunCorrelation(const CommandLine& line, BatchIo& io) {
       return UsageError(kCorrelation, io, "--range must be a whole number >= 1");
   }
 
-  const std::optional<DataSet> first = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> first =
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
   if (!first) return kExitFailure;
   std::optional<DataSet> second;
   if (const std::optional<std::string> path = line.Option("with")) {
-    second = LoadOrReport(*path, io);
+    second = LoadOrReport(*path, line.Option("with-column"), io);
     if (!second) return kExitFailure;
   }
 

@@ -21,9 +21,9 @@ int RunEstimate(const CommandLine& line, BatchIo& io);
 
 const Command kEstimate{
     "estimate",
-    "korvane-batch estimate FILE [--models all|ARCH1,ARCH2,ARCH3,ARCH4,GARCH11,GARCH22,GARCH33,"
-    "GARCH44] [--passes P] [--refine [--se] [--forecast K [--out DIR]]]",
-    {"models", "passes", "forecast", "out"},
+    "korvane-batch estimate FILE [--column NAME|N] [--models all|ARCH1,ARCH2,ARCH3,ARCH4,"
+    "GARCH11,GARCH22,GARCH33,GARCH44] [--passes P] [--refine [--se] [--forecast K [--out DIR]]]",
+    {kColumnOption, "models", "passes", "forecast", "out"},
     {"refine", "se"},
     RunEstimate};
 const bool registered = RegisterCommand(kEstimate);
@@ -177,7 +177,8 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
   if (line.Option("out") && *horizon == 0) {
     return UsageError(kEstimate, io, "--out writes the volatility forecast: it needs --forecast");
   }
-  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot =
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
   if (!slot) return kExitFailure;
 
   GarchEstimator estimator;

@@ -15,19 +15,22 @@ namespace {
 
 int RunGraph(const CommandLine& line, BatchIo& io);
 
-const Command kGraph{"graph",
-                      std::string("korvane-batch graph FILE [--returns] ") + kPngUsage,
-                      {kPngOption},
-                      {"returns"},
-                      RunGraph};
+const Command kGraph{
+    "graph",
+    std::string("korvane-batch graph FILE [--column NAME|N] [--returns] ") + kPngUsage,
+    {kColumnOption, kPngOption},
+    {"returns"},
+    RunGraph};
 const bool registered = RegisterCommand(kGraph);
 
 int RunGraph(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kGraph, io, "expects one data file");
-  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot =
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
   if (!slot) return kExitFailure;
-  const GraphChart chart = line.Flag("returns") ? BuildReturnsGraph(slot->Title, slot->Values)
-                                                 : BuildQuotesGraph(slot->Title, slot->Values);
+  const GraphChart chart = line.Flag("returns")
+                               ? BuildReturnsGraph(slot->Title, slot->Values, slot->Dates)
+                               : BuildQuotesGraph(slot->Title, slot->Values, slot->Dates);
   const Rect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
   const bool written = WritePngOrReport(
       line, kGraphClientWidth, kGraphClientHeight,

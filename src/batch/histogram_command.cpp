@@ -15,9 +15,9 @@ int RunHistogram(const CommandLine& line, BatchIo& io);
 
 const Command kHistogram{
     "histogram",
-    "korvane-batch histogram FILE [--interp quote|return|squared|absolute] [--sections 5..175] "
-    "[--out DIR] [--png FILE] [--type bar|line|both] [--dots]",
-    {"interp", "sections", "out", kPngOption, "type"},
+    "korvane-batch histogram FILE [--column NAME|N] [--interp quote|return|squared|absolute] "
+    "[--sections 5..175] [--out DIR] [--png FILE] [--type bar|line|both] [--dots]",
+    {kColumnOption, "interp", "sections", "out", kPngOption, "type"},
     {"dots"},
     RunHistogram};
 const bool registered = RegisterCommand(kHistogram);
@@ -45,7 +45,8 @@ int RunHistogram(const CommandLine& line, BatchIo& io) {
       return UsageError(kHistogram, io, "--sections must be a whole number from 5 to 175");
   }
 
-  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot =
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
   if (!slot) return kExitFailure;
   const std::vector<double> series =
       DeriveSeries(slot->Values, ComputeReturns(slot->Values), *interpretation);

@@ -17,9 +17,9 @@ namespace {
 int RunRs(const CommandLine& line, BatchIo& io);
 
 const Command kRs{"rs",
-                   "korvane-batch rs FILE [--breakpoints n1,n2,...] [--mode 1|2|3] [--out DIR] "
-                   "[--png FILE]",
-                   {"breakpoints", "mode", "out", kPngOption},
+                   "korvane-batch rs FILE [--column NAME|N] [--breakpoints n1,n2,...] "
+                   "[--mode 1|2|3] [--out DIR] [--png FILE]",
+                   {kColumnOption, "breakpoints", "mode", "out", kPngOption},
                    {},
                    RunRs};
 const bool registered = RegisterCommand(kRs);
@@ -50,7 +50,8 @@ int RunRs(const CommandLine& line, BatchIo& io) {
     breakpoints = *parsed;
   }
 
-  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot =
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
   if (!slot) return kExitFailure;
   RsAnalysis analysis;
   const Result<int> prepared = analysis.PrepareSeries(slot->Values);

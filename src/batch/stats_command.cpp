@@ -9,8 +9,12 @@ namespace {
 
 int RunStats(const CommandLine& line, BatchIo& io);
 
-const Command kStats{"stats", "korvane-batch stats FILE [--interp quote|return|squared|absolute]",
-                      {"interp"}, {}, RunStats};
+const Command kStats{
+    "stats",
+    "korvane-batch stats FILE [--column NAME|N] [--interp quote|return|squared|absolute]",
+    {kColumnOption, "interp"},
+    {},
+    RunStats};
 const bool registered = RegisterCommand(kStats);
 
 int RunStats(const CommandLine& line, BatchIo& io) {
@@ -20,7 +24,8 @@ int RunStats(const CommandLine& line, BatchIo& io) {
       InterpretationOption(line, Interpretation::Quote);
   if (!interpretation) return UsageError(kStats, io, kInterpretationError);
 
-  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot =
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
   if (!slot) return kExitFailure;
   const std::vector<double> series =
       DeriveSeries(slot->Values, ComputeReturns(slot->Values), *interpretation);

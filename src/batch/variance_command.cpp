@@ -13,9 +13,9 @@ int RunVariance(const CommandLine& line, BatchIo& io);
 
 const Command kVariance{
     "variance",
-    "korvane-batch variance FILE [--interp quote|return|squared|absolute] [--range R] [--out DIR] "
-    "[--png FILE]",
-    {"interp", "range", "out", kPngOption},
+    "korvane-batch variance FILE [--column NAME|N] [--interp quote|return|squared|absolute] "
+    "[--range R] [--out DIR] [--png FILE]",
+    {kColumnOption, "interp", "range", "out", kPngOption},
     {},
     RunVariance};
 const bool registered = RegisterCommand(kVariance);
@@ -31,7 +31,8 @@ int RunVariance(const CommandLine& line, BatchIo& io) {
     if (!range) return UsageError(kVariance, io, "--range must be a whole block size");
   }
 
-  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot =
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
   if (!slot) return kExitFailure;
   // The Range scroll bar offers block sizes 10 .. floor(Q/2); it starts at about 0.2 Q.
   const VarianceScrollBars bars = VarianceScrollBarsFor(slot->Count);

@@ -15,9 +15,9 @@ int RunVariogram(const CommandLine& line, BatchIo& io);
 
 const Command kVariogram{
     "variogram",
-    "korvane-batch variogram FILE [--interp quote|return|squared|absolute] [--range R] "
-    "[--out DIR] [--png FILE]",
-    {"interp", "range", "out", kPngOption},
+    "korvane-batch variogram FILE [--column NAME|N] [--interp quote|return|squared|absolute] "
+    "[--range R] [--out DIR] [--png FILE]",
+    {kColumnOption, "interp", "range", "out", kPngOption},
     {},
     RunVariogram};
 const bool registered = RegisterCommand(kVariogram);
@@ -34,7 +34,8 @@ int RunVariogram(const CommandLine& line, BatchIo& io) {
     if (!range || *range < 1) return UsageError(kVariogram, io, "--range must be a whole number >= 1");
   }
 
-  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot =
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
   if (!slot) return kExitFailure;
   // Without --range the window's opening range, about 0.05 Q; any lag computed may be asked for.
   const int maxLag = VariogramMaxLag(slot->Count);

@@ -15,8 +15,9 @@ int RunVolatility(const CommandLine& line, BatchIo& io);
 
 const Command kVolatility{
     "volatility",
-    std::string("korvane-batch volatility FILE [--block 3..20] [--out DIR] ") + kPngUsage,
-    {"block", "out", kPngOption},
+    std::string("korvane-batch volatility FILE [--column NAME|N] [--block 3..20] [--out DIR] ") +
+        kPngUsage,
+    {kColumnOption, "block", "out", kPngOption},
     {},
     RunVolatility};
 const bool registered = RegisterCommand(kVolatility);
@@ -27,7 +28,8 @@ int RunVolatility(const CommandLine& line, BatchIo& io) {
       IntegerOption(line, "block", MinBlockSize, MaxBlockSize, DefaultBlockSize);
   if (!blockSize) return UsageError(kVolatility, io, "--block must be a whole number from 3 to 20");
 
-  const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
+  const std::optional<DataSet> slot =
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
   if (!slot) return kExitFailure;
   VolatilityAnalysis analysis;
   Status status = analysis.SetupData(slot->Values);

@@ -23,6 +23,18 @@ double XOfPoint(const GraphChart& chart, std::size_t j) {
   return chart.LogX ? std::log10(x) : x;
 }
 
+// The x label of a grid line at x: its integer part, or for a dated series the date of the
+// point at that index.
+LabelText XLabel(const GraphChart& chart) {
+  if (chart.XDates.empty() || chart.LogX) return IntegerPartLabel;
+  return [&chart](double x) {
+    const double index = std::trunc((x - chart.XStart) / chart.XStep);
+    if (!(index >= 0 && index < static_cast<double>(chart.XDates.size())))
+      return IntegerPartLabel(x);
+    return FormatIsoDate(chart.XDates[static_cast<std::size_t>(index)]);
+  };
+}
+
 }  // namespace
 
 RgbColour GraphSeriesColour(int series) { return kSeriesColours[std::clamp(series, 0, 9)]; }
@@ -73,7 +85,7 @@ GraphSpacings PaintGraph(Canvas& canvas, const GraphChart& chart, const Rect& sh
   canvas.SetPen(Pen{kGridColour});
 
   DrawXGrid(canvas, mapping, {xLow, xHigh, spacings.GridX, 1e-4, QuotientRule::Absolute}, yLow,
-            yHigh, {{IntegerPartLabel, 6}});
+            yHigh, {{XLabel(chart), 6}});
   // Horizontal lines only while the sweep step is above 1e-10 of the minimum's magnitude.
   const double yStep = 1e-4 * (yHigh - yLow);
   if (std::log10(std::fabs(yStep)) + 10 > std::log10(std::fabs(yLow))) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "chart/canvas.h"
+#include "core/calendar_date.h"
 
 namespace krv {
 
@@ -20,6 +21,10 @@ struct GraphChart {
   double GridY = -10;
   bool LogX = false;  // the x axis shows log10 of x
   bool LogY = false;  // the y values are stored as their log10 (only the caption shows it)
+  // The date of each point when the series has dates: the x labels then show the date of the
+  // point whose index is the integer part of their grid line's index, yyyy-mm-dd; the axis stays
+  // the index.
+  std::vector<CalendarDate> XDates;
 };
 
 // The line colour of series i: dark grey-blue, blue, green, aqua, purple, olive, grey, lime,
@@ -45,7 +50,8 @@ struct GraphSpacings {
 };
 
 // Draws the chart on the plot shape: the title, the captions, white plot area, silver grid with
-// labels (x: integer part, y: cut to two decimals), the series as polylines. Values that are not
+// labels (x: integer part, or the date of that point, y: cut to two decimals), the series as
+// polylines. Values that are not
 // finite are left out of the ranges and break the series' lines; an empty y range is drawn as
 // -0.1 .. 0.1.
 GraphSpacings PaintGraph(Canvas& canvas, const GraphChart& chart, const Rect& shape);

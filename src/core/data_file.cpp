@@ -8,9 +8,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "core/delimited_file.h"
 #include "core/number_format.h"
 #include "core/text_file.h"
 
@@ -209,6 +211,44 @@ const char* FileKind(mode_t mode) {
   return "a special file";
 }
 
+// An open regular file, or why a data file is refused before any byte is read. A file that cannot
+// be opened is no file at all (`file` of -1), which its reader takes for empty input.
+struct OpenedDataFile {
+  std::unique_ptr<OpenFile> file;
+  std::size_t size = 0;
+};
+
+Result<OpenedDataFile> OpenDataFile(const std::string& fileName) {
+  // Opened without waiting, so that a FIFO without a writer cannot hold the caller before it is
+  // refused below.
+  auto file =
+      std::make_unique<OpenFile>(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file->get() < 0) return OpenedDataFile{std::move(file), 0};
+  struct stat status {};
+  if (::fstat(file->get(), &status) != 0) {
+    return Error{"Cannot read file " + fileName + ": " + std::strerror(errno)};
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return Error{"Cannot load " + fileName + ": " + FileKind(status.st_mode) +
+                 " is not a data file"};
+  }
+  return OpenedDataFile{std::move(file), static_cast<std::size_t>(status.st_size)};
+}
+
+// The blocks of an open data file; a file that could not be opened delivers none.
+ByteSource FileSource(const std::string& fileName, const OpenFile& file) {
+  return [&fileName, &file](std::span<char> buffer) -> Result<std::size_t> {
+    if (file.get() < 0) return std::size_t{0};
+    for (;;) {
+      const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) {
+        return Error{"Cannot read file " + fileName + ": " + std::strerror(errno)};
+      }
+    }
+  };
+}
+
 }  // namespace
 
 Result<DataSet> ParseDataFile(std::string_view bytes) {
@@ -228,33 +268,38 @@ Result<DataSet> ReadDataFile(const ByteSource& source, std::size_t sizeHint) {
   return parser.Finish();
 }
 
-Result<DataSet> LoadDataFile(const std::string& fileName) {
-  // Opened without waiting, so that a FIFO without a writer cannot hold the caller before it is
-  // refused below.
-  const OpenFile file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return Error{std::string(load_messages::kTooShort)};
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) {
-    return Error{"Cannot read file " + fileName + ": " + std::strerror(errno)};
-  }
-  if (!S_ISREG(status.st_mode)) {
-    return Error{"Cannot load " + fileName + ": " + FileKind(status.st_mode) +
-                 " is not a data file"};
-  }
-  const ByteSource source = [&](std::span<char> buffer) -> Result<std::size_t> {
-    for (;;) {
-      const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) {
-        return Error{"Cannot read file " + fileName + ": " + std::strerror(errno)};
-      }
-    }
-  };
-  Result<DataSet> result = ReadDataFile(source, static_cast<std::size_t>(status.st_size));
+Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& options) {
+  Result<OpenedDataFile> opened = OpenDataFile(fileName);
+  if (!opened) return Error{opened.error()};
+  const ByteSource source = FileSource(fileName, *opened->file);
+  Result<DataSet> result =
+      options.Column || HasDelimitedFileName(fileName)
+          ? ReadDelimitedFile(source, opened->size, fileName, options.Column.value_or(""))
+          : ReadDataFile(source, opened->size);
   if (!result) return result;
   DataSet slot = std::move(result).value();
   slot.FileName = fileName;
   return slot;
+}
+
+Result<std::string> ReadDataFileBytes(const std::string& fileName) {
+  Result<OpenedDataFile> opened = OpenDataFile(fileName);
+  if (!opened) return Error{opened.error()};
+  const ByteSource source = FileSource(fileName, *opened->file);
+  // Read straight into the text, one byte more than the file's size so that its end is seen
+  // without a second pass; a file that grows meanwhile is read on.
+  std::string bytes(opened->size + 1, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    const Result<std::size_t> n =
+        source(std::span<char>(bytes.data() + filled, bytes.size() - filled));
+    if (!n) return Error{n.error()};
+    if (*n == 0) break;
+    filled += *n;
+  }
+  bytes.resize(filled);
+  return bytes;
 }
 
 std::string FormatDataFile(std::string_view title, std::span<const double> values) {

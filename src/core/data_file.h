@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/calendar_date.h"
 #include "core/result.h"
 
 namespace krv {
@@ -20,11 +22,24 @@ inline constexpr int MaxTitleLineBytes = 4096;
 
 // One loaded series of quotes. After a successful load MinValues <= Count <= MaxValues - 1,
 // Values holds Count entries and every value v satisfies 0 < v <= 1e15.
+// The last three fields come only from a delimited file (delimited_file.h); a file in the input
+// format leaves them empty, zero and false.
 struct DataSet {
   std::string Title;            // the file's first line, cut to 99 characters
-  std::vector<double> Values;   // the quotes in file order
+  std::vector<double> Values;   // the quotes in time order (file order for the input format)
   int Count = 0;
   std::string FileName;         // the file the data came from
+  std::vector<CalendarDate> Dates;  // the date of each value when the file has a date column
+  int SkippedRows = 0;              // rows left out because their value was missing
+  bool Reversed = false;            // the file listed the newest row first
+};
+
+// How LoadDataFile reads a file.
+struct LoadOptions {
+  // The value column of a delimited file as the user names it: a position from 1 or a header
+  // name (delimited_file.h). Given, even empty, it makes any file a delimited one; an empty text
+  // picks the default column.
+  std::optional<std::string> Column;
 };
 
 // The messages of a refused input file, character for character as the user reads them.
@@ -57,12 +72,19 @@ using ByteSource = std::function<Result<std::size_t>(std::span<char> buffer)>;
 // before it. `sizeHint`, the expected number of bytes, sizes the value array once.
 Result<DataSet> ReadDataFile(const ByteSource& source, std::size_t sizeHint);
 
-// Reads the file `fileName` and parses it as ParseDataFile does. A file that cannot be opened
-// reads as empty input ("Unsufficient lenght of data..."). Only a regular file is read: a
-// directory, device, FIFO or socket is refused before any byte is read, with a message naming
-// the file and what it is. A read error part-way is a failure naming the file and the system's
-// reason, never the end of the data. The result's FileName is `fileName`.
-Result<DataSet> LoadDataFile(const std::string& fileName);
+// Reads the data file `fileName`: a delimited file (ParseDelimitedFile) when its name ends in
+// ".csv" or ".tsv" in any case or when `options` names a column, otherwise the input format
+// (ParseDataFile). A file that cannot be opened reads as empty input ("Unsufficient lenght of
+// data..."). Only a regular file is read: a directory, device, FIFO or socket is refused before
+// any byte is read, with a message naming the file and what it is. A read error part-way is a
+// failure naming the file and the system's reason, never the end of the data. The result's
+// FileName is `fileName`.
+Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& options = {});
+
+// The whole content of the data file `fileName`, under the rules of LoadDataFile: a file that
+// cannot be opened reads as empty, anything but a regular file is refused, a read error is a
+// failure.
+Result<std::string> ReadDataFileBytes(const std::string& fileName);
 
 // The input format for `values` under `title`: the title line, then one value per line in the
 // general number format, every line ended by CR LF. The title is cut before its first line feed,

@@ -42,7 +42,7 @@ QString ChooseDataFile(QWidget* parent, const QString& lastFile, const QString& 
   const QString start = lastFile.isEmpty() ? startFolder : lastFile;
   if (FileChooser()) return FileChooser()(caption, start);
   QFileDialog dialog(parent, caption, start,
-                     QStringLiteral("KRV input data (*.txt);;All files (*)"));
+                     QStringLiteral("Data files (*.txt *.prn *.dat *.csv *.tsv);;All files (*)"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setDefaultSuffix(QStringLiteral("txt"));

@@ -16,8 +16,8 @@ void ShowError(const std::string& message);
 // Replaces the error dialog by `recorder` (tests, headless runs); an empty function restores it.
 void SetErrorRecorder(std::function<void(const std::string&)> recorder);
 
-// Asks for an existing data file to open: a file dialog with the filter "KRV input data (*.txt)"
-// and "All files", the default extension ".txt", starting at `lastFile` (or, when it is empty,
+// Asks for an existing data file to open: a file dialog with the filters "Data files (*.txt
+// *.prn *.dat *.csv *.tsv)" and "All files (*)", the default extension ".txt", starting at `lastFile` (or, when it is empty,
 // in `startFolder`). Returns the chosen path, or an empty string when the user cancels.
 QString ChooseDataFile(QWidget* parent, const QString& lastFile, const QString& startFolder);
 

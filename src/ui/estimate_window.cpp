@@ -109,6 +109,7 @@ QLineEdit* ResultField(QWidget* parent, const QString& objectName, int left, int
   auto* field = new QLineEdit(QStringLiteral("0"), parent);
   field->setObjectName(objectName);
   field->setReadOnly(true);
+  ShowFromStart(field);
   field->setFocusPolicy(Qt::ClickFocus);
   field->setToolTip(hint);
   Place(field, left, top, width, 21);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -25,6 +26,7 @@
 
 #include "chart/graph_chart_data.h"
 #include "ui/about_box.h"
+#include "ui/column_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/export_folder.h"
 #include "ui/frequency_distribution_window.h"
@@ -303,7 +305,9 @@ bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
   NoteDataFileChosen(path);
   QSettings().setValue(QStringLiteral("OpenDialog/Folder"), QFileInfo(path).absolutePath());
 
-  Result<DataSet> loaded = LoadDataFile(path.toStdString());
+  const std::optional<LoadOptions> options = AskLoadOptions(this, path);
+  if (!options) return false;
+  Result<DataSet> loaded = LoadDataFile(path.toStdString(), *options);
   if (!loaded) {
     ShowError(loaded.error());
     return false;
@@ -321,6 +325,10 @@ bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
   }
   dataSet.Count = read.Count;
   dataSet.Title = read.Title;
+  dataSet.Dates = std::move(read.Dates);
+  dataSet.SkippedRows = read.SkippedRows;
+  dataSet.Reversed = read.Reversed;
+  if (HasDelimitedFileName(dataSet.FileName)) NoteDelimitedLoad(slot, dataSet);
 
   const DataSetRow& row = Row(slot);
   row.titleField->setText(QString::fromStdString(dataSet.Title));
@@ -335,6 +343,15 @@ bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
     row.returnsButton->setEnabled(true);
   }
   return true;
+}
+
+void MainWindow::NoteDelimitedLoad(int slot, const DataSet& dataSet) {
+  QString note = QStringLiteral("Data set %1: %2 rows with a missing value skipped")
+                     .arg(slot)
+                     .arg(dataSet.SkippedRows);
+  if (dataSet.Reversed) note += QStringLiteral("; rows put in time order (newest first in the file)");
+  statusBar()->setObjectName(QStringLiteral("statusBar"));
+  statusBar()->showMessage(note);
 }
 
 void MainWindow::EnableDataSet1Commands() {
@@ -378,14 +395,14 @@ void MainWindow::EditDataFile(int slot) {
 void MainWindow::ShowQuotesGraph(int slot) {
   const DataSet& dataSet = LoadedDataSet(slot);
   auto* window = new GraphWindow();
-  window->SetupGraph(BuildQuotesGraph(dataSet.Title, dataSet.Values));
+  window->SetupGraph(BuildQuotesGraph(dataSet.Title, dataSet.Values, dataSet.Dates));
 }
 
 void MainWindow::ShowReturnsGraph(int slot) {
   // Both rows show the same returns: 0, then the logarithm of each quote over the one before.
   const DataSet& dataSet = LoadedDataSet(slot);
   auto* window = new GraphWindow();
-  window->SetupGraph(BuildReturnsGraph(dataSet.Title, dataSet.Values));
+  window->SetupGraph(BuildReturnsGraph(dataSet.Title, dataSet.Values, dataSet.Dates));
 }
 
 void MainWindow::ShowStatistics(int slot) {

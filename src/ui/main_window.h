@@ -24,8 +24,10 @@ class MainWindow : public QMainWindow {
   MainWindow();
 
   // Loads `path` into data set `slot` (1 or 2) as the row's "Load data" does after its dialog:
-  // the path becomes the row's file name; a fault shows its message in the error dialog and
-  // leaves the data set and its fields unchanged. Returns whether the data set was replaced.
+  // the path becomes the row's file name; a delimited file first asks for its value column
+  // (AskLoadOptions); a fault shows its message in the error dialog and leaves the data set and
+  // its fields unchanged, as does a cancelled column dialog. Returns whether the data set was
+  // replaced.
   bool LoadDataSet(int slot, const QString& path);
 
   const DataSet& LoadedDataSet(int slot) const { return slot == 1 ? dataSet1_ : dataSet2_; }
@@ -73,6 +75,8 @@ class MainWindow : public QMainWindow {
   void OpenTarchSimulation();
   void OpenEstimate();
   void EnableDataSet1Commands();
+  // Says under the rows what loading a delimited file into data set `slot` left out and did.
+  void NoteDelimitedLoad(int slot, const DataSet& dataSet);
 
   DataSetRow rows_[2];
   // The commands that need data set 1 (the analysis buttons among them, which need no member of

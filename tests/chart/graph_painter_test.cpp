@@ -70,6 +70,45 @@ TEST(GraphPainter, LabelsTheGridOfAThousandQuotes) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "100"), 0);
 }
 
+TEST(GraphPainter, LabelsTheGridWithDatesWhenTheSeriesHasThem) {
+  std::vector<double> values;
+  std::vector<CalendarDate> dates;
+  for (int i = 0; i < 1000; ++i) {
+    values.push_back(100 + i % 50);
+    dates.push_back({2000 + i / 336, 1 + i / 28 % 12, 1 + i % 28});
+  }
+  GraphChart dated = OneSeries(values);
+  dated.XDates = dates;
+  RecordingCanvas plain, withDates;
+  PaintGraph(plain, OneSeries(values), kShape);
+  PaintGraph(withDates, dated, kShape);
+  // The same axis: every line and segment where it was.
+  EXPECT_EQ(withDates.Of(DrawCall::Kind::LineTo).size(), plain.Of(DrawCall::Kind::LineTo).size());
+  const auto ends = [](const RecordingCanvas& canvas) {
+    std::vector<std::vector<int>> result;
+    for (const auto& segment : canvas.Segments(GraphSeriesColour(0)))
+      result.push_back({segment.x0, segment.y0, segment.x1, segment.y1});
+    return result;
+  };
+  EXPECT_EQ(ends(withDates), ends(plain));
+  // The x labels are the dates of the points at the grid lines' indices 0, 99, 199, ...: the
+  // wider labels leave some lines unlabelled.
+  std::vector<std::string> xLabels;
+  for (const DrawCall& call : withDates.Of(DrawCall::Kind::TextOut)) {
+    if (call.y == kShape.Bottom - 1 + 6) xLabels.push_back(call.text);
+  }
+  ASSERT_GE(xLabels.size(), 3u);
+  EXPECT_EQ(xLabels[0], "2000-01-01");
+  const std::vector<std::size_t> lineIndices = {0, 99, 199, 299, 399, 499, 599, 699, 799, 899};
+  std::size_t next = 0;
+  for (const std::string& label : xLabels) {
+    bool found = false;
+    for (; next < lineIndices.size() && !found; ++next)
+      found = label == FormatIsoDate(dates[lineIndices[next]]);
+    EXPECT_TRUE(found) << label;
+  }
+}
+
 TEST(GraphPainter, DrawsWhatItCanOfExtremeData) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

@@ -227,7 +227,7 @@ TEST(LoadDataFile, AFileThatCannotBeOpenedReadsAsEmpty) {
 // LoadDataFile(path) on another thread; fails the test instead of waiting without end when the
 // load does not return. `unblock` is run when it takes too long, to let a blocked load go.
 Result<DataSet> LoadWithin(const std::string& path, const std::function<void()>& unblock) {
-  std::future<Result<DataSet>> load = std::async(std::launch::async, LoadDataFile, path);
+  std::future<Result<DataSet>> load = std::async(std::launch::async, [path] { return LoadDataFile(path); });
   if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     ADD_FAILURE() << "loading " << path << " did not return";
     if (unblock) unblock();

@@ -1,10 +1,11 @@
 // Feeds arbitrary command lines to korvane-batch, run in this process: the input's lines are the
 // words after the program name. The commands run in a temporary folder of their own holding a
-// small data file "data.txt" (written anew for every input); words naming anything outside it
-// (with a "/" or "..") are not tried, so no input can write elsewhere, and --png finds no
-// renderer, which ends in its error. Besides crashes and hangs it checks the exit status against
-// the messages: 0 with nothing on stderr, 1 with a message, 2 with the usage. Every word is also
-// given to the option value readers, checked against the C library's strtoll and strtod.
+// small data file "data.txt" and its delimited twin "data.csv" (written anew for every input);
+// words naming anything outside it (with a "/" or "..") are not tried, so no input can write
+// elsewhere, and --png finds no renderer, which ends in its error. Besides crashes and hangs it
+// checks the exit status against the messages: 0 with nothing on stderr, 1 with a message, 2 with
+// the usage. Every word is also given to the option value readers, checked against the C
+// library's strtoll and strtod.
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,13 +91,19 @@ const std::filesystem::path& WorkFolder() {
   return folder;
 }
 
+// "data.txt" in the input format and "data.csv", the same quotes as a provider's export, newest
+// first, with a holiday row of missing values.
 void WriteDataFile() {
   std::ofstream out(WorkFolder() / "data.txt", std::ios::binary | std::ios::trunc);
+  std::ofstream csv(WorkFolder() / "data.csv", std::ios::binary | std::ios::trunc);
   out << "Fuzz series\n";
+  csv << "Date,Close,Volume\n";
   double quote = 100.0;
   for (int i = 0; i < 120; ++i) {
     quote *= 1.0 + 0.01 * std::sin(i * 1.7) + 0.002 * ((i * 7919) % 13 - 6);
     out << quote << "\n";
+    csv << "2024-" << 12 - i / 28 << "-" << 28 - i % 28 << "," << quote << "," << i << "\n";
+    if (i == 40) csv << "2024-11-15,null,null\n";
   }
 }
 

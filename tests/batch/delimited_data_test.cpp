@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "batch_runner.h"
+
+namespace krv::testing {
+namespace {
+
+std::string DelimitedFile(const std::string& name) {
+  return std::string(KORVANE_TEST_DATA_DIR) + "/delimited/" + name;
+}
+
+// Each shape of delimited file, the column to name (empty: the default) and the file in the
+// input format holding the same values in time order.
+struct Shape {
+  const char* file;
+  const char* column;
+  const char* twin;
+};
+const Shape kShapes[] = {
+    {"provider.csv", "", "provider.txt"},
+    {"european.csv", "", "european.txt"},
+    {"central_bank.csv", "", "central_bank.txt"},
+    {"quoted.tsv", "", "quoted.txt"},
+    {"quoted_thousands.csv", "Price", "quoted_thousands.txt"},
+    {"newest_first.csv", "", "newest_first.txt"},
+    {"date_value.csv", "", "date_value.txt"},
+    {"single_column.csv", "", "single_column.txt"},
+};
+
+std::vector<std::string> WithColumn(std::vector<std::string> words, const std::string& column) {
+  if (!column.empty()) words.insert(words.end(), {"--column", column});
+  return words;
+}
+
+TEST(DelimitedData, StatsOfEveryShapeEqualStatsOfItsInputFormatTwin) {
+  for (const Shape& shape : kShapes) {
+    for (const char* interpretation : {"quote", "return"}) {
+      SCOPED_TRACE(std::string(shape.file) + " " + interpretation);
+      const BatchRun delimited = RunBatchWords(WithColumn(
+          {"stats", DelimitedFile(shape.file), "--interp", interpretation}, shape.column));
+      const BatchRun twin =
+          RunBatchWords({"stats", DelimitedFile(shape.twin), "--interp", interpretation});
+      ASSERT_EQ(delimited.exitCode, 0) << delimited.err;
+      ASSERT_EQ(twin.exitCode, 0) << twin.err;
+      EXPECT_EQ(delimited.out, twin.out);
+    }
+  }
+}
+
+TEST(DelimitedData, LoadTellsSkippedRowsOrderAndDates) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"load", DelimitedFile("provider.csv")},
+       "title: provider.csv: Adj Close\ncount: 22\nskipped: 2\nfirst: 2024-01-02\n"
+       "last: 2024-02-02\n"},
+      {{"load", DelimitedFile("newest_first.csv")},
+       "title: newest_first.csv: Close\ncount: 25\nskipped: 0\n"
+       "order: reversed (newest first in the file)\nfirst: 2024-02-01\nlast: 2024-03-06\n"},
+      {{"load", DelimitedFile("single_column.csv")},
+       "title: single_column.csv: column 1\ncount: 30\nskipped: 0\n"},
+      {{"load", DelimitedFile("provider.csv"), "--column", "2"},
+       "title: provider.csv: Open\ncount: 22\nskipped: 2\nfirst: 2024-01-02\nlast: 2024-02-02\n"},
+      // A file of the input format named with a column: its title line is the header.
+      {{"load", ExampleFile("dax.txt"), "--column=1"},
+       "title: dax.txt: DAX daily close 1991-1998\ncount: 1860\nskipped: 0\n"},
+      // Without, exactly as ever.
+      {{"load", ExampleFile("dax.txt")}, "title: DAX daily close 1991-1998\ncount: 1860\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[1]);
+    const BatchRun run = RunBatchWords(c.words);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(DelimitedData, EveryDataCommandTakesADelimitedFileAndAColumn) {
+  // A provider export of 130 days, newest first, every 17th a holiday of "null" prices, and a
+  // file of the input format with its "Close" values in time order: each command gives the same
+  // output and the same exports for both.
+  TempDir twinDir;
+  const std::string csvPath = twinDir.file("export.csv");
+  const std::string twin = twinDir.file("closes.txt");
+  {
+    std::vector<std::string> rows;
+    std::string twinText = "Close\n";
+    for (int day = 0; day < 130; ++day) {
+      char date[16];
+      std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2020 + day / 28 / 12, 1 + day / 28 % 12,
+                    1 + day % 28);
+      if (day % 17 == 5) {
+        rows.push_back(std::string(date) + ",null,null,null,null,null,null");
+        continue;
+      }
+      char close[32];
+      std::snprintf(close, sizeof close, "%.2f", 100 + 10 * std::sin(day / 5.0) + day * 0.1);
+      rows.push_back(std::string(date) + ",1,2,3," + close + ",4," + std::to_string(day * 100));
+      twinText += std::string(close) + "\n";
+    }
+    std::string csvText = "Date,Open,High,Low,Close,Adj Close,Volume\n";
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) csvText += *row + "\n";
+    std::ofstream(csvPath, std::ios::binary) << csvText;
+    std::ofstream(twin, std::ios::binary) << twinText;
+  }
+
+  const std::vector<std::vector<std::string>> commands = {
+      {"stats"},
+      {"histogram", "--sections", "5"},
+      {"variogram"},
+      {"variance"},
+      {"correlation", "--interp", "quote"},
+      {"volatility", "--block", "3"},
+      {"rs"},
+      {"estimate", "--models", "ARCH1", "--passes", "2"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0]);
+    TempDir fromCsv, fromTwin;
+    const auto run = [&](const std::string& file, const TempDir& out, bool column) {
+      std::vector<std::string> words = {command[0], file};
+      words.insert(words.end(), command.begin() + 1, command.end());
+      if (column) words.insert(words.end(), {"--column", "Close"});
+      if (command[0] != "stats" && command[0] != "estimate")
+        words.insert(words.end(), {"--out", out.path().string()});
+      return RunBatchWords(words);
+    };
+    const BatchRun csv = run(csvPath, fromCsv, true);
+    const BatchRun native = run(twin, fromTwin, false);
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(native.exitCode, 0) << native.err;
+    EXPECT_EQ(csv.out, native.out);
+    EXPECT_EQ(csv.err, native.err);
+    for (const auto& entry : std::filesystem::directory_iterator(fromTwin.path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(ReadFileText(fromCsv.file(name)), ReadFileText(entry.path().string())) << name;
+    }
+  }
+  // The second data set of the correlation takes its own column.
+  const BatchRun both =
+      RunBatchWords({"correlation", twin, "--with", csvPath, "--with-column", "Close", "--between",
+                     "1-2", "--out", twinDir.path().string()});
+  const BatchRun same = RunBatchWords(
+      {"correlation", twin, "--with", twin, "--between", "1-2", "--out", twinDir.path().string()});
+  EXPECT_EQ(both.exitCode, 0) << both.err;
+  EXPECT_EQ(both.out, same.out);
+}
+
+TEST(DelimitedData, ABadRowFailsWithItsLineAndColumn) {
+  TempDir dir;
+  const std::string path = dir.file("bad.csv");
+  std::string text = "Date,Close\n";
+  for (int day = 1; day <= 25; ++day)
+    text += "2024-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "," +
+            (day == 12 ? "-4" : "7") + "\n";
+  std::ofstream(path, std::ios::binary) << text;
+  struct Case {
+    std::vector<std::string> words;
+    int exitCode;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"load", path}, 1, "One of data is negative... (line 13, column Close)\n"},
+      {{"stats", path, "--column", "Volume"},
+       1,
+       "No column \"Volume\" in the file; its columns are Date, Close\n"},
+      {{"graph", path, "--column"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    const BatchRun run = RunBatchWords(c.words);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, "");
+    if (c.exitCode == 1) {
+      EXPECT_EQ(run.err, c.err);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace krv::testing

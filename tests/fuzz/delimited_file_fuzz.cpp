@@ -1,0 +1,99 @@
+// Feeds arbitrary bytes to the delimited file reader. Besides crashes, hangs and out-of-bounds
+// reads (caught by the sanitizers) it checks what a caller relies on: an accepted file holds 20 to
+// 49 999 values in (0, 1e15], one date per value in time order when it has dates, and a title of at
+// most 99 bytes that starts with the file's name; a refused one comes with a message; the preview
+// agrees with the load about the default column; CR LF line ends read as LF; and reading the
+// same bytes from a file gives the same result. The first bytes also go to the field readers: a
+// number read with a decimal point and no separator is ReadNumber's number.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/delimited_fields.h"
+#include "core/delimited_file.h"
+#include "core/number_format.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
+  }
+}
+
+const std::string& TempPath() {
+  static const std::string path = "/tmp/korvane-fuzz-" + std::to_string(::getpid()) + ".csv";
+  return path;
+}
+
+bool SameResult(const krv::Result<krv::DataSet>& a, const krv::Result<krv::DataSet>& b) {
+  if (a.ok() != b.ok()) return false;
+  if (!a.ok()) return a.error() == b.error();
+  return a->Values == b->Values && a->Dates == b->Dates && a->SkippedRows == b->SkippedRows &&
+         a->Reversed == b->Reversed;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const krv::Result<krv::DataSet> parsed = krv::ParseDelimitedFile(bytes, "fuzz.csv", "");
+  if (parsed) {
+    const krv::DataSet& slot = *parsed;
+    Check(slot.Count >= krv::MinValues && slot.Count < krv::MaxValues, "count in range");
+    Check(slot.Values.size() == static_cast<std::size_t>(slot.Count), "one value per count");
+    for (double value : slot.Values) Check(value > 0 && value <= 1e15, "value in (0, 1e15]");
+    Check(slot.Dates.empty() || slot.Dates.size() == slot.Values.size(), "one date per value");
+    Check(std::is_sorted(slot.Dates.begin(), slot.Dates.end()), "dates in time order");
+    Check(slot.Title.size() <= static_cast<std::size_t>(krv::MaxTitleLength), "title length");
+    Check(slot.Title.rfind("fuzz.csv: ", 0) == 0, "title starts with the file's name");
+    Check(slot.SkippedRows >= 0, "skipped rows counted");
+  } else {
+    Check(!parsed.error().empty(), "a message");
+  }
+
+  const krv::Result<krv::DelimitedPreview> preview = krv::PreviewDelimitedFile(bytes, 5);
+  if (parsed) {
+    Check(preview.ok(), "a loadable file has a preview");
+    Check(preview->DefaultColumn >= 0 &&
+              preview->DefaultColumn < static_cast<int>(preview->ColumnNames.size()),
+          "default column exists");
+    Check(preview->Rows.size() <= 5, "at most the rows asked for");
+    // Loading the default column by its position gives the same data set.
+    const krv::Result<krv::DataSet> byPosition =
+        krv::ParseDelimitedFile(bytes, "fuzz.csv", std::to_string(preview->DefaultColumn + 1));
+    Check(SameResult(parsed, byPosition), "default column by position");
+  }
+
+  // LF line ends made CR LF read the same, for input that holds no carriage return.
+  if (bytes.find('\r') == std::string_view::npos) {
+    std::string crlf;
+    for (char c : bytes) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    Check(SameResult(parsed, krv::ParseDelimitedFile(crlf, "fuzz.csv", "")), "CR LF as LF");
+  }
+
+  // The same bytes read from a file named as a delimited one.
+  if (std::FILE* file = std::fopen(TempPath().c_str(), "wb")) {
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    Check(SameResult(parsed, krv::LoadDataFile(TempPath())), "file and bytes agree");
+    std::remove(TempPath().c_str());
+  }
+
+  const std::string_view text = bytes.substr(0, 64);
+  const std::optional<double> value = krv::ReadValue(text, '.');
+  if (value && text.find(',') == std::string_view::npos) {
+    Check(*value == krv::ReadNumber(text), "ReadValue reads as ReadNumber");
+  }
+  return 0;
+}

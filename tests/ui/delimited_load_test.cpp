@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "batch/batch_runner.h"
+#include "ui/column_dialog.h"
+#include "ui/dialogs.h"
+#include "ui/graph_window.h"
+#include "ui/main_window.h"
+#include "window_test_support.h"
+
+namespace krv {
+namespace {
+
+using testing::Control;
+using testing::ErrorLog;
+using testing::FileAnswer;
+
+QString DelimitedFile(const char* name) {
+  return QStringLiteral(KORVANE_TEST_DATA_DIR "/delimited/") + QString::fromLatin1(name);
+}
+
+// Acts on the column dialog once it is shown, as a user would: `act` receives the dialog and
+// closes it. Counts the dialogs answered.
+class ColumnDialogAnswer {
+ public:
+  explicit ColumnDialogAnswer(std::function<void(ColumnDialog&)> act) : act_(std::move(act)) {
+    Poll();
+  }
+  ~ColumnDialogAnswer() { *alive_ = false; }
+  int Answered() const { return answered_; }
+
+ private:
+  void Poll() {
+    QTimer::singleShot(10, [this, alive = alive_] {
+      if (!*alive) return;
+      if (auto* dialog = qobject_cast<ColumnDialog*>(QApplication::activeModalWidget())) {
+        ++answered_;
+        act_(*dialog);
+      }
+      Poll();
+    });
+  }
+
+  std::function<void(ColumnDialog&)> act_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  int answered_ = 0;
+
+ public:
+  ColumnDialogAnswer(const ColumnDialogAnswer&) = delete;
+  ColumnDialogAnswer& operator=(const ColumnDialogAnswer&) = delete;
+};
+
+void ClickOk(ColumnDialog& dialog) {
+  QTest::mouseClick(Control<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+}
+
+TEST(DelimitedLoad, TheOpenDialogOffersDataFilesAndAllFiles) {
+  QStringList filters;
+  QTimer::singleShot(0, [&] {
+    // The dialog's own event loop runs this once it is shown.
+    std::function<void()> look = [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) {
+        QTimer::singleShot(10, look);
+        return;
+      }
+      filters = dialog->nameFilters();
+      dialog->reject();
+    };
+    look();
+  });
+  EXPECT_EQ(ChooseDataFile(nullptr, QString(), QDir::tempPath()), QString());
+  EXPECT_EQ(filters, (QStringList{"Data files (*.txt *.prn *.dat *.csv *.tsv)", "All files (*)"}));
+}
+
+TEST(DelimitedLoad, LoadsACsvThroughTheOpenDialogAndTheColumnDialog) {
+  MainWindow window;
+  ErrorLog errors;
+  FileAnswer file(DelimitedFile("provider.csv"));
+  QStringList headers;
+  QString defaultColumn;
+  ColumnDialogAnswer answer([&](ColumnDialog& dialog) {
+    auto* table = Control<QTableWidget>(dialog, "previewTable");
+    auto* columns = Control<QComboBox>(dialog, "columnBox");
+    for (int c = 0; c < table->columnCount(); ++c)
+      headers.append(table->horizontalHeaderItem(c)->text());
+    defaultColumn = columns->currentText();
+    EXPECT_EQ(table->rowCount(), kColumnDialogRows);
+    EXPECT_EQ(table->item(0, 0)->text(), "2024-01-02");
+    // The user clicks the header of "Close" instead.
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(4) + 5, header->height() / 2));
+    EXPECT_EQ(columns->currentText(), "Close");
+    ClickOk(dialog);
+  });
+  QTest::mouseClick(Control<QPushButton>(window, "dataSet1LoadButton"), Qt::LeftButton);
+  EXPECT_EQ(answer.Answered(), 1);
+  EXPECT_EQ(headers, (QStringList{"Date", "Open", "High", "Low", "Close", "Adj Close", "Volume"}));
+  EXPECT_EQ(defaultColumn, "Adj Close");
+  EXPECT_TRUE(errors.Messages().empty());
+  EXPECT_EQ(Control<QLineEdit>(window, "dataSet1TitleField")->text(), "provider.csv: Close");
+  EXPECT_EQ(Control<QLineEdit>(window, "dataSet1LengthField")->text(), "22");
+  EXPECT_EQ(Control<QStatusBar>(window, "statusBar")->currentMessage(),
+            "Data set 1: 2 rows with a missing value skipped");
+  const DataSet& loaded = window.LoadedDataSet(1);
+  EXPECT_DOUBLE_EQ(loaded.Values.front(), 180.22);
+  ASSERT_EQ(loaded.Dates.size(), 22u);
+
+  // The graph labels its axis with the dates.
+  const QWidgetList before = QApplication::topLevelWidgets();
+  QTest::mouseClick(Control<QPushButton>(window, "dataSet1GraphButton"), Qt::LeftButton);
+  GraphWindow* graph = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (!before.contains(widget)) graph = qobject_cast<GraphWindow*>(widget);
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->Chart().XDates, loaded.Dates);
+  graph->close();
+}
+
+TEST(DelimitedLoad, ACancelledColumnDialogKeepsTheDataSet) {
+  MainWindow window;
+  ASSERT_TRUE(window.LoadDataSet(2, testing::ExampleFile("dax.txt")));
+  ErrorLog errors;
+  ColumnDialogAnswer answer([](ColumnDialog& dialog) {
+    QTest::mouseClick(Control<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+  });
+  EXPECT_FALSE(window.LoadDataSet(2, DelimitedFile("newest_first.csv")));
+  EXPECT_EQ(answer.Answered(), 1);
+  EXPECT_EQ(window.LoadedDataSet(2).Count, 1860);
+  EXPECT_EQ(Control<QLineEdit>(window, "dataSet2LengthField")->text(), "1860");
+  EXPECT_TRUE(errors.Messages().empty());
+  EXPECT_EQ(window.findChild<QStatusBar*>(QStringLiteral("statusBar")), nullptr);
+}
+
+TEST(DelimitedLoad, SaysWhatLoadingDidAndShowsEachFault) {
+  testing::TempDir folder;
+  const std::string bad = folder.file("bad.csv");
+  {
+    std::string text = "Date,Close\n";
+    for (int day = 10; day < 30; ++day) text += "2024-01-" + std::to_string(day) + ",5\n";
+    text += "2024-01-30,0\n";
+    std::ofstream(bad, std::ios::binary) << text;
+  }
+  const std::string empty = folder.file("empty.csv");
+  std::ofstream(empty, std::ios::binary) << "";
+  struct Case {
+    const char* name;
+    QString path;
+    bool loaded;
+    int dialogs;
+    std::vector<std::string> errors;
+    QString status;
+  };
+  const Case cases[] = {
+      {"newest first",
+       DelimitedFile("newest_first.csv"),
+       true,
+       1,
+       {},
+       "Data set 1: 0 rows with a missing value skipped; rows put in time order (newest first in "
+       "the file)"},
+      {"a zero value",
+       QString::fromStdString(bad),
+       false,
+       1,
+       {"One of data is ZERO... (line 22, column Close)"},
+       ""},
+      {"an empty file: no dialog",
+       QString::fromStdString(empty),
+       false,
+       0,
+       {"Unsufficient lenght of data..."},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainWindow window;
+    ErrorLog errors;
+    ColumnDialogAnswer answer(ClickOk);
+    EXPECT_EQ(window.LoadDataSet(1, c.path), c.loaded);
+    EXPECT_EQ(answer.Answered(), c.dialogs);
+    EXPECT_EQ(errors.Messages(), c.errors);
+    auto* status = window.findChild<QStatusBar*>(QStringLiteral("statusBar"));
+    EXPECT_EQ(status ? status->currentMessage() : QString(), c.status);
+    EXPECT_EQ(Control<QPushButton>(window, "dataSet1GraphButton")->isEnabled(), c.loaded);
+  }
+}
+
+}  // namespace
+}  // namespace krv

@@ -1,7 +1,8 @@
 // korvane.load, the DataSet it returns, and the program's number format.
-#include <filesystem>
+#include <chrono>
 
 #include "binding_support.h"
+#include "core/calendar_date.h"
 #include "core/data_file.h"
 #include "core/number_format.h"
 
@@ -14,16 +15,35 @@ struct LoadedDataSet {
   py::array_t<double> Values;
   py::object Dates;  // None for a file without dates
   std::string FileName;
+  int SkippedRows = 0;
+  bool Reversed = false;
 };
 
-LoadedDataSet Load(const py::object& path) {
+// The dates as a numpy datetime64[D] array: days since 1970-01-01.
+py::object DateArray(const std::vector<CalendarDate>& dates) {
+  std::vector<std::int64_t> days;
+  days.reserve(dates.size());
+  for (const CalendarDate& date : dates) {
+    const std::chrono::sys_days day{std::chrono::year(date.Year) /
+                                    static_cast<unsigned>(date.Month) /
+                                    static_cast<unsigned>(date.Day)};
+    days.push_back(day.time_since_epoch().count());
+  }
+  return ToArray(std::move(days)).attr("view")("datetime64[D]");
+}
+
+LoadedDataSet Load(const py::object& path, const py::object& column) {
   const std::string fileName = py::str(py::module_::import("os").attr("fspath")(path));
+  LoadOptions options;
+  if (!column.is_none()) options.Column = py::str(column).cast<std::string>();
   Result<DataSet> loaded = [&] {
     py::gil_scoped_release released;
-    return LoadDataFile(fileName);
+    return LoadDataFile(fileName, options);
   }();
   DataSet data = Take(std::move(loaded), FailureKind::Load);
-  return {data.Title, ToArray(std::move(data.Values)), py::none(), data.FileName};
+  py::object dates = data.Dates.empty() ? py::object(py::none()) : DateArray(data.Dates);
+  return {data.Title, ToArray(std::move(data.Values)), dates, data.FileName, data.SkippedRows,
+          data.Reversed};
 }
 
 }  // namespace
@@ -36,21 +56,31 @@ void BindDataFiles(py::module_& module) {
       .def_readonly("values", &LoadedDataSet::Values,
                     "The quotes in time order, a float64 numpy array.")
       .def_readonly("dates", &LoadedDataSet::Dates,
-                    "The date of each value, or None when the file has no dates.")
+                    "The date of each value (numpy datetime64[D]), or None when the file has no "
+                    "date column.")
       .def_readonly("file_name", &LoadedDataSet::FileName, "The file the data came from.")
+      .def_readonly("skipped", &LoadedDataSet::SkippedRows,
+                    "Rows of a delimited file left out because their value was missing.")
+      .def_readonly("reversed", &LoadedDataSet::Reversed,
+                    "The delimited file listed the newest row first; values and dates are in "
+                    "time order all the same.")
       .def("__len__", [](const LoadedDataSet& data) { return data.Values.size(); })
       .def("__repr__", [](const LoadedDataSet& data) {
         return "<korvane.DataSet " + py::repr(py::str(data.Title)).cast<std::string>() + ", " +
                std::to_string(data.Values.size()) + " values>";
       });
 
-  module.def("load", &Load, py::arg("path"),
+  module.def("load", &Load, py::arg("path"), py::arg("column") = py::none(),
              R"(Loads a data file as korvane-batch does.
 
-The file holds a title line, then one positive number per line. Returns a DataSet with
-.title, .values (float64 numpy array, time order) and .dates (None for this format).
-Raises LoadError with the loader's message ("Unsufficient lenght of data...",
-"Non mathematical symbol...", ...) when the file is refused.)");
+A file in the input format holds a title line, then one positive number per line. A
+delimited file (a name ending in .csv or .tsv, or any file given a column) is read for its
+header, its date column and its value column: column, a header name or a position from 1
+(korvane-batch's --column), picks the value column; "" or None the default one.
+Returns a DataSet with .title, .values (float64 numpy array in time order) and .dates
+(numpy datetime64[D], or None without a date column). Raises LoadError with the loader's
+message ("Unsufficient lenght of data...", "Non mathematical symbol...", ...) when the file
+is refused.)");
 
   module.def(
       "format_number", [](double value) { return FormatGeneral(value); }, py::arg("value"),

@@ -2,7 +2,9 @@
 import pytest
 
 import korvane
-from conftest import export_rows, printed
+from conftest import SOURCE_DIR, export_rows, printed
+
+DELIMITED = SOURCE_DIR / "tests" / "data" / "delimited"
 
 
 def test_load_gives_the_title_and_the_quotes_in_file_order(batch, dax, tmp_path):
@@ -12,6 +14,34 @@ def test_load_gives_the_title_and_the_quotes_in_file_order(batch, dax, tmp_path)
     assert data.values.dtype.name == "float64"
     assert [float(line) for line in lines[1:] if line.strip()] == list(data.values)
     assert data.dates is None
+
+
+@pytest.mark.parametrize("name, column", [
+    ("provider.csv", None), ("provider.csv", "Open"), ("european.csv", 2),
+    ("newest_first.csv", ""), ("quoted_thousands.csv", "Price"), ("single_column.csv", None),
+])
+def test_load_delimited_files_with_their_dates(batch, tmp_path, name, column):
+    words = [] if column is None else ["--column", column]
+    data = korvane.load(DELIMITED / name, column=column)
+    lines = [f"title: {data.title}", f"count: {len(data)}", f"skipped: {data.skipped}"]
+    if data.reversed:
+        lines.append("order: reversed (newest first in the file)")
+    if data.dates is not None:
+        assert data.dates.dtype.name == "datetime64[D]"
+        assert len(data.dates) == len(data.values)
+        assert list(data.dates) == sorted(data.dates)
+        lines += [f"first: {data.dates[0]}", f"last: {data.dates[-1]}"]
+    assert batch("load", DELIMITED / name, *words, folder=tmp_path) == "\n".join(lines) + "\n"
+    # The value column of the default choice, in time order, as its twin in the input format.
+    twin = DELIMITED / name.replace(".csv", ".txt")
+    if column in (None, "") or name == "quoted_thousands.csv":
+        assert list(data.values) == list(korvane.load(twin).values)
+
+
+def test_a_delimited_column_that_is_not_there_raises_load_error(tmp_path):
+    with pytest.raises(korvane.LoadError) as raised:
+        korvane.load(DELIMITED / "provider.csv", column="Nothing")
+    assert "Nothing" in str(raised.value)
 
 
 @pytest.mark.parametrize("interp", ["quote", "return", "squared", "absolute"])

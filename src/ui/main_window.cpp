@@ -1,8 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
-#include <algorithm>
-#include <QDesktopServices>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,15 +12,14 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
-#include <QApplication>
+#include <algorithm>
 
 #include "chart/graph_chart_data.h"
 #include "ui/about_box.h"
@@ -33,6 +31,7 @@
 #include "ui/pictures.h"
 #include "ui/progress_dialog.h"
 #include "ui/statistics_window.h"
+#include "ui/text_editor.h"
 #include "ui/window_layout.h"
 // Analysis windows
 #include "ui/partial_correlation_window.h"
@@ -342,38 +341,7 @@ void MainWindow::EnableDataSet1Commands() {
   for (QAction* command : dataSet1Actions_) command->setEnabled(true);
 }
 
-void MainWindow::EditDataFile(int slot) {
-  // A graphical editor ($VISUAL) runs on its own, a terminal editor ($EDITOR) in the desktop's
-  // terminal; each variable is split into words as a shell would, without a shell. With neither
-  // set the desktop's default application opens the file.
-  const QString& file = lastFile_[slot - 1];
-  QStringList command = QProcess::splitCommand(qEnvironmentVariable("VISUAL"));
-  if (command.isEmpty()) {
-    const QStringList terminalEditor = QProcess::splitCommand(qEnvironmentVariable("EDITOR"));
-    if (!terminalEditor.isEmpty()) {
-      command = QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} +
-                terminalEditor;
-    }
-  }
-  if (command.isEmpty()) {
-    if (file.isEmpty()) return;
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-      ShowError(QStringLiteral("Cannot open %1 with the desktop's default application")
-                    .arg(file)
-                    .toStdString());
-    }
-    return;
-  }
-  // The file name is the last argument, empty when no file was chosen yet.
-  QProcess editor;
-  editor.setProgram(command.takeFirst());
-  editor.setArguments(command << file);
-  if (!editor.startDetached()) {
-    ShowError(QStringLiteral("Cannot start %1: %2")
-                  .arg(editor.program(), editor.errorString())
-                  .toStdString());
-  }
-}
+void MainWindow::EditDataFile(int slot) { OpenInTextEditor(lastFile_[slot - 1]); }
 
 void MainWindow::ShowQuotesGraph(int slot) {
   const DataSet& dataSet = LoadedDataSet(slot);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything and runs every test: the Release build,
-# the core and chart tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# fuzzers for a bounded time when clang is present, and the Debian package, unpacked and
-# run from an empty folder. Exits non-zero on any failure.
+# the core, chart, window and batch tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzzers for a bounded time when clang is present, and the
+# Debian package, unpacked, run from an empty folder and checked by lintian. Exits non-zero on
+# any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -14,12 +15,17 @@ echo "== Release build"
 korvane_configure build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 
+# Only the test programs (and what they run) are built in the sanitizer tree; the window tests
+# run on Qt's offscreen platform, as in the Release tests.
 echo "== Sanitizer build and tests"
 korvane_configure build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON
-cmake --build build-sanitize -j "$jobs" --target core_tests chart_tests
-export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cmake --build build-sanitize -j "$jobs" --target core_tests chart_tests ui_tests batch_tests
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$PWD/tests/lsan_suppressions.txt:print_suppressions=0
 build-sanitize/tests/core/core_tests --gtest_brief=1
 build-sanitize/tests/chart/chart_tests --gtest_brief=1
+QT_QPA_PLATFORM=offscreen build-sanitize/tests/ui/ui_tests --gtest_brief=1
+build-sanitize/tests/batch/batch_tests --gtest_brief=1
 
 # The fuzzers: a separate clang build with coverage and sanitizers, each target run for a bounded
 # time on inputs grown from its seeds: the loader on the example files (60 s), the number reader

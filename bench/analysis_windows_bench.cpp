@@ -57,6 +57,12 @@ QPushButton* MainWindowButton(const char* name) {
   return SharedMainWindow().findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
+// The control of `window` named `name`.
+template <class ControlType>
+ControlType* Control(const QWidget& window, const char* name) {
+  return window.findChild<ControlType*>(QString::fromLatin1(name));
+}
+
 // Clicks `command` and returns the window of type WindowType it opened.
 template <class WindowType>
 std::unique_ptr<WindowType> Open(QPushButton* command) {
@@ -105,8 +111,9 @@ void BM_VolatilityOpen(benchmark::State& state) {
 
 void BM_RsAnalysisCalculate(benchmark::State& state) {
   std::unique_ptr<krv::RsAnalysisWindow> window = Open<krv::RsAnalysisWindow>(MainWindowButton("rsAnalysisButton"));
+  QPushButton* calculate = Control<QPushButton>(*window, "calculateButton");
   for (auto _ : state) {
-    window->BitBtn1->click();
+    calculate->click();
     Paint(*window);
   }
 }
@@ -114,11 +121,13 @@ void BM_RsAnalysisCalculate(benchmark::State& state) {
 // "+" then "-": two refits and two repaints per iteration.
 void BM_RsAnalysisAddRemovePoint(benchmark::State& state) {
   std::unique_ptr<krv::RsAnalysisWindow> window = Open<krv::RsAnalysisWindow>(MainWindowButton("rsAnalysisButton"));
-  window->BitBtn1->click();
+  Control<QPushButton>(*window, "calculateButton")->click();
+  QPushButton* add = Control<QPushButton>(*window, "addBreakpointButton");
+  QPushButton* remove = Control<QPushButton>(*window, "removeBreakpointButton");
   for (auto _ : state) {
-    window->Button3->click();
+    add->click();
     Paint(*window);
-    window->Button2->click();
+    remove->click();
     Paint(*window);
   }
   state.SetItemsProcessed(2 * state.iterations());
@@ -128,11 +137,12 @@ void BM_RsAnalysisAddRemovePoint(benchmark::State& state) {
 template <class WindowType>
 void ChangeInterpretation(benchmark::State& state, QPushButton* command) {
   std::unique_ptr<WindowType> window = Open<WindowType>(command);
+  auto* interpretation = Control<krv::InterpretationGroup>(*window, "interpretationGroup");
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
-    window->RadioGroup1->Item(flip ? krv::Interpretation::Return
-                                   : krv::Interpretation::AbsoluteReturn)->click();
+    interpretation->Item(flip ? krv::Interpretation::Return
+                              : krv::Interpretation::AbsoluteReturn)->click();
     Paint(*window);
   }
 }
@@ -151,7 +161,7 @@ void BM_PartialCorrelationInterpretation(benchmark::State& state) {
 template <class WindowType>
 void ChangeRange(benchmark::State& state, QPushButton* command) {
   std::unique_ptr<WindowType> window = Open<WindowType>(command);
-  QScrollBar* range = window->ScrollBar2;
+  QScrollBar* range = Control<QScrollBar>(*window, "rangeScrollBar");
   const int a = range->minimum() + (range->maximum() - range->minimum()) / 4;
   const int b = range->minimum() + (range->maximum() - range->minimum()) / 2;
   bool flip = false;
@@ -174,10 +184,11 @@ void BM_PartialCorrelationRange(benchmark::State& state) {
 
 void BM_VolatilityBlockSize(benchmark::State& state) {
   std::unique_ptr<krv::VolatilityWindow> window = Open<krv::VolatilityWindow>(MainWindowButton("volatilityButton"));
+  QScrollBar* blockSizes = Control<QScrollBar>(*window, "blockSizeScrollBar");
   int blockSize = krv::MinBlockSize;
   for (auto _ : state) {
     blockSize = blockSize == krv::MaxBlockSize ? krv::MinBlockSize : blockSize + 1;
-    window->ScrollBar1->setValue(blockSize);
+    blockSizes->setValue(blockSize);
     Paint(*window);
   }
 }

@@ -11,6 +11,8 @@ KORVANE_PACKAGES=(
   libkissfft-dev libhwy-dev libnlopt-dev libnlopt-cxx-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  lintian
+  desktop-file-utils
   dpkg-dev file
 )
 

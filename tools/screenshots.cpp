@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
     ok = Save(window, folder, name) && ok;
     // The R/S window shows its charts after "Calculate"; picture it again with one breakpoint.
     if (auto* rs = qobject_cast<krv::RsAnalysisWindow*>(window)) {
-      rs->BitBtn1->click();
-      rs->Button3->click();
+      rs->findChild<QPushButton*>(QStringLiteral("calculateButton"))->click();
+      rs->findChild<QPushButton*>(QStringLiteral("addBreakpointButton"))->click();
       ok = Save(rs, folder, QStringLiteral("rs_analysis_calculated")) && ok;
     }
   }

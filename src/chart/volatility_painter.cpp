@@ -45,7 +45,11 @@ void PaintVolatilityChart(Canvas& canvas, const VolatilityChart& chart) {
   labels.Name = "Courier New CE";
   canvas.SetBrush(Brush{kWindowColour});
   canvas.SetFont(labels);
-  DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, chart.XGridStep, 1e-4}, chart.YMin,
+  // The lags are whole numbers: the x sweep goes in quarter lags, which add up exactly in
+  // binary, so it lands on every multiple of the grid step from -20 to 20 inclusive (a sweep
+  // of 0.004 lags drifts, passes 20 without touching it and draws 0 twice).
+  const double quarterLag = 0.25 / (chart.XMax - chart.XMin);
+  DrawXGrid(canvas, mapping, {chart.XMin, chart.XMax, chart.XGridStep, quarterLag}, chart.YMin,
             chart.YMax, {{IntegerPartLabel, 6}});
   DrawYGrid(canvas, mapping, {chart.YMin, chart.YMax, chart.YGridStep, 1e-4}, chart.XMin,
             chart.XMax, DecimalsLabel(chart.LabelDecimals), 10);

@@ -20,43 +20,53 @@ namespace krv {
 FrequencyDistributionWindow::FrequencyDistributionWindow()
     : ChartWindow(QStringLiteral("Frequency distribution"), kFrequencyDistributionClientWidth,
                    kFrequencyDistributionClientHeight) {
-  GroupBox1 = new SourceDataBox(this, 16, 20, 161, 101);
-  RadioGroup1 = new InterpretationGroup(this, 16, 140, 76, 188, Interpretation::Return);
+  sourceDataBox_ = new SourceDataBox(this, 16, 20, 161, 101);
+  interpretationGroup_ = new InterpretationGroup(this, 16, 140, 76, 188, Interpretation::Return);
 
-  RadioGroup2 = new QGroupBox(QStringLiteral(" Histogram type "), this);
-  Place(RadioGroup2, 16, 256, 161, 81);
-  HistogramTypes = new QButtonGroup(this);
-  const QString types[] = {QStringLiteral("Bar"), QStringLiteral("Line"),
-                           QStringLiteral("Bar && line")};
+  auto* histogramType = new QGroupBox(QStringLiteral(" Histogram type "), this);
+  Place(histogramType, 16, 256, 161, 81);
+  histogramTypeGroup_ = new QButtonGroup(this);
+  const std::pair<QString, const char*> types[] = {
+      {QStringLiteral("Bar"), "barButton"},
+      {QStringLiteral("Line"), "lineButton"},
+      {QStringLiteral("Bar && line"), "barAndLineButton"}};
   for (int i = 0; i < 3; ++i) {
-    auto* item = new QRadioButton(types[i], RadioGroup2);
+    auto* item = new QRadioButton(types[i].first, histogramType);
+    item->setObjectName(QLatin1String(types[i].second));
     Place(item, 8, 16 + 19 * i, 100, 17);
-    HistogramTypes->addButton(item, i);
+    histogramTypeGroup_->addButton(item, i);
   }
-  HistogramTypes->button(static_cast<int>(HistogramType::Line))->setChecked(true);
-  CheckBox1 = new QCheckBox(QStringLiteral("Dots"), this);
-  Place(CheckBox1, 124, 272, 49, 17);
+  histogramTypeGroup_->button(static_cast<int>(HistogramType::Line))->setChecked(true);
+  dotsCheckBox_ = new QCheckBox(QStringLiteral("Dots"), this);
+  Place(dotsCheckBox_, 124, 272, 49, 17);
 
-  Label3 = MakeLabel(this, QStringLiteral("Resolution"), 193, 497);
-  ScrollBar2 = new QScrollBar(Qt::Horizontal, this);
-  Place(ScrollBar2, 248, 496, 349, 17);
-  ScrollBar2->setRange(MinSections, MaxSections);
-  ScrollBar2->setSingleStep(1);
-  ScrollBar2->setPageStep(2);
-  ScrollBar2->setToolTip(QStringLiteral("Set histogram resolution"));
-  Edit2 = new QLineEdit(QStringLiteral("12"), this);
-  Place(Edit2, 601, 495, 32, 19);
-  Edit2->setReadOnly(true);
-  Edit2->setToolTip(QStringLiteral("Number of histogram sections"));
-  BitBtn1 = MakeExportButton(644, 492, [this] { BitBtn1Click(); });
-  Button1 = MakeButton(this, QStringLiteral("Close"), 676, 492, 75, 25);
+  MakeLabel(this, QStringLiteral("Resolution"), 193, 497);
+  resolutionScrollBar_ = new QScrollBar(Qt::Horizontal, this);
+  Place(resolutionScrollBar_, 248, 496, 349, 17);
+  resolutionScrollBar_->setRange(MinSections, MaxSections);
+  resolutionScrollBar_->setSingleStep(1);
+  resolutionScrollBar_->setPageStep(2);
+  resolutionScrollBar_->setToolTip(QStringLiteral("Set histogram resolution"));
+  sectionsField_ = MakeReadOnlyField(this, QStringLiteral("12"), 601, 495, 32, 19);
+  sectionsField_->setToolTip(QStringLiteral("Number of histogram sections"));
+  saveChartButton_ = MakeExportButton(644, 492, [this] { SaveChart(); });
+  closeButton_ = MakeButton(this, QStringLiteral("Close"), 676, 492, 75, 25);
 
-  connect(RadioGroup1, &InterpretationGroup::Clicked, this, [this] { RadioGroup1Click(); });
-  connect(HistogramTypes, &QButtonGroup::idClicked, this, [this] { ChartArea()->update(); });
-  connect(CheckBox1, &QCheckBox::toggled, this, [this] { ChartArea()->update(); });
-  connect(ScrollBar2, &QScrollBar::valueChanged, this,
-          [this](int position) { ScrollBar2Change(position); });
-  connect(Button1, &QPushButton::clicked, this, &QWidget::close);
+  NameControls({{sourceDataBox_, "sourceDataBox"},
+                {interpretationGroup_, "interpretationGroup"},
+                {histogramTypeGroup_, "histogramTypeGroup"},
+                {dotsCheckBox_, "dotsCheckBox"},
+                {resolutionScrollBar_, "resolutionScrollBar"},
+                {sectionsField_, "sectionsField"},
+                {saveChartButton_, "saveChartButton"},
+                {closeButton_, "closeButton"}});
+
+  connect(interpretationGroup_, &InterpretationGroup::Clicked, this, [this] { Recompute(); });
+  connect(histogramTypeGroup_, &QButtonGroup::idClicked, this, [this] { ChartArea()->update(); });
+  connect(dotsCheckBox_, &QCheckBox::toggled, this, [this] { ChartArea()->update(); });
+  connect(resolutionScrollBar_, &QScrollBar::valueChanged, this,
+          [this](int position) { SetSections(position); });
+  connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
 
   ChartArea()->SetPainter([this](Canvas& canvas) {
     if (histogram_) {
@@ -67,31 +77,29 @@ FrequencyDistributionWindow::FrequencyDistributionWindow()
   });
 }
 
-QLabel* FrequencyDistributionWindow::Label1() const { return GroupBox1->Label(); }
+QLabel* FrequencyDistributionWindow::SourceTitleLabel() const { return sourceDataBox_->Label(); }
 
 void FrequencyDistributionWindow::SetupData(std::span<const double> quotes) {
   quotes_.assign(quotes.begin(), quotes.end());
   returns_ = ComputeReturns(quotes_);
   const int position = DefaultSections(static_cast<int>(quotes_.size()));
-  if (ScrollBar2->value() == position) {
-    ScrollBar2Change(position);
+  if (resolutionScrollBar_->value() == position) {
+    SetSections(position);
   } else {
-    ScrollBar2->setValue(position);  // recomputes through ScrollBar2Change
+    resolutionScrollBar_->setValue(position);  // recomputes through SetSections
   }
 }
 
-void FrequencyDistributionWindow::ScrollBar2Change(int position) {
-  sections_ = position;
-  Edit2->setText(QString::number(position));
+void FrequencyDistributionWindow::SetSections(int sections) {
+  sections_ = sections;
+  sectionsField_->setText(QString::number(sections));
   Recompute();
 }
-
-void FrequencyDistributionWindow::RadioGroup1Click() { Recompute(); }
 
 void FrequencyDistributionWindow::Recompute() {
   if (quotes_.empty()) return;
   const std::vector<double> series =
-      DeriveSeries(quotes_, returns_, RadioGroup1->DataInterpretation());
+      DeriveSeries(quotes_, returns_, interpretationGroup_->DataInterpretation());
   Result<FrequencyDistribution> histogram = ComputeFrequencyDistribution(series, sections_);
   if (histogram) {
     histogram_ = std::move(histogram).value();
@@ -105,12 +113,12 @@ void FrequencyDistributionWindow::Recompute() {
 
 HistogramView FrequencyDistributionWindow::View() const {
   HistogramView view;
-  view.Type = static_cast<HistogramType>(std::max(0, HistogramTypes->checkedId()));
-  view.Dots = CheckBox1->isChecked();
+  view.Type = static_cast<HistogramType>(std::max(0, histogramTypeGroup_->checkedId()));
+  view.Dots = dotsCheckBox_->isChecked();
   return view;
 }
 
-void FrequencyDistributionWindow::BitBtn1Click() {
+void FrequencyDistributionWindow::SaveChart() {
   ChartArea()->repaint();
   if (histogram_) WriteChartExport(BuildFrequencyDistributionExport(*histogram_));
 }

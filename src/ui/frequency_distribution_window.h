@@ -11,7 +11,6 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,25 +38,23 @@ class FrequencyDistributionWindow : public ChartWindow {
   const std::optional<FrequencyDistribution>& Histogram() const { return histogram_; }
   const std::string& Message() const { return message_; }
 
-  SourceDataBox* GroupBox1 = nullptr;       // Label1: the data set's title
-  InterpretationGroup* RadioGroup1 = nullptr;
-  QGroupBox* RadioGroup2 = nullptr;          // " Histogram type "
-  QButtonGroup* HistogramTypes = nullptr;    // its items Bar, Line, Bar & line
-  QCheckBox* CheckBox1 = nullptr;            // "Dots"
-  QLabel* Label3 = nullptr;                  // "Resolution"
-  QScrollBar* ScrollBar2 = nullptr;          // the number of sections
-  QLineEdit* Edit2 = nullptr;                // shows it
-  QPushButton* BitBtn1 = nullptr;            // "Save chart to file"
-  QPushButton* Button1 = nullptr;            // "Close"
-
-  QLabel* Label1() const;
+  // The label in " Source data " that shows the data set's title.
+  QLabel* SourceTitleLabel() const;
 
  private:
-  void RadioGroup1Click();
-  void ScrollBar2Change(int position);
-  void BitBtn1Click();
+  void SetSections(int sections);
+  void SaveChart();
   void Recompute();
   HistogramView View() const;
+
+  SourceDataBox* sourceDataBox_ = nullptr;
+  InterpretationGroup* interpretationGroup_ = nullptr;
+  QButtonGroup* histogramTypeGroup_ = nullptr;   // " Histogram type ": Bar, Line, Bar & line
+  QCheckBox* dotsCheckBox_ = nullptr;            // "Dots"
+  QScrollBar* resolutionScrollBar_ = nullptr;    // "Resolution": the number of sections
+  QLineEdit* sectionsField_ = nullptr;           // shows it
+  QPushButton* saveChartButton_ = nullptr;       // "Save chart to file"
+  QPushButton* closeButton_ = nullptr;           // "Close"
 
   std::vector<double> quotes_;
   std::vector<double> returns_;

@@ -94,7 +94,8 @@ HarchSimulationWindow::~HarchSimulationWindow() {
   rangeGrid_->disconnect(this);
 }
 
-// The focus leaving the grid (and its cell editor) for another control normalises the table.
+// The focus leaving the grid for a control outside it normalises the table. (Text typed into a
+// cell is committed as its editor loses the focus, and the commit normalises.)
 bool HarchSimulationWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == rangeGrid_ && event->type() == QEvent::FocusOut &&
       !Inside(QApplication::focusWidget(), rangeGrid_)) {

@@ -41,12 +41,10 @@ QAbstractButton* InterpretationGroup::Item(Interpretation interpretation) const 
   return RadioGroup::Item(static_cast<int>(interpretation));
 }
 
-QLabel* MakeTitleLabel(QWidget* parent, const QString& hint) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
+TitleLabel* MakeTitleLabel(QWidget* parent, const QString& hint) {
+  auto* label = new TitleLabel(parent, hint);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
-  label->setToolTip(hint);
   label->setStyleSheet(QStringLiteral("color: #400000"));
   return label;
 }

@@ -4,6 +4,7 @@
 
 #include "core/interpretation.h"
 #include "ui/analysis_controls.h"
+#include "ui/title_label.h"
 
 class QAbstractButton;
 class QLabel;
@@ -28,21 +29,21 @@ class InterpretationGroup : public RadioGroup {
 };
 
 // A data set's title as the source-data groups show it: plain text, centred, word-wrapped, in
-// dark red, with `hint`.
-QLabel* MakeTitleLabel(QWidget* parent, const QString& hint);
+// dark red, with `hint`; cut with "…" when it does not fit.
+TitleLabel* MakeTitleLabel(QWidget* parent, const QString& hint);
 
 // The " Source data " group box with the data set's title in a centred, word-wrapped, dark red
-// label (hint "Input data"). The title is plain text.
+// label (hint "Input data"). The title is plain text, cut with "…" when it does not fit.
 class SourceDataBox : public QGroupBox {
   Q_OBJECT
 
  public:
   SourceDataBox(QWidget* parent, int left, int top, int width, int height);
 
-  QLabel* Label() const { return label_; }
+  TitleLabel* Label() const { return label_; }
 
  private:
-  QLabel* label_ = nullptr;
+  TitleLabel* label_ = nullptr;
 };
 
 }  // namespace krv

@@ -359,18 +359,18 @@ void MainWindow::ShowReturnsGraph(int slot) {
 void MainWindow::ShowStatistics(int slot) {
   // "1" and "2" stay enabled and do nothing while their data set is empty.
   if (!Row(slot).graphButton->isEnabled()) return;
-  OpenOnDataSet(&StatisticsWindow::Label1, Row(slot).titleField->text(), LoadedDataSet(slot).Values);
+  OpenOnDataSet(&StatisticsWindow::SourceTitleLabel, Row(slot).titleField->text(), LoadedDataSet(slot).Values);
 }
 
 void MainWindow::OpenFrequencyDistribution() {
-  OpenOnDataSet(&FrequencyDistributionWindow::Label1, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&FrequencyDistributionWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 // ---- Analysis windows of data set 1 ----
 
 void MainWindow::OpenRsAnalysis() {
   auto* window = new RsAnalysisWindow();
-  window->Label4()->setText(rows_[0].titleField->text());
+  window->SourceTitleLabel()->setText(rows_[0].titleField->text());
   const Status prepared = window->SetupData(dataSet1_.Values);
   if (!prepared) {
     // A data set the R/S analysis cannot use opens no window.
@@ -382,17 +382,17 @@ void MainWindow::OpenRsAnalysis() {
 }
 
 void MainWindow::OpenVariancePlot() {
-  OpenOnDataSet(&VariancePlotWindow::Label1, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&VariancePlotWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 void MainWindow::OpenVariogram() {
-  OpenOnDataSet(&VariogramWindow::Label1, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&VariogramWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 void MainWindow::OpenPartialCorrelation() {
   auto* window = new PartialCorrelationWindow();
-  window->Label4->setText(rows_[0].titleField->text());
-  window->Label9->setText(rows_[1].titleField->text());
+  window->SourceTitleLabel(1)->setText(rows_[0].titleField->text());
+  window->SourceTitleLabel(2)->setText(rows_[1].titleField->text());
   // Data set 2 takes part only when it was loaded; otherwise its count is 0.
   const std::span<const double> dataSet2(dataSet2_.Values.data(),
                                          static_cast<std::size_t>(dataSet2_.Count));
@@ -401,7 +401,7 @@ void MainWindow::OpenPartialCorrelation() {
 }
 
 void MainWindow::OpenVolatility() {
-  OpenOnDataSet(&VolatilityWindow::Label4, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&VolatilityWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 // ---- Window events ----

@@ -153,13 +153,9 @@ FormulaViewer::FormulaViewer(const QString& modelName, int clientWidth, int clie
   setWindowIcon(ProgramIcon());
   SetFixedClientSize(this, clientWidth, clientHeight);
   // Without controls of its own the viewer closes from the keyboard, with or without a window
-  // manager's title bar: Esc, the platform's Close keys, and Ctrl+W where the platform's keys
-  // are others (Ctrl+F4).
+  // manager's title bar: Esc, or the platform's Close keys (Ctrl+W, and Ctrl+F4 on some).
   QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
-  for (const QKeySequence& keys :
-       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-    if (!closeKeys.contains(keys)) closeKeys.append(keys);
-  }
+  closeKeys.prepend(QKeySequence(Qt::Key_Escape));
   auto* closeAction = new QAction(this);
   closeAction->setShortcuts(closeKeys);
   connect(closeAction, &QAction::triggered, this, &QWidget::close);

@@ -14,6 +14,7 @@
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"
 #include "ui/progress_dialog.h"
+#include "ui/title_label.h"
 #include "ui/window_layout.h"
 
 namespace krv {
@@ -25,22 +26,19 @@ const QColor kDataSet2Colour(0, 128, 128);
 
 QColor DataSetColour(int dataSet) { return dataSet == 1 ? kDataSet1Colour : kDataSet2Colour; }
 
-QWidget* Mark(QWidget* parent, QColor colour, int left, int top, int width, int height) {
+void Mark(QWidget* parent, QColor colour, int left, int top, int width, int height) {
   auto* mark = new QWidget(parent);
   mark->setAutoFillBackground(true);
   QPalette fill = mark->palette();
   fill.setColor(QPalette::Window, colour);
   mark->setPalette(fill);
   Place(mark, left, top, width, height);
-  return mark;
 }
 
 // A bar of the lag chart: a coloured strip with a title written over it in silver.
-QLabel* LagBar(QWidget* parent, int left, int top) {
-  auto* bar = new QLabel(parent);
-  bar->setTextFormat(Qt::PlainText);
+TitleLabel* LagBar(QWidget* parent, int left, int top) {
+  auto* bar = new TitleLabel(parent, QStringLiteral("Lag chart"));
   bar->setAutoFillBackground(true);
-  bar->setToolTip(QStringLiteral("Lag chart"));
   bar->setIndent(4);
   Place(bar, left, top, 125, 15);
   return bar;
@@ -94,79 +92,93 @@ class PassDialogs {
 PartialCorrelationWindow::PartialCorrelationWindow()
     : ChartWindow(QStringLiteral("Partial correlation"), kCorrelationClientWidth,
                    kCorrelationClientHeight) {
-  GroupBox1 = new QGroupBox(QStringLiteral(" Source data  "), this);
-  Place(GroupBox1, 16, 8, 169, 92);
+  auto* sourceData = new QGroupBox(QStringLiteral(" Source data  "), this);
+  Place(sourceData, 16, 8, 169, 92);
   const struct {
     const char* prefix;
-    QLabel** title;
     const char* hint;
-    QWidget** mark;
     QColor colour;
     int top;
-  } rows[] = {{"1 :", &Label4, "Input data 1", &Shape6, kDataSet1Colour, 18},
-              {"2 :", &Label9, "Input data 2", &Shape5, kDataSet2Colour, 54}};
-  for (const auto& row : rows) {
-    MakeLabel(GroupBox1, QString::fromLatin1(row.prefix), 6, row.top + 8);
-    QLabel* title = MakeTitleLabel(GroupBox1, QString::fromLatin1(row.hint));
-    Place(title, 22, row.top, 126, 32);
-    *row.title = title;
-    *row.mark = Mark(GroupBox1, row.colour, 152, row.top + 11, 9, 9);
+  } rows[] = {{"1 :", "Input data 1", kDataSet1Colour, 18},
+              {"2 :", "Input data 2", kDataSet2Colour, 54}};
+  for (int i = 0; i < 2; ++i) {
+    MakeLabel(sourceData, QString::fromLatin1(rows[i].prefix), 6, rows[i].top + 8);
+    sourceTitles_[i] = MakeTitleLabel(sourceData, QString::fromLatin1(rows[i].hint));
+    Place(sourceTitles_[i], 22, rows[i].top, 126, 32);
+    Mark(sourceData, rows[i].colour, 152, rows[i].top + 11, 9, 9);
   }
 
-  RadioGroup1 = new InterpretationGroup(this, 16, 106, 76, 154, Interpretation::SquaredReturn);
-  Place(RadioGroup1, 16, 106, 169, 97);
-  RadioGroup2 = new RadioGroup(this, QStringLiteral("Between..."),
+  interpretationGroup_ =
+      new InterpretationGroup(this, 16, 106, 76, 154, Interpretation::SquaredReturn);
+  Place(interpretationGroup_, 16, 106, 169, 97);
+  choiceGroup_ = new RadioGroup(this, QStringLiteral("Between..."),
                                 {QStringLiteral("1 -> 1"), QStringLiteral("2 -> 1"),
                                  QStringLiteral("1 -> 2"), QStringLiteral("2 -> 2")},
                                 2, 16, 210, 169, 53, 0);
-  RadioGroup4 = new RadioGroup(this, QStringLiteral(" Graph type  "),
-                                {QStringLiteral("Scatterplot"), QStringLiteral("Line"),
-                                 QStringLiteral("Scatterplot && line")},
-                                1, 16, 268, 169, 69, 1);
-  RadioGroup3 = new RadioGroup(this, QStringLiteral(" Dots "),
-                                {QStringLiteral("Small"), QStringLiteral("Big")}, 2, 16, 342,
-                                169, 37, 0);
-  Label11 = MakeLabel(this, QStringLiteral("exact"), 72, 384);
-  Label12 = MakeLabel(this, QStringLiteral("smooth"), 149, 384);
-  Label10 = MakeLabel(this, QStringLiteral("Line fitting"), 16, 401);
-  ScrollBar3 = MakeScrollBar(this, 72, 400, 113, 17, {0, 70, 0});
+  graphTypeGroup_ = new RadioGroup(this, QStringLiteral(" Graph type  "),
+                                   {QStringLiteral("Scatterplot"), QStringLiteral("Line"),
+                                    QStringLiteral("Scatterplot && line")},
+                                   1, 16, 268, 169, 69, 1);
+  dotsGroup_ = new RadioGroup(this, QStringLiteral(" Dots "),
+                              {QStringLiteral("Small"), QStringLiteral("Big")}, 2, 16, 342, 169,
+                              37, 0);
+  MakeLabel(this, QStringLiteral("exact"), 72, 384);
+  MakeLabel(this, QStringLiteral("smooth"), 149, 384);
+  MakeLabel(this, QStringLiteral("Line fitting"), 16, 401);
+  smoothingScrollBar_ = MakeScrollBar(this, 72, 400, 113, 17, {0, 70, 0});
 
-  Label15 = MakeLabel(this, QStringLiteral("< lag >"), 16, 425);
-  Shape4 = LagBar(this, 60, 424);
-  Shape3 = LagBar(this, 30, 440);
+  MakeLabel(this, QStringLiteral("< lag >"), 16, 425);
+  upperLagBar_ = LagBar(this, 60, 424);
+  lowerLagBar_ = LagBar(this, 30, 440);
 
-  GroupBox2 = new LegendBox(this, QStringLiteral(" Legend  "), 16, 458, 169, 48);
-  GroupBox2->AddBar(8, 22, 33, 5, QColor(128, 64, 0), QStringLiteral("Partial correlation"), 48);
-  GroupBox2->AddBar(8, 36, 33, 5, QColor(0, 0, 255), QStringLiteral("Confidence interval"), 48);
-  Label5 = MakeLabel(this, QStringLiteral("correlation = "), 16, 514);
-  Edit1 = new QLineEdit(this);
-  Edit1->setReadOnly(true);
-  Place(Edit1, 88, 510, 97, 21);
+  auto* legend = new LegendBox(this, QStringLiteral(" Legend  "), 16, 458, 169, 48);
+  legend->AddBar(8, 22, 33, 5, QColor(128, 64, 0), QStringLiteral("Partial correlation"), 48);
+  legend->AddBar(8, 36, 33, 5, QColor(0, 0, 255), QStringLiteral("Confidence interval"), 48);
+  MakeLabel(this, QStringLiteral("correlation = "), 16, 514);
+  correlationField_ = MakeReadOnlyField(this, {}, 88, 510, 97);
 
-  Label1 = new QLabel(this);
-  Label1->setAlignment(Qt::AlignCenter);
-  QFont titleFont = Label1->font();
+  chartTitleLabel_ = new QLabel(this);
+  chartTitleLabel_->setAlignment(Qt::AlignCenter);
+  QFont titleFont = chartTitleLabel_->font();
   titleFont.setBold(true);
-  Label1->setFont(titleFont);
-  Place(Label1, kCorrelationBevel.Left, 5, kCorrelationBevel.Right - kCorrelationBevel.Left, 16);
+  chartTitleLabel_->setFont(titleFont);
+  Place(chartTitleLabel_, kCorrelationBevel.Left, 5,
+        kCorrelationBevel.Right - kCorrelationBevel.Left, 16);
 
-  Label2 = MakeLabel(this, QStringLiteral("Grid x"), 189, 489);
-  ScrollBar1 = MakeScrollBar(this, 224, 488, 414, 17, {2, 100, 100});
-  Label3 = MakeLabel(this, QStringLiteral("Range"), 184, 513);
-  ScrollBar2 = MakeScrollBar(this, 224, 512, 414, 17, {10, 10, 10});
-  BitBtn2 = MakeExportButton(646, 496, [this] { BitBtn2Click(); });
-  BitBtn2->resize(24, 25);
-  Button1 = MakeButton(this, QStringLiteral("Close"), 676, 496, 75, 25);
+  MakeLabel(this, QStringLiteral("Grid x"), 189, 489);
+  gridScrollBar_ = MakeScrollBar(this, 224, 488, 414, 17, {2, 100, 100});
+  MakeLabel(this, QStringLiteral("Range"), 184, 513);
+  rangeScrollBar_ = MakeScrollBar(this, 224, 512, 414, 17, {10, 10, 10});
+  saveChartButton_ = MakeExportButton(646, 496, [this] { SaveChart(); });
+  saveChartButton_->resize(24, 25);
+  closeButton_ = MakeButton(this, QStringLiteral("Close"), 676, 496, 75, 25);
 
-  connect(RadioGroup1, &InterpretationGroup::Clicked, this, [this] { RadioGroup1Click(); });
-  connect(RadioGroup2, &RadioGroup::Clicked, this,
-          [this](int index) { RadioGroup2Click(index); });
-  connect(RadioGroup3, &RadioGroup::Clicked, this, [this] { ChartArea()->update(); });
-  connect(RadioGroup4, &RadioGroup::Clicked, this, [this] { ChartArea()->update(); });
-  connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { RebuildChart(); });
-  connect(ScrollBar2, &QScrollBar::valueChanged, this, [this] { RebuildChart(); });
-  connect(ScrollBar3, &QScrollBar::valueChanged, this, [this] { ChartArea()->update(); });
-  connect(Button1, &QPushButton::clicked, this, &QWidget::close);
+  NameControls({{sourceTitles_[0], "dataSet1TitleLabel"},
+                {sourceTitles_[1], "dataSet2TitleLabel"},
+                {interpretationGroup_, "interpretationGroup"},
+                {choiceGroup_, "choiceGroup"},
+                {graphTypeGroup_, "graphTypeGroup"},
+                {dotsGroup_, "dotsGroup"},
+                {smoothingScrollBar_, "smoothingScrollBar"},
+                {upperLagBar_, "upperLagBar"},
+                {lowerLagBar_, "lowerLagBar"},
+                {correlationField_, "correlationField"},
+                {chartTitleLabel_, "chartTitleLabel"},
+                {gridScrollBar_, "gridScrollBar"},
+                {rangeScrollBar_, "rangeScrollBar"},
+                {saveChartButton_, "saveChartButton"},
+                {closeButton_, "closeButton"}});
+
+  connect(interpretationGroup_, &InterpretationGroup::Clicked, this,
+          [this] { ChangeInterpretation(); });
+  connect(choiceGroup_, &RadioGroup::Clicked, this,
+          [this](int index) { ChooseCorrelation(index); });
+  connect(dotsGroup_, &RadioGroup::Clicked, this, [this] { ChartArea()->update(); });
+  connect(graphTypeGroup_, &RadioGroup::Clicked, this, [this] { ChartArea()->update(); });
+  connect(gridScrollBar_, &QScrollBar::valueChanged, this, [this] { RebuildChart(); });
+  connect(rangeScrollBar_, &QScrollBar::valueChanged, this, [this] { RebuildChart(); });
+  connect(smoothingScrollBar_, &QScrollBar::valueChanged, this, [this] { ChartArea()->update(); });
+  connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
 
   ChartArea()->SetPainter([this](Canvas& canvas) {
     if (message_.empty()) {
@@ -177,18 +189,23 @@ PartialCorrelationWindow::PartialCorrelationWindow()
   });
 }
 
+QLabel* PartialCorrelationWindow::SourceTitleLabel(int dataSet) const {
+  return sourceTitles_[dataSet == 1 ? 0 : 1];
+}
+
 CorrelationSettings PartialCorrelationWindow::Settings() const {
   CorrelationSettings settings;
-  settings.GridStep = ScrollBar1->value();
-  settings.Range = ReversedValue(ScrollRangeOf(*ScrollBar2), ScrollBar2->value());
-  settings.GraphType = static_cast<GraphKind>(RadioGroup4->ItemIndex());
-  settings.DotRadius = RadioGroup3->ItemIndex() + 1;
-  settings.SmoothingPosition = ScrollBar3->value();
+  settings.GridStep = gridScrollBar_->value();
+  settings.Range = ReversedValue(ScrollRangeOf(*rangeScrollBar_), rangeScrollBar_->value());
+  settings.GraphType = static_cast<GraphKind>(graphTypeGroup_->ItemIndex());
+  settings.DotRadius = dotsGroup_->ItemIndex() + 1;
+  settings.SmoothingPosition = smoothingScrollBar_->value();
   return settings;
 }
 
-void PartialCorrelationWindow::SetupData(std::span<const double> quotes1, std::span<const double> quotes2) {
-  analysis_.Interpret(RadioGroup1->DataInterpretation());
+void PartialCorrelationWindow::SetupData(std::span<const double> quotes1,
+                                         std::span<const double> quotes2) {
+  analysis_.Interpret(interpretationGroup_->DataInterpretation());
   const Status status = analysis_.SetupData(quotes1, quotes2);
   if (!status) {
     message_ = status.error();
@@ -196,18 +213,18 @@ void PartialCorrelationWindow::SetupData(std::span<const double> quotes1, std::s
     return;
   }
   const CorrelationScrollBars bars = CorrelationScrollBarsFor(analysis_);
-  ScrollBar1->setRange(bars.Grid.Min, bars.Grid.Max);
-  ScrollBar1->setPageStep(std::max(1, (bars.Grid.Max - bars.Grid.Min) / 10));
-  ScrollBar1->setValue(bars.Grid.Position);
-  ScrollBar2->setRange(bars.Range.Min, bars.Range.Max);
-  ScrollBar2->setValue(bars.Range.Position);
-  RadioGroup2Click(RadioGroup2->ItemIndex());
+  gridScrollBar_->setRange(bars.Grid.Min, bars.Grid.Max);
+  gridScrollBar_->setPageStep(std::max(1, (bars.Grid.Max - bars.Grid.Min) / 10));
+  gridScrollBar_->setValue(bars.Grid.Position);
+  rangeScrollBar_->setRange(bars.Range.Min, bars.Range.Max);
+  rangeScrollBar_->setValue(bars.Range.Position);
+  ChooseCorrelation(choiceGroup_->ItemIndex());
   ComputeCorrelations();
 }
 
-void PartialCorrelationWindow::RadioGroup1Click() {
+void PartialCorrelationWindow::ChangeInterpretation() {
   if (analysis_.N1() == 0) return;
-  analysis_.Interpret(RadioGroup1->DataInterpretation());
+  analysis_.Interpret(interpretationGroup_->DataInterpretation());
   ComputeCorrelations();
 }
 
@@ -220,15 +237,15 @@ void PartialCorrelationWindow::ComputeCorrelations() {
   RebuildChart();
 }
 
-void PartialCorrelationWindow::RadioGroup2Click(int index) {
+void PartialCorrelationWindow::ChooseCorrelation(int index) {
   if (analysis_.N1() == 0) return;
   analysis_.SetChoice(static_cast<CorrelationChoice>(index));
   // Without data set 2 the choices that need it fall back to "1 -> 1".
-  RadioGroup2->SetItemIndex(static_cast<int>(analysis_.Choice()));
+  choiceGroup_->SetItemIndex(static_cast<int>(analysis_.Choice()));
   const CorrelationScrollBars bars = CorrelationScrollBarsFor(analysis_);
   // The position is held within the new range.
-  ScrollBar2->setRange(bars.Range.Min, bars.Range.Max);
-  ScrollBar2->setPageStep(std::max(1, (bars.Range.Max - bars.Range.Min) / 10));
+  rangeScrollBar_->setRange(bars.Range.Min, bars.Range.Max);
+  rangeScrollBar_->setPageStep(std::max(1, (bars.Range.Max - bars.Range.Min) / 10));
   RebuildChart();
 }
 
@@ -242,16 +259,16 @@ void PartialCorrelationWindow::RebuildChart() {
 }
 
 void PartialCorrelationWindow::ShowChoice() {
-  Label1->setText(QString::fromStdString(chart_.Title));
-  auto title = [this](int dataSet) { return (dataSet == 1 ? Label4 : Label9)->text(); };
-  ColourLagBar(Shape3, chart_.LowerBarDataSet, title(chart_.LowerBarDataSet));
-  ColourLagBar(Shape4, chart_.UpperBarDataSet, title(chart_.UpperBarDataSet));
-  Edit1->setText(analysis_.Computed()
-                     ? QString::fromStdString(FormatGeneral(chart_.LagZeroValue))
-                     : QString());
+  chartTitleLabel_->setText(QString::fromStdString(chart_.Title));
+  auto title = [this](int dataSet) { return SourceTitleLabel(dataSet)->text(); };
+  ColourLagBar(lowerLagBar_, chart_.LowerBarDataSet, title(chart_.LowerBarDataSet));
+  ColourLagBar(upperLagBar_, chart_.UpperBarDataSet, title(chart_.UpperBarDataSet));
+  correlationField_->setText(analysis_.Computed()
+                                 ? QString::fromStdString(FormatGeneral(chart_.LagZeroValue))
+                                 : QString());
 }
 
-void PartialCorrelationWindow::BitBtn2Click() {
+void PartialCorrelationWindow::SaveChart() {
   ChartArea()->repaint();
   if (analysis_.Computed()) WriteChartExport(BuildCorrelationExport(analysis_, Settings().Range));
 }

@@ -6,8 +6,8 @@
 #include "chart/correlation_chart_data.h"
 #include "core/correlation_analysis.h"
 #include "ui/chart_window.h"
+#include "ui/title_label.h"
 
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,7 +16,6 @@ class QScrollBar;
 namespace krv {
 
 class InterpretationGroup;
-class LegendBox;
 class RadioGroup;
 
 // The partial correlation window ("Partial correlation"): the autocorrelation of data set 1 or 2,
@@ -40,41 +39,31 @@ class PartialCorrelationWindow : public ChartWindow {
   const CorrelationChart& Chart() const { return chart_; }
   // The display settings the controls stand at.
   CorrelationSettings Settings() const;
-
-  QGroupBox* GroupBox1 = nullptr;       // " Source data  "
-  QLabel* Label4 = nullptr;             // after "1 :": the title of data set 1
-  QLabel* Label9 = nullptr;             // after "2 :": the title of data set 2
-  QWidget* Shape6 = nullptr;            // the purple mark of data set 1
-  QWidget* Shape5 = nullptr;            // the teal mark of data set 2
-  InterpretationGroup* RadioGroup1 = nullptr;
-  RadioGroup* RadioGroup2 = nullptr;   // "Between..."
-  RadioGroup* RadioGroup4 = nullptr;   // " Graph type  "
-  RadioGroup* RadioGroup3 = nullptr;   // " Dots "
-  QLabel* Label10 = nullptr;            // "Line fitting"
-  QLabel* Label11 = nullptr;            // "exact"
-  QLabel* Label12 = nullptr;            // "smooth"
-  QScrollBar* ScrollBar3 = nullptr;
-  QLabel* Label15 = nullptr;            // "< lag >"
-  QLabel* Shape4 = nullptr;             // the lag chart's upper bar, with Label14's text
-  QLabel* Shape3 = nullptr;             // the lag chart's lower bar, with Label13's text
-  LegendBox* GroupBox2 = nullptr;      // " Legend  "
-  QLabel* Label5 = nullptr;             // "correlation = "
-  QLineEdit* Edit1 = nullptr;           // the shown array's value at lag 0
-  QLabel* Label1 = nullptr;             // "Autocorrelation" or "Lagged Correlation"
-  QLabel* Label2 = nullptr;             // "Grid x"
-  QScrollBar* ScrollBar1 = nullptr;
-  QLabel* Label3 = nullptr;             // "Range"
-  QScrollBar* ScrollBar2 = nullptr;
-  QPushButton* BitBtn2 = nullptr;       // "Save chart to file"
-  QPushButton* Button1 = nullptr;       // "Close"
+  // The label in " Source data  " that shows the title of data set 1 or 2.
+  QLabel* SourceTitleLabel(int dataSet) const;
 
  private:
-  void RadioGroup1Click();
-  void RadioGroup2Click(int index);
-  void BitBtn2Click();
+  void ChangeInterpretation();
+  void ChooseCorrelation(int index);
+  void SaveChart();
   void ComputeCorrelations();
   void ShowChoice();
   void RebuildChart();
+
+  TitleLabel* sourceTitles_[2] = {};            // after "1 :" and "2 :", each with its colour mark
+  InterpretationGroup* interpretationGroup_ = nullptr;
+  RadioGroup* choiceGroup_ = nullptr;           // "Between...": 1 -> 1, 2 -> 1, 1 -> 2, 2 -> 2
+  RadioGroup* graphTypeGroup_ = nullptr;        // " Graph type  "
+  RadioGroup* dotsGroup_ = nullptr;             // " Dots "
+  QScrollBar* smoothingScrollBar_ = nullptr;    // "Line fitting", from "exact" to "smooth"
+  TitleLabel* upperLagBar_ = nullptr;           // after "< lag >"
+  TitleLabel* lowerLagBar_ = nullptr;
+  QLineEdit* correlationField_ = nullptr;       // "correlation = ": the value at lag 0
+  QLabel* chartTitleLabel_ = nullptr;           // "Autocorrelation" or "Lagged Correlation"
+  QScrollBar* gridScrollBar_ = nullptr;         // "Grid x"
+  QScrollBar* rangeScrollBar_ = nullptr;        // "Range", read in reverse
+  QPushButton* saveChartButton_ = nullptr;      // "Save chart to file"
+  QPushButton* closeButton_ = nullptr;          // "Close"
 
   CorrelationAnalysis analysis_;
   CorrelationChart chart_;

@@ -8,7 +8,6 @@
 #include "ui/chart_window.h"
 
 class QButtonGroup;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,7 +17,6 @@ class QTableWidget;
 
 namespace krv {
 
-class LegendBox;
 class SourceDataBox;
 class UpDown;
 
@@ -39,57 +37,48 @@ class RsAnalysisWindow : public ChartWindow {
   // it cannot use (fewer than 49 quotes, constant returns); the window is then not to be shown.
   Status SetupData(std::span<const double> quotes);
 
+  // The label in " Source data  " that shows the data set's title.
+  QLabel* SourceTitleLabel() const;
   const RsAnalysis& Analysis() const { return analysis_; }
   RsChartMode ChartMode() const { return mode_; }
   // The x grid step in log10 units: "Grid x" position * 0.01.
   double GridStep() const { return gridStep_; }
 
-  SourceDataBox* GroupBox2 = nullptr;  // " Source data  ", Label4: the data set's title
-  QLabel* Label7 = nullptr;             // "length of set ="
-  QLineEdit* Edit1 = nullptr;           // Q
-  QLabel* Label6 = nullptr;             // "optimal length of set = "
-  QLineEdit* Edit2 = nullptr;           // N
-  QPushButton* BitBtn1 = nullptr;       // "Calculate"
-  QGroupBox* GroupBox3 = nullptr;       // " Points "
-  QPushButton* Button2 = nullptr;       // "-"
-  QPushButton* Button3 = nullptr;       // "+"
-  UpDown* UpDown1 = nullptr;           // Move
-  QGroupBox* RadioGroup2 = nullptr;     // " Chart  "
-  QRadioButton* RadioButton3 = nullptr; // "log (R/S) "
-  QRadioButton* RadioButton4 = nullptr; // "log (R/S) - log E(R/S)"
-  QRadioButton* RadioButton5 = nullptr; // "V-analysis"
-  LegendBox* GroupBox1 = nullptr;      // " Legend  "
-  QLabel* Label8 = nullptr;             // "sqrt ( 1/N ) = "
-  QLineEdit* Edit3 = nullptr;           // sqrt(1/N)
-  QLabel* Label1 = nullptr;             // "Log plot"
-  QLabel* Label5 = nullptr;             // "H plot"
-  QLabel* Label9 = nullptr;             // "Grid x"
-  QScrollBar* ScrollBar1 = nullptr;
-  QTableWidget* StringGrid1 = nullptr;  // the segment table
-  QPushButton* BitBtn2 = nullptr;       // "Save chart to file"
-  QPushButton* Button1 = nullptr;       // "Close"
-
-  QLabel* Label4() const;
-
  private:
-  void BitBtn1Click();
-  void ChartModeClick(RsChartMode mode);
-  void ScrollBar1Change(int position);
-  void Button3Click();
-  void Button2Click();
-  void UpDown1Click(int position);
-  void BitBtn2Click();
+  void Calculate();
+  void SetChartMode(RsChartMode mode);
+  void SetGridStep(int position);
+  void AddBreakpoint();
+  void RemoveBreakpoint();
+  void MoveBreakpoint(int position);
+  void SaveChart();
   // After a fit: the up-down's range, the table, sqrt(1/N) and both charts.
   void ShowFit();
-  void FillStringGrid();
+  void FillHurstTable();
   void RebuildCharts();
+
+  SourceDataBox* sourceDataBox_ = nullptr;        // " Source data  " with the data set's title
+  QLineEdit* lengthField_ = nullptr;              // "length of set =": Q
+  QLineEdit* optimalLengthField_ = nullptr;       // "optimal length of set = ": N
+  QPushButton* calculateButton_ = nullptr;        // "Calculate"
+  QPushButton* removeBreakpointButton_ = nullptr; // "-"
+  QPushButton* addBreakpointButton_ = nullptr;    // "+"
+  UpDown* moveBreakpointUpDown_ = nullptr;        // Move
+  QRadioButton* logRsButton_ = nullptr;           // "log (R/S) "
+  QRadioButton* rsRatioButton_ = nullptr;         // "log (R/S) - log E(R/S)"
+  QRadioButton* vAnalysisButton_ = nullptr;       // "V-analysis"
+  QButtonGroup* chartModeGroup_ = nullptr;        // the three chart modes, ids 1 .. 3
+  QLineEdit* sqrtInverseLengthField_ = nullptr;   // "sqrt ( 1/N ) = "
+  QScrollBar* gridScrollBar_ = nullptr;           // "Grid x"
+  QTableWidget* hurstTable_ = nullptr;            // one row per segment
+  QPushButton* saveChartButton_ = nullptr;        // "Save chart to file"
+  QPushButton* closeButton_ = nullptr;            // "Close"
 
   RsAnalysis analysis_;
   RsChartMode mode_ = RsChartMode::LogRs;
   double gridStep_ = 0.46;
   RsLogPlotData logPlot_;
   RsHPlotData hPlot_;
-  QButtonGroup* chartModes_ = nullptr;
 };
 
 }  // namespace krv

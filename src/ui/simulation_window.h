@@ -32,6 +32,9 @@ struct SimulationLayout {
 // (enabled only while the latest series has not Failed) and "Close". A window adds its own
 // parameter controls, reads them into its model's record on "Generate", calls the generator and
 // then FinishGeneration.
+//
+// Controls by object name: "sampleLengthScrollBar", "sampleLengthField", "generateButton",
+// "saveButton", "gridScrollBar", "rangeScrollBar", "closeButton".
 class SimulationWindow : public ChartWindow {
   Q_OBJECT
 

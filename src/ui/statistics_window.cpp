@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "core/interpretation.h"
 #include "core/number_format.h"
@@ -16,33 +17,32 @@
 namespace krv {
 namespace {
 
-// One row of the results frame: caption, the edit's top, and the statistic's formula as drawn
-// beside it (N elements s_i, mean m, SS the sum of squared deviations).
+// One row of the results frame: caption, the field's object name and top, and the statistic's
+// formula as drawn beside it (N elements s_i, mean m, SS the sum of squared deviations).
 struct ResultRow {
   const char* Caption;
+  const char* Name;
   int Top;
   const char* Formula;
 };
 
 const ResultRow kRows[] = {
-    {"Sum", 47, "S = \u03A3 s\u1D62"},
-    {"Square sum", 112, "Q = \u03A3 s\u1D62\u00B2"},
-    {"Mean", 179, "m = S / N"},
-    {"Standard deviation (unbiased)", 245, "\u221A( SS / (N \u2212 1) )"},
-    {"Standard deviation (biased)", 311, "\u221A( SS / N )"},
-    {"Variance (unbiased)", 374, "SS / (N \u2212 1)"},
-    {"Variance (biased)", 438, "SS / N"},
+    {"Sum", "sumField", 47, "S = \u03A3 s\u1D62"},
+    {"Square sum", "squareSumField", 112, "Q = \u03A3 s\u1D62\u00B2"},
+    {"Mean", "meanField", 179, "m = S / N"},
+    {"Standard deviation (unbiased)", "sdUnbiasedField", 245, "\u221A( SS / (N \u2212 1) )"},
+    {"Standard deviation (biased)", "sdBiasedField", 311, "\u221A( SS / N )"},
+    {"Variance (unbiased)", "varianceUnbiasedField", 374, "SS / (N \u2212 1)"},
+    {"Variance (biased)", "varianceBiasedField", 438, "SS / N"},
 };
 
 QLineEdit* ResultEdit(QWidget* parent, int left, int top, int width) {
-  auto* edit = new QLineEdit(QStringLiteral("0"), parent);
-  edit->setReadOnly(true);
+  QLineEdit* edit = MakeReadOnlyField(parent, QStringLiteral("0"), left, top, width);
   edit->setFocusPolicy(Qt::ClickFocus);
-  Place(edit, left, top, width, 21);
   return edit;
 }
 
-// The grey frame with curved corners around the rows (Shape1), with each row's formula.
+// The grey frame with curved corners around the rows, with each row's formula.
 class ResultsFrame : public QWidget {
  public:
   explicit ResultsFrame(QWidget* parent) : QWidget(parent) {
@@ -69,55 +69,64 @@ class ResultsFrame : public QWidget {
 
 }  // namespace
 
-StatisticsWindow::StatisticsWindow() : ChartWindow(QStringLiteral("Main statistical results"), 586, 498) {
-  GroupBox1 = new SourceDataBox(this, 16, 16, 161, 77);
-  RadioGroup1 = new InterpretationGroup(this, 16, 104, 76, 155, Interpretation::Quote);
+StatisticsWindow::StatisticsWindow()
+    : ChartWindow(QStringLiteral("Main statistical results"), 586, 498) {
+  sourceDataBox_ = new SourceDataBox(this, 16, 16, 161, 77);
+  interpretationGroup_ = new InterpretationGroup(this, 16, 104, 76, 155, Interpretation::Quote);
   MakeLabel(this, QStringLiteral("min  ="), 20, 252);
-  Edit9 = ResultEdit(this, 56, 250, 121);
+  minimumField_ = ResultEdit(this, 56, 250, 121);
   MakeLabel(this, QStringLiteral("max ="), 20, 276);
-  Edit10 = ResultEdit(this, 56, 273, 121);
-  Button1 = MakeButton(this, QStringLiteral("Close"), 100, 461, 75, 25);
+  maximumField_ = ResultEdit(this, 56, 273, 121);
+  closeButton_ = MakeButton(this, QStringLiteral("Close"), 100, 461, 75, 25);
   Place(new ResultsFrame(this), 216, 20, 361, 465);
 
-  QLineEdit** edits[] = {&Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8};
   for (std::size_t i = 0; i < std::size(kRows); ++i) {
     MakeLabel(this, QString::fromUtf8(kRows[i].Caption), 228, kRows[i].Top - 18);
-    *edits[i] = ResultEdit(this, 300, kRows[i].Top, 129);
+    resultFields_[i] = ResultEdit(this, 300, kRows[i].Top, 129);
+    resultFields_[i]->setObjectName(QLatin1String(kRows[i].Name));
   }
+  NameControls({{sourceDataBox_, "sourceDataBox"},
+                {interpretationGroup_, "interpretationGroup"},
+                {minimumField_, "minimumField"},
+                {maximumField_, "maximumField"},
+                {closeButton_, "closeButton"}});
 
-  connect(RadioGroup1, &InterpretationGroup::Clicked, this, [this] { RadioGroup1Click(); });
-  connect(Button1, &QPushButton::clicked, this, &QWidget::close);
-
+  connect(interpretationGroup_, &InterpretationGroup::Clicked, this, [this] { Recompute(); });
+  connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+  // A window of results only, closed with Esc like a dialog.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
 }
 
-QLabel* StatisticsWindow::Label1() const { return GroupBox1->Label(); }
+QLabel* StatisticsWindow::SourceTitleLabel() const { return sourceDataBox_->Label(); }
 
 void StatisticsWindow::SetupData(std::span<const double> quotes) {
   quotes_.assign(quotes.begin(), quotes.end());
   returns_ = ComputeReturns(quotes_);
-  RadioGroup1->SetInterpretation(Interpretation::Quote);
+  interpretationGroup_->SetInterpretation(Interpretation::Quote);
   Recompute();
 }
 
-void StatisticsWindow::RadioGroup1Click() { Recompute(); }
-
 void StatisticsWindow::Recompute() {
   const std::vector<double> series =
-      DeriveSeries(quotes_, returns_, RadioGroup1->DataInterpretation());
+      DeriveSeries(quotes_, returns_, interpretationGroup_->DataInterpretation());
   const Result<MainStatistics> statistics = ComputeMainStatistics(series);
   if (!statistics) {
     ShowError(statistics.error());
     return;
   }
   const std::pair<QLineEdit*, double> fields[] = {
-      {Edit2, statistics->Sum},        {Edit3, statistics->SquareSum},
-      {Edit4, statistics->Mean},       {Edit5, statistics->SdUnbiased},
-      {Edit6, statistics->SdBiased},   {Edit7, statistics->VarianceUnbiased},
-      {Edit8, statistics->VarianceBiased}, {Edit9, statistics->Minimum},
-      {Edit10, statistics->Maximum}};
-  for (const auto& [edit, value] : fields) {
-    edit->setText(QString::fromStdString(FormatGeneral(value)));
-    edit->setCursorPosition(0);
+      {resultFields_[0], statistics->Sum},
+      {resultFields_[1], statistics->SquareSum},
+      {resultFields_[2], statistics->Mean},
+      {resultFields_[3], statistics->SdUnbiased},
+      {resultFields_[4], statistics->SdBiased},
+      {resultFields_[5], statistics->VarianceUnbiased},
+      {resultFields_[6], statistics->VarianceBiased},
+      {minimumField_, statistics->Minimum},
+      {maximumField_, statistics->Maximum}};
+  for (const auto& [field, value] : fields) {
+    field->setText(QString::fromStdString(FormatGeneral(value)));
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -18,7 +19,7 @@ class SourceDataBox;
 
 // The main statistical results window ("Main statistical results"): sum, square sum, mean,
 // standard deviations, variances, minimum and maximum of the data set under the chosen
-// interpretation, recomputed at every change of interpretation.
+// interpretation, recomputed at every change of interpretation. "Close" and Esc close it.
 class StatisticsWindow : public ChartWindow {
   Q_OBJECT
 
@@ -28,24 +29,20 @@ class StatisticsWindow : public ChartWindow {
   // Keeps a copy of the quotes and their returns and computes the statistics of the quotes.
   void SetupData(std::span<const double> quotes);
 
-  SourceDataBox* GroupBox1 = nullptr;  // Label1: the data set's title
-  InterpretationGroup* RadioGroup1 = nullptr;
-  QLineEdit* Edit2 = nullptr;   // sum
-  QLineEdit* Edit3 = nullptr;   // square sum
-  QLineEdit* Edit4 = nullptr;   // mean
-  QLineEdit* Edit5 = nullptr;   // standard deviation (unbiased)
-  QLineEdit* Edit6 = nullptr;   // standard deviation (biased)
-  QLineEdit* Edit7 = nullptr;   // variance (unbiased)
-  QLineEdit* Edit8 = nullptr;   // variance (biased)
-  QLineEdit* Edit9 = nullptr;   // minimum
-  QLineEdit* Edit10 = nullptr;  // maximum
-  QPushButton* Button1 = nullptr;  // "Close"
-
-  QLabel* Label1() const;
+  // The label in " Source data " that shows the data set's title.
+  QLabel* SourceTitleLabel() const;
 
  private:
-  void RadioGroup1Click();
   void Recompute();
+
+  SourceDataBox* sourceDataBox_ = nullptr;
+  InterpretationGroup* interpretationGroup_ = nullptr;
+  // The framed rows, in their order: sum, square sum, mean, standard deviation (unbiased and
+  // biased), variance (unbiased and biased).
+  std::array<QLineEdit*, 7> resultFields_ = {};
+  QLineEdit* minimumField_ = nullptr;   // "min  ="
+  QLineEdit* maximumField_ = nullptr;   // "max ="
+  QPushButton* closeButton_ = nullptr;  // "Close"
 
   std::vector<double> quotes_;
   std::vector<double> returns_;

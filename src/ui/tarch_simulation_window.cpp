@@ -157,7 +157,8 @@ TarchSimulationWindow::~TarchSimulationWindow() {
   }
 }
 
-// The focus leaving a grid (and its cell editor) for another control normalises the grids.
+// The focus leaving a grid for a control outside it normalises the grids. (Text typed into a
+// cell is committed as its editor loses the focus, and the commit normalises.)
 bool TarchSimulationWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     for (const WeightColumn& column : weights_) {

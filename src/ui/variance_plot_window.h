@@ -16,7 +16,6 @@ class QScrollBar;
 namespace krv {
 
 class InterpretationGroup;
-class LegendBox;
 class RadioGroup;
 class SourceDataBox;
 
@@ -42,25 +41,22 @@ class VariancePlotWindow : public ChartWindow {
   double GridStep() const { return gridStep_; }
   int DotRadius() const;
 
-  SourceDataBox* GroupBox1 = nullptr;  // Label1: the data set's title
-  InterpretationGroup* RadioGroup1 = nullptr;
-  RadioGroup* RadioGroup3 = nullptr;   // " Dots ": "Small", "Big"
-  LegendBox* GroupBox2 = nullptr;      // " Legend "
-  QLabel* Label2 = nullptr;             // "Grid x"
-  QScrollBar* ScrollBar1 = nullptr;
-  QLabel* Label3 = nullptr;             // "Range"
-  QScrollBar* ScrollBar2 = nullptr;
-  QPushButton* BitBtn2 = nullptr;       // "Save chart to file"
-  QPushButton* Button1 = nullptr;       // "Close"
-
-  QLabel* Label1() const;
+  // The label in " Source data  " that shows the data set's title.
+  QLabel* SourceTitleLabel() const;
 
  private:
-  void RadioGroup1Click();
-  void ScrollBar1Change(int position);
-  void ScrollBar2Change();
-  void BitBtn2Click();
+  void Recompute();
+  void SetGridStep(int position);
+  void SaveChart();
   void RebuildChart();
+
+  SourceDataBox* sourceDataBox_ = nullptr;
+  InterpretationGroup* interpretationGroup_ = nullptr;
+  RadioGroup* dotsGroup_ = nullptr;          // " Dots ": "Small", "Big"
+  QScrollBar* gridScrollBar_ = nullptr;      // "Grid x"
+  QScrollBar* rangeScrollBar_ = nullptr;     // "Range", read in reverse
+  QPushButton* saveChartButton_ = nullptr;   // "Save chart to file"
+  QPushButton* closeButton_ = nullptr;       // "Close"
 
   std::vector<double> quotes_;
   std::optional<VariancePlot> plot_;

@@ -17,7 +17,6 @@ class QScrollBar;
 namespace krv {
 
 class InterpretationGroup;
-class LegendBox;
 class RadioGroup;
 class SourceDataBox;
 
@@ -40,32 +39,25 @@ class VariogramWindow : public ChartWindow {
   // The settings the controls stand at.
   VariogramSettings Settings() const;
 
-  SourceDataBox* GroupBox1 = nullptr;  // Label1: the data set's title
-  InterpretationGroup* RadioGroup1 = nullptr;
-  RadioGroup* RadioGroup2 = nullptr;   // " Graph type  "
-  RadioGroup* RadioGroup3 = nullptr;   // " Dots "
-  QCheckBox* CheckBox1 = nullptr;       // "reference line"
-  QLabel* Label13 = nullptr;            // "exact"
-  QLabel* Label12 = nullptr;            // "smooth"
-  QLabel* Label8 = nullptr;             // "Line fitting"
-  QScrollBar* ScrollBar3 = nullptr;
-  LegendBox* GroupBox2 = nullptr;      // " Legend "
-  QLabel* Label4 = nullptr;             // the formula
-  QLabel* Label14 = nullptr;            // "(standardized by sample variance)"
-  QLabel* Label2 = nullptr;             // "Grid x"
-  QScrollBar* ScrollBar1 = nullptr;
-  QLabel* Label3 = nullptr;             // "Range"
-  QScrollBar* ScrollBar2 = nullptr;
-  QPushButton* BitBtn1 = nullptr;       // "Save chart to file"
-  QPushButton* Button1 = nullptr;       // "Close"
-
-  QLabel* Label1() const;
+  // The label in " Source data " that shows the data set's title.
+  QLabel* SourceTitleLabel() const;
 
  private:
-  void RadioGroup1Click();
-  void ScrollBar3Change();
-  void BitBtn1Click();
+  void Recompute();
+  void RedrawLine();
+  void SaveChart();
   void RebuildChart();
+
+  SourceDataBox* sourceDataBox_ = nullptr;
+  InterpretationGroup* interpretationGroup_ = nullptr;
+  RadioGroup* graphTypeGroup_ = nullptr;          // " Graph type  "
+  RadioGroup* dotsGroup_ = nullptr;               // " Dots "
+  QCheckBox* referenceLineCheckBox_ = nullptr;    // "reference line"
+  QScrollBar* smoothingScrollBar_ = nullptr;      // "Line fitting", from "exact" to "smooth"
+  QScrollBar* gridScrollBar_ = nullptr;           // "Grid x"
+  QScrollBar* rangeScrollBar_ = nullptr;          // "Range", read in reverse
+  QPushButton* saveChartButton_ = nullptr;        // "Save chart to file"
+  QPushButton* closeButton_ = nullptr;            // "Close"
 
   std::vector<double> quotes_;
   std::optional<Variogram> variogram_;

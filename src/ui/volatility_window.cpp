@@ -18,36 +18,39 @@ namespace krv {
 VolatilityWindow::VolatilityWindow()
     : ChartWindow(QStringLiteral("Fine & coarse volatility"), kVolatilityClientWidth,
                    kVolatilityClientHeight) {
-  GroupBox1 = new SourceDataBox(this, 16, 20, 161, 101);
-  GroupBox1->setTitle(QStringLiteral(" Source data  "));
-  Place(GroupBox1->Label(), 4, 20, 153, 57);
+  sourceDataBox_ = new SourceDataBox(this, 16, 20, 161, 101);
+  sourceDataBox_->setTitle(QStringLiteral(" Source data  "));
+  Place(sourceDataBox_->Label(), 4, 20, 153, 57);
 
-  GroupBox2 = new QGroupBox(QStringLiteral(" Size of sample "), this);
-  Place(GroupBox2, 16, 136, 161, 57);
-  ScrollBar1 = MakeScrollBar(GroupBox2, 8, 26, 104, 17,
-                             {MinBlockSize, MaxBlockSize, DefaultBlockSize});
-  ScrollBar1->setPageStep(1);
-  ScrollBar1->setToolTip(QStringLiteral("Set number of data in sample"));
-  Edit1 = new QLineEdit(QString::number(DefaultBlockSize), GroupBox2);
-  Edit1->setReadOnly(true);
-  Edit1->setFocusPolicy(Qt::ClickFocus);
-  Place(Edit1, 118, 24, 33, 21);
+  auto* sampleSize = new QGroupBox(QStringLiteral(" Size of sample "), this);
+  Place(sampleSize, 16, 136, 161, 57);
+  blockSizeScrollBar_ = MakeScrollBar(sampleSize, 8, 26, 104, 17,
+                                      {MinBlockSize, MaxBlockSize, DefaultBlockSize});
+  blockSizeScrollBar_->setPageStep(1);
+  blockSizeScrollBar_->setToolTip(QStringLiteral("Set number of data in sample"));
+  blockSizeField_ = MakeReadOnlyField(sampleSize, QString::number(DefaultBlockSize), 118, 24, 33);
+  blockSizeField_->setFocusPolicy(Qt::ClickFocus);
 
-  GroupBox3 = new LegendBox(this, QStringLiteral(" Legend "), 16, 208, 161, 104);
-  GroupBox3->AddBar(8, 30, 27, 4, QColor(0, 0, 0),
-                    QStringLiteral("Lagged correlation of fine and coarse volatilities"), 42,
-                    112);
-  GroupBox3->AddBar(8, 74, 27, 4, QColor(149, 55, 57),
-                    QStringLiteral("Difference at positive and corresponding negative lags"), 42,
-                    112);
+  auto* legend = new LegendBox(this, QStringLiteral(" Legend "), 16, 208, 161, 104);
+  legend->AddBar(8, 30, 27, 4, QColor(0, 0, 0),
+                 QStringLiteral("Lagged correlation of fine and coarse volatilities"), 42, 112);
+  legend->AddBar(8, 74, 27, 4, QColor(149, 55, 57),
+                 QStringLiteral("Difference at positive and corresponding negative lags"), 42,
+                 112);
 
-  BitBtn2 = MakeExportButton(646, 496, [this] { BitBtn2Click(); });
-  BitBtn2->resize(24, 25);
-  Button1 = MakeButton(this, QStringLiteral("Close"), 676, 496, 75, 25);
+  saveChartButton_ = MakeExportButton(646, 496, [this] { SaveChart(); });
+  saveChartButton_->resize(24, 25);
+  closeButton_ = MakeButton(this, QStringLiteral("Close"), 676, 496, 75, 25);
 
-  connect(ScrollBar1, &QScrollBar::valueChanged, this,
-          [this](int position) { ScrollBar1Change(position); });
-  connect(Button1, &QPushButton::clicked, this, &QWidget::close);
+  NameControls({{sourceDataBox_, "sourceDataBox"},
+                {blockSizeScrollBar_, "blockSizeScrollBar"},
+                {blockSizeField_, "blockSizeField"},
+                {saveChartButton_, "saveChartButton"},
+                {closeButton_, "closeButton"}});
+
+  connect(blockSizeScrollBar_, &QScrollBar::valueChanged, this,
+          [this](int position) { SetBlockSize(position); });
+  connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
 
   ChartArea()->SetPainter([this](Canvas& canvas) {
     if (message_.empty()) {
@@ -58,7 +61,7 @@ VolatilityWindow::VolatilityWindow()
   });
 }
 
-QLabel* VolatilityWindow::Label4() const { return GroupBox1->Label(); }
+QLabel* VolatilityWindow::SourceTitleLabel() const { return sourceDataBox_->Label(); }
 
 void VolatilityWindow::SetupData(std::span<const double> quotes) {
   const Status status = analysis_.SetupData(quotes);
@@ -71,20 +74,20 @@ void VolatilityWindow::SetupData(std::span<const double> quotes) {
   ComputeVolatilityCorrelations();
 }
 
-void VolatilityWindow::ScrollBar1Change(int position) {
-  Edit1->setText(QString::number(position));
+void VolatilityWindow::SetBlockSize(int blockSize) {
+  blockSizeField_->setText(QString::number(blockSize));
   ComputeVolatilityCorrelations();
 }
 
 void VolatilityWindow::ComputeVolatilityCorrelations() {
   if (!hasData_) return;
-  const Status status = analysis_.ComputeVolatilityCorrelations(ScrollBar1->value());
+  const Status status = analysis_.ComputeVolatilityCorrelations(blockSizeScrollBar_->value());
   message_ = status ? std::string() : status.error();
   if (status) chart_ = BuildVolatilityChart(analysis_);
   ChartArea()->update();
 }
 
-void VolatilityWindow::BitBtn2Click() {
+void VolatilityWindow::SaveChart() {
   ChartArea()->repaint();
   if (!analysis_.Computed()) return;
   // A volatility series without variance writes no file; the chart says why.

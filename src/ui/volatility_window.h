@@ -7,7 +7,6 @@
 #include "core/volatility_analysis.h"
 #include "ui/chart_window.h"
 
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,7 +14,6 @@ class QScrollBar;
 
 namespace krv {
 
-class LegendBox;
 class SourceDataBox;
 
 // The fine and coarse volatility window ("Fine & coarse volatility"): the lagged correlation of
@@ -35,20 +33,19 @@ class VolatilityWindow : public ChartWindow {
   const VolatilityAnalysis& Analysis() const { return analysis_; }
   const VolatilityChart& Chart() const { return chart_; }
 
-  SourceDataBox* GroupBox1 = nullptr;  // Label4: the data set's title
-  QGroupBox* GroupBox2 = nullptr;       // " Size of sample "
-  QScrollBar* ScrollBar1 = nullptr;     // the block size s
-  QLineEdit* Edit1 = nullptr;           // shows s
-  LegendBox* GroupBox3 = nullptr;      // " Legend "
-  QPushButton* BitBtn2 = nullptr;       // "Save chart to file"
-  QPushButton* Button1 = nullptr;       // "Close"
-
-  QLabel* Label4() const;
+  // The label in " Source data  " that shows the data set's title.
+  QLabel* SourceTitleLabel() const;
 
  private:
-  void ScrollBar1Change(int position);
+  void SetBlockSize(int blockSize);
   void ComputeVolatilityCorrelations();
-  void BitBtn2Click();
+  void SaveChart();
+
+  SourceDataBox* sourceDataBox_ = nullptr;
+  QScrollBar* blockSizeScrollBar_ = nullptr;  // " Size of sample ": the block size s
+  QLineEdit* blockSizeField_ = nullptr;       // shows s
+  QPushButton* saveChartButton_ = nullptr;    // "Save chart to file"
+  QPushButton* closeButton_ = nullptr;        // "Close"
 
   VolatilityAnalysis analysis_;
   VolatilityChart chart_;

@@ -1,6 +1,7 @@
 #include "ui/window_layout.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -34,6 +35,27 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top) {
   label->move(left, top);
   label->adjustSize();
   return label;
+}
+
+void ShowFromStart(QLineEdit* field) {
+  field->setCursorPosition(0);
+  // setText puts the cursor after the last character, and the field scrolls to keep the cursor
+  // in view; back at 0 it shows the text from its start.
+  QObject::connect(field, &QLineEdit::textChanged, field,
+                   [field] { field->setCursorPosition(0); });
+}
+
+QLineEdit* MakeReadOnlyField(QWidget* parent, const QString& text, int left, int top, int width,
+                             int height) {
+  auto* field = new QLineEdit(text, parent);
+  field->setReadOnly(true);
+  Place(field, left, top, width, height);
+  ShowFromStart(field);
+  return field;
+}
+
+void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls) {
+  for (const auto& [control, name] : controls) control->setObjectName(QLatin1String(name));
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int top, int width,

@@ -57,6 +57,23 @@ TEST(VolatilityPainter, DrawsBothCurvesTheBandAndTheGrid) {
   EXPECT_EQ(Count(texts, kInsufficientVolatilityMessage), 0);
 }
 
+TEST(VolatilityPainter, DrawsAndLabelsTheLagGridAtEveryTenLagsFromEndToEnd) {
+  RecordingCanvas canvas;
+  PaintVolatilityChart(canvas, SmallVolatilityChart());
+  std::vector<int> lines;
+  for (const auto& segment : canvas.Segments(kGridColour)) {
+    if (segment.x0 == segment.x1) lines.push_back(segment.x0);
+  }
+  // One line each at -20, -10, 0, 10 and 20: 12.5 pixels a lag from 232.
+  EXPECT_EQ(lines, (std::vector<int>{232, 357, 482, 607, 732}));
+  // The labels stand 6 pixels below the plot's bottom (438).
+  std::vector<std::string> labels;
+  for (const DrawCall& text : canvas.Of(DrawCall::Kind::TextOut)) {
+    if (text.y == 444) labels.push_back(text.text);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"-20", "-10", "0", "10", "20"}));
+}
+
 TEST(VolatilityPainter, WritesTheMessageInRedOnWhite) {
   VolatilityChart chart = SmallVolatilityChart();
   chart.Insufficient = true;

@@ -152,7 +152,7 @@ TEST(MainWindow, StatisticsButtonsDoNothingForAnEmptyDataSet) {
   QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet2StatisticsButton"), Qt::LeftButton);
   const std::vector<StatisticsWindow*> opened = NewWindows<StatisticsWindow>(before);
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0]->Label1()->text(), "CAC 40 daily close 1991-1998");
+  EXPECT_EQ(opened[0]->SourceTitleLabel()->text(), "CAC 40 daily close 1991-1998");
   for (StatisticsWindow* w : opened) delete w;
 }
 

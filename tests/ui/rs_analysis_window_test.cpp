@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "core/rs_analysis.h"
 #include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
+#include "ui/interpretation_group.h"
 #include "ui/rs_analysis_window.h"
 
 namespace krv::testing {
@@ -62,6 +64,17 @@ std::string BatchSegmentLines(const std::string& out) {
   return lines;
 }
 
+// The window's controls, found by their names.
+QPushButton* Button(const RsAnalysisWindow& window, const char* name) {
+  return Control<QPushButton>(window, name);
+}
+QTableWidget& HurstTable(const RsAnalysisWindow& window) {
+  return *Control<QTableWidget>(window, "hurstTable");
+}
+UpDown& MoveUpDown(const RsAnalysisWindow& window) {
+  return *Control<UpDown>(window, "moveBreakpointUpDown");
+}
+
 class RsAnalysisWindowTest : public ::testing::Test {
  protected:
   // Runs korvane-batch rs on the data file with the extra words and returns its stdout; its
@@ -79,7 +92,7 @@ class RsAnalysisWindowTest : public ::testing::Test {
   // The window's two exports equal korvane-batch's for the same settings.
   void ExpectExportsMatchBatch(RsAnalysisWindow& window, std::vector<std::string> extra) {
     RunBatch(std::move(extra));
-    window.BitBtn2->click();
+    Button(window, "saveChartButton")->click();
     for (const char* name : {"rs.prn", "h_plot.prn"}) {
       SCOPED_TRACE(name);
       const std::string exported = session.Exported(name);
@@ -96,52 +109,77 @@ TEST_F(RsAnalysisWindowTest, OpensWithTheDataSetAndComputesNothingBeforeCalculat
   std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "RS analysis");
-  EXPECT_EQ(window->Label4()->text(), testing::Control<QLineEdit>(session.main, "dataSet1TitleField")->text());
-  EXPECT_EQ(window->Edit1->text(), "1860");
-  EXPECT_EQ(window->Edit2->text(), "1848");
-  EXPECT_EQ(window->ScrollBar1->minimum(), 30);
-  EXPECT_EQ(window->ScrollBar1->maximum(), 296);  // floor(100 log10(924))
-  EXPECT_EQ(window->ScrollBar1->value(), 46);
+  EXPECT_EQ(window->SourceTitleLabel()->text(), testing::Control<QLineEdit>(session.main, "dataSet1TitleField")->text());
+  EXPECT_EQ(Control<QLineEdit>(*window, "lengthField")->text(), "1860");
+  EXPECT_EQ(Control<QLineEdit>(*window, "optimalLengthField")->text(), "1848");
+  EXPECT_EQ(Control<QScrollBar>(*window, "gridScrollBar")->minimum(), 30);
+  EXPECT_EQ(Control<QScrollBar>(*window, "gridScrollBar")->maximum(), 296);  // floor(100 log10(924))
+  EXPECT_EQ(Control<QScrollBar>(*window, "gridScrollBar")->value(), 46);
   EXPECT_DOUBLE_EQ(window->GridStep(), 0.46);
 
   // "+", "-", Move, the chart modes and "Grid x" change no result before "Calculate".
-  window->Button3->click();
-  window->Button2->click();
-  window->UpDown1->RaiseButton()->click();
-  window->RadioButton5->click();
-  window->ScrollBar1->setValue(100);
+  Button(*window, "addBreakpointButton")->click();
+  Button(*window, "removeBreakpointButton")->click();
+  MoveUpDown(*window).RaiseButton()->click();
+  Control<QRadioButton>(*window, "vAnalysisButton")->click();
+  Control<QScrollBar>(*window, "gridScrollBar")->setValue(100);
   EXPECT_FALSE(window->Analysis().Results().Calculated);
   EXPECT_EQ(window->Analysis().Points().size(), 1u);
-  EXPECT_EQ(window->StringGrid1->rowCount(), 20);
-  EXPECT_EQ(window->StringGrid1->item(0, 1)->text(), "n");
-  EXPECT_EQ(window->StringGrid1->item(0, 4)->text(), "Difference");
-  EXPECT_EQ(window->StringGrid1->item(1, 1), nullptr);
-  EXPECT_TRUE(window->Edit3->text().isEmpty());
+  EXPECT_EQ(HurstTable(*window).rowCount(), 20);
+  EXPECT_EQ(HurstTable(*window).item(0, 1)->text(), "n");
+  EXPECT_EQ(HurstTable(*window).item(0, 4)->text(), "Difference");
+  EXPECT_EQ(HurstTable(*window).item(1, 1), nullptr);
+  EXPECT_TRUE(Control<QLineEdit>(*window, "sqrtInverseLengthField")->text().isEmpty());
   EXPECT_EQ(MainLinePixels(*window), 0);
   EXPECT_EQ(window->ChartMode(), RsChartMode::VAnalysis);
   EXPECT_DOUBLE_EQ(window->GridStep(), 1.0);
   // Nothing is exported before "Calculate".
-  window->BitBtn2->click();
+  Button(*window, "saveChartButton")->click();
   EXPECT_FALSE(std::filesystem::exists(session.Path("rs.prn")));
   EXPECT_TRUE(errors.Messages().empty());
+}
+
+TEST_F(RsAnalysisWindowTest, TheLengthCaptionsFitInsideTheSourceDataFrame) {
+  std::unique_ptr<RsAnalysisWindow> window(
+      OpenWith<RsAnalysisWindow>(Control<QPushButton>(session.main, "rsAnalysisButton")));
+  ASSERT_NE(window, nullptr);
+  const QRect frame = Control<QGroupBox>(*window, "sourceDataBox")->geometry();
+  // The captions are found by their text: nothing else needs them.
+  auto findCaption = [&](const char* text) {
+    for (QLabel* label : window->findChildren<QLabel*>())
+      if (label->text() == text) return label;
+    ADD_FAILURE() << "no caption " << text;
+    return static_cast<QLabel*>(nullptr);
+  };
+  const std::pair<QLabel*, QLineEdit*> rows[] = {
+      {findCaption("length of set ="), Control<QLineEdit>(*window, "lengthField")},
+      {findCaption("optimal length of set = "), Control<QLineEdit>(*window, "optimalLengthField")}};
+  for (const auto& [caption, field] : rows) {
+    SCOPED_TRACE(caption->text().toStdString());
+    // Clear of the frame's line on the left, whole, and ending before its field.
+    EXPECT_GE(caption->x(), frame.left() + 4);
+    EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width());
+    EXPECT_LE(caption->geometry().right(), field->x());
+    EXPECT_LE(field->geometry().right(), frame.right() - 4);
+  }
 }
 
 TEST_F(RsAnalysisWindowTest, CalculateFillsTheTableAndExportsAsTheBatchCommand) {
   std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")));
   ASSERT_NE(window, nullptr);
-  QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(Button(*window, "calculateButton"), Qt::LeftButton);
   const std::string batch = RunBatch({});
-  EXPECT_EQ(window->StringGrid1->rowCount(), 2);
-  EXPECT_EQ(GridAsBatchLines(*window->StringGrid1), BatchSegmentLines(batch));
-  EXPECT_NE(batch.find("sqrt(1/N) = " + window->Edit3->text().toStdString() + "\n"),
+  EXPECT_EQ(HurstTable(*window).rowCount(), 2);
+  EXPECT_EQ(GridAsBatchLines(HurstTable(*window)), BatchSegmentLines(batch));
+  EXPECT_NE(batch.find("sqrt(1/N) = " + Control<QLineEdit>(*window, "sqrtInverseLengthField")->text().toStdString() + "\n"),
             std::string::npos);
   EXPECT_GT(MainLinePixels(*window), 0);
   ExpectExportsMatchBatch(*window, {});
 
   // The chart modes change the log plot's export as --mode does.
-  QTest::mouseClick(window->RadioButton4, Qt::LeftButton);
+  QTest::mouseClick(Control<QRadioButton>(*window, "rsRatioButton"), Qt::LeftButton);
   ExpectExportsMatchBatch(*window, {"--mode", "2"});
-  QTest::mouseClick(window->RadioButton5, Qt::LeftButton);
+  QTest::mouseClick(Control<QRadioButton>(*window, "vAnalysisButton"), Qt::LeftButton);
   ExpectExportsMatchBatch(*window, {"--mode", "3"});
   EXPECT_TRUE(errors.Messages().empty());
 }
@@ -149,50 +187,50 @@ TEST_F(RsAnalysisWindowTest, CalculateFillsTheTableAndExportsAsTheBatchCommand) 
 TEST_F(RsAnalysisWindowTest, PointEditingRefitsAndMovesTheUpDownRange) {
   std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")));
   ASSERT_NE(window, nullptr);
-  window->BitBtn1->click();
+  Button(*window, "calculateButton")->click();
   const std::vector<int> candidates = window->Analysis().Results().Candidates;
   ASSERT_GT(candidates.size(), 4u);
   const int last = static_cast<int>(candidates.size()) - 1;
 
   // With only the two end points "-" does nothing.
-  QTest::mouseClick(window->Button2, Qt::LeftButton);
-  EXPECT_EQ(window->StringGrid1->rowCount(), 2);
+  QTest::mouseClick(Button(*window, "removeBreakpointButton"), Qt::LeftButton);
+  EXPECT_EQ(HurstTable(*window).rowCount(), 2);
 
   // "+" inserts c_1; Move then ranges over the indices 1 .. M - 1.
-  QTest::mouseClick(window->Button3, Qt::LeftButton);
-  EXPECT_EQ(window->UpDown1->Minimum(), 1);
-  EXPECT_EQ(window->UpDown1->Maximum(), last - 1);
-  EXPECT_EQ(window->UpDown1->Position(), 1);
+  QTest::mouseClick(Button(*window, "addBreakpointButton"), Qt::LeftButton);
+  EXPECT_EQ(MoveUpDown(*window).Minimum(), 1);
+  EXPECT_EQ(MoveUpDown(*window).Maximum(), last - 1);
+  EXPECT_EQ(MoveUpDown(*window).Position(), 1);
   std::string batch = RunBatch({"--breakpoints", std::to_string(candidates[1])});
-  EXPECT_EQ(GridAsBatchLines(*window->StringGrid1), BatchSegmentLines(batch));
+  EXPECT_EQ(GridAsBatchLines(HurstTable(*window)), BatchSegmentLines(batch));
 
   // Move right twice and left once puts the breakpoint on c_2.
-  QTest::mouseClick(window->UpDown1->RaiseButton(), Qt::LeftButton);
-  QTest::mouseClick(window->UpDown1->RaiseButton(), Qt::LeftButton);
-  QTest::mouseClick(window->UpDown1->LowerButton(), Qt::LeftButton);
-  EXPECT_EQ(window->UpDown1->Position(), 2);
+  QTest::mouseClick(MoveUpDown(*window).RaiseButton(), Qt::LeftButton);
+  QTest::mouseClick(MoveUpDown(*window).RaiseButton(), Qt::LeftButton);
+  QTest::mouseClick(MoveUpDown(*window).LowerButton(), Qt::LeftButton);
+  EXPECT_EQ(MoveUpDown(*window).Position(), 2);
   batch = RunBatch({"--breakpoints", std::to_string(candidates[2])});
-  EXPECT_EQ(GridAsBatchLines(*window->StringGrid1), BatchSegmentLines(batch));
+  EXPECT_EQ(GridAsBatchLines(HurstTable(*window)), BatchSegmentLines(batch));
   ExpectExportsMatchBatch(*window, {"--breakpoints", std::to_string(candidates[2])});
 
   // A second "+" adds c_3 after it; the up-down now starts there.
-  QTest::mouseClick(window->Button3, Qt::LeftButton);
-  EXPECT_EQ(window->StringGrid1->rowCount(), 4);
-  EXPECT_EQ(window->UpDown1->Minimum(), 3);
-  EXPECT_EQ(window->UpDown1->Maximum(), last - 1);
+  QTest::mouseClick(Button(*window, "addBreakpointButton"), Qt::LeftButton);
+  EXPECT_EQ(HurstTable(*window).rowCount(), 4);
+  EXPECT_EQ(MoveUpDown(*window).Minimum(), 3);
+  EXPECT_EQ(MoveUpDown(*window).Maximum(), last - 1);
   batch = RunBatch({"--breakpoints", std::to_string(candidates[2]) + "," +
                                          std::to_string(candidates[3])});
-  EXPECT_EQ(GridAsBatchLines(*window->StringGrid1), BatchSegmentLines(batch));
+  EXPECT_EQ(GridAsBatchLines(HurstTable(*window)), BatchSegmentLines(batch));
 
   // "-" removes it: the up-down ranges between the neighbours of c_2 and sits on it.
-  QTest::mouseClick(window->Button2, Qt::LeftButton);
-  EXPECT_EQ(window->StringGrid1->rowCount(), 3);
-  EXPECT_EQ(window->UpDown1->Minimum(), 1);
-  EXPECT_EQ(window->UpDown1->Maximum(), last - 1);
-  EXPECT_EQ(window->UpDown1->Position(), 2);
-  QTest::mouseClick(window->Button2, Qt::LeftButton);
-  EXPECT_EQ(window->StringGrid1->rowCount(), 2);
-  EXPECT_EQ(GridAsBatchLines(*window->StringGrid1), BatchSegmentLines(RunBatch({})));
+  QTest::mouseClick(Button(*window, "removeBreakpointButton"), Qt::LeftButton);
+  EXPECT_EQ(HurstTable(*window).rowCount(), 3);
+  EXPECT_EQ(MoveUpDown(*window).Minimum(), 1);
+  EXPECT_EQ(MoveUpDown(*window).Maximum(), last - 1);
+  EXPECT_EQ(MoveUpDown(*window).Position(), 2);
+  QTest::mouseClick(Button(*window, "removeBreakpointButton"), Qt::LeftButton);
+  EXPECT_EQ(HurstTable(*window).rowCount(), 2);
+  EXPECT_EQ(GridAsBatchLines(HurstTable(*window)), BatchSegmentLines(RunBatch({})));
 }
 
 TEST_F(RsAnalysisWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
@@ -200,9 +238,9 @@ TEST_F(RsAnalysisWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
   ASSERT_NE(window, nullptr);
   const std::string dax = RunBatch({});
   ASSERT_TRUE(session.Load(1, "cac.txt"));
-  window->BitBtn1->click();
-  EXPECT_EQ(GridAsBatchLines(*window->StringGrid1), BatchSegmentLines(dax));
-  EXPECT_NE(window->Label4()->text(), testing::Control<QLineEdit>(session.main, "dataSet1TitleField")->text());
+  Button(*window, "calculateButton")->click();
+  EXPECT_EQ(GridAsBatchLines(HurstTable(*window)), BatchSegmentLines(dax));
+  EXPECT_NE(window->SourceTitleLabel()->text(), testing::Control<QLineEdit>(session.main, "dataSet1TitleField")->text());
 }
 
 TEST_F(RsAnalysisWindowTest, RefusesADataSetItCannotUseAndOpensNoWindow) {
@@ -226,22 +264,22 @@ TEST_F(RsAnalysisWindowTest, RefusesADataSetItCannotUseAndOpensNoWindow) {
 TEST_F(RsAnalysisWindowTest, ExportFailureIsReportedAndTheWindowStaysUsable) {
   std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")));
   ASSERT_NE(window, nullptr);
-  window->BitBtn1->click();
+  Button(*window, "calculateButton")->click();
   // A folder in the export file's place makes the write fail.
   std::filesystem::create_directory(session.Path("rs.prn"));
-  window->BitBtn2->click();
+  Button(*window, "saveChartButton")->click();
   ASSERT_EQ(errors.Messages().size(), 1u);
   EXPECT_NE(errors.Messages()[0].find("rs.prn"), std::string::npos);
-  QTest::mouseClick(window->Button3, Qt::LeftButton);
-  EXPECT_EQ(window->StringGrid1->rowCount(), 3);
+  QTest::mouseClick(Button(*window, "addBreakpointButton"), Qt::LeftButton);
+  EXPECT_EQ(HurstTable(*window).rowCount(), 3);
 }
 
 TEST_F(RsAnalysisWindowTest, TheSegmentTableCopiesAsTabSeparatedText) {
   std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")));
   ASSERT_NE(window, nullptr);
-  window->BitBtn1->click();
-  window->Button3->click();
-  QTableWidget& grid = *window->StringGrid1;
+  Button(*window, "calculateButton")->click();
+  Button(*window, "addBreakpointButton")->click();
+  QTableWidget& grid = HurstTable(*window);
   auto cell = [&](int row, int column) { return grid.item(row, column)->text(); };
 
   // Nothing selected: Ctrl+C copies the whole table.

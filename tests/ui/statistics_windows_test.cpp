@@ -59,11 +59,18 @@ struct StatisticsFields {
   std::string Sum, SquareSum, Mean, SdUnbiased, SdBiased, VarUnbiased, VarBiased, Min, Max;
 };
 
+// The " Data interpretation  " group of a window.
+InterpretationGroup* Interpretations(const QWidget& window) {
+  return testing::Control<InterpretationGroup>(window, "interpretationGroup");
+}
+
 StatisticsFields Fields(const StatisticsWindow& window) {
-  auto text = [](const QLineEdit* edit) { return edit->text().toStdString(); };
-  return {text(window.Edit2), text(window.Edit3), text(window.Edit4),
-          text(window.Edit5), text(window.Edit6), text(window.Edit7),
-          text(window.Edit8), text(window.Edit9), text(window.Edit10)};
+  auto text = [&](const char* name) {
+    return testing::Control<QLineEdit>(window, name)->text().toStdString();
+  };
+  return {text("sumField"),         text("squareSumField"),         text("meanField"),
+          text("sdUnbiasedField"),  text("sdBiasedField"),          text("varianceUnbiasedField"),
+          text("varianceBiasedField"), text("minimumField"),        text("maximumField")};
 }
 
 TEST(StatisticsWindow, ShowsTheStatisticsOfEachInterpretation) {
@@ -89,7 +96,7 @@ TEST(StatisticsWindow, ShowsTheStatisticsOfEachInterpretation) {
     StatisticsWindow window;
     window.SetupData(c.quotes);
     window.show();
-    testing::ClickIndicator(window.RadioGroup1->Item(c.interpretation));
+    testing::ClickIndicator(Interpretations(window)->Item(c.interpretation));
     const StatisticsFields fields = Fields(window);
     EXPECT_EQ(fields.Sum, c.sum);
     EXPECT_EQ(fields.SquareSum, c.squareSum);
@@ -104,7 +111,7 @@ TEST(StatisticsWindow, AgreesWithTheBatchProgramAndSwitchesBackToTheSameNumbers)
   window.SetupData(Quotes("dax.txt"));
   window.show();
   const StatisticsFields quotes = Fields(window);
-  testing::ClickIndicator(window.RadioGroup1->Item(Interpretation::SquaredReturn));
+  testing::ClickIndicator(Interpretations(window)->Item(Interpretation::SquaredReturn));
   const testing::BatchRun batch = testing::RunBatchWords(
       {"stats", ExampleFile("dax.txt").toStdString(), "--interp", "squared"});
   ASSERT_EQ(batch.exitCode, 0) << batch.err;
@@ -112,9 +119,27 @@ TEST(StatisticsWindow, AgreesWithTheBatchProgramAndSwitchesBackToTheSameNumbers)
                                    Fields(window).SdBiased, Fields(window).Max}) {
     EXPECT_NE(batch.out.find(field), std::string::npos) << field << " not in\n" << batch.out;
   }
-  testing::ClickIndicator(window.RadioGroup1->Item(Interpretation::Quote));
+  testing::ClickIndicator(Interpretations(window)->Item(Interpretation::Quote));
   EXPECT_EQ(Fields(window).Sum, quotes.Sum);
   EXPECT_EQ(Fields(window).VarBiased, quotes.VarBiased);
+}
+
+TEST(StatisticsWindow, EscapeClosesItWhereverTheFocusIs) {
+  std::unique_ptr<StatisticsWindow> window = testing::OpenActiveWindow<StatisticsWindow>();
+  window->SetupData(Quotes("dax.txt"));
+  QWidget* const focused[] = {testing::Control<QPushButton>(*window, "closeButton"),
+                              testing::Control<QLineEdit>(*window, "meanField"),
+                              Interpretations(*window)->Item(Interpretation::Return)};
+  for (QWidget* widget : focused) {
+    SCOPED_TRACE(widget->metaObject()->className());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    widget->setFocus();
+    ASSERT_TRUE(widget->hasFocus());
+    QTest::keyClick(widget, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+  }
 }
 
 TEST(FrequencyDistributionWindow, StartsWithSectionsFromTheLength) {
@@ -127,8 +152,9 @@ TEST(FrequencyDistributionWindow, StartsWithSectionsFromTheLength) {
     for (int i = 0; i < c.count; ++i) quotes.push_back(100.0 + (i * 7919 % 101));
     FrequencyDistributionWindow window;
     window.SetupData(quotes);
-    EXPECT_EQ(window.ScrollBar2->value(), c.sections);
-    EXPECT_EQ(window.Edit2->text(), QString::number(c.sections));
+    EXPECT_EQ(testing::Control<QScrollBar>(window, "resolutionScrollBar")->value(), c.sections);
+    EXPECT_EQ(testing::Control<QLineEdit>(window, "sectionsField")->text(),
+              QString::number(c.sections));
     ASSERT_TRUE(window.Histogram().has_value());
     EXPECT_EQ(window.Histogram()->Sections, c.sections);
     int total = 0;
@@ -145,10 +171,10 @@ TEST(FrequencyDistributionWindow, ExportsWhatTheBatchProgramExports) {
   FrequencyDistributionWindow window;
   window.SetupData(Quotes("cac.txt"));
   window.show();
-  testing::ClickIndicator(window.RadioGroup1->Item(Interpretation::AbsoluteReturn));
-  window.ScrollBar2->setValue(30);
+  testing::ClickIndicator(Interpretations(window)->Item(Interpretation::AbsoluteReturn));
+  testing::Control<QScrollBar>(window, "resolutionScrollBar")->setValue(30);
   ErrorLog errors;
-  QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "saveChartButton"), Qt::LeftButton);
   EXPECT_TRUE(errors.Messages().empty());
   const testing::BatchRun batch = testing::RunBatchWords(
       {"histogram", ExampleFile("cac.txt").toStdString(), "--interp", "absolute", "--sections",
@@ -167,16 +193,16 @@ TEST(FrequencyDistributionWindow, ReportsAnExportThatCannotBeWrittenAndStaysUsab
   FrequencyDistributionWindow window;
   window.SetupData(Quotes("dax.txt"));
   ErrorLog errors;
-  QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "saveChartButton"), Qt::LeftButton);
   ASSERT_EQ(errors.Messages().size(), 1u);
   EXPECT_NE(errors.Messages()[0].find("frequency_distribution.prn"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder.file("frequency_distribution.prn") + "/kept"));
-  window.ScrollBar2->setValue(12);
+  testing::Control<QScrollBar>(window, "resolutionScrollBar")->setValue(12);
   EXPECT_EQ(window.Histogram()->Sections, 12);
   // A folder that takes no new files from anyone, the superuser included.
   const QString current = QDir::currentPath();
   NoteDataFileChosen(QStringLiteral("/proc/self/data.txt"));
-  QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "saveChartButton"), Qt::LeftButton);
   QDir::setCurrent(current);
   ASSERT_EQ(errors.Messages().size(), 2u);
   EXPECT_EQ(errors.Messages()[1].rfind("Cannot write file /proc/self/frequency_distribution.prn: ",
@@ -341,8 +367,8 @@ TEST(Locale, DecimalCommaLocaleChangesNoNumber) {
   statistics.SetupData(Quotes("dax.txt"));
   FrequencyDistributionWindow histogram;
   histogram.SetupData(Quotes("dax.txt"));
-  QTest::mouseClick(histogram.BitBtn1, Qt::LeftButton);
-  const std::string mean = statistics.Edit4->text().toStdString();
+  QTest::mouseClick(testing::Control<QPushButton>(histogram, "saveChartButton"), Qt::LeftButton);
+  const std::string mean = testing::Control<QLineEdit>(statistics, "meanField")->text().toStdString();
   const std::string exported = testing::ReadFileText(folder.file("frequency_distribution.prn"));
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ(mean, "2531.1420387305");

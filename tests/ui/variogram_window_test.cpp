@@ -24,7 +24,7 @@ class VariogramWindowTest : public ::testing::Test {
     words.insert(words.end(), options.begin(), options.end());
     const BatchRun run = session.Batch(words);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window, "saveChartButton"), Qt::LeftButton);
     const std::string exported = session.Exported("variogram.prn");
     EXPECT_FALSE(exported.empty());
     EXPECT_EQ(exported, session.BatchExported("variogram.prn"));
@@ -38,15 +38,15 @@ TEST_F(VariogramWindowTest, OpensComputedWithItsDefaults) {
   std::unique_ptr<VariogramWindow> window(OpenWith<VariogramWindow>(testing::Control<QPushButton>(session.main, "variogramButton")));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "Variogram");
-  EXPECT_EQ(window->Label1()->text(), testing::Control<QLineEdit>(session.main, "dataSet1TitleField")->text());
+  EXPECT_EQ(window->SourceTitleLabel()->text(), testing::Control<QLineEdit>(session.main, "dataSet1TitleField")->text());
   ASSERT_TRUE(window->ComputedVariogram().has_value());
   // 1860 quotes: Grid x 5 .. 186 at 62; Range 62 .. 186 at floor(186 - 93 + 62) = 155, R = 93.
-  EXPECT_EQ(window->ScrollBar1->minimum(), 5);
-  EXPECT_EQ(window->ScrollBar1->maximum(), 186);
-  EXPECT_EQ(window->ScrollBar1->value(), 62);
-  EXPECT_EQ(window->ScrollBar2->minimum(), 62);
-  EXPECT_EQ(window->ScrollBar2->maximum(), 186);
-  EXPECT_EQ(window->ScrollBar2->value(), 155);
+  EXPECT_EQ(Control<QScrollBar>(*window, "gridScrollBar")->minimum(), 5);
+  EXPECT_EQ(Control<QScrollBar>(*window, "gridScrollBar")->maximum(), 186);
+  EXPECT_EQ(Control<QScrollBar>(*window, "gridScrollBar")->value(), 62);
+  EXPECT_EQ(Control<QScrollBar>(*window, "rangeScrollBar")->minimum(), 62);
+  EXPECT_EQ(Control<QScrollBar>(*window, "rangeScrollBar")->maximum(), 186);
+  EXPECT_EQ(Control<QScrollBar>(*window, "rangeScrollBar")->value(), 155);
   const VariogramSettings settings = window->Settings();
   EXPECT_EQ(settings.DataInterpretation, Interpretation::AbsoluteReturn);
   EXPECT_EQ(settings.GridStep, 62);
@@ -63,20 +63,20 @@ TEST_F(VariogramWindowTest, OpensComputedWithItsDefaults) {
 TEST_F(VariogramWindowTest, InterpretationRecomputesAndOtherControlsOnlyRedraw) {
   std::unique_ptr<VariogramWindow> window(OpenWith<VariogramWindow>(testing::Control<QAction>(session.main, "variogramAction")));
   ASSERT_NE(window, nullptr);
-  ClickIndicator(window->RadioGroup1->Item(Interpretation::SquaredReturn));
+  ClickIndicator(Control<InterpretationGroup>(*window, "interpretationGroup")->Item(Interpretation::SquaredReturn));
   ExpectExportMatchesBatch(*window, {"--interp", "squared"});
 
-  window->ScrollBar2->setValue(window->ScrollBar2->maximum());
+  Control<QScrollBar>(*window, "rangeScrollBar")->setValue(Control<QScrollBar>(*window, "rangeScrollBar")->maximum());
   EXPECT_EQ(window->Settings().Range, 62);
   ExpectExportMatchesBatch(*window, {"--interp", "squared", "--range", "62"});
 
   // The display controls change the picture, not the numbers.
   const QImage before = window->ChartArea()->RenderImage();
-  ClickIndicator(window->RadioGroup2->Item(0));
-  ClickIndicator(window->RadioGroup3->Item(0));
-  ClickIndicator(window->CheckBox1);
-  window->ScrollBar3->setValue(0);
-  window->ScrollBar1->setValue(10);
+  ClickIndicator(Control<RadioGroup>(*window, "graphTypeGroup")->Item(0));
+  ClickIndicator(Control<RadioGroup>(*window, "dotsGroup")->Item(0));
+  ClickIndicator(Control<QCheckBox>(*window, "referenceLineCheckBox"));
+  Control<QScrollBar>(*window, "smoothingScrollBar")->setValue(0);
+  Control<QScrollBar>(*window, "gridScrollBar")->setValue(10);
   const VariogramSettings settings = window->Settings();
   EXPECT_EQ(settings.GraphType, GraphKind::Points);
   EXPECT_EQ(settings.DotRadius, 1);
@@ -91,7 +91,7 @@ TEST_F(VariogramWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
   std::unique_ptr<VariogramWindow> window(OpenWith<VariogramWindow>(testing::Control<QPushButton>(session.main, "variogramButton")));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(session.Load(1, "cac.txt"));
-  ClickIndicator(window->RadioGroup1->Item(Interpretation::Quote));
+  ClickIndicator(Control<InterpretationGroup>(*window, "interpretationGroup")->Item(Interpretation::Quote));
   ExpectExportMatchesBatch(*window, {"--interp", "quote"});
 }
 

@@ -143,6 +143,16 @@ int main(int argc, char** argv) {
     estimate->findChild<QPushButton*>(QStringLiteral("garch1CoefficientsButton"))->click();
     ok = Save(estimate, folder, refine ? QStringLiteral("estimate_refined")
                                        : QStringLiteral("estimate")) && ok;
+    // The details of the GARCH(1,1) fit the table shows.
+    const QWidgetList withEstimate = QApplication::topLevelWidgets();
+    estimate->findChild<QPushButton*>(QStringLiteral("fitDetailsButton"))->click();
+    QApplication::processEvents();
+    if (QWidget* details = NewestWindow(withEstimate)) {
+      ok = Save(details, folder, refine ? QStringLiteral("fit_details_refined")
+                                        : QStringLiteral("fit_details")) && ok;
+    } else {
+      ok = false;
+    }
   }
   return ok ? 0 : 1;
 }

@@ -1,10 +1,18 @@
 // korvane-batch estimate FILE: ARCH / GARCH fits of a data file's quotes, one line per model,
-// and the optimal model by Schwarz's criterion.
+// and the optimal model by Schwarz's criterion. With --refine, --se adds the standard errors and
+// residual tests of each fit and --forecast K its volatility forecast; --out DIR then receives
+// the optimal model's fitted volatility and forecast.
+#include <span>
 #include <string_view>
 
 #include "batch/command_line.h"
+#include "chart/fitted_volatility_chart_data.h"
+#include "core/conditional_volatility.h"
+#include "core/fit_diagnostics.h"
+#include "core/fit_inference.h"
 #include "core/garch_estimator.h"
 #include "core/number_format.h"
+#include "core/volatility_forecast.h"
 
 namespace krv::batch {
 namespace {
@@ -14,9 +22,9 @@ int RunEstimate(const CommandLine& line, BatchIo& io);
 const Command kEstimate{
     "estimate",
     "korvane-batch estimate FILE [--models all|ARCH1,ARCH2,ARCH3,ARCH4,GARCH11,GARCH22,GARCH33,"
-    "GARCH44] [--passes P] [--refine]",
-    {"models", "passes"},
-    {"refine"},
+    "GARCH44] [--passes P] [--refine [--se] [--forecast K [--out DIR]]]",
+    {"models", "passes", "forecast", "out"},
+    {"refine", "se"},
     RunEstimate};
 const bool registered = RegisterCommand(kEstimate);
 
@@ -55,6 +63,94 @@ std::optional<std::vector<ModelChoice>> ParseModels(const std::string& text) {
   return chosen;
 }
 
+constexpr const char* kNeedsRefine =
+    "--se and --forecast need --refine: standard errors, residual tests and forecasts belong to "
+    "a maximum of the likelihood, which only the refined fit reaches.";
+
+// A fitted model's coefficients in the form the core's fit functions take.
+struct FittedModel {
+  ModelFamily Family;
+  int Order;
+  std::span<const double> C;  // c0 .. cp
+  std::span<const double> B;  // b1 .. bp, empty for ARCH
+};
+
+FittedModel Fitted(const ModelFit& fit, ModelFamily family, int p) {
+  return {family, p, std::span<const double>(fit.C.data(), p + 1),
+          family == ModelFamily::GARCH ? std::span<const double>(fit.B.data() + 1, p)
+                                       : std::span<const double>()};
+}
+
+// "  se  .." and "  robust_se  ..": one field per coefficient, "-" for one on a bound; the
+// description of an information matrix that gives none, or the message of a failure.
+void PrintStandardErrors(std::span<const double> quotes, const FittedModel& model, BatchIo& io) {
+  const Result<FitInference> inference =
+      InferCoefficients(quotes, model.Family, model.Order, model.C, model.B);
+  for (const bool robust : {false, true}) {
+    std::string text = robust ? "  robust_se" : "  se";
+    if (!inference) {
+      text += "  " + inference.error();
+    } else if (inference->Information != InformationState::Regular) {
+      text += "  ";
+      text += DescribeInformation(inference->Information);
+    } else {
+      for (const CoefficientInference& coefficient : inference->Coefficients) {
+        text += "  ";
+        text += !coefficient.HasStandardError
+                    ? "-"
+                    : FormatGeneral(robust ? coefficient.RobustStandardError
+                                           : coefficient.StandardError);
+      }
+    }
+    io.Out << text << "\n";
+  }
+}
+
+// "  diagnostics  Q10  p  Q20  p  Q2_10  p  Q2_20  p  JB  p", "-" for a test the sample
+// cannot give.
+void PrintDiagnostics(const ConditionalVolatility& fitted, BatchIo& io) {
+  const Result<ResidualDiagnostics> diagnostics =
+      DiagnoseResiduals(fitted.Returns, fitted.StandardDeviations);
+  std::string text = "  diagnostics";
+  if (!diagnostics) {
+    text += "  " + diagnostics.error();
+  } else {
+    for (const TestOutcome* test :
+         {&diagnostics->LjungBox10, &diagnostics->LjungBox20, &diagnostics->SquaredLjungBox10,
+          &diagnostics->SquaredLjungBox20, &diagnostics->JarqueBera}) {
+      text += test->Defined ? "  " + FormatGeneral(test->Statistic) + "  " + FormatGeneral(test->P)
+                            : std::string("  -  -");
+    }
+  }
+  io.Out << text << "\n";
+}
+
+// The fitted volatility and its forecast of one model; nothing, after a message, on failure.
+struct VolatilityPath {
+  ConditionalVolatility Fitted;
+  VolatilityForecast Forecast;
+};
+
+std::optional<VolatilityPath> ComputeVolatilityPath(std::span<const double> quotes,
+                                                    const FittedModel& model, int horizon,
+                                                    BatchIo& io) {
+  Result<ConditionalVolatility> fitted =
+      FitConditionalVolatility(quotes, model.Family, model.Order, model.C, model.B);
+  if (!fitted) {
+    io.Err << fitted.error() << "\n";
+    return std::nullopt;
+  }
+  if (horizon == 0) return VolatilityPath{std::move(fitted).value(), {}};
+  Result<VolatilityForecast> forecast =
+      ForecastVolatility(fitted->Returns, fitted->StandardDeviations, model.Family, model.Order,
+                         model.C, model.B, horizon);
+  if (!forecast) {
+    io.Err << forecast.error() << "\n";
+    return std::nullopt;
+  }
+  return VolatilityPath{std::move(fitted).value(), std::move(forecast).value()};
+}
+
 int RunEstimate(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kEstimate, io, "expects one data file");
   std::vector<ModelChoice> models(kModels, kModels + kDefaultModelCount);
@@ -66,6 +162,21 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
   const std::optional<long long> passes =
       IntegerOption(line, "passes", MinPasses, MaxPasses, kDefaultPasses);
   if (!passes) return UsageError(kEstimate, io, "--passes must be a whole number from 2 to 40");
+  const std::optional<long long> horizon =
+      IntegerOption(line, "forecast", 1, MaxForecastHorizon, 0);
+  if (!horizon) {
+    return UsageError(kEstimate, io,
+                      "--forecast must be a whole number of steps from 1 to " +
+                          std::to_string(MaxForecastHorizon));
+  }
+  const bool standardErrors = line.Flag("se");
+  if ((standardErrors || *horizon > 0) && !line.Flag("refine")) {
+    io.Err << kNeedsRefine << "\n";
+    return kExitFailure;
+  }
+  if (line.Option("out") && *horizon == 0) {
+    return UsageError(kEstimate, io, "--out writes the volatility forecast: it needs --forecast");
+  }
   const std::optional<DataSet> slot = LoadOrReport(line.Positional[0], io);
   if (!slot) return kExitFailure;
 
@@ -97,14 +208,38 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
       }
     }
     io.Out << text << "\n";
+    if (!fit.Admissible || (!standardErrors && *horizon == 0)) continue;
+    const FittedModel fitted = Fitted(fit, model.Family, model.Order);
+    const std::optional<VolatilityPath> path =
+        ComputeVolatilityPath(slot->Values, fitted, static_cast<int>(*horizon), io);
+    if (!path) return kExitFailure;
+    if (standardErrors) {
+      PrintStandardErrors(slot->Values, fitted, io);
+      PrintDiagnostics(path->Fitted, io);
+    }
+    if (*horizon > 0) {
+      std::string forecast = "  forecast";
+      for (double sd : path->Forecast.StandardDeviations) forecast += "  " + FormatGeneral(sd);
+      io.Out << forecast << "\n";
+    }
   }
   estimator.ChooseOptimalModel();
   if (estimator.OptimalOrder() == 0) {
     io.Err << kNoOptimalModel << "\n";
     return kExitFailure;
   }
-  io.Out << "optimal: " << ModelName(estimator.OptimalFamily(), estimator.OptimalOrder())
-         << "\n";
+  const ModelFamily optimalFamily = estimator.OptimalFamily();
+  const int optimalOrder = estimator.OptimalOrder();
+  io.Out << "optimal: " << ModelName(optimalFamily, optimalOrder) << "\n";
+  if (line.Option("out")) {
+    const std::optional<VolatilityPath> path = ComputeVolatilityPath(
+        slot->Values, Fitted(estimator.Fit(optimalFamily, optimalOrder), optimalFamily, optimalOrder),
+        static_cast<int>(*horizon), io);
+    if (!path || !WriteExportOrReport(line, BuildVolatilityFitExport(path->Fitted), io) ||
+        !WriteExportOrReport(line, BuildVolatilityForecastExport(path->Forecast), io)) {
+      return kExitFailure;
+    }
+  }
   return kExitOk;
 }
 

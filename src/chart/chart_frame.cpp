@@ -13,6 +13,18 @@ Rect PlotAreaInBevel(const Rect& bevel, int leftMargin) {
                bevel.Top + bevel.Height() - 41};
 }
 
+Rect DrawAnalysisFrame(Canvas& canvas, const Rect& bevel, const std::string& xCaption,
+                       const std::string& yCaption, const GridSweep& ySweep,
+                       const LabelText& yLabel) {
+  DrawBevel(canvas, bevel);
+  canvas.SetBrush(Brush{kWindowColour});
+  canvas.SetFont(CaptionFont());
+  DrawXCaption(canvas, bevel, xCaption);
+  canvas.TextOut(bevel.Left + 5, bevel.Top + 1, yCaption);
+  canvas.SetFont(MeasuringFont());
+  return PlotAreaInBevel(bevel, WidestLabel(canvas, ySweep, yLabel) + 10);
+}
+
 PlotMapping MapPlotArea(const Rect& plot, double xMin, double yMin, double xMax, double yMax) {
   return InitMapping(plot.Left, plot.Top, plot.Right, plot.Bottom, xMin, yMin, xMax, yMax);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "chart/canvas.h"
+#include "chart/grid_sweep.h"
 #include "chart/plot_mapping.h"
 
 namespace krv {
@@ -28,6 +29,14 @@ Font MeasuringFont();
 // + 20, right = bevel left + bevel width - 21, bottom = bevel top + bevel height - 41, left =
 // bevel left + the window's margin for its y labels.
 Rect PlotAreaInBevel(const Rect& bevel, int leftMargin);
+
+// The frame of an analysis chart: the bevel, the x caption centred below the plot and the y
+// caption at the bevel's top left, both in the caption font on the face colour; returns the plot
+// area, inset on the left by the widest of the sweep's y labels measured in MeasuringFont plus
+// 10 pixels.
+Rect DrawAnalysisFrame(Canvas& canvas, const Rect& bevel, const std::string& xCaption,
+                       const std::string& yCaption, const GridSweep& ySweep,
+                       const LabelText& yLabel);
 
 // The mapping of the data rectangle onto a plot area given by inclusive pixel bounds.
 PlotMapping MapPlotArea(const Rect& plot, double xMin, double yMin, double xMax, double yMax);

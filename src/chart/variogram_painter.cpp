@@ -9,17 +9,9 @@ namespace krv {
 
 void PaintVariogramChart(Canvas& canvas, const VariogramChart& chart,
                          const VariogramSettings& settings) {
-  const Rect& bevel = kVariogramBevel;
-  DrawBevel(canvas, bevel);
-  canvas.SetBrush(Brush{kWindowColour});
-  canvas.SetFont(CaptionFont());
-  DrawXCaption(canvas, bevel, "lag");
-  canvas.TextOut(bevel.Left + 5, bevel.Top + 1, "V");
-
   const LabelText yLabel = DecimalsLabel(chart.LabelDecimals);
   const GridSweep ySweep{chart.YMin, chart.YMax, chart.YGridStep, 1e-4};
-  canvas.SetFont(MeasuringFont());
-  const Rect plot = PlotAreaInBevel(bevel, WidestLabel(canvas, ySweep, yLabel) + 10);
+  const Rect plot = DrawAnalysisFrame(canvas, kVariogramBevel, "lag", "V", ySweep, yLabel);
   const PlotMapping mapping = MapPlotArea(plot, chart.XMin, chart.YMin, chart.XMax, chart.YMax);
   FillPlotArea(canvas, plot);
   canvas.SetBrush(Brush{kWindowColour});

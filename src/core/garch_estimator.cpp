@@ -120,6 +120,7 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
     fit.C = refined.C;
     fit.B = refined.B;
     fit.Refined = refined.Moved;
+    fit.Maximised = true;
     bestC = fit.C;
     bestB = fit.B;
     observer.PassFinished(coefficientsC(), coefficientsB());

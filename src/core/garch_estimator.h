@@ -32,6 +32,9 @@ struct ModelFit {
   std::array<double, MaxModelOrder + 1> B{};  // B[1] .. B[p] = b1 .. bp for GARCH; B[0] unused
   double GridLnL = 0;     // ln L of the grid's best point; LnL is at least this
   bool Refined = false;   // the local maximisation moved the coefficients off the grid
+  // The local maximisation ran: the coefficients are a maximum of the likelihood, where
+  // standard errors are defined, whether or not it moved them.
+  bool Maximised = false;
 };
 
 // Receives the progress of one EstimateModel, on the thread that called it, in this order:

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace krv {
@@ -28,6 +29,10 @@ inline constexpr double TwoPi = 6.283185307179586;
 
 // Number of zero entries in front of a padded squared-return series (see PadSquaredReturns).
 inline constexpr int Presample = MaxModelOrder;
+
+// What a computation from fitted coefficients reports when they give no valid likelihood.
+inline constexpr std::string_view kNoValidLikelihood =
+    "The coefficients give no valid likelihood on this series.";
 
 // The outcome of one likelihood evaluation; LnL is meaningful only when Valid.
 struct Likelihood {

@@ -21,7 +21,6 @@ TC0Shares C0Shares(ModelFamily family, int p) {
 }
 
 constexpr double kC0Low = 1e-7;
-constexpr double kC0High = 0.01;
 constexpr double kClippedLow = 1e-8;
 
 }  // namespace
@@ -31,8 +30,8 @@ SearchPlan::SearchPlan(ModelFamily family, int p) : family_(family), p_(p) {
   const TC0Shares shares = C0Shares(family, p);
   laterC0Share_ = shares.Later;
   for (int j = 1; j <= p; ++j) cRanges_[j] = bRanges_[j] = {0.5 - step_, 0.5 + step_};
-  cRanges_[0] = {kC0Low, kC0High};
-  c0Step_ = (kC0High - kC0Low) * shares.First;
+  cRanges_[0] = {kC0Low, GridC0High};
+  c0Step_ = (GridC0High - kC0Low) * shares.First;
   BuildAxes();
 }
 
@@ -52,7 +51,7 @@ void SearchPlan::Recentre(std::span<const double> c, std::span<const double> b) 
   Range& c0 = cRanges_[0];
   c0 = {c[0] - width / 4, c[0] + width / 4};
   if (c0.Low < 0) c0.Low = kClippedLow;
-  if (c0.High > kC0High) c0.High = kC0High;
+  if (c0.High > GridC0High) c0.High = GridC0High;
   c0Step_ = (c0.High - c0.Low) * laterC0Share_;
   BuildAxes();
 }

@@ -8,6 +8,9 @@
 
 namespace krv {
 
+// The largest c0 any grid pass searches.
+inline constexpr double GridC0High = 0.01;
+
 // The grids of the successive passes of one model's search. The first pass covers every lag
 // coefficient (c_j and b_j, j >= 1) with the three values 1/6, 1/2, 5/6 (the range 1/2 -+ 1/3
 // stepped by 1/3) and c0 with [1e-7, 0.01] stepped by a model-dependent share F1 of the range.

@@ -30,6 +30,7 @@
 
 #include "core/number_format.h"
 #include "ui/dialogs.h"
+#include "ui/fit_details_window.h"
 #include "ui/interpretation_group.h"
 #include "ui/table_copy.h"
 #include "ui/window_layout.h"
@@ -38,7 +39,8 @@ namespace krv {
 namespace {
 
 constexpr int kClientWidth = 796;
-constexpr int kClientHeight = 426;
+// 30 pixels below the classic layout make room for "Fit details" under the coefficients.
+constexpr int kClientHeight = 456;
 constexpr int kTableRows = 5;
 constexpr int kDefaultPasses = 10;
 
@@ -50,13 +52,12 @@ constexpr ModelKey kCalculateAll[] = {
     {ModelFamily::ARCH, 1},  {ModelFamily::ARCH, 2},  {ModelFamily::ARCH, 3},
     {ModelFamily::ARCH, 4},  {ModelFamily::GARCH, 1}, {ModelFamily::GARCH, 2}};
 
-// The start of the object names of a model's row controls: "arch1" .. "arch4", "garch1" ..
-// "garch4" ("garch2LnLField", "arch1CalculateButton").
+// The object name of one of a model's row controls: the family and order, then the control
+// ("garch2LnLField", "arch1CalculateButton").
 QString RowObjectName(ModelKey model, const char* control) {
-  return QStringLiteral("%1%2%3")
-      .arg(model.Family == ModelFamily::GARCH ? QStringLiteral("garch") : QStringLiteral("arch"))
-      .arg(model.Order)
-      .arg(QLatin1String(control));
+  const QString family =
+      model.Family == ModelFamily::GARCH ? QStringLiteral("garch") : QStringLiteral("arch");
+  return family + QString::number(model.Order) + QLatin1String(control);
 }
 
 // Lowers the scheduling priority of the calling search thread (and of the threads it starts,
@@ -298,10 +299,14 @@ EstimateWindow::EstimateWindow()
 
   searchGauge_ = new Gauge(this);
   searchGauge_->setObjectName(QStringLiteral("searchGauge"));
-  Place(searchGauge_, 13, 396, 677, 18);
+  Place(searchGauge_, 13, 426, 677, 18);
   searchGauge_->setRange(0, 100);
   searchGauge_->setValue(0);
-  closeButton_ = MakeButton(this, QStringLiteral("Close"), 708, 392, 79, 26);
+  fitDetailsButton_ = MakeButton(this, QStringLiteral("Fit details"), 33, 394, 100, 24);
+  fitDetailsButton_->setObjectName(QStringLiteral("fitDetailsButton"));
+  fitDetailsButton_->setToolTip(QStringLiteral(
+      "Standard errors, residual tests and the volatility forecast of the model in the table"));
+  closeButton_ = MakeButton(this, QStringLiteral("Close"), 708, 422, 79, 26);
   closeButton_->setObjectName(QStringLiteral("closeButton"));
 
   connect(precisionScrollBar_, &QScrollBar::valueChanged, this,
@@ -312,6 +317,7 @@ EstimateWindow::EstimateWindow()
           [this] { ShowOptimalModelCoefficients(); });
   connect(optimalOrderButton_, &QPushButton::clicked, this,
           [this] { ShowOptimalModelCoefficients(); });
+  connect(fitDetailsButton_, &QPushButton::clicked, this, [this] { OpenFitDetails(); });
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, [this] { StopSearch(); });
@@ -356,6 +362,9 @@ void EstimateWindow::BuildModelRows(QGroupBox* group, int groupTop, ModelFamily 
     row.calculateButton->setToolTip(QStringLiteral("Calculate only this model "));
     connect(row.coefficientsButton, &QPushButton::clicked, this,
             [this, model] { ShowModelCoefficients(model); });
+    for (QLineEdit* field : {row.lnLField, row.aicField, row.scField}) {
+      field->installEventFilter(this);
+    }
     connect(row.calculateButton, &QToolButton::clicked, this,
             [this, model] { CalculateModel(model); });
     rows_.push_back(row);
@@ -367,6 +376,7 @@ const EstimateWindow::ModelRow& EstimateWindow::Row(ModelKey model) const {
 }
 
 void EstimateWindow::SetupData(std::span<const double> quotes) {
+  quotes_.assign(quotes.begin(), quotes.end());
   estimator_.SetSeries(quotes);
   ShowPrecision(precisionScrollBar_->value());
   update();
@@ -407,7 +417,27 @@ void EstimateWindow::ShowOptimalModelCoefficients() {
   ShowModelCoefficients({estimator_.OptimalFamily(), order});
 }
 
+void EstimateWindow::OpenFitDetails() {
+  const std::optional<ModelKey> model = ShownModel();
+  if (!model) return;
+  auto* window = new FitDetailsWindow();
+  window->ShowFit(quotes_, model->Family, model->Order,
+                  estimator_.Fit(model->Family, model->Order));
+  window->show();
+}
+
 bool EstimateWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A double-click on a model's ln L, AIC or SC field shows its coefficients and its details.
+  if (event->type() == QEvent::MouseButtonDblClick && !searching_) {
+    for (const ModelRow& row : rows_) {
+      if (watched == row.lnLField || watched == row.aicField || watched == row.scField) {
+        if (!estimator_.Fit(row.model.Family, row.model.Order).Computed) break;
+        ShowModelCoefficients(row.model);
+        OpenFitDetails();
+        return true;
+      }
+    }
+  }
   if (watched == resultsGroup_ && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
       resultsGroup_->isEnabled()) {
@@ -559,7 +589,7 @@ void EstimateWindow::SetInputEnabled(bool enabled) {
   }
   for (QWidget* control : std::initializer_list<QWidget*>{
            optimalOrderButton_, optimalModelButton_, precisionScrollBar_, refineCheckBox_,
-           calculateAllButton_, closeButton_}) {
+           calculateAllButton_, fitDetailsButton_, closeButton_}) {
     control->setEnabled(enabled);
   }
   // The table stays readable (and copyable) but takes no typing while the passes fill it.

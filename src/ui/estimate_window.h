@@ -29,7 +29,9 @@ class SourceDataBox;
 // The estimate window ("ARCH / GARCH estimate"): fits ARCH(1) .. ARCH(4) and GARCH(1,1) ..
 // GARCH(4,4) to data set 1 with the estimator's grid search ("Force search precision" sets the
 // passes, optionally followed by the local refinement), shows ln L, AIC and SC of every computed
-// model, names the optimal model and shows the coefficients of any computed model.
+// model, names the optimal model and shows the coefficients of any computed model. "Fit
+// details" under the coefficient table, or a double-click on a model's result fields, opens the
+// fit details window for the model the table shows.
 // A search runs off the window thread: the window keeps painting, the gauge, the model's name
 // and the coefficient table follow every pass, and the other controls take no input until it
 // ends. "Stop" (or Esc) ends it at once and leaves the row of the stopped model as it was; a
@@ -92,6 +94,8 @@ class EstimateWindow : public ChartWindow {
   void CalculateModel(ModelKey model);
   void ShowModelCoefficients(ModelKey model);
   void ShowOptimalModelCoefficients();
+  // Opens a fit details window for ShownModel(); nothing while there is none.
+  void OpenFitDetails();
   void StartSearch(std::vector<ModelKey> models);
   void StopSearch();
   // Takes the end of the search: rows and table from the estimator's stored fits, the optimal
@@ -132,8 +136,10 @@ class EstimateWindow : public ChartWindow {
   QPushButton* calculateAllButton_ = nullptr;    // "Calculate all"
   QPushButton* stopButton_ = nullptr;            // "Stop"
   QProgressBar* searchGauge_ = nullptr;          // the passes of the model being searched
+  QPushButton* fitDetailsButton_ = nullptr;      // "Fit details"
   QPushButton* closeButton_ = nullptr;           // "Close"
 
+  std::vector<double> quotes_;  // data set 1, for the fit details
   GarchEstimator estimator_;
   // The model the table's label names, from its first pass or from its coefficient button.
   std::optional<ModelKey> tableModel_;

@@ -53,6 +53,25 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Program output split into lines, each split at its two-blank separators (an indent of two
+// blanks gives an empty first field).
+inline std::vector<std::vector<std::string>> OutputFields(const std::string& out) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::size_t start = 0, at = 0;
+    while ((at = line.find("  ", start)) != std::string::npos) {
+      fields.push_back(line.substr(start, at - start));
+      start = at + 2;
+    }
+    fields.push_back(line.substr(start));
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
 // The whole content of a file, byte for byte; empty when it cannot be read.
 inline std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

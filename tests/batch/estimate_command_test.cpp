@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -8,30 +10,19 @@
 #include <vector>
 
 #include "batch_runner.h"
+#include "chart/fitted_volatility_chart_data.h"
+#include "core/conditional_volatility.h"
 #include "core/data_file.h"
+#include "core/fit_diagnostics.h"
+#include "core/fit_inference.h"
 #include "core/garch_estimator.h"
 #include "core/number_format.h"
+#include "core/volatility_forecast.h"
 
 namespace krv::testing {
 namespace {
 
-// The output split into lines, each split at its two-blank separators.
-std::vector<std::vector<std::string>> Rows(const std::string& out) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> fields;
-    std::size_t start = 0, at = 0;
-    while ((at = line.find("  ", start)) != std::string::npos) {
-      fields.push_back(line.substr(start, at - start));
-      start = at + 2;
-    }
-    fields.push_back(line.substr(start));
-    rows.push_back(fields);
-  }
-  return rows;
-}
+std::vector<std::vector<std::string>> Rows(const std::string& out) { return OutputFields(out); }
 
 TEST(EstimateCommand, PrintsTheModelsOfCalculateAllAndTheOptimalModel) {
   const BatchRun run = RunBatchWords({"estimate", ExampleFile("dax.txt"), "--passes", "3"});
@@ -98,6 +89,125 @@ TEST(EstimateCommand, RefinementNeverLowersTheLikelihood) {
   }
   // A standard fit of GARCH(1,1) to daily index returns lies far above the coarse grid.
   EXPECT_GT(ReadNumber(refinedRows[0][1]), ReadNumber(gridRows[0][1]) + 1);
+}
+
+// What the fit lines of a refined model should read, from the core's functions on the same fit.
+struct ExpectedDetails {
+  std::vector<std::string> se, robust, diagnostics, forecast;
+};
+
+ExpectedDetails Details(const std::vector<double>& quotes, const ModelFit& fit, ModelFamily family,
+                        int p, int horizon) {
+  const std::span<const double> c(fit.C.data(), p + 1);
+  const std::span<const double> b = family == ModelFamily::GARCH
+                                        ? std::span<const double>(fit.B.data() + 1, p)
+                                        : std::span<const double>();
+  // The two blanks of the indent split off an empty first field.
+  ExpectedDetails expected{{"", "se"}, {"", "robust_se"}, {"", "diagnostics"}, {"", "forecast"}};
+  const FitInference inference = InferCoefficients(quotes, family, p, c, b).value();
+  EXPECT_EQ(inference.Information, InformationState::Regular);
+  for (const CoefficientInference& coefficient : inference.Coefficients) {
+    expected.se.push_back(coefficient.HasStandardError ? FormatGeneral(coefficient.StandardError)
+                                                       : "-");
+    expected.robust.push_back(
+        coefficient.HasStandardError ? FormatGeneral(coefficient.RobustStandardError) : "-");
+  }
+  const ConditionalVolatility fitted = FitConditionalVolatility(quotes, family, p, c, b).value();
+  const ResidualDiagnostics d =
+      DiagnoseResiduals(fitted.Returns, fitted.StandardDeviations).value();
+  for (const TestOutcome& test : {d.LjungBox10, d.LjungBox20, d.SquaredLjungBox10,
+                                  d.SquaredLjungBox20, d.JarqueBera}) {
+    EXPECT_TRUE(test.Defined);
+    expected.diagnostics.push_back(FormatGeneral(test.Statistic));
+    expected.diagnostics.push_back(FormatGeneral(test.P));
+  }
+  const VolatilityForecast forecast =
+      ForecastVolatility(fitted.Returns, fitted.StandardDeviations, family, p, c, b, horizon)
+          .value();
+  for (double sd : forecast.StandardDeviations) expected.forecast.push_back(FormatGeneral(sd));
+  return expected;
+}
+
+TEST(EstimateCommand, RefinedFitsPrintStandardErrorsDiagnosticsAndForecasts) {
+  const std::string cac = ExampleFile("cac.txt");
+  const BatchRun run = RunBatchWords({"estimate", cac, "--models", "GARCH11,ARCH2", "--passes",
+                                      "4", "--refine", "--se", "--forecast", "5"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto rows = Rows(run.out);
+  ASSERT_EQ(rows.size(), 11u);
+  const std::vector<double> quotes = LoadDataFile(cac).value().Values;
+  GarchEstimator estimator;
+  estimator.SetSeries(quotes);
+  EstimationObserver observer;
+  struct Model { ModelFamily family; int p; std::size_t line; };
+  for (const Model& model : {Model{ModelFamily::GARCH, 1, 0}, Model{ModelFamily::ARCH, 2, 5}}) {
+    SCOPED_TRACE(rows[model.line][0]);
+    ASSERT_TRUE(estimator.EstimateModel(model.family, model.p, 4, observer, {true}).ok());
+    const ExpectedDetails expected =
+        Details(quotes, estimator.Fit(model.family, model.p), model.family, model.p, 5);
+    EXPECT_EQ(rows[model.line + 1], expected.se);
+    EXPECT_EQ(rows[model.line + 2], expected.robust);
+    EXPECT_EQ(rows[model.line + 3], expected.diagnostics);
+    EXPECT_EQ(rows[model.line + 4], expected.forecast);
+    // Each line holds one field per coefficient, ten test figures or the five steps.
+    const std::size_t coefficients = CoefficientCount(model.family, model.p);
+    EXPECT_EQ(rows[model.line + 1].size(), coefficients + 2);
+    EXPECT_EQ(rows[model.line + 3].size(), 12u);
+    EXPECT_EQ(rows[model.line + 4].size(), 7u);
+  }
+  EXPECT_EQ(rows[10][0].rfind("optimal: ", 0), 0u);
+}
+
+TEST(EstimateCommand, ForecastWithOutWritesTheOptimalModelsVolatility) {
+  TempDir dir;
+  const std::string dax = ExampleFile("dax.txt");
+  const BatchRun run = RunBatchWords({"estimate", dax, "--models", "GARCH11", "--passes", "3",
+                                      "--refine", "--forecast", "4", "--out",
+                                      dir.path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // Without --se only the forecast follows the model line.
+  const auto rows = Rows(run.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(run.out.substr(run.out.find('\n') + 1, 12), "  forecast  ");
+  const std::vector<double> quotes = LoadDataFile(dax).value().Values;
+  GarchEstimator estimator;
+  estimator.SetSeries(quotes);
+  EstimationObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, 1, 3, observer, {true}).ok());
+  const ModelFit& fit = estimator.Fit(ModelFamily::GARCH, 1);
+  const std::span<const double> c(fit.C.data(), 2), b(fit.B.data() + 1, 1);
+  const ConditionalVolatility fitted =
+      FitConditionalVolatility(quotes, ModelFamily::GARCH, 1, c, b).value();
+  const VolatilityForecast forecast = ForecastVolatility(
+      fitted.Returns, fitted.StandardDeviations, ModelFamily::GARCH, 1, c, b, 4).value();
+  const std::string fitText = ReadFileText(dir.file("volatility_fit.prn"));
+  EXPECT_EQ(fitText, RenderExport(BuildVolatilityFitExport(fitted)));
+  EXPECT_EQ(fitText.substr(0, fitText.find('\r')), "t  abs_return  conditional_sd");
+  EXPECT_EQ(std::count(fitText.begin(), fitText.end(), '\n'), 1 + 1859);
+  const std::string forecastText = ReadFileText(dir.file("volatility_forecast.prn"));
+  EXPECT_EQ(forecastText, RenderExport(BuildVolatilityForecastExport(forecast)));
+  EXPECT_EQ(std::count(forecastText.begin(), forecastText.end(), '\n'), 1 + 4);
+}
+
+TEST(EstimateCommand, StandardErrorsAndForecastsNeedTheRefinedFit) {
+  const std::string dax = ExampleFile("dax.txt");
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"estimate", dax, "--se"}, {"estimate", dax, "--forecast", "5"},
+        {"estimate", dax, "--se", "--forecast", "5"}}) {
+    const BatchRun run = RunBatchWords(words);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "--se and --forecast need --refine: standard errors, residual tests and forecasts "
+              "belong to a maximum of the likelihood, which only the refined fit reaches.\n");
+  }
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"estimate", dax, "--refine", "--forecast", "0"},
+        {"estimate", dax, "--refine", "--forecast", "10001"},
+        {"estimate", dax, "--refine", "--forecast", "many"},
+        {"estimate", dax, "--refine", "--se", "--out", "somewhere"}}) {
+    EXPECT_EQ(RunBatchWords(words).exitCode, 2) << words[3];
+  }
 }
 
 TEST(EstimateCommand, ModelsWithoutAdmissibleCoefficientsAreNeverOptimal) {

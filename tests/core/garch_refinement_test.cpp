@@ -45,6 +45,7 @@ TEST(GarchRefinement, ReachesTheTrueCoefficientsLikelihoodOnSimulatedSeries) {
     EstimationObserver observer;
     ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, p, 6, observer, {true}).ok());
     const ModelFit& fit = estimator.Fit(ModelFamily::GARCH, p);
+    EXPECT_TRUE(fit.Maximised);
     const Likelihood truth = estimator.LogLikelihood(
         ModelFamily::GARCH, p, std::span<const double>(c.params.c, p + 1),
         std::span<const double>(c.params.b, p));

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "chart/chart_series.h"
+#include "chart/export_file.h"
+#include "core/conditional_volatility.h"
+#include "core/volatility_forecast.h"
+
+namespace krv {
+
+// Everything the fitted volatility chart shows, in data units: the absolute returns |r_t| and
+// the fitted conditional standard deviation sqrt(h_t) for t = 1 .. T, then the forecast for
+// T + 1 .. T + K, drawn from the last fitted point on. A few steps would vanish beside a long
+// sample, so the chart has two plots side by side on one y axis: the whole sample, x from 1 to
+// T, and, with a forecast, the recent returns and the forecast, x from RecentStart =
+// max(1, T - 4K + 1) to T + K. y runs from 0 to the largest value shown (0.1 when all are 0);
+// the grid divides the sample's x range and the y range into tenths and the recent x range
+// into quarters; the y labels keep LabelDecimals(YMax) decimals.
+struct FittedVolatilityChart {
+  double XMin = 1;
+  double LastReturn = 2;   // T, the sample plot's right end, where the forecast begins
+  double RecentStart = 1;  // the recent plot's left end
+  double XMax = 2;         // T + K, the recent plot's right end
+  double YMin = 0;
+  double YMax = 0.1;
+  double XGridStep = 0.1;
+  double RecentGridStep = 0.25;
+  double YGridStep = 0.01;
+  int LabelDecimals = 0;
+  std::vector<ChartPoint> AbsoluteReturns;     // (t, |r_t|)
+  std::vector<ChartPoint> StandardDeviations;  // (t, sqrt(h_t))
+  std::vector<ChartPoint> Forecast;            // (T, sqrt(h_T)), then (T + k, forecast k)
+};
+
+// The chart of a fit's volatility and its forecast (which may be empty).
+FittedVolatilityChart BuildFittedVolatilityChart(const ConditionalVolatility& fitted,
+                                                 const VolatilityForecast& forecast);
+
+// "volatility_fit.prn": the header "t  abs_return  conditional_sd", then one line per return
+// t = 1 .. n-1 of the fit: t, |r_t|, sqrt(h_t).
+ExportFile BuildVolatilityFitExport(const ConditionalVolatility& fitted);
+
+// "volatility_forecast.prn": the header "k  forecast_sd", then one line per step k = 1 .. K
+// after the last return: k, the forecast standard deviation.
+ExportFile BuildVolatilityForecastExport(const VolatilityForecast& forecast);
+
+}  // namespace krv

@@ -1,0 +1,267 @@
+#include "core/fit_inference.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "core/distribution_tails.h"
+#include "core/garch_search_plan.h"
+
+namespace krv {
+namespace {
+
+// Below this eigenvalue of the information scaled to a unit diagonal (whose eigenvalues lie in
+// (0, k] when it is positive definite) the matrix counts as singular; below its negative, as
+// indefinite. Far above the rounding of the sums behind it, far below any usable fit.
+constexpr double kEigenvalueTolerance = 1e-10;
+
+// A square matrix of doubles stored by rows.
+class Matrix {
+ public:
+  explicit Matrix(int size) : size_(size), values_(static_cast<std::size_t>(size) * size, 0.0) {}
+  int Size() const { return size_; }
+  void Clear() { std::fill(values_.begin(), values_.end(), 0.0); }
+  double& operator()(int row, int column) { return values_[row * size_ + column]; }
+  double operator()(int row, int column) const { return values_[row * size_ + column]; }
+
+ private:
+  int size_;
+  std::vector<double> values_;
+};
+
+// The Hessian of ln L and the sum of the outer products of the scores.
+struct LikelihoodDerivatives {
+  Matrix Hessian;
+  Matrix ScoreProducts;
+};
+
+// The derivatives of ln L with respect to (c0, c1 .. cp, b1 .. bp) by the recursion in the
+// header, over `padded` laid out by PadSquaredReturns; nothing where GarchLogLikelihood finds
+// the coefficients invalid (a lagged sum beyond VarianceSumBound, a variance not positive).
+std::optional<LikelihoodDerivatives> Differentiate(std::span<const double> padded, ModelFamily family, int p,
+                                    std::span<const double> c, std::span<const double> b) {
+  const int k = CoefficientCount(family, p);
+  const bool garch = family == ModelFamily::GARCH;
+  const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(padded.size()) - Presample;
+  const double* e = padded.data() + Presample;
+  // h and dh are zero before t = 1, so lags reaching there are absent as in the likelihood.
+  std::vector<double> variances(padded.size(), 0.0);
+  std::vector<double> slopes(padded.size() * k, 0.0);
+  double* h = variances.data() + Presample;
+  double* dh = slopes.data() + Presample * k;
+  // d2h of the last p + 1 steps, step t in slot t mod (p + 1); zero for steps before t = 1.
+  std::vector<Matrix> curvature(p + 1, Matrix(k));
+
+  LikelihoodDerivatives result{Matrix(k), Matrix(k)};
+  std::vector<double> score(k);
+  for (std::ptrdiff_t t = 1; t < n; ++t) {
+    double a = 0, g = 0;
+    for (int j = 1; j <= p && t - j >= 1; ++j) a += c[j] * e[t - j];
+    if (garch) {
+      for (int j = 1; j <= p && t - j >= 1; ++j) g += b[j - 1] * h[t - j];
+    }
+    const double variance = garch ? c[0] + a + g : c[0] + a;
+    if (std::fabs(a) > VarianceSumBound || std::fabs(g) > VarianceSumBound || !(variance > 0)) {
+      return std::nullopt;
+    }
+    h[t] = variance;
+
+    double* row = dh + t * k;
+    row[0] = 1;
+    for (int i = 1; i <= p; ++i) row[i] = e[t - i];
+    Matrix& second = curvature[t % (p + 1)];
+    second.Clear();
+    if (garch) {
+      for (int i = 1; i <= p; ++i) row[p + i] = h[t - i];
+      for (int j = 1; j <= p; ++j) {
+        const double* lagged = dh + (t - j) * k;
+        for (int m = 0; m < k; ++m) row[m] += b[j - 1] * lagged[m];
+        const Matrix& laggedSecond = curvature[(t - j + p + 1) % (p + 1)];
+        for (int m = 0; m < k; ++m) {
+          for (int l = 0; l < k; ++l) second(m, l) += b[j - 1] * laggedSecond(m, l);
+        }
+      }
+      // x_t's entry h_{t-i} for b_i depends on every coefficient, and b_i multiplies h_{t-i}.
+      for (int i = 1; i <= p; ++i) {
+        const double* lagged = dh + (t - i) * k;
+        for (int m = 0; m < k; ++m) {
+          second(p + i, m) += lagged[m];
+          second(m, p + i) += lagged[m];
+        }
+      }
+    }
+
+    const double deviation = (e[t] - variance) / (variance * variance);
+    const double spread = (variance - 2 * e[t]) / (variance * variance * variance);
+    for (int m = 0; m < k; ++m) score[m] = deviation * row[m] / 2;
+    for (int m = 0; m < k; ++m) {
+      for (int l = 0; l < k; ++l) {
+        result.Hessian(m, l) += (deviation * second(m, l) + spread * row[m] * row[l]) / 2;
+        result.ScoreProducts(m, l) += score[m] * score[l];
+      }
+    }
+  }
+  return result;
+}
+
+// Eigenvalues and eigenvectors (the columns of Vectors) of a symmetric matrix by cyclic Jacobi
+// rotations (C. G. J. Jacobi, "Ueber ein leichtes Verfahren, die in der Theorie der
+// Säcularstörungen vorkommenden Gleichungen numerisch aufzulösen", 1846).
+struct EigenSystem {
+  std::vector<double> Values;
+  Matrix Vectors;
+};
+
+EigenSystem SymmetricEigen(Matrix a) {
+  const int k = a.Size();
+  Matrix v(k);
+  for (int i = 0; i < k; ++i) v(i, i) = 1;
+  for (int sweep = 0; sweep < 100; ++sweep) {
+    double off = 0, diagonal = 0;
+    for (int i = 0; i < k; ++i) {
+      diagonal += a(i, i) * a(i, i);
+      for (int j = i + 1; j < k; ++j) off += a(i, j) * a(i, j);
+    }
+    if (off <= 1e-32 * diagonal) break;
+    for (int p = 0; p < k; ++p) {
+      for (int q = p + 1; q < k; ++q) {
+        if (a(p, q) == 0) continue;
+        // The rotation that zeroes a(p, q): tan phi = t, the smaller root of t^2 + 2 theta t = 1.
+        const double theta = (a(q, q) - a(p, p)) / (2 * a(p, q));
+        const double t = std::copysign(1.0, theta) / (std::fabs(theta) + std::hypot(theta, 1.0));
+        const double cosine = 1 / std::hypot(t, 1.0);
+        const double sine = t * cosine;
+        for (int r = 0; r < k; ++r) {
+          const double rp = a(r, p), rq = a(r, q);
+          a(r, p) = cosine * rp - sine * rq;
+          a(r, q) = sine * rp + cosine * rq;
+        }
+        for (int r = 0; r < k; ++r) {
+          const double pr = a(p, r), qr = a(q, r);
+          a(p, r) = cosine * pr - sine * qr;
+          a(q, r) = sine * pr + cosine * qr;
+        }
+        for (int r = 0; r < k; ++r) {
+          const double rp = v(r, p), rq = v(r, q);
+          v(r, p) = cosine * rp - sine * rq;
+          v(r, q) = sine * rp + cosine * rq;
+        }
+      }
+    }
+  }
+  EigenSystem system{std::vector<double>(k), v};
+  for (int i = 0; i < k; ++i) system.Values[i] = a(i, i);
+  return system;
+}
+
+// Whether coefficient `index` of the model line (0 = c0) lies on a bound of the search space.
+bool OnBound(int index, double value) {
+  const auto near = [value](double bound) { return std::fabs(value - bound) <= BoundTolerance; };
+  return index == 0 ? near(0) || near(GridC0High) : near(0) || near(1);
+}
+
+}  // namespace
+
+std::string_view DescribeInformation(InformationState state) {
+  switch (state) {
+    case InformationState::Singular: return "singular information matrix";
+    case InformationState::Indefinite: return "indefinite information matrix";
+    case InformationState::Regular: break;
+  }
+  return "";
+}
+
+Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFamily family, int p,
+                                       std::span<const double> c, std::span<const double> b) {
+  assert(p >= 1 && p <= MaxModelOrder);
+  if (quotes.size() < 2) return Error{"Standard errors need at least two quotes."};
+  const std::vector<double> padded = PadSquaredReturns(quotes);
+  const std::optional<LikelihoodDerivatives> derivatives = Differentiate(padded, family, p, c, b);
+  if (!derivatives) return Error{std::string(kNoValidLikelihood)};
+  const int k = CoefficientCount(family, p);
+  FitInference inference;
+  inference.Coefficients.resize(k);
+  std::vector<int> free;
+  for (int m = 0; m < k; ++m) {
+    CoefficientInference& coefficient = inference.Coefficients[m];
+    coefficient.Estimate = m <= p ? c[m] : b[m - p - 1];
+    coefficient.OnBound = OnBound(m, coefficient.Estimate);
+    if (!coefficient.OnBound) free.push_back(m);
+  }
+  if (free.empty()) return inference;
+
+  const int f = static_cast<int>(free.size());
+  // The information of the free coefficients scaled to a unit diagonal, D I D with
+  // D = diag(1 / sqrt(I_mm)): c0 is of the order of a variance while the lag weights are of
+  // order 0.1, and the eigenvalues of the scaled matrix compare on one scale.
+  std::vector<double> scale(f);
+  bool zeroDiagonal = false;
+  for (int m = 0; m < f; ++m) {
+    const double diagonal = -derivatives->Hessian(free[m], free[m]);
+    if (!std::isfinite(diagonal)) return Error{"The information matrix of this fit is not finite."};
+    if (diagonal < 0) {
+      inference.Information = InformationState::Indefinite;
+      return inference;
+    }
+    zeroDiagonal = zeroDiagonal || diagonal == 0;
+    scale[m] = diagonal > 0 ? 1 / std::sqrt(diagonal) : 0;
+  }
+  if (zeroDiagonal) {
+    inference.Information = InformationState::Singular;
+    return inference;
+  }
+  Matrix scaled(f);
+  for (int m = 0; m < f; ++m) {
+    for (int l = 0; l < f; ++l) {
+      scaled(m, l) = -derivatives->Hessian(free[m], free[l]) * scale[m] * scale[l];
+      if (!std::isfinite(scaled(m, l))) {
+        return Error{"The information matrix of this fit is not finite."};
+      }
+    }
+  }
+  const EigenSystem eigen = SymmetricEigen(scaled);
+  const double smallest = *std::min_element(eigen.Values.begin(), eigen.Values.end());
+  if (smallest < -kEigenvalueTolerance) {
+    inference.Information = InformationState::Indefinite;
+    return inference;
+  }
+  if (smallest <= kEigenvalueTolerance) {
+    inference.Information = InformationState::Singular;
+    return inference;
+  }
+  // I^-1 = D V diag(1 / lambda) V^T D, and the sandwich I^-1 (sum s s^T) I^-1.
+  Matrix covariance(f);
+  for (int m = 0; m < f; ++m) {
+    for (int l = 0; l < f; ++l) {
+      double sum = 0;
+      for (int i = 0; i < f; ++i) {
+        sum += eigen.Vectors(m, i) * eigen.Vectors(l, i) / eigen.Values[i];
+      }
+      covariance(m, l) = sum * scale[m] * scale[l];
+    }
+  }
+  Matrix middle(f);
+  for (int m = 0; m < f; ++m) {
+    for (int l = 0; l < f; ++l) {
+      double sum = 0;
+      for (int i = 0; i < f; ++i) sum += covariance(m, i) * derivatives->ScoreProducts(free[i], free[l]);
+      middle(m, l) = sum;
+    }
+  }
+  for (int m = 0; m < f; ++m) {
+    double robust = 0;
+    for (int i = 0; i < f; ++i) robust += middle(m, i) * covariance(i, m);
+    CoefficientInference& coefficient = inference.Coefficients[free[m]];
+    coefficient.HasStandardError = true;
+    coefficient.StandardError = std::sqrt(covariance(m, m));
+    coefficient.RobustStandardError = std::sqrt(std::max(robust, 0.0));
+    coefficient.T = coefficient.Estimate / coefficient.StandardError;
+    coefficient.P = NormalTwoSidedP(coefficient.T);
+  }
+  return inference;
+}
+
+}  // namespace krv

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "chart/fitted_volatility_chart_data.h"
+#include "core/conditional_volatility.h"
+#include "core/garch_estimator.h"
+#include "core/volatility_forecast.h"
+#include "ui/chart_window.h"
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace krv {
+
+// The fit details window ("Fit details") of one fitted ARCH / GARCH model: a table of its
+// coefficients with their standard errors, robust standard errors, t-statistics and p-values,
+// the tests of its standardised residuals, and a chart of the absolute returns with the fitted
+// conditional standard deviation over the sample followed by its forecast. Standard errors
+// exist only for a refined fit (the grid's best point is no maximum of the likelihood); for any
+// other fit the window says so and leaves their columns empty. "Save chart to file" writes
+// "volatility_fit.prn" and "volatility_forecast.prn".
+class FitDetailsWindow : public ChartWindow {
+  Q_OBJECT
+
+ public:
+  FitDetailsWindow();
+
+  // Shows model `family`, `order` fitted as `fit` to `quotes` (copied), with a forecast of
+  // DefaultForecastHorizon steps.
+  void ShowFit(std::span<const double> quotes, ModelFamily family, int order, const ModelFit& fit);
+
+ private:
+  void ShowCoefficients();
+  void ShowDiagnostics();
+  void SaveChartToFile();
+
+  QLabel* modelLabel_ = nullptr;              // the model's name and ln L
+  QTableWidget* coefficientTable_ = nullptr;  // coefficient, estimate, standard errors, t, p
+  QLabel* noteLabel_ = nullptr;               // why standard errors are missing, if they are
+  QTableWidget* diagnosticsTable_ = nullptr;  // test, statistic, p
+  QPushButton* exportButton_ = nullptr;       // "Save chart to file"
+  QPushButton* closeButton_ = nullptr;        // "Close"
+
+  std::vector<double> quotes_;
+  ModelFamily family_ = ModelFamily::ARCH;
+  int order_ = 1;
+  ModelFit fit_;
+  // The fitted volatility and its forecast; none when the fit has no admissible coefficients.
+  std::optional<ConditionalVolatility> fitted_;
+  VolatilityForecast forecast_;
+  FittedVolatilityChart chart_;
+  std::string message_;  // drawn in place of the chart when set
+};
+
+}  // namespace krv

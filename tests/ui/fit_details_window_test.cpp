@@ -1,0 +1,161 @@
+#include "ui/fit_details_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis_window_support.h"
+#include "core/number_format.h"
+#include "ui/chart_view.h"
+#include "ui/estimate_window.h"
+
+namespace krv::testing {
+namespace {
+
+// The text of a table cell; empty for a cell without an item.
+std::string Cell(const QTableWidget* table, int row, int column) {
+  const QTableWidgetItem* item = table->item(row, column);
+  return item == nullptr ? std::string() : item->text().toStdString();
+}
+
+class FitDetailsWindowTest : public ::testing::Test {
+ protected:
+  // The estimate window on data set 1, with 3 passes and the refinement as asked.
+  std::unique_ptr<EstimateWindow> OpenEstimate(bool refine) {
+    std::unique_ptr<EstimateWindow> window(
+        OpenWith<EstimateWindow>(Control<QAction>(session.main, "estimateAction")));
+    EXPECT_NE(window, nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    Control<QScrollBar>(*window, "precisionScrollBar")->setValue(3);
+    if (refine) ClickIndicator(Control<QCheckBox>(*window, "refineCheckBox"));
+    EXPECT_EQ(Control<QCheckBox>(*window, "refineCheckBox")->isChecked(), refine);
+    return window;
+  }
+
+  // Calculates one model with its row's button and waits for the search to end.
+  static void Calculate(EstimateWindow& window, const char* calculateButton) {
+    QSignalSpy finished(&window, &EstimateWindow::SearchFinished);
+    QTest::mouseClick(Control<QToolButton>(window, calculateButton), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(60000));
+  }
+
+  ErrorLog errors;
+  AnalysisSession session{"dax.txt"};
+};
+
+TEST_F(FitDetailsWindowTest, RefinedFitShowsWhatKorvaneBatchPrintsAndExportsTheSame) {
+  const auto estimate = OpenEstimate(true);
+  Calculate(*estimate, "garch1CalculateButton");
+  std::unique_ptr<FitDetailsWindow> details(
+      OpenWith<FitDetailsWindow>(Control<QPushButton>(*estimate, "fitDetailsButton")));
+  ASSERT_NE(details, nullptr);
+  details->setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(details->windowTitle(), "Fit details");
+
+  const BatchRun run = session.Batch({"estimate", session.Path("dax.txt"), "--models", "GARCH11",
+                                      "--passes", "3", "--refine", "--se", "--forecast", "20"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto lines = OutputFields(run.out);
+  ASSERT_EQ(lines.size(), 6u);
+  const std::vector<std::string>& model = lines[0];
+  // The detail lines are indented: their first field is empty.
+  ASSERT_EQ(lines[1][1], "se");
+  ASSERT_EQ(lines[2][1], "robust_se");
+  ASSERT_EQ(lines[3][1], "diagnostics");
+
+  EXPECT_EQ(Control<QLabel>(*details, "modelLabel")->text().toStdString(),
+            "GARCH(1,1)   ln L = " + model[1]);
+  const auto* table = Control<QTableWidget>(*details, "coefficientTable");
+  ASSERT_EQ(table->rowCount(), 3);
+  ASSERT_EQ(table->columnCount(), 6);
+  EXPECT_EQ(table->horizontalHeaderItem(3)->text(), "robust standard error");
+  const char* names[] = {"c0", "c1", "b1"};
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(names[row]);
+    EXPECT_EQ(Cell(table, row, 0), names[row]);
+    EXPECT_EQ(Cell(table, row, 1), model[4 + row]);  // after the name, ln L, AIC and SC
+    EXPECT_EQ(Cell(table, row, 2), lines[1][2 + row]);
+    EXPECT_EQ(Cell(table, row, 3), lines[2][2 + row]);
+    const double t = ReadNumber(Cell(table, row, 4));
+    EXPECT_NEAR(t, ReadNumber(model[4 + row]) / ReadNumber(lines[1][2 + row]), 1e-12 * std::fabs(t));
+    const double p = ReadNumber(Cell(table, row, 5));
+    EXPECT_NEAR(p, std::erfc(std::fabs(t) / std::sqrt(2.0)), 1e-12);
+  }
+  EXPECT_EQ(Control<QLabel>(*details, "noteLabel")->text(), "");
+
+  const auto* tests = Control<QTableWidget>(*details, "diagnosticsTable");
+  ASSERT_EQ(tests->rowCount(), 5);
+  for (int row = 0; row < 5; ++row) {
+    SCOPED_TRACE(Cell(tests, row, 0));
+    EXPECT_EQ(Cell(tests, row, 1), lines[3][2 + 2 * row]);
+    EXPECT_EQ(Cell(tests, row, 2), lines[3][3 + 2 * row]);
+  }
+
+  // The chart draws the forecast in red; the export writes the numbers korvane-batch writes.
+  const QImage image = details->ChartArea()->RenderImage();
+  int red = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) red += image.pixel(x, y) == qRgb(255, 0, 0);
+  }
+  EXPECT_GT(red, 20);
+  QTest::mouseClick(Control<QPushButton>(*details, "exportButton"), Qt::LeftButton);
+  for (const char* file : {"volatility_fit.prn", "volatility_forecast.prn"}) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(session.Exported(file).empty());
+    EXPECT_EQ(session.Exported(file), session.BatchExported(file));
+  }
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
+TEST_F(FitDetailsWindowTest, GridFitOpensFromItsRowAndSaysStandardErrorsNeedTheRefinedFit) {
+  const auto estimate = OpenEstimate(false);
+  // Nothing computed: neither the button nor a row opens a window.
+  EXPECT_EQ(OpenWith<FitDetailsWindow>(Control<QPushButton>(*estimate, "fitDetailsButton")),
+            nullptr);
+  QTest::mouseDClick(Control<QLineEdit>(*estimate, "arch1LnLField"), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(OpenWindows<FitDetailsWindow>().isEmpty());
+
+  Calculate(*estimate, "arch1CalculateButton");
+  Calculate(*estimate, "garch1CalculateButton");
+  // The GARCH(1,1) search left its coefficients in the table; a double-click on the ARCH(1)
+  // row shows that model and opens its details.
+  QTest::mouseDClick(Control<QLineEdit>(*estimate, "arch1AicField"), Qt::LeftButton);
+  QApplication::processEvents();
+  const QSet<FitDetailsWindow*> opened = OpenWindows<FitDetailsWindow>();
+  ASSERT_EQ(opened.size(), 1);
+  std::unique_ptr<FitDetailsWindow> details(*opened.begin());
+  details->setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(Control<QLabel>(*estimate, "shownModelLabel")->text(), "ARCH(1)");
+  EXPECT_EQ(Control<QLabel>(*details, "modelLabel")->text().left(7), "ARCH(1)");
+  EXPECT_EQ(Control<QLabel>(*details, "noteLabel")->text(),
+            "Standard errors need the refined fit: tick \"Refine to the likelihood maximum\" and "
+            "calculate the model again.");
+  const auto* table = Control<QTableWidget>(*details, "coefficientTable");
+  ASSERT_EQ(table->rowCount(), 2);
+  const ModelFit& fit = estimate->Estimator().Fit(ModelFamily::ARCH, 1);
+  for (int row = 0; row < 2; ++row) {
+    EXPECT_EQ(Cell(table, row, 1), FormatGeneral(fit.C[row]));
+    for (int column = 2; column < 6; ++column) EXPECT_EQ(Cell(table, row, column), "");
+  }
+  // The residual tests and the chart belong to any admissible coefficients.
+  EXPECT_EQ(Control<QTableWidget>(*details, "diagnosticsTable")->rowCount(), 5);
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
+}  // namespace
+}  // namespace krv::testing

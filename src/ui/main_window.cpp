@@ -71,13 +71,6 @@ class MainClient : public QWidget {
   QPixmap background_;
 };
 
-QLineEdit* FieldEdit(QWidget* parent, int left, int top, int width) {
-  auto* edit = new QLineEdit(QStringLiteral(" "), parent);
-  edit->setReadOnly(true);
-  Place(edit, left, top, width, 21);
-  return edit;
-}
-
 QPushButton* BoldButton(QWidget* parent, const QString& caption, const QString& hint, int top) {
   QPushButton* button = MakeButton(parent, caption, 3, top, 18, 29);
   QFont bold = button->font();
@@ -149,9 +142,9 @@ MainWindow::DataSetRow MainWindow::BuildDataSetRow(QWidget* client, int slot, in
   row.statisticsButton = BoldButton(
       client, number, QStringLiteral("Main statistical results for data set ") + number, top);
   row.loadButton = GlyphButton(client, QStringLiteral("Load data"), openGlyph, 24, top, 82);
-  row.titleField = FieldEdit(client, 108, top + 4, 185);
-  row.lengthField = FieldEdit(client, 296, top + 4, 49);
-  row.fileNameField = FieldEdit(client, 348, top + 4, 181);
+  row.titleField = MakeReadOnlyField(client, QStringLiteral(" "), 108, top + 4, 185, 21);
+  row.lengthField = MakeReadOnlyField(client, QStringLiteral(" "), 296, top + 4, 49, 21);
+  row.fileNameField = MakeReadOnlyField(client, QStringLiteral(" "), 348, top + 4, 181, 21);
   row.editButton = GlyphButton(client, QStringLiteral("Edit data"), editGlyph, 532, top, 85);
   row.editButton->setToolTip(QStringLiteral("Use Notepad to edit data"));
   row.graphButton = GlyphButton(client, QStringLiteral("Graph"), GraphGlyph(), 620, top, 69);
@@ -323,10 +316,8 @@ bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
 
   const DataSetRow& row = Row(slot);
   row.titleField->setText(QString::fromStdString(dataSet.Title));
-  row.titleField->setCursorPosition(0);
   row.lengthField->setText(QString::number(dataSet.Count));
   row.fileNameField->setText(lastFile_[slot - 1]);
-  row.fileNameField->setCursorPosition(0);
   if (slot == 1) {
     EnableDataSet1Commands();
   } else {

@@ -76,6 +76,10 @@ TEST(MainWindow, EnablesTheCommandsOfEachLoadedDataSet) {
   EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1TitleField")->text(), "DAX daily close 1991-1998");
   EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1860");
   EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1FileNameField")->text(), QFileInfo(ExampleFile("dax.txt")).absoluteFilePath());
+  // Each field shows the beginning of its text.
+  for (const char* field : {"dataSet1TitleField", "dataSet1LengthField", "dataSet1FileNameField"}) {
+    EXPECT_EQ(testing::Control<QLineEdit>(window, field)->cursorPosition(), 0) << field;
+  }
 }
 
 TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {

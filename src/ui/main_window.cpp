@@ -1,8 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
-#include <algorithm>
-#include <QDesktopServices>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,16 +12,15 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
-#include <QApplication>
+#include <algorithm>
 
 #include "chart/graph_chart_data.h"
 #include "ui/about_box.h"
@@ -35,6 +33,7 @@
 #include "ui/pictures.h"
 #include "ui/progress_dialog.h"
 #include "ui/statistics_window.h"
+#include "ui/text_editor.h"
 #include "ui/window_layout.h"
 // Analysis windows
 #include "ui/partial_correlation_window.h"
@@ -73,13 +72,6 @@ class MainClient : public QWidget {
  private:
   QPixmap background_;
 };
-
-QLineEdit* FieldEdit(QWidget* parent, int left, int top, int width) {
-  auto* edit = new QLineEdit(QStringLiteral(" "), parent);
-  edit->setReadOnly(true);
-  Place(edit, left, top, width, 21);
-  return edit;
-}
 
 QPushButton* BoldButton(QWidget* parent, const QString& caption, const QString& hint, int top) {
   QPushButton* button = MakeButton(parent, caption, 3, top, 18, 29);
@@ -152,9 +144,9 @@ MainWindow::DataSetRow MainWindow::BuildDataSetRow(QWidget* client, int slot, in
   row.statisticsButton = BoldButton(
       client, number, QStringLiteral("Main statistical results for data set ") + number, top);
   row.loadButton = GlyphButton(client, QStringLiteral("Load data"), openGlyph, 24, top, 82);
-  row.titleField = FieldEdit(client, 108, top + 4, 185);
-  row.lengthField = FieldEdit(client, 296, top + 4, 49);
-  row.fileNameField = FieldEdit(client, 348, top + 4, 181);
+  row.titleField = MakeReadOnlyField(client, QStringLiteral(" "), 108, top + 4, 185, 21);
+  row.lengthField = MakeReadOnlyField(client, QStringLiteral(" "), 296, top + 4, 49, 21);
+  row.fileNameField = MakeReadOnlyField(client, QStringLiteral(" "), 348, top + 4, 181, 21);
   row.editButton = GlyphButton(client, QStringLiteral("Edit data"), editGlyph, 532, top, 85);
   row.editButton->setToolTip(QStringLiteral("Use Notepad to edit data"));
   row.graphButton = GlyphButton(client, QStringLiteral("Graph"), GraphGlyph(), 620, top, 69);
@@ -332,10 +324,8 @@ bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
 
   const DataSetRow& row = Row(slot);
   row.titleField->setText(QString::fromStdString(dataSet.Title));
-  row.titleField->setCursorPosition(0);
   row.lengthField->setText(QString::number(dataSet.Count));
   row.fileNameField->setText(lastFile_[slot - 1]);
-  row.fileNameField->setCursorPosition(0);
   if (slot == 1) {
     EnableDataSet1Commands();
   } else {
@@ -359,38 +349,7 @@ void MainWindow::EnableDataSet1Commands() {
   for (QAction* command : dataSet1Actions_) command->setEnabled(true);
 }
 
-void MainWindow::EditDataFile(int slot) {
-  // A graphical editor ($VISUAL) runs on its own, a terminal editor ($EDITOR) in the desktop's
-  // terminal; each variable is split into words as a shell would, without a shell. With neither
-  // set the desktop's default application opens the file.
-  const QString& file = lastFile_[slot - 1];
-  QStringList command = QProcess::splitCommand(qEnvironmentVariable("VISUAL"));
-  if (command.isEmpty()) {
-    const QStringList terminalEditor = QProcess::splitCommand(qEnvironmentVariable("EDITOR"));
-    if (!terminalEditor.isEmpty()) {
-      command = QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} +
-                terminalEditor;
-    }
-  }
-  if (command.isEmpty()) {
-    if (file.isEmpty()) return;
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-      ShowError(QStringLiteral("Cannot open %1 with the desktop's default application")
-                    .arg(file)
-                    .toStdString());
-    }
-    return;
-  }
-  // The file name is the last argument, empty when no file was chosen yet.
-  QProcess editor;
-  editor.setProgram(command.takeFirst());
-  editor.setArguments(command << file);
-  if (!editor.startDetached()) {
-    ShowError(QStringLiteral("Cannot start %1: %2")
-                  .arg(editor.program(), editor.errorString())
-                  .toStdString());
-  }
-}
+void MainWindow::EditDataFile(int slot) { OpenInTextEditor(lastFile_[slot - 1]); }
 
 void MainWindow::ShowQuotesGraph(int slot) {
   const DataSet& dataSet = LoadedDataSet(slot);

@@ -19,7 +19,6 @@
 
 #include "batch/batch_runner.h"
 #include "ui/application_setup.h"
-#include "ui/frequency_distribution_window.h"
 #include "ui/graph_window.h"
 #include "ui/splash_window.h"
 #include "ui/statistics_window.h"
@@ -42,10 +41,6 @@ std::vector<WindowType*> NewWindows(const QWidgetList& before) {
     if (auto* window = qobject_cast<WindowType*>(widget)) windows.push_back(window);
   }
   return windows;
-}
-
-std::vector<double> Repeated(double value, int count) {
-  return std::vector<double>(static_cast<std::size_t>(count), value);
 }
 
 // The enabled state of every command, in one string: buttons, then menu items.
@@ -81,6 +76,10 @@ TEST(MainWindow, EnablesTheCommandsOfEachLoadedDataSet) {
   EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1TitleField")->text(), "DAX daily close 1991-1998");
   EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1860");
   EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1FileNameField")->text(), QFileInfo(ExampleFile("dax.txt")).absoluteFilePath());
+  // Each field shows the beginning of its text.
+  for (const char* field : {"dataSet1TitleField", "dataSet1LengthField", "dataSet1FileNameField"}) {
+    EXPECT_EQ(testing::Control<QLineEdit>(window, field)->cursorPosition(), 0) << field;
+  }
 }
 
 TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
@@ -369,7 +368,9 @@ TEST(MainWindow, TakesADroppedDataFileAsACopyAfterTheDrop) {
     for (QDropEvent* event : {static_cast<QDropEvent*>(&enter), static_cast<QDropEvent*>(&move),
                               &drop}) {
       EXPECT_EQ(event->isAccepted(), c.taken);
-      if (c.taken) EXPECT_EQ(event->dropAction(), Qt::CopyAction);
+      if (c.taken) {
+        EXPECT_EQ(event->dropAction(), Qt::CopyAction);
+      }
     }
     // Nothing is loaded and nothing shown while the drag source waits for the drop to return.
     EXPECT_EQ(window.LoadedDataSet(1).Count, countsBefore[0]);

@@ -19,10 +19,10 @@ TEST(ModelFormulaViewers, EachShowsItsFormulaPictureAtItsSize) {
     std::function<FormulaViewer*()> open;
     QSize client;
   };
-  const Case cases[] = {{"ARCH specification", [] { return new ArchFormulaViewer(); }, {413, 209}},
-                        {"GARCH specification", [] { return new GarchFormulaViewer(); }, {411, 209}},
-                        {"HARCH specification", [] { return new HarchFormulaViewer(); }, {413, 209}},
-                        {"TARCH specification", [] { return new TarchFormulaViewer(); }, {491, 259}}};
+  const Case cases[] = {{"ARCH formula", [] { return new ArchFormulaViewer(); }, {413, 209}},
+                        {"GARCH formula", [] { return new GarchFormulaViewer(); }, {411, 209}},
+                        {"HARCH formula", [] { return new HarchFormulaViewer(); }, {413, 209}},
+                        {"TARCH formula", [] { return new TarchFormulaViewer(); }, {491, 259}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
     const std::unique_ptr<FormulaViewer> viewer(c.open());

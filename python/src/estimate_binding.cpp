@@ -4,6 +4,7 @@
 
 #include "binding_support.h"
 #include "core/conditional_volatility.h"
+#include "core/estimate_models.h"
 #include "core/fit_diagnostics.h"
 #include "core/fit_inference.h"
 #include "core/garch_estimator.h"
@@ -13,40 +14,17 @@
 namespace krv::python {
 namespace {
 
-struct ModelChoice {
-  ModelFamily Family;
-  int Order;
-};
-
-// korvane-batch's word for a model: its name without brackets and commas ("GARCH11").
-std::string ModelWord(ModelFamily family, int p) {
-  std::string word;
-  for (char c : ModelName(family, p))
-    if (c != '(' && c != ')' && c != ',') word += c;
-  return word;
-}
-
-// The models of "Calculate all", korvane-batch's default: every ARCH order, then the two
-// smallest GARCH models.
-std::vector<ModelChoice> DefaultModels() {
-  std::vector<ModelChoice> models;
-  for (int p = 1; p <= MaxModelOrder; ++p) models.push_back({ModelFamily::ARCH, p});
-  for (int p = 1; p <= 2; ++p) models.push_back({ModelFamily::GARCH, p});
-  return models;
-}
-
 // The models named by words, in the order given: "all", a list of words, or one string of
 // comma-separated words as korvane-batch's --models takes it.
 std::vector<ModelChoice> ModelsNamed(const py::object& models) {
-  if (models.is_none()) return DefaultModels();
+  if (models.is_none()) {
+    return std::vector<ModelChoice>(EstimateModels, EstimateModels + DefaultModelCount);
+  }
   std::vector<std::string> words;
   if (py::isinstance<py::str>(models)) {
     const std::string text = models.cast<std::string>();
     if (text == "all") {
-      std::vector<ModelChoice> all;
-      for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH})
-        for (int p = 1; p <= MaxModelOrder; ++p) all.push_back({family, p});
-      return all;
+      return std::vector<ModelChoice>(std::begin(EstimateModels), std::end(EstimateModels));
     }
     std::size_t start = 0;
     for (;;) {
@@ -60,10 +38,7 @@ std::vector<ModelChoice> ModelsNamed(const py::object& models) {
   }
   std::vector<ModelChoice> chosen;
   for (const std::string& word : words) {
-    std::optional<ModelChoice> match;
-    for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH})
-      for (int p = 1; p <= MaxModelOrder; ++p)
-        if (word == ModelWord(family, p)) match = ModelChoice{family, p};
+    const std::optional<ModelChoice> match = ModelNamed(word);
     if (!match) {
       throw Failure{FailureKind::Parameter,
                     "unknown model '" + word +

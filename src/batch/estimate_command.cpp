@@ -8,6 +8,7 @@
 #include "batch/command_line.h"
 #include "chart/fitted_volatility_chart_data.h"
 #include "core/conditional_volatility.h"
+#include "core/estimate_models.h"
 #include "core/fit_diagnostics.h"
 #include "core/fit_inference.h"
 #include "core/garch_estimator.h"
@@ -28,33 +29,18 @@ const Command kEstimate{
     RunEstimate};
 const bool registered = RegisterCommand(kEstimate);
 
-struct ModelChoice {
-  const char* Word;
-  ModelFamily Family;
-  int Order;
-};
-
-constexpr ModelChoice kModels[] = {
-    {"ARCH1", ModelFamily::ARCH, 1},    {"ARCH2", ModelFamily::ARCH, 2},
-    {"ARCH3", ModelFamily::ARCH, 3},    {"ARCH4", ModelFamily::ARCH, 4},
-    {"GARCH11", ModelFamily::GARCH, 1}, {"GARCH22", ModelFamily::GARCH, 2},
-    {"GARCH33", ModelFamily::GARCH, 3}, {"GARCH44", ModelFamily::GARCH, 4}};
-
-// The models of "Calculate all": every ARCH order and the two smallest GARCH models.
-constexpr int kDefaultModelCount = 6;
 constexpr int kDefaultPasses = 10;
 
 // The models named by a --models value, in the order given; nothing for an unknown, empty or
 // repeated name.
 std::optional<std::vector<ModelChoice>> ParseModels(const std::string& text) {
-  if (text == "all") return std::vector<ModelChoice>(std::begin(kModels), std::end(kModels));
+  if (text == "all") {
+    return std::vector<ModelChoice>(std::begin(EstimateModels), std::end(EstimateModels));
+  }
   std::vector<ModelChoice> chosen;
   for (const std::string& word : SplitList(text)) {
-    const ModelChoice* match = nullptr;
-    for (const ModelChoice& model : kModels) {
-      if (word == model.Word) match = &model;
-    }
-    if (match == nullptr) return std::nullopt;
+    const std::optional<ModelChoice> match = ModelNamed(word);
+    if (!match) return std::nullopt;
     for (const ModelChoice& earlier : chosen) {
       if (earlier.Word == match->Word) return std::nullopt;
     }
@@ -153,7 +139,7 @@ std::optional<VolatilityPath> ComputeVolatilityPath(std::span<const double> quot
 
 int RunEstimate(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kEstimate, io, "expects one data file");
-  std::vector<ModelChoice> models(kModels, kModels + kDefaultModelCount);
+  std::vector<ModelChoice> models(EstimateModels, EstimateModels + DefaultModelCount);
   if (const std::optional<std::string> text = line.Option("models")) {
     const std::optional<std::vector<ModelChoice>> parsed = ParseModels(*text);
     if (!parsed) return UsageError(kEstimate, io, "unknown or repeated model in --models");

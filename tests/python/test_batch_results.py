@@ -182,7 +182,7 @@ def test_estimate_with_standard_errors_and_forecast(batch, dax, tmp_path):
     lines = []
     for fit in fits:
         lines.append("  ".join(fit.fields()))
-        lines += ["  " + "  ".join(fields) for fit_line in [fit] for fields in fit.details]
+        lines += ["  " + "  ".join(fields) for fields in fit.details]
     lines.append(f"optimal: {fits.optimal}")
     assert "\n".join(lines) + "\n" == expected
     for fit in fits:

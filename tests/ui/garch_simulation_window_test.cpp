@@ -54,13 +54,9 @@ struct GarchControls : testing::SimulationControls {
   QCheckBox* preview;
 };
 
-// Types `text` into `edit` as a user does: enter it, replace its text, leave it for another
-// control.
+// Types `text` into `edit` as a user does, leaving it for the model size.
 void TypeInto(const GarchControls& ui, QLineEdit* edit, const QString& text) {
-  edit->setFocus(Qt::MouseFocusReason);
-  edit->selectAll();
-  QTest::keyClicks(edit, text);
-  ui.modelSize->setFocus(Qt::TabFocusReason);
+  testing::TypeIntoField(edit, text, ui.modelSize);
 }
 
 // Clicks a radio item on its indicator.

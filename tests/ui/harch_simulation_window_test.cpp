@@ -234,10 +234,7 @@ TEST(HarchSimulationWindow, DeletingItWhileACellIsEditedCallsNothingOfIt) {
 TEST(HarchSimulationWindow, LeavingC0ShowsItsAbsoluteValue) {
   const auto window = OpenWindow();
   const HarchControls ui(*window);
-  ui.c0->setFocus(Qt::MouseFocusReason);
-  ui.c0->selectAll();
-  QTest::keyClicks(ui.c0, QStringLiteral("-0.3"));
-  ui.generate->setFocus(Qt::TabFocusReason);
+  testing::TypeIntoField(ui.c0, QStringLiteral("-0.3"), ui.generate);
   EXPECT_EQ(ui.c0->text(), "0.3");
   EXPECT_EQ(window->Params().c0, 0.3);
 }

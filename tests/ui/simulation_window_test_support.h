@@ -33,6 +33,14 @@ struct SimulationControls {
   QToolButton* formula;
 };
 
+// Types `text` into `edit` as a user does: enter it, replace its text, leave it for `next`.
+inline void TypeIntoField(QLineEdit* edit, const QString& text, QWidget* next) {
+  edit->setFocus(Qt::MouseFocusReason);
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  next->setFocus(Qt::TabFocusReason);
+}
+
 // Opens the editor of a cell of `grid` and types `text` into it, leaving it open: the cell
 // editor has the focus and holds text not yet committed.
 inline void TypeIntoOpenCell(QTableWidget* grid, int row, int column, const QString& text) {

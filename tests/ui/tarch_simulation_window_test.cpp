@@ -64,10 +64,7 @@ void TypeIntoCell(QTableWidget* grid, int row, const QString& text) {
 }
 
 void TypeInto(const TarchControls& ui, QLineEdit* edit, const QString& text) {
-  edit->setFocus(Qt::MouseFocusReason);
-  edit->selectAll();
-  QTest::keyClicks(edit, text);
-  ui.generate->setFocus(Qt::TabFocusReason);
+  testing::TypeIntoField(edit, text, ui.generate);
 }
 
 TEST(TarchSimulationWindow, OpensWithTheInitialWeights) {

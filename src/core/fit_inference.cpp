@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
-#include <optional>
 #include <string>
 
 #include "core/distribution_tails.h"
@@ -39,18 +38,18 @@ struct LikelihoodDerivatives {
 };
 
 // The derivatives of ln L with respect to (c0, c1 .. cp, b1 .. bp) by the recursion in the
-// header, over `padded` laid out by PadSquaredReturns; nothing where GarchLogLikelihood finds
-// the coefficients invalid (a lagged sum beyond VarianceSumBound, a variance not positive).
-std::optional<LikelihoodDerivatives> Differentiate(std::span<const double> padded, ModelFamily family, int p,
-                                    std::span<const double> c, std::span<const double> b) {
+// header, over `padded` laid out by PadSquaredReturns and the `variances` h[t] that a valid
+// GarchLogLikelihood evaluation of the same coefficients wrote (zero before t = 1).
+LikelihoodDerivatives Differentiate(std::span<const double> padded,
+                                    std::span<const double> variances, ModelFamily family, int p,
+                                    std::span<const double> b) {
   const int k = CoefficientCount(family, p);
   const bool garch = family == ModelFamily::GARCH;
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(padded.size()) - Presample;
   const double* e = padded.data() + Presample;
   // h and dh are zero before t = 1, so lags reaching there are absent as in the likelihood.
-  std::vector<double> variances(padded.size(), 0.0);
   std::vector<double> slopes(padded.size() * k, 0.0);
-  double* h = variances.data() + Presample;
+  const double* h = variances.data() + Presample;
   double* dh = slopes.data() + Presample * k;
   // d2h of the last p + 1 steps, step t in slot t mod (p + 1); zero for steps before t = 1.
   std::vector<Matrix> curvature(p + 1, Matrix(k));
@@ -58,16 +57,7 @@ std::optional<LikelihoodDerivatives> Differentiate(std::span<const double> padde
   LikelihoodDerivatives result{Matrix(k), Matrix(k)};
   std::vector<double> score(k);
   for (std::ptrdiff_t t = 1; t < n; ++t) {
-    double a = 0, g = 0;
-    for (int j = 1; j <= p && t - j >= 1; ++j) a += c[j] * e[t - j];
-    if (garch) {
-      for (int j = 1; j <= p && t - j >= 1; ++j) g += b[j - 1] * h[t - j];
-    }
-    const double variance = garch ? c[0] + a + g : c[0] + a;
-    if (std::fabs(a) > VarianceSumBound || std::fabs(g) > VarianceSumBound || !(variance > 0)) {
-      return std::nullopt;
-    }
-    h[t] = variance;
+    const double variance = h[t];
 
     double* row = dh + t * k;
     row[0] = 1;
@@ -179,8 +169,11 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFami
   assert(p >= 1 && p <= MaxModelOrder);
   if (quotes.size() < 2) return Error{"Standard errors need at least two quotes."};
   const std::vector<double> padded = PadSquaredReturns(quotes);
-  const std::optional<LikelihoodDerivatives> derivatives = Differentiate(padded, family, p, c, b);
-  if (!derivatives) return Error{std::string(kNoValidLikelihood)};
+  std::vector<double> variances(padded.size(), 0.0);
+  if (!GarchLogLikelihood(padded, family, p, c, b, variances).Valid) {
+    return Error{std::string(kNoValidLikelihood)};
+  }
+  const LikelihoodDerivatives derivatives = Differentiate(padded, variances, family, p, b);
   const int k = CoefficientCount(family, p);
   FitInference inference;
   inference.Coefficients.resize(k);
@@ -200,7 +193,7 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFami
   std::vector<double> scale(f);
   bool zeroDiagonal = false;
   for (int m = 0; m < f; ++m) {
-    const double diagonal = -derivatives->Hessian(free[m], free[m]);
+    const double diagonal = -derivatives.Hessian(free[m], free[m]);
     if (!std::isfinite(diagonal)) return Error{"The information matrix of this fit is not finite."};
     if (diagonal < 0) {
       inference.Information = InformationState::Indefinite;
@@ -216,7 +209,7 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFami
   Matrix scaled(f);
   for (int m = 0; m < f; ++m) {
     for (int l = 0; l < f; ++l) {
-      scaled(m, l) = -derivatives->Hessian(free[m], free[l]) * scale[m] * scale[l];
+      scaled(m, l) = -derivatives.Hessian(free[m], free[l]) * scale[m] * scale[l];
       if (!std::isfinite(scaled(m, l))) {
         return Error{"The information matrix of this fit is not finite."};
       }
@@ -247,7 +240,7 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFami
   for (int m = 0; m < f; ++m) {
     for (int l = 0; l < f; ++l) {
       double sum = 0;
-      for (int i = 0; i < f; ++i) sum += covariance(m, i) * derivatives->ScoreProducts(free[i], free[l]);
+      for (int i = 0; i < f; ++i) sum += covariance(m, i) * derivatives.ScoreProducts(free[i], free[l]);
       middle(m, l) = sum;
     }
   }

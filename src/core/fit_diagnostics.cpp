@@ -86,9 +86,7 @@ TestOutcome Outcome(const std::vector<double>& statistics, int lags) {
 }  // namespace
 
 TestOutcome LjungBoxTest(std::span<const double> x, int lags) {
-  const std::vector<double> q = LjungBoxStatistics(x, lags);
-  if (q.empty()) return {};
-  return {true, q.back(), ChiSquareUpperTail(q.back(), lags)};
+  return Outcome(LjungBoxStatistics(x, lags), lags);
 }
 
 Result<ResidualDiagnostics> DiagnoseResiduals(std::span<const double> returns,

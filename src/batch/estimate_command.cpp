@@ -2,8 +2,10 @@
 // and the optimal model by Schwarz's criterion. With --refine, --se adds the standard errors and
 // residual tests of each fit and --forecast K its volatility forecast; --out DIR then receives
 // the optimal model's fitted volatility and forecast.
+#include <algorithm>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "batch/command_line.h"
 #include "chart/fitted_volatility_chart_data.h"
@@ -172,6 +174,8 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
   EstimateOptions options;
   options.Refine = line.Flag("refine");
   EstimationObserver observer;
+  // The volatility paths computed for the lines, kept for the export of the optimal model's.
+  std::vector<std::pair<ModelChoice, VolatilityPath>> paths;
   for (const ModelChoice& model : models) {
     const Status estimated = estimator.EstimateModel(model.Family, model.Order,
                                                      static_cast<int>(*passes), observer, options);
@@ -209,6 +213,7 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
       for (double sd : path->Forecast.StandardDeviations) forecast += "  " + FormatGeneral(sd);
       io.Out << forecast << "\n";
     }
+    paths.emplace_back(model, *path);
   }
   estimator.ChooseOptimalModel();
   if (estimator.OptimalOrder() == 0) {
@@ -219,9 +224,11 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
   const int optimalOrder = estimator.OptimalOrder();
   io.Out << "optimal: " << ModelName(optimalFamily, optimalOrder) << "\n";
   if (line.Option("out")) {
-    const std::optional<VolatilityPath> path = ComputeVolatilityPath(
-        slot->Values, Fitted(estimator.Fit(optimalFamily, optimalOrder), optimalFamily, optimalOrder),
-        static_cast<int>(*horizon), io);
+    // --out needs --forecast, so every admissible model's path was computed above.
+    const auto optimal = std::find_if(paths.begin(), paths.end(), [&](const auto& entry) {
+      return entry.first.Family == optimalFamily && entry.first.Order == optimalOrder;
+    });
+    const VolatilityPath* path = optimal == paths.end() ? nullptr : &optimal->second;
     if (!path || !WriteExportOrReport(line, BuildVolatilityFitExport(path->Fitted), io) ||
         !WriteExportOrReport(line, BuildVolatilityForecastExport(path->Forecast), io)) {
       return kExitFailure;

@@ -95,7 +95,6 @@ void ShowRowNumbers(QLineEdit* lnLField, QLineEdit* aicField, QLineEdit* scField
     for (QLineEdit* field : {lnLField, aicField, scField}) {
       field->setText(QString::fromUtf8(kNoAdmissibleCoefficients.data(),
                                         static_cast<int>(kNoAdmissibleCoefficients.size())));
-      field->setCursorPosition(0);
     }
     return;
   }
@@ -106,13 +105,10 @@ void ShowRowNumbers(QLineEdit* lnLField, QLineEdit* aicField, QLineEdit* scField
 
 QLineEdit* ResultField(QWidget* parent, const QString& objectName, int left, int top, int width,
                        const QString& hint = QString()) {
-  auto* field = new QLineEdit(QStringLiteral("0"), parent);
+  QLineEdit* field = MakeReadOnlyField(parent, QStringLiteral("0"), left, top, width);
   field->setObjectName(objectName);
-  field->setReadOnly(true);
-  ShowFromStart(field);
   field->setFocusPolicy(Qt::ClickFocus);
   field->setToolTip(hint);
-  Place(field, left, top, width, 21);
   return field;
 }
 

@@ -313,13 +313,10 @@ bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
       if (i % 20 == 0) progress.UpdateProgress(i);
       values.push_back(read.Values[static_cast<std::size_t>(i)]);
     }
-    dataSet.Values = std::move(values);
+    read.Values = std::move(values);
   }
-  dataSet.Count = read.Count;
-  dataSet.Title = read.Title;
-  dataSet.Dates = std::move(read.Dates);
-  dataSet.SkippedRows = read.SkippedRows;
-  dataSet.Reversed = read.Reversed;
+  read.FileName = std::move(dataSet.FileName);
+  dataSet = std::move(read);
   if (HasDelimitedFileName(dataSet.FileName)) NoteDelimitedLoad(slot, dataSet);
 
   const DataSetRow& row = Row(slot);

@@ -39,10 +39,12 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top) {
 
 void ShowFromStart(QLineEdit* field) {
   field->setCursorPosition(0);
-  // setText puts the cursor after the last character, and the field scrolls to keep the cursor
-  // in view; back at 0 it shows the text from its start.
-  QObject::connect(field, &QLineEdit::textChanged, field,
-                   [field] { field->setCursorPosition(0); });
+  // setText puts the cursor after the last character, also when the text stays the same, and
+  // the field scrolls to keep the cursor in view; back at 0 it shows the text from its start.
+  // A user who clicked into the field moves the cursor as they like.
+  QObject::connect(field, &QLineEdit::cursorPositionChanged, field, [field] {
+    if (!field->hasFocus()) field->setCursorPosition(0);
+  });
 }
 
 QLineEdit* MakeReadOnlyField(QWidget* parent, const QString& text, int left, int top, int width,

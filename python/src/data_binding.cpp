@@ -15,8 +15,9 @@ struct LoadedDataSet {
   py::array_t<double> Values;
   py::object Dates;  // None for a file without dates
   std::string FileName;
-  int SkippedRows = 0;
+  std::int64_t SkippedRows = 0;
   bool Reversed = false;
+  std::string DecimalMark;  // "." or "," for a delimited file, empty for the input format
 };
 
 // The dates as a numpy datetime64[D] array: days since 1970-01-01.
@@ -32,18 +33,35 @@ py::object DateArray(const std::vector<CalendarDate>& dates) {
   return ToArray(std::move(days)).attr("view")("datetime64[D]");
 }
 
-LoadedDataSet Load(const py::object& path, const py::object& column) {
-  const std::string fileName = py::str(py::module_::import("os").attr("fspath")(path));
+LoadedDataSet Load(const py::object& path, const py::object& column,
+                   const py::object& decimalMark) {
+  // str, bytes and path-like objects, as the file system names them (os.fsencode).
+  const std::string fileName =
+      py::module_::import("os").attr("fsencode")(path).cast<py::bytes>().cast<std::string>();
   LoadOptions options;
   if (!column.is_none()) options.Column = py::str(column).cast<std::string>();
+  if (!decimalMark.is_none()) {
+    const std::string mark = py::isinstance<py::str>(decimalMark) ? decimalMark.cast<std::string>()
+                                                                  : std::string();
+    if (mark != "." && mark != ",") {
+      throw py::value_error("decimal_mark must be \".\" or \",\", not " +
+                            py::repr(decimalMark).cast<std::string>());
+    }
+    options.DecimalMark = mark.front();
+  }
   Result<DataSet> loaded = [&] {
     py::gil_scoped_release released;
     return LoadDataFile(fileName, options);
   }();
   DataSet data = Take(std::move(loaded), FailureKind::Load);
   py::object dates = data.Dates.empty() ? py::object(py::none()) : DateArray(data.Dates);
-  return {data.Title, ToArray(std::move(data.Values)), dates, data.FileName, data.SkippedRows,
-          data.Reversed};
+  return {data.Title,
+          ToArray(std::move(data.Values)),
+          dates,
+          data.FileName,
+          data.SkippedRows,
+          data.Reversed,
+          data.DecimalMark ? std::string(1, data.DecimalMark) : std::string()};
 }
 
 }  // namespace
@@ -64,6 +82,9 @@ void BindDataFiles(py::module_& module) {
       .def_readonly("reversed", &LoadedDataSet::Reversed,
                     "The delimited file listed the newest row first; values and dates are in "
                     "time order all the same.")
+      .def_readonly("decimal_mark", &LoadedDataSet::DecimalMark,
+                    "The decimal mark a delimited file's numbers were read with, \".\" or \",\"; "
+                    "\"\" for a file in the input format.")
       .def("__len__", [](const LoadedDataSet& data) { return data.Values.size(); })
       .def("__repr__", [](const LoadedDataSet& data) {
         return "<korvane.DataSet " + py::repr(py::str(data.Title)).cast<std::string>() + ", " +
@@ -71,16 +92,19 @@ void BindDataFiles(py::module_& module) {
       });
 
   module.def("load", &Load, py::arg("path"), py::arg("column") = py::none(),
+             py::arg("decimal_mark") = py::none(),
              R"(Loads a data file as korvane-batch does.
 
-A file in the input format holds a title line, then one positive number per line. A
-delimited file (a name ending in .csv or .tsv, or any file given a column) is read for its
-header, its date column and its value column: column, a header name or a position from 1
-(korvane-batch's --column), picks the value column; "" or None the default one.
+path is a str, bytes or path-like object. A file in the input format holds a title line,
+then one positive number per line. A delimited file (a name ending in .csv or .tsv, or any
+file given a column or a decimal mark) is read for its header, its date column and its value
+column: column, a header name or a position from 1 (korvane-batch's --column), picks the
+value column; "" or None the default one. decimal_mark, "." or "," (korvane-batch's
+--decimal-mark), overrides the decimal mark found in the file; the one taken is .decimal_mark.
 Returns a DataSet with .title, .values (float64 numpy array in time order) and .dates
 (numpy datetime64[D], or None without a date column). Raises LoadError with the loader's
-message ("Unsufficient lenght of data...", "Non mathematical symbol...", ...) when the file
-is refused.)");
+message ("Unsufficient lenght of data...", "Non mathematical symbol...", "Cannot open
+missing.csv: No such file or directory", ...) when the file is refused.)");
 
   module.def(
       "format_number", [](double value) { return FormatGeneral(value); }, py::arg("value"),

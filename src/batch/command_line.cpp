@@ -107,8 +107,9 @@ int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream&
 }
 
 std::optional<DataSet> LoadOrReport(const std::string& path,
-                                    const std::optional<std::string>& column, BatchIo& io) {
-  Result<DataSet> slot = LoadDataFile(path, LoadOptions{column});
+                                    const std::optional<std::string>& column, BatchIo& io,
+                                    std::optional<char> decimalMark) {
+  Result<DataSet> slot = LoadDataFile(path, LoadOptions{column, decimalMark});
   if (!slot) {
     io.Err << slot.error() << "\n";
     return std::nullopt;

@@ -62,10 +62,14 @@ int UsageError(const Command& command, BatchIo& io, const std::string& message);
 inline constexpr const char* kColumnOption = "column";
 inline constexpr const char* kColumnUsage = "[--column NAME|N]";
 
-// Loads a data file, a delimited one when its name says so or `column` is given (LoadDataFile);
-// on failure prints the loader's message and returns nothing.
+// The option naming the decimal mark of a delimited data file's numbers: "--decimal-mark .|,".
+inline constexpr const char* kDecimalMarkOption = "decimal-mark";
+
+// Loads a data file, a delimited one when its name says so or `column` or `decimalMark` is
+// given (LoadDataFile); on failure prints the loader's message and returns nothing.
 std::optional<DataSet> LoadOrReport(const std::string& path,
-                                    const std::optional<std::string>& column, BatchIo& io);
+                                    const std::optional<std::string>& column, BatchIo& io,
+                                    std::optional<char> decimalMark = std::nullopt);
 
 // Writes an export into the --out folder (default: the current one); on failure prints the
 // message and returns false.

@@ -1,6 +1,7 @@
-// korvane-batch load FILE [--column NAME|N]: the title and the number of values of a data file;
-// for a delimited file also the rows left out for a missing value, whether the rows were put in
-// time order, and the first and last dates.
+// korvane-batch load FILE [--column NAME|N] [--decimal-mark .|,]: the title and the number of
+// values of a data file; for a delimited file also the decimal mark its numbers were read with,
+// the rows left out for a missing value, the order the rows were put in and the first and last
+// dates.
 #include "batch/command_line.h"
 #include "core/delimited_file.h"
 
@@ -9,19 +10,31 @@ namespace {
 
 int RunLoad(const CommandLine& line, BatchIo& io);
 
-const Command kLoad{"load", "korvane-batch load FILE [--column NAME|N]", {kColumnOption}, {},
-                    RunLoad};
+const Command kLoad{"load", "korvane-batch load FILE [--column NAME|N] [--decimal-mark .|,]",
+                    {kColumnOption, kDecimalMarkOption}, {}, RunLoad};
 const bool registered = RegisterCommand(kLoad);
 
 int RunLoad(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kLoad, io, "expects one data file");
   const std::string& path = line.Positional[0];
   const std::optional<std::string> column = line.Option(kColumnOption);
-  const std::optional<DataSet> slot = LoadOrReport(path, column, io);
+  std::optional<char> decimalMark;
+  if (const std::optional<std::string> mark = line.Option(kDecimalMarkOption)) {
+    if (*mark != "." && *mark != ",") return UsageError(kLoad, io, "--decimal-mark must be . or ,");
+    decimalMark = mark->front();
+  }
+  const std::optional<DataSet> slot = LoadOrReport(path, column, io, decimalMark);
   if (!slot) return kExitFailure;
   io.Out << "title: " << slot->Title << "\n" << "count: " << slot->Count << "\n";
-  if (column || HasDelimitedFileName(path)) io.Out << "skipped: " << slot->SkippedRows << "\n";
-  if (slot->Reversed) io.Out << "order: reversed (newest first in the file)\n";
+  if (slot->DecimalMark == 0) return kExitOk;  // the input format: nothing more to tell
+  io.Out << "decimal mark: " << slot->DecimalMark << "\n"
+         << "skipped: " << slot->SkippedRows << "\n";
+  if (slot->Dates.empty())
+    io.Out << "order: as in the file\n";
+  else if (slot->Reversed)
+    io.Out << "order: reversed (newest first in the file)\n";
+  else
+    io.Out << "order: by date (oldest first in the file)\n";
   if (!slot->Dates.empty()) {
     io.Out << "first: " << FormatIsoDate(slot->Dates.front()) << "\n"
            << "last: " << FormatIsoDate(slot->Dates.back()) << "\n";

@@ -164,9 +164,7 @@ class DataFileParser {
       const double value = ReadNumber(line);
       slot_.Values.push_back(value);
       ++slot_.Count;
-      if (value > 1e15) return Fail(load_messages::kTooLarge);
-      if (value == 0) return Fail(load_messages::kZero);
-      if (value < 0) return Fail(load_messages::kNegative);
+      if (const auto fault = QuoteFault(value)) return Fail(*fault);
     }
     if (slot_.Count == MaxValues) return Fail(load_messages::kTooLong);
     return true;
@@ -211,8 +209,7 @@ const char* FileKind(mode_t mode) {
   return "a special file";
 }
 
-// An open regular file, or why a data file is refused before any byte is read. A file that cannot
-// be opened is no file at all (`file` of -1), which its reader takes for empty input.
+// An open regular file, or why a data file is refused before any byte is read.
 struct OpenedDataFile {
   std::unique_ptr<OpenFile> file;
   std::size_t size = 0;
@@ -223,7 +220,7 @@ Result<OpenedDataFile> OpenDataFile(const std::string& fileName) {
   // refused below.
   auto file =
       std::make_unique<OpenFile>(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file->get() < 0) return OpenedDataFile{std::move(file), 0};
+  if (file->get() < 0) return Error{"Cannot open " + fileName + ": " + std::strerror(errno)};
   struct stat status {};
   if (::fstat(file->get(), &status) != 0) {
     return Error{"Cannot read file " + fileName + ": " + std::strerror(errno)};
@@ -235,10 +232,9 @@ Result<OpenedDataFile> OpenDataFile(const std::string& fileName) {
   return OpenedDataFile{std::move(file), static_cast<std::size_t>(status.st_size)};
 }
 
-// The blocks of an open data file; a file that could not be opened delivers none.
+// The blocks of an open data file.
 ByteSource FileSource(const std::string& fileName, const OpenFile& file) {
   return [&fileName, &file](std::span<char> buffer) -> Result<std::size_t> {
-    if (file.get() < 0) return std::size_t{0};
     for (;;) {
       const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
       if (n >= 0) return static_cast<std::size_t>(n);
@@ -271,15 +267,56 @@ Result<DataSet> ReadDataFile(const ByteSource& source, std::size_t sizeHint) {
 Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& options) {
   Result<OpenedDataFile> opened = OpenDataFile(fileName);
   if (!opened) return Error{opened.error()};
-  const ByteSource source = FileSource(fileName, *opened->file);
+  const ByteSource fileSource = FileSource(fileName, *opened->file);
+  // The first bytes are read ahead to see whether the file starts with a UTF-16 byte-order mark,
+  // which only the delimited reader reads, and then delivered again.
+  std::array<char, 2> start{};
+  std::size_t startFilled = 0;
+  while (startFilled < start.size()) {
+    const Result<std::size_t> n =
+        fileSource(std::span<char>(start.data() + startFilled, start.size() - startFilled));
+    if (!n) return Error{n.error()};
+    if (*n == 0) break;
+    startFilled += *n;
+  }
+  std::size_t startDelivered = 0;
+  const ByteSource source = [&](std::span<char> buffer) -> Result<std::size_t> {
+    if (startDelivered < startFilled) {
+      const std::size_t n = std::min(buffer.size(), startFilled - startDelivered);
+      std::copy_n(start.data() + startDelivered, n, buffer.data());
+      startDelivered += n;
+      return n;
+    }
+    return fileSource(buffer);
+  };
+  const std::string_view head(start.data(), startFilled);
+  const bool utf16 = head == "\xFF\xFE" || head == "\xFE\xFF";
   Result<DataSet> result =
-      options.Column || HasDelimitedFileName(fileName)
-          ? ReadDelimitedFile(source, opened->size, fileName, options.Column.value_or(""))
+      options.Column || options.DecimalMark || utf16 || HasDelimitedFileName(fileName)
+          ? ReadDelimitedFile(source, opened->size, fileName, options.Column.value_or(""),
+                              options.DecimalMark)
           : ReadDataFile(source, opened->size);
   if (!result) return result;
   DataSet slot = std::move(result).value();
   slot.FileName = fileName;
   return slot;
+}
+
+Result<std::string> ReadDataFileStart(const std::string& fileName, std::size_t limit) {
+  Result<OpenedDataFile> opened = OpenDataFile(fileName);
+  if (!opened) return Error{opened.error()};
+  const ByteSource source = FileSource(fileName, *opened->file);
+  std::string bytes(std::min(limit, opened->size + 1), '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const Result<std::size_t> n =
+        source(std::span<char>(bytes.data() + filled, bytes.size() - filled));
+    if (!n) return Error{n.error()};
+    if (*n == 0) break;
+    filled += *n;
+  }
+  bytes.resize(filled);
+  return bytes;
 }
 
 Result<std::string> ReadDataFileBytes(const std::string& fileName) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -30,8 +31,9 @@ struct DataSet {
   int Count = 0;
   std::string FileName;         // the file the data came from
   std::vector<CalendarDate> Dates;  // the date of each value when the file has a date column
-  int SkippedRows = 0;              // rows left out because their value was missing
+  std::int64_t SkippedRows = 0;     // rows left out because their value was missing
   bool Reversed = false;            // the file listed the newest row first
+  char DecimalMark = 0;             // the decimal mark the values were read with ("." or ",")
 };
 
 // How LoadDataFile reads a file.
@@ -40,6 +42,8 @@ struct LoadOptions {
   // name (delimited_file.h). Given, even empty, it makes any file a delimited one; an empty text
   // picks the default column.
   std::optional<std::string> Column;
+  // The decimal mark of a delimited file's numbers, "." or ","; nothing lets the file decide.
+  std::optional<char> DecimalMark;
 };
 
 // The messages of a refused input file, character for character as the user reads them.
@@ -53,6 +57,16 @@ inline constexpr std::string_view kNegative = "One of data is negative...";
 inline constexpr std::string_view kTooLong = "File is too long... (>50000)";
 inline constexpr std::string_view kTitleTooLong = "The title line is longer than 4096 bytes...";
 }  // namespace load_messages
+
+// Why a quote read from a data file cannot be one: too large (a NaN counts as too large), zero or
+// negative, checked in that order; nothing for a value with 0 < v <= 1e15. Every reader of
+// values checks them with it.
+inline std::optional<std::string_view> QuoteFault(double value) {
+  if (!(value <= 1e15)) return load_messages::kTooLarge;
+  if (value == 0) return load_messages::kZero;
+  if (value < 0) return load_messages::kNegative;
+  return std::nullopt;
+}
 
 // Parses the bytes of an input data file: a title line, then one positive number per line.
 // Carriage returns are dropped wherever they stand; byte 26 ends the input; empty value lines are
@@ -73,18 +87,23 @@ using ByteSource = std::function<Result<std::size_t>(std::span<char> buffer)>;
 Result<DataSet> ReadDataFile(const ByteSource& source, std::size_t sizeHint);
 
 // Reads the data file `fileName`: a delimited file (ParseDelimitedFile) when its name ends in
-// ".csv" or ".tsv" in any case or when `options` names a column, otherwise the input format
-// (ParseDataFile). A file that cannot be opened reads as empty input ("Unsufficient lenght of
-// data..."). Only a regular file is read: a directory, device, FIFO or socket is refused before
+// ".csv" or ".tsv" in any case, when `options` names a column or a decimal mark, or when it starts
+// with a UTF-16 byte-order mark; otherwise the input format (ParseDataFile). A file that cannot be
+// opened fails with the system's reason ("Cannot open missing.csv: No such file or directory");
+// an empty file is empty input. Only a regular file is read: a directory, device, FIFO or socket is refused before
 // any byte is read, with a message naming the file and what it is. A read error part-way is a
 // failure naming the file and the system's reason, never the end of the data. The result's
 // FileName is `fileName`.
 Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& options = {});
 
 // The whole content of the data file `fileName`, under the rules of LoadDataFile: a file that
-// cannot be opened reads as empty, anything but a regular file is refused, a read error is a
-// failure.
+// cannot be opened fails with the system's reason, anything but a regular file is refused, a
+// read error is a failure.
 Result<std::string> ReadDataFileBytes(const std::string& fileName);
+
+// The first bytes of the data file `fileName`, at most `limit` of them, under the rules of
+// ReadDataFileBytes: what a preview of a large file reads.
+Result<std::string> ReadDataFileStart(const std::string& fileName, std::size_t limit);
 
 // The input format for `values` under `title`: the title line, then one value per line in the
 // general number format, every line ended by CR LF. The title is cut before its first line feed,

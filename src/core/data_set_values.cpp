@@ -7,12 +7,8 @@
 namespace krv {
 
 Status CheckDataSetValues(std::span<const double> values) {
-  for (double value : values) {
-    // Written so that a NaN, which fails every comparison, counts as too large.
-    if (!(value <= 1e15)) return Error{std::string(load_messages::kTooLarge)};
-    if (value == 0) return Error{std::string(load_messages::kZero)};
-    if (value < 0) return Error{std::string(load_messages::kNegative)};
-  }
+  for (double value : values)
+    if (const auto fault = QuoteFault(value)) return Error{std::string(*fault)};
   if (values.size() >= static_cast<std::size_t>(MaxValues))
     return Error{std::string(load_messages::kTooLong)};
   if (values.size() < static_cast<std::size_t>(MinValues))

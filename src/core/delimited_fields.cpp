@@ -8,22 +8,16 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/ascii_text.h"
 #include "core/number_format.h"
 
 namespace krv {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsBlank(char c) { return IsBlankByte(c); }
+bool IsDigit(char c) { return IsDigitByte(c); }
+std::string_view Trimmed(std::string_view text) { return TrimBlanks(text); }
 
 }  // namespace
 
@@ -146,8 +140,7 @@ bool FieldSplitter::AllEmpty() {
 bool IsMissingWord(std::string_view text) {
   text = Trimmed(text);
   if (text.size() > 4) return false;
-  std::string lower;
-  for (char c : text) lower += Lower(c);
+  const std::string lower = AsciiLowered(text);
   return lower.empty() || lower == "null" || lower == "na" || lower == "n/a" || lower == "nan" ||
          lower == ".";
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ascii_text.h"
+
 namespace krv {
 
 // Splits the lines of a delimited file into fields. A field may be enclosed in double quotes
@@ -24,7 +26,7 @@ class FieldSplitter {
   // The text of field `i` (from 0): without blanks and tabs around it, without its quotes and
   // with "" inside them read as one quote. Valid until the next Split.
   std::string_view Text(int i) {
-    const std::string_view field = TrimmedField(raw_[static_cast<std::size_t>(i)]);
+    const std::string_view field = TrimBlanks(raw_[static_cast<std::size_t>(i)]);
     return quoted_ ? QuotedText(i, field) : field;
   }
 
@@ -35,12 +37,6 @@ class FieldSplitter {
   bool AllEmpty();
 
  private:
-  static std::string_view TrimmedField(std::string_view field) {
-    while (!field.empty() && (field.front() == ' ' || field.front() == '\t'))
-      field.remove_prefix(1);
-    while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
-    return field;
-  }
   std::string_view QuotedText(int i, std::string_view field);
   bool SplitUnquotedFields(std::string_view line);
   bool SplitQuotedFields(std::string_view line);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/ascii_text.h"
 #include "core/date_text.h"
 #include "core/delimited_fields.h"
 
@@ -14,71 +15,142 @@ namespace {
 
 constexpr int kMaxLineBytes = 4096;
 constexpr int kSampleRows = 100;                       // rows that decide the layout
-constexpr int kDelimiterLines = 30;                    // lines that decide the delimiter
 constexpr char kDelimiters[] = {'\t', ';', ',', '|'};  // in order of preference
+constexpr std::size_t kBlockBytes = 1 << 16;
 
-// The lines of the input one by one, with their numbers from 1; empty lines are passed over.
-class LineCursor {
+// The text of a file whose bytes `raw` delivers, as UTF-8: a UTF-8 byte-order mark is dropped,
+// UTF-16 (LE or BE, told by its byte-order mark) converted; other bytes pass as they are.
+class DecodedSource {
  public:
-  explicit LineCursor(std::string_view bytes) : bytes_(bytes) {
-    if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") position_ = 3;
-  }
+  explicit DecodedSource(const ByteSource& raw) : raw_(raw) {}
 
-  enum class Step { kLine, kEnd, kTooLong };
-
-  // The next line that is not empty, without its line end.
-  Step Next(std::string_view& line) {
-    while (position_ < bytes_.size()) {
-      ++number_;
-      const char* start = bytes_.data() + position_;
-      const void* found = std::memchr(start, '\n', bytes_.size() - position_);
-      const std::size_t length =
-          found ? static_cast<std::size_t>(static_cast<const char*>(found) - start)
-                : bytes_.size() - position_;
-      position_ += length + (found ? 1 : 0);
-      line = std::string_view(start, length);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.size() > static_cast<std::size_t>(kMaxLineBytes)) return Step::kTooLong;
-      if (!line.empty()) return Step::kLine;
+  Result<std::size_t> Read(std::span<char> buffer) {
+    if (!started_) {
+      started_ = true;
+      if (const Status begun = Begin(); !begun) return Error{begun.error()};
     }
-    reachedEnd_ = true;
-    return Step::kEnd;
-  }
-
-  // Whether Next has come to the end of the bytes.
-  bool reachedEnd() const { return reachedEnd_; }
-
-  int number() const { return number_; }
-  std::size_t position() const { return position_; }
-  void Restart(std::size_t position, int number) {
-    position_ = position;
-    number_ = number;
+    if (encoding_ == Encoding::kUtf8) {
+      if (pendingOffset_ < pending_.size()) return TakePending(buffer);
+      return raw_(buffer);
+    }
+    while (pendingOffset_ == pending_.size() && !ended_) {
+      pending_.clear();
+      pendingOffset_ = 0;
+      std::string block(kBlockBytes, '\0');
+      const Result<std::size_t> n = raw_(std::span<char>(block.data(), block.size()));
+      if (!n) return Error{n.error()};
+      if (*n == 0) {
+        ended_ = true;
+        if (oddByte_ || highSurrogate_) Append(0xFFFD);
+      }
+      block.resize(*n);
+      Convert(block);
+    }
+    return TakePending(buffer);
   }
 
  private:
-  std::string_view bytes_;
-  std::size_t position_ = 0;
-  int number_ = 0;
-  bool reachedEnd_ = false;
+  enum class Encoding { kUtf8, kUtf16Le, kUtf16Be };
+
+  // Reads the first bytes and tells the encoding by the byte-order mark.
+  Status Begin() {
+    std::string start(3, '\0');
+    std::size_t filled = 0;
+    while (filled < start.size()) {
+      const Result<std::size_t> n =
+          raw_(std::span<char>(start.data() + filled, start.size() - filled));
+      if (!n) return Error{n.error()};
+      if (*n == 0) break;
+      filled += *n;
+    }
+    start.resize(filled);
+    if (start.rfind("\xEF\xBB\xBF", 0) == 0) {
+      start.erase(0, 3);
+    } else if (start.rfind("\xFF\xFE", 0) == 0 || start.rfind("\xFE\xFF", 0) == 0) {
+      encoding_ = start[0] == '\xFF' ? Encoding::kUtf16Le : Encoding::kUtf16Be;
+      start.erase(0, 2);
+      pending_.clear();
+      Convert(start);
+      return Success();
+    }
+    pending_ = std::move(start);
+    return Success();
+  }
+
+  std::size_t TakePending(std::span<char> buffer) {
+    const std::size_t n = std::min(buffer.size(), pending_.size() - pendingOffset_);
+    std::copy_n(pending_.data() + pendingOffset_, n, buffer.data());
+    pendingOffset_ += n;
+    return n;
+  }
+
+  void Convert(std::string_view bytes) {
+    std::size_t i = 0;
+    if (oddByte_ && !bytes.empty()) {
+      TakeUnit(*oddByte_, bytes[0]);
+      oddByte_.reset();
+      i = 1;
+    }
+    for (; i + 1 < bytes.size(); i += 2) TakeUnit(bytes[i], bytes[i + 1]);
+    if (i < bytes.size()) oddByte_ = bytes[i];
+  }
+
+  void TakeUnit(char a, char b) {
+    const unsigned lo = static_cast<unsigned char>(encoding_ == Encoding::kUtf16Le ? a : b);
+    const unsigned hi = static_cast<unsigned char>(encoding_ == Encoding::kUtf16Le ? b : a);
+    const unsigned unit = hi << 8 | lo;
+    if (highSurrogate_) {
+      const unsigned high = highSurrogate_;
+      highSurrogate_ = 0;
+      if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        Append(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+        return;
+      }
+      Append(0xFFFD);
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      highSurrogate_ = unit;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      Append(0xFFFD);
+    } else {
+      Append(unit);
+    }
+  }
+
+  void Append(unsigned code) {
+    if (code < 0x80) {
+      pending_ += static_cast<char>(code);
+    } else if (code < 0x800) {
+      pending_ += static_cast<char>(0xC0 | code >> 6);
+      pending_ += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      pending_ += static_cast<char>(0xE0 | code >> 12);
+      pending_ += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      pending_ += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      pending_ += static_cast<char>(0xF0 | code >> 18);
+      pending_ += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+      pending_ += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      pending_ += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+
+  const ByteSource& raw_;
+  Encoding encoding_ = Encoding::kUtf8;
+  bool started_ = false;
+  bool ended_ = false;
+  std::string pending_;  // text converted or read ahead, not yet delivered
+  std::size_t pendingOffset_ = 0;
+  std::optional<char> oddByte_;
+  unsigned highSurrogate_ = 0;
 };
 
-constexpr std::size_t kBlockBytes = 1 << 16;
-
-// The lines of a file read block by block, from where a LineCursor over its first bytes left
-// off: the same lines with the same numbers, the buffer never holding much more than a block and
-// a line.
-class LineStream {
+// The lines of a text, read block by block: each line without its end (LF, CR LF or a lone CR),
+// empty lines included, numbered from 1. The buffer never holds much more than a block and a
+// line; a line longer than kMaxLineBytes is not read further.
+class LineReader {
  public:
-  // `buffer` holds the first bytes read from `source`, all of them when `ended`; the lines start
-  // at `position`, after line `number`.
-  LineStream(const ByteSource& source, std::string buffer, std::size_t filled, bool ended,
-             std::size_t position, int number)
-      : source_(source),
-        buffer_(std::move(buffer)),
-        filled_(filled),
-        position_(position),
-        number_(number),
-        ended_(ended) {}
+  explicit LineReader(DecodedSource& source) : source_(source) {}
 
   enum class Step { kLine, kEnd, kTooLong, kReadError };
 
@@ -86,26 +158,43 @@ class LineStream {
     for (;;) {
       const char* start = buffer_.data() + position_;
       const std::size_t available = filled_ - position_;
-      const void* found = std::memchr(start, '\n', available);
-      // A line whose end has not been read yet, and that may still turn out short enough.
-      if (!found && !ended_ && available <= static_cast<std::size_t>(kMaxLineBytes) + 1) {
+      if (available == 0 && ended_) return Step::kEnd;
+      // Only a window of the longest line and its end is looked at.
+      const std::size_t window = std::min(available, static_cast<std::size_t>(kMaxLineBytes) + 2);
+      const char* lineFeed = static_cast<const char*>(std::memchr(start, '\n', window));
+      const std::size_t searched = lineFeed ? static_cast<std::size_t>(lineFeed - start) : window;
+      const char* carriageReturn = static_cast<const char*>(std::memchr(start, '\r', searched));
+      std::size_t length = 0;
+      std::size_t next = 0;
+      if (carriageReturn && carriageReturn + 1 != lineFeed) {
+        // A lone CR ends the line, unless an LF may still follow it in bytes not read yet.
+        length = static_cast<std::size_t>(carriageReturn - start);
+        if (length + 1 == available && !ended_) {
+          if (!Refill()) return Step::kReadError;
+          continue;
+        }
+        next = length + 1;
+      } else if (lineFeed) {
+        length = static_cast<std::size_t>(lineFeed - start);
+        next = length + 1;
+        if (carriageReturn) --length;
+      } else if (!ended_ && available <= static_cast<std::size_t>(kMaxLineBytes) + 1) {
+        // A line whose end has not been read yet, and that may still turn out short enough.
         if (!Refill()) return Step::kReadError;
         continue;
+      } else {
+        length = available;
+        next = available;
       }
-      if (!found && available == 0) return Step::kEnd;
       ++number_;
-      if (!found && !ended_) return Step::kTooLong;
-      const std::size_t length =
-          found ? static_cast<std::size_t>(static_cast<const char*>(found) - start) : available;
-      position_ += length + (found ? 1 : 0);
+      if (length > static_cast<std::size_t>(kMaxLineBytes)) return Step::kTooLong;
+      position_ += next;
       line = std::string_view(start, length);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.size() > static_cast<std::size_t>(kMaxLineBytes)) return Step::kTooLong;
-      if (!line.empty()) return Step::kLine;
+      return Step::kLine;
     }
   }
 
-  int number() const { return number_; }
+  std::int64_t number() const { return number_; }
   const std::string& readError() const { return readError_; }
 
  private:
@@ -115,7 +204,8 @@ class LineStream {
     filled_ -= position_;
     position_ = 0;
     if (buffer_.size() < filled_ + kBlockBytes) buffer_.resize(filled_ + kBlockBytes);
-    const Result<std::size_t> n = source_(std::span<char>(buffer_.data() + filled_, kBlockBytes));
+    const Result<std::size_t> n =
+        source_.Read(std::span<char>(buffer_.data() + filled_, kBlockBytes));
     if (!n) {
       readError_ = n.error();
       return false;
@@ -125,18 +215,49 @@ class LineStream {
     return true;
   }
 
-  const ByteSource& source_;
+  DecodedSource& source_;
   std::string buffer_;
-  std::size_t filled_;  // the bytes of buffer_ read
-  std::size_t position_;
-  int number_;
-  bool ended_;
+  std::size_t filled_ = 0;  // the bytes of buffer_ read
+  std::size_t position_ = 0;
+  std::int64_t number_ = 0;
+  bool ended_ = false;
   std::string readError_;
 };
 
-std::string LineTooLong(int line) {
+// A line of the look-ahead, kept while the rest of the file streams.
+struct HeadLine {
+  std::string text;
+  std::int64_t number = 0;
+};
+
+// The first lines of a file, at most kLookAheadLines that are not empty and about
+// kLookAheadBytes; a line too long or a read error ends the file's reading with its message.
+Status ReadHead(LineReader& reader, std::vector<HeadLine>& head, bool& ended);
+
+std::string LineTooLong(std::int64_t line) {
   return "Line longer than " + std::to_string(kMaxLineBytes) + " bytes... (line " +
          std::to_string(line) + ")";
+}
+
+Status ReadHead(LineReader& reader, std::vector<HeadLine>& head, bool& ended) {
+  std::size_t bytes = 0;
+  int lines = 0;
+  ended = false;
+  std::string_view line;
+  while (lines < kLookAheadLines && bytes < kLookAheadBytes) {
+    const LineReader::Step step = reader.Next(line);
+    if (step == LineReader::Step::kEnd) {
+      ended = true;
+      break;
+    }
+    if (step == LineReader::Step::kReadError) return Error{reader.readError()};
+    if (step == LineReader::Step::kTooLong) return Error{LineTooLong(reader.number())};
+    if (line.empty()) continue;
+    head.push_back({std::string(line), reader.number()});
+    bytes += line.size() + 1;
+    ++lines;
+  }
+  return Success();
 }
 
 // The number of `delimiter` bytes outside quotes in `line`.
@@ -152,17 +273,25 @@ int CountDelimiters(std::string_view line, char delimiter) {
   return count;
 }
 
-// The delimiter that splits the most of `lines` into as many fields as the first, ties going to
-// the earlier in kDelimiters; 0 when none splits the first line.
-char DetectDelimiter(const std::vector<std::string_view>& lines) {
+bool IsCommentLine(std::string_view line) { return TrimBlanks(line).starts_with('#'); }
+
+// The delimiter that splits the most of `lines` into one same number of fields, two or more,
+// ties going to the earlier in kDelimiters; 0 when none splits any line.
+char DetectDelimiter(const std::vector<HeadLine>& lines) {
   char best = 0;
   int bestAgreeing = 0;
   for (char delimiter : kDelimiters) {
-    const int first = CountDelimiters(lines.front(), delimiter);
-    if (first == 0) continue;
-    const int agreeing = static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](auto line) {
-      return CountDelimiters(line, delimiter) == first;
-    }));
+    std::vector<int> counts;
+    for (const HeadLine& line : lines)
+      if (!IsCommentLine(line.text)) counts.push_back(CountDelimiters(line.text, delimiter));
+    std::sort(counts.begin(), counts.end());
+    int agreeing = 0;
+    for (std::size_t i = 0; i < counts.size();) {
+      std::size_t j = i;
+      while (j < counts.size() && counts[j] == counts[i]) ++j;
+      if (counts[i] > 0) agreeing = std::max(agreeing, static_cast<int>(j - i));
+      i = j;
+    }
     if (agreeing > bestAgreeing) {
       best = delimiter;
       bestAgreeing = agreeing;
@@ -171,9 +300,37 @@ char DetectDelimiter(const std::vector<std::string_view>& lines) {
   return best;
 }
 
+// `text` as UTF-8: itself when it is valid UTF-8, else read as Latin-1.
+std::string ShownText(std::string_view text) {
+  bool valid = true;
+  for (std::size_t i = 0; i < text.size() && valid;) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) {
+      valid = false;
+      break;
+    }
+    for (int k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) valid = false;
+    i += static_cast<std::size_t>(length);
+  }
+  if (valid) return std::string(text);
+  std::string shown;
+  for (char byte : text) {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    if (c < 0x80) {
+      shown += byte;
+    } else {
+      shown += static_cast<char>(0xC0 | c >> 6);
+      shown += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return shown;
+}
+
 // Names a column in a message: its header name, or its position from 1.
 struct Columns {
-  std::vector<std::string> names;  // header fields; empty without a header
+  std::vector<std::string> names;  // header fields, as UTF-8; empty without a header
   int count = 0;
 
   std::string Label(int column) const {
@@ -186,7 +343,7 @@ struct Columns {
   }
 };
 
-std::string At(std::string_view what, int line, const Columns& columns, int column) {
+std::string At(std::string_view what, std::int64_t line, const Columns& columns, int column) {
   return std::string(what) + " (line " + std::to_string(line) + ", column " +
          columns.Label(column) + ")";
 }
@@ -199,41 +356,68 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-// A header name folded for comparison: ASCII letters in lower case, blanks, ".", "_" and "-"
-// left out.
+// A header name folded for comparison: ASCII letters in lower case and digits, other bytes of
+// UTF-8 kept, the rest (blanks, ".", "_", "-", "*", "/", "%") left out.
 std::string Folded(std::string_view name) {
   std::string folded;
   for (char c : name) {
-    if (c == ' ' || c == '.' || c == '_' || c == '-') continue;
-    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (IsAsciiLetter(c) || IsDigitByte(c) || static_cast<unsigned char>(c) >= 0x80)
+      folded += AsciiLower(c);
   }
   return folded;
 }
 
-bool IsAdjustedCloseName(std::string_view name) {
-  const std::string folded = Folded(name);
-  return folded == "adjclose" || folded == "adjustedclose";
-}
+// How a header name tells what its column holds.
+enum class ColumnRole { kOther, kAdjustedClose, kClose, kValue, kNotValue };
 
-bool IsCloseName(std::string_view name) {
+ColumnRole RoleOf(std::string_view name) {
   const std::string folded = Folded(name);
-  for (std::string_view known : {"close", "closingprice", "closeprice", "schluss", "schlusskurs",
-                                 "cl\xC3\xB4ture", "cloture"})
-    if (folded == known) return true;
-  return false;
+  const auto among = [&](std::initializer_list<std::string_view> known) {
+    return std::find(known.begin(), known.end(), folded) != known.end();
+  };
+  const auto startsWithAny = [&](std::initializer_list<std::string_view> known) {
+    return std::any_of(known.begin(), known.end(),
+                       [&](std::string_view k) { return folded.starts_with(k); });
+  };
+  if (among({"adjclose", "adjustedclose", "adjclosingprice", "adjustedclosingprice",
+             "adjustedcloseprice", "adjustedclosing"}))
+    return ColumnRole::kAdjustedClose;
+  if (among({"close", "closelast", "closingprice", "closeprice", "closing", "lastclose",
+             "schluss", "schlusskurs", "schlussstand", "schlusspreis",
+             "schlu\xC3\x9F", "schlu\xC3\x9F" "kurs", "cl\xC3\xB4ture", "cloture",
+             "coursdecl\xC3\xB4ture", "coursdecloture", "cierre", "precierre", "preciodecierre",
+             "chiusura", "prezzodichiusura", "slot", "slotkoers", "fechamento", "zamkni\xC4\x99" "cie",
+             "zamkniecie"}))
+    return ColumnRole::kClose;
+  if (among({"price", "last", "lastprice", "value", "obsvalue", "settle", "settlement",
+             "settlementprice", "rate", "pxlast", "kurs", "preis", "prix", "dernier", "precio",
+             "prezzo", "wert", "ultimo", "\xC3\xBAltimo", "nav", "fixing", "quote", "mid",
+             "midprice", "index", "level", "koers", "cours"}))
+    return ColumnRole::kValue;
+  if (name.find('%') != std::string_view::npos ||
+      among({"oi", "var", "pct", "n", "qty", "nr", "anz"}) ||
+      startsWithAny({"vol", "turnover", "openint", "count", "numberof", "trades", "change", "chg",
+                     "umsatz", "anzahl", "ver\xC3\xA4nder", "veraender", "variation", "diff",
+                     "st\xC3\xBC" "ck", "stueck", "quantity", "shares", "ums"}))
+    return ColumnRole::kNotValue;
+  return ColumnRole::kOther;
 }
 
 // What the first lines tell of a delimited file.
 struct Layout {
   char delimiter = 0;
   char decimalMark = '.';
+  bool decimalMarkDecided = true;
   Columns columns;
   bool hasHeader = false;
   int dateColumn = -1;
+  bool compactDates = false;                     // the date column is named: yyyymmdd is a date
   unsigned dateFormats = 0;                      // the date formats every sampled date allows
-  int defaultColumn = -1;                        // -1: no column of numbers
-  std::size_t dataPosition = 0;                  // where the line after the header starts
-  int dataLineNumber = 0;                        // the number of the line before it
+  int defaultColumn = -1;                        // -1: no column of values
+  std::string defaultReason;
+  std::vector<bool> valueColumns;
+  std::size_t tableStart = 0;                    // the head line the table starts with
+  std::size_t dataStart = 0;                     // the head line the data rows start with
   std::vector<std::vector<std::string>> sample;  // the first data rows' field texts
 };
 
@@ -244,19 +428,70 @@ bool IsDataText(std::string_view text) {
          ReadDate(text).formats != 0;
 }
 
-// Whether the first of `lines`, split into `first`, is a header: some of its fields are text
+// Whether a row split into `splitter` holds a number or a date: a data row rather than a title,
+// a header or a line of metadata.
+bool IsDataRow(FieldSplitter& splitter) {
+  for (int c = 0; c < splitter.FieldCount(); ++c) {
+    const std::string_view text = splitter.Text(c);
+    if (text.empty() || IsMissingWord(text)) continue;
+    if (ReadValue(text, '.') || ReadValue(text, ',')) return true;
+    if (splitter.FieldCount() > 1 && ReadDate(text).formats != 0) return true;
+  }
+  return false;
+}
+
+// The head line the table starts with: the first line, not a comment, followed by data rows of
+// its number of fields (the next one of as many fields, up to two more of two fields or more and
+// no more than it); the first line that is not a comment when none is. A line with an unclosed
+// quote before any such line is where the table starts, to be refused.
+std::size_t FindTableStart(const std::vector<HeadLine>& head, FieldSplitter& splitter) {
+  constexpr int kComment = -1;
+  constexpr int kUnclosed = -2;
+  std::vector<int> fields(head.size(), kComment);
+  std::vector<bool> data(head.size(), false);
+  std::size_t firstLine = head.size();
+  std::size_t firstUnclosed = head.size();
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (IsCommentLine(head[i].text)) continue;
+    if (firstLine == head.size()) firstLine = i;
+    if (!splitter.Split(head[i].text)) {
+      fields[i] = kUnclosed;
+      firstUnclosed = std::min(firstUnclosed, i);
+      continue;
+    }
+    fields[i] = splitter.FieldCount();
+    data[i] = IsDataRow(splitter);
+  }
+  for (std::size_t s = 0; s < firstUnclosed; ++s) {
+    if (fields[s] < 0) continue;
+    std::size_t checked = 0;
+    bool fits = true;
+    for (std::size_t t = s + 1; t < head.size() && checked < 3 && fits; ++t) {
+      if (fields[t] == kComment) continue;
+      const bool count = checked == 0 ? fields[t] == fields[s]
+                                      : fields[t] <= fields[s] && fields[t] >= std::min(2, fields[s]);
+      fits = count && data[t];
+      ++checked;
+    }
+    if (fits && checked > 0) return s;
+  }
+  if (firstUnclosed < head.size()) return firstUnclosed;
+  return firstLine == head.size() ? 0 : firstLine;
+}
+
+// Whether the table's first line, split into `first`, is a header: some of its fields are text
 // (neither numbers, dates nor missing values), and either all are, or the column of one of them
 // holds data in the lines below. A first row with a column of names (tickers, say) under no
 // header is thus read as data.
-bool IsHeader(const std::vector<std::string>& first, const std::vector<std::string_view>& lines,
-              FieldSplitter& splitter) {
+bool IsHeader(const std::vector<std::string>& first, const std::vector<HeadLine>& head,
+              std::size_t start, FieldSplitter& splitter) {
   std::vector<int> textColumns;
   for (int c = 0; c < static_cast<int>(first.size()); ++c)
     if (!IsDataText(first[c])) textColumns.push_back(c);
   if (textColumns.empty()) return false;
-  if (textColumns.size() == first.size() || lines.size() < 2) return true;
-  for (std::size_t i = 1; i < std::min<std::size_t>(lines.size(), 6); ++i) {
-    if (!splitter.Split(lines[i])) continue;
+  if (textColumns.size() == first.size() || head.size() < start + 2) return true;
+  for (std::size_t i = start + 1; i < std::min<std::size_t>(head.size(), start + 6); ++i) {
+    if (!splitter.Split(head[i].text)) continue;
     for (int c : textColumns) {
       if (c < splitter.FieldCount() && !splitter.Text(c).empty() && IsDataText(splitter.Text(c)))
         return true;
@@ -265,10 +500,10 @@ bool IsHeader(const std::vector<std::string>& first, const std::vector<std::stri
   return false;
 }
 
-// Which decimal mark the numbers of the sample's columns other than `dateColumn` use.
-char DetectDecimalMark(const Layout& layout) {
-  int commaVotes = 0;
-  int pointVotes = 0;
+// Which decimal mark the numbers of the sample's columns other than the date column use, and
+// whether they decide it.
+void DetectDecimalMark(Layout& layout) {
+  int commaVotes = 0, pointVotes = 0, openPoints = 0, openCommas = 0;
   for (const auto& row : layout.sample) {
     for (int c = 0; c < static_cast<int>(row.size()); ++c) {
       if (c == layout.dateColumn) continue;
@@ -280,117 +515,149 @@ char DetectDecimalMark(const Layout& layout) {
           ++pointVotes;
           break;
         case DecimalMarkEvidence::kNone:
+          if (row[c].find('.') != std::string::npos && ReadValue(row[c], '.')) ++openPoints;
+          if (row[c].find(',') != std::string::npos && ReadValue(row[c], ',')) ++openCommas;
           break;
       }
     }
   }
-  if (commaVotes != pointVotes) return commaVotes > pointVotes ? ',' : '.';
-  return layout.delimiter == ';' ? ',' : '.';
+  const char habit = layout.delimiter == ';' ? ',' : '.';
+  layout.decimalMarkDecided = commaVotes != pointVotes || (openPoints == 0 && openCommas == 0);
+  if (commaVotes != pointVotes)
+    layout.decimalMark = commaVotes > pointVotes ? ',' : '.';
+  else if (openPoints > 0)
+    layout.decimalMark = '.';  // "83.905": the decimal reading
+  else
+    layout.decimalMark = habit;
 }
 
-// The first column of whose sampled fields more than half read as dates, and the formats the
-// dates allow. A stray bad date is thus reported where it stands rather than hiding the column.
+// The date column: the first column named as a date whose sampled fields mostly read as dates,
+// else the first column whose sampled fields do, else the first column named as a date that
+// holds anything (whose first field that is no date then refuses the file). A stray bad date is
+// thus reported where it stands rather than hiding the column.
 void DetectDateColumn(Layout& layout) {
-  for (int c = 0; c < layout.columns.count; ++c) {
-    unsigned formats = kAllDateFormats;
-    int dates = 0;
-    int others = 0;
-    for (const auto& row : layout.sample) {
-      if (c >= static_cast<int>(row.size()) || row[c].empty()) continue;
-      const unsigned allowed = ReadDate(row[c]).formats;
-      if (allowed == 0) {
-        ++others;
-        continue;
+  const auto named = [&](int c) {
+    return c < static_cast<int>(layout.columns.names.size()) &&
+           IsDateColumnName(layout.columns.names[c]);
+  };
+  int chosen = -1;
+  unsigned chosenFormats = kAllDateFormats;
+  for (int pass = 0; pass < 3 && chosen < 0; ++pass) {
+    for (int c = 0; c < layout.columns.count && chosen < 0; ++c) {
+      if (pass != 1 && !named(c)) continue;
+      unsigned formats = kAllDateFormats;
+      int dates = 0;
+      int others = 0;
+      for (const auto& row : layout.sample) {
+        if (c >= static_cast<int>(row.size()) || row[c].empty()) continue;
+        const unsigned allowed = ReadDate(row[c], named(c)).formats;
+        if (allowed == 0) {
+          ++others;
+          continue;
+        }
+        ++dates;
+        if ((formats & allowed) != 0) formats &= allowed;
       }
-      ++dates;
-      if ((formats & allowed) != 0) formats &= allowed;
+      if (pass < 2 ? dates > others : dates + others > 0) {
+        chosen = c;
+        chosenFormats = formats;
+      }
     }
-    if (dates > others) {
-      layout.dateColumn = c;
-      layout.dateFormats = formats;
+  }
+  if (chosen < 0) return;
+  layout.dateColumn = chosen;
+  layout.dateFormats = chosenFormats;
+  layout.compactDates = named(chosen);
+}
+
+// Which columns can hold values, and the default one with its reason: the first named as an
+// adjusted close, a close, a price or value; else the last column of numbers not named as
+// something else than a value; else the last column without text. A column can hold values when
+// most of its sampled fields that are not missing read as numbers with either mark (so that a
+// stray bad field is refused where it stands, and a decimal mark the user chose reads its text).
+void DetectValueColumns(Layout& layout) {
+  const int count = layout.columns.count;
+  std::vector<bool> numbers(static_cast<std::size_t>(count), false);
+  layout.valueColumns.assign(static_cast<std::size_t>(count), false);
+  for (int c = 0; c < count; ++c) {
+    if (c == layout.dateColumn) continue;
+    int numberFields = 0;
+    int textFields = 0;
+    for (const auto& row : layout.sample) {
+      if (c >= static_cast<int>(row.size()) || IsMissingValue(row[c])) continue;
+      if (ReadValue(row[c], '.') || ReadValue(row[c], ','))
+        ++numberFields;
+      else
+        ++textFields;
+    }
+    numbers[c] = numberFields > 0;
+    layout.valueColumns[c] = numberFields > textFields || (numberFields + textFields == 0 &&
+                                                           !layout.sample.empty());
+  }
+  const auto& names = layout.columns.names;
+  const auto role = [&](int c) {
+    return c < static_cast<int>(names.size()) ? RoleOf(names[c]) : ColumnRole::kOther;
+  };
+  struct Named {
+    ColumnRole role;
+    const char* reason;
+  };
+  for (const Named named : {Named{ColumnRole::kAdjustedClose, "named as an adjusted close"},
+                            Named{ColumnRole::kClose, "named as a close"},
+                            Named{ColumnRole::kValue, "named as a price or value"}}) {
+    for (int c = 0; c < count; ++c) {
+      if (layout.valueColumns[c] && role(c) == named.role) {
+        layout.defaultColumn = c;
+        layout.defaultReason = named.reason;
+        return;
+      }
+    }
+  }
+  for (int c = count - 1; c >= 0; --c) {
+    if (layout.valueColumns[c] && numbers[c] && role(c) != ColumnRole::kNotValue) {
+      layout.defaultColumn = c;
+      layout.defaultReason = count == 1 ? "the only column" : "the last column of numbers";
+      return;
+    }
+  }
+  for (int c = count - 1; c >= 0; --c) {
+    if (layout.valueColumns[c] && !numbers[c] && role(c) != ColumnRole::kNotValue) {
+      layout.defaultColumn = c;
+      layout.defaultReason = "the last column without text";
       return;
     }
   }
 }
 
-// The adjusted close, the close, else the last column whose sampled fields are numbers or
-// missing values, one at least a number; else the last such column without any number.
-int DetectDefaultColumn(const Layout& layout) {
-  const auto& names = layout.columns.names;
-  for (int c = 0; c < static_cast<int>(names.size()); ++c)
-    if (c != layout.dateColumn && IsAdjustedCloseName(names[c])) return c;
-  for (int c = 0; c < static_cast<int>(names.size()); ++c)
-    if (c != layout.dateColumn && IsCloseName(names[c])) return c;
-  int withoutText = -1;
-  for (int c = layout.columns.count - 1; c >= 0; --c) {
-    if (c == layout.dateColumn) continue;
-    bool text = false;
-    bool number = false;
-    for (const auto& row : layout.sample) {
-      if (c >= static_cast<int>(row.size()) || IsMissingValue(row[c])) continue;
-      if (ReadValue(row[c], layout.decimalMark))
-        number = true;
-      else
-        text = true;
-    }
-    if (text || layout.sample.empty()) continue;
-    if (number) return c;
-    if (withoutText < 0) withoutText = c;
-  }
-  return withoutText;
-}
-
-// The layout of a file from its first bytes. `reachedEnd` tells whether it read all of them, so
-// that a caller with more bytes to come knows to try again with more.
-Result<Layout> DetectLayout(std::string_view bytes, int sampleRows, bool& reachedEnd) {
+// The layout of a file from its look-ahead lines; `decimalMark`, when given, is the user's.
+Result<Layout> DetectLayout(const std::vector<HeadLine>& head, std::optional<char> decimalMark) {
   Layout layout;
-  LineCursor cursor(bytes);
-  struct Note {
-    const LineCursor& cursor;
-    bool& reachedEnd;
-    ~Note() { reachedEnd = cursor.reachedEnd(); }
-  } note{cursor, reachedEnd};
-  std::string_view line;
-  std::vector<std::string_view> lines;
-  while (static_cast<int>(lines.size()) < kDelimiterLines) {
-    const LineCursor::Step step = cursor.Next(line);
-    if (step == LineCursor::Step::kTooLong) return Error{LineTooLong(cursor.number())};
-    if (step == LineCursor::Step::kEnd) break;
-    if (lines.empty()) {
-      layout.dataPosition = cursor.position();
-      layout.dataLineNumber = cursor.number();
-    }
-    lines.push_back(line);
-  }
-  if (lines.empty()) return Error{std::string(load_messages::kTooShort)};
-  layout.delimiter = DetectDelimiter(lines);
-
+  if (head.empty()) return Error{std::string(load_messages::kTooShort)};
+  layout.delimiter = DetectDelimiter(head);
   FieldSplitter splitter(layout.delimiter);
-  if (!splitter.Split(lines.front())) {
-    return Error{"Unclosed quote... (line " + std::to_string(layout.dataLineNumber) + ")"};
+  layout.tableStart = FindTableStart(head, splitter);
+  const HeadLine& startLine = head[layout.tableStart];
+  if (!splitter.Split(startLine.text)) {
+    return Error{"Unclosed quote... (line " + std::to_string(startLine.number) + ")"};
   }
   const std::vector<std::string> first = splitter.Texts();
   layout.columns.count = static_cast<int>(first.size());
-  layout.hasHeader = IsHeader(first, lines, splitter);
-  if (layout.hasHeader) {
-    layout.columns.names = first;
-  } else {
-    // The first line is a data row: the rows start with it (after a byte-order mark).
-    layout.dataPosition = LineCursor(bytes).position();
-    layout.dataLineNumber = 0;
-  }
-
-  cursor.Restart(layout.dataPosition, layout.dataLineNumber);
-  while (static_cast<int>(layout.sample.size()) < sampleRows) {
-    const LineCursor::Step step = cursor.Next(line);
-    if (step == LineCursor::Step::kTooLong) return Error{LineTooLong(cursor.number())};
-    if (step == LineCursor::Step::kEnd) break;
-    if (!splitter.Split(line) || splitter.AllEmpty()) continue;
+  layout.hasHeader = IsHeader(first, head, layout.tableStart, splitter);
+  if (layout.hasHeader)
+    for (const std::string& name : first) layout.columns.names.push_back(ShownText(name));
+  layout.dataStart = layout.tableStart + (layout.hasHeader ? 1 : 0);
+  for (std::size_t i = layout.dataStart;
+       i < head.size() && static_cast<int>(layout.sample.size()) < kSampleRows; ++i) {
+    if (!splitter.Split(head[i].text) || splitter.AllEmpty()) continue;
     layout.sample.push_back(splitter.Texts());
   }
   DetectDateColumn(layout);
-  layout.decimalMark = DetectDecimalMark(layout);
-  layout.defaultColumn = DetectDefaultColumn(layout);
+  DetectDecimalMark(layout);
+  if (decimalMark) {
+    layout.decimalMark = *decimalMark;
+    layout.decimalMarkDecided = true;
+  }
+  DetectValueColumns(layout);
   return layout;
 }
 
@@ -429,15 +696,15 @@ std::string CutTitle(std::string text) {
   return text;
 }
 
-// A kept row's date as read, and the line it stands on, in 12 bytes.
+// A kept row's date as read, and the line it stands on.
 struct RowDate {
   std::int16_t year;
   std::uint8_t first;
   std::uint8_t second;
   std::int32_t seconds;
-  std::int32_t line;
+  std::int64_t line;
 
-  static RowDate Of(const DateReading& reading, int line) {
+  static RowDate Of(const DateReading& reading, std::int64_t line) {
     return {static_cast<std::int16_t>(reading.year), static_cast<std::uint8_t>(reading.first),
             static_cast<std::uint8_t>(reading.second), reading.seconds, line};
   }
@@ -455,7 +722,7 @@ struct RowDate {
 // neighbours, and the line of the first step the other way.
 class DirectionTracker {
  public:
-  void Take(std::int64_t key, int line) {
+  void Take(std::int64_t key, std::int64_t line) {
     if (taken_++ > 0) {
       if (key > previous_ && up_++ == 0) firstUpLine_ = line;
       if (key < previous_ && down_++ == 0) firstDownLine_ = line;
@@ -464,7 +731,7 @@ class DirectionTracker {
   }
   bool Descending() const { return down_ > up_; }
   // The line of the first step against the way of most steps; 0 when none goes against it.
-  int AgainstLine() const {
+  std::int64_t AgainstLine() const {
     if (Descending()) return up_ > 0 ? firstUpLine_ : 0;
     return down_ > 0 ? firstDownLine_ : 0;
   }
@@ -472,7 +739,7 @@ class DirectionTracker {
  private:
   std::int64_t previous_ = 0;
   std::size_t taken_ = 0, up_ = 0, down_ = 0;
-  int firstUpLine_ = 0, firstDownLine_ = 0;
+  std::int64_t firstUpLine_ = 0, firstDownLine_ = 0;
 };
 
 DirectionTracker DirectionOf(const std::vector<RowDate>& rows, unsigned format) {
@@ -524,14 +791,25 @@ Status OrderByAmbiguousDates(const Layout& layout, const std::vector<RowDate>& r
 
 bool HasDelimitedFileName(std::string_view fileName) {
   if (fileName.size() < 4) return false;
-  std::string ending(fileName.substr(fileName.size() - 4));
-  for (char& c : ending) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  const std::string ending = AsciiLowered(fileName.substr(fileName.size() - 4));
   return ending == ".csv" || ending == ".tsv";
 }
 
-Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCount) {
-  bool reachedEnd = false;
-  const Result<Layout> detected = DetectLayout(bytes, std::max(rowCount, kSampleRows), reachedEnd);
+Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCount,
+                                              std::optional<char> decimalMark) {
+  std::size_t offset = 0;
+  const ByteSource raw = [&](std::span<char> buffer) -> Result<std::size_t> {
+    const std::size_t n = std::min(buffer.size(), bytes.size() - offset);
+    std::copy_n(bytes.data() + offset, n, buffer.data());
+    offset += n;
+    return n;
+  };
+  DecodedSource source(raw);
+  LineReader reader(source);
+  std::vector<HeadLine> head;
+  bool ended = false;
+  if (const Status read = ReadHead(reader, head, ended); !read) return Error{read.error()};
+  const Result<Layout> detected = DetectLayout(head, decimalMark);
   if (!detected) return Error{detected.error()};
   const Layout& layout = *detected;
   if (layout.defaultColumn < 0) {
@@ -542,17 +820,26 @@ Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCou
   for (int c = 0; c < layout.columns.count; ++c)
     preview.ColumnNames.push_back(layout.columns.Name(c));
   preview.HasHeader = layout.hasHeader;
-  preview.Rows.assign(layout.sample.begin(),
-                      layout.sample.begin() +
-                          std::min<std::size_t>(layout.sample.size(),
-                                                static_cast<std::size_t>(std::max(rowCount, 0))));
+  for (std::size_t i = 0; i < layout.tableStart; ++i)
+    preview.LeadingLines.push_back(ShownText(head[i].text));
+  const std::size_t rows = std::min<std::size_t>(layout.sample.size(),
+                                                 static_cast<std::size_t>(std::max(rowCount, 0)));
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::vector<std::string> fields;
+    for (const std::string& field : layout.sample[r]) fields.push_back(ShownText(field));
+    preview.Rows.push_back(std::move(fields));
+  }
+  preview.ValueColumns = layout.valueColumns;
   preview.DefaultColumn = layout.defaultColumn;
+  preview.DefaultReason = layout.defaultReason;
   preview.DateColumn = layout.dateColumn;
+  preview.DecimalMark = layout.decimalMark;
+  preview.DecimalMarkDecided = layout.decimalMarkDecided;
   return preview;
 }
 
 Result<DataSet> ParseDelimitedFile(std::string_view bytes, std::string_view fileName,
-                                   std::string_view column) {
+                                   std::string_view column, std::optional<char> decimalMark) {
   std::size_t offset = 0;
   const ByteSource source = [&](std::span<char> buffer) -> Result<std::size_t> {
     const std::size_t n = std::min(buffer.size(), bytes.size() - offset);
@@ -560,42 +847,20 @@ Result<DataSet> ParseDelimitedFile(std::string_view bytes, std::string_view file
     offset += n;
     return n;
   };
-  return ReadDelimitedFile(source, bytes.size(), fileName, column);
+  return ReadDelimitedFile(source, bytes.size(), fileName, column, decimalMark);
 }
 
-Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint,
-                                  std::string_view fileName, std::string_view column) {
-  // The first bytes, enough to find the layout in: the lines up to the last line end read, and
-  // a line already too long after it. More are read while the layout needs more lines.
-  std::string head;
-  std::size_t filled = 0;
+Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
+                                  std::string_view fileName, std::string_view column,
+                                  std::optional<char> decimalMark) {
+  DecodedSource source(raw);
+  LineReader reader(source);
+  std::vector<HeadLine> head;
   bool ended = false;
-  std::optional<Layout> found;
-  for (std::size_t wanted = kBlockBytes;; wanted *= 2) {
-    while (filled < wanted && !ended) {
-      if (head.size() < filled + kBlockBytes)
-        head.resize(std::max(2 * head.size(), filled + kBlockBytes));
-      const Result<std::size_t> n = source(std::span<char>(head.data() + filled, kBlockBytes));
-      if (!n) return Error{n.error()};
-      filled += *n;
-      ended = *n == 0;
-    }
-    std::string_view view(head.data(), filled);
-    if (!ended) {
-      const std::size_t lastLineEnd = view.rfind('\n');
-      const std::size_t tail =
-          lastLineEnd == std::string_view::npos ? filled : filled - lastLineEnd - 1;
-      if (tail <= static_cast<std::size_t>(kMaxLineBytes) + 1) view.remove_suffix(tail);
-    }
-    bool reachedEnd = false;
-    Result<Layout> detected = DetectLayout(view, kSampleRows, reachedEnd);
-    if (ended || !reachedEnd) {
-      if (!detected) return Error{detected.error()};
-      found = std::move(detected).value();
-      break;
-    }
-  }
-  const Layout& layout = *found;
+  if (const Status read = ReadHead(reader, head, ended); !read) return Error{read.error()};
+  const Result<Layout> detected = DetectLayout(head, decimalMark);
+  if (!detected) return Error{detected.error()};
+  const Layout& layout = *detected;
   if (layout.sample.empty()) return Error{std::string(load_messages::kTooShort)};
   const Result<int> chosen = ResolveColumn(layout, column);
   if (!chosen) return Error{chosen.error()};
@@ -605,36 +870,51 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint
 
   DataSet slot;
   slot.Title = CutTitle(std::string(BaseName(fileName)) + ": " + columns.Name(valueColumn));
+  slot.DecimalMark = layout.decimalMark;
   slot.Values.reserve(std::min<std::size_t>(sizeHint / 8 + 16, MaxValues));
-  // The date column's parts in the one order the first rows allow, year first, or else the
-  // dates as read, ordered once all are known.
-  const bool yearFirst = layout.dateFormats == kYearFirst;
+  // The date column's parts in the one order the first rows allow, or else the dates as read,
+  // ordered once all are known.
+  const bool knownOrder = (layout.dateFormats & (layout.dateFormats - 1)) == 0;
+  const unsigned knownFormat = layout.dateFormats == 0 ? kYearFirst : layout.dateFormats;
   DirectionTracker direction;
   std::vector<RowDate> dates;
-  if (dateColumn >= 0 && yearFirst) slot.Dates.reserve(slot.Values.capacity());
-  if (dateColumn >= 0 && !yearFirst) dates.reserve(slot.Values.capacity());
-  unsigned formats = layout.dateFormats;
+  if (dateColumn >= 0 && knownOrder) slot.Dates.reserve(slot.Values.capacity());
+  if (dateColumn >= 0 && !knownOrder) dates.reserve(slot.Values.capacity());
+  unsigned formats = layout.dateFormats == 0 ? kAllDateFormats : layout.dateFormats;
   char separator = 0;  // between the parts of the first kept date
+  // The last column a row must reach.
+  const int neededFields = std::max(valueColumn, dateColumn) + 1;
 
-  LineStream lines(source, std::move(head), filled, ended, layout.dataPosition,
-                   layout.dataLineNumber);
   FieldSplitter splitter(layout.delimiter);
+  std::size_t headIndex = layout.dataStart;
   std::string_view line;
   for (;;) {
-    const LineStream::Step step = lines.Next(line);
-    if (step == LineStream::Step::kEnd) break;
-    if (step == LineStream::Step::kReadError) return Error{lines.readError()};
-    const int lineNumber = lines.number();
-    if (step == LineStream::Step::kTooLong) return Error{LineTooLong(lineNumber)};
+    std::int64_t lineNumber = 0;
+    if (headIndex < head.size()) {
+      line = head[headIndex].text;
+      lineNumber = head[headIndex].number;
+      ++headIndex;
+    } else {
+      if (ended) break;
+      const LineReader::Step step = reader.Next(line);
+      if (step == LineReader::Step::kEnd) break;
+      if (step == LineReader::Step::kReadError) return Error{reader.readError()};
+      lineNumber = reader.number();
+      if (step == LineReader::Step::kTooLong) return Error{LineTooLong(lineNumber)};
+      if (line.empty()) continue;
+    }
     if (!splitter.Split(line)) {
       return Error{At("Unclosed quote...", lineNumber, columns, splitter.FieldCount() - 1)};
     }
     const int fieldCount = splitter.FieldCount();
     if (fieldCount != columns.count) {
-      if (splitter.AllEmpty()) continue;
-      return Error{At("Row of " + std::to_string(fieldCount) + " fields where " +
-                          std::to_string(columns.count) + " are expected...",
-                      lineNumber, columns, std::min(fieldCount, columns.count))};
+      // A row may end early, before the columns that are read; it may not run long.
+      if (fieldCount > columns.count || fieldCount < neededFields) {
+        if (splitter.AllEmpty()) continue;
+        return Error{At("Row of " + std::to_string(fieldCount) + " fields where " +
+                            std::to_string(columns.count) + " are expected...",
+                        lineNumber, columns, std::min(fieldCount, columns.count))};
+      }
     }
     const std::string_view valueText = splitter.Text(valueColumn);
     const bool missing = IsMissingValue(valueText);
@@ -642,7 +922,7 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint
     DateReading date;
     if (dateColumn >= 0) {
       const std::string_view dateText = splitter.Text(dateColumn);
-      date = ReadDate(dateText);
+      date = ReadDate(dateText, layout.compactDates);
       if ((formats & date.formats) == 0) {
         return Error{
             At("Not a date: " + Quoted(dateText) + "...", lineNumber, columns, dateColumn)};
@@ -660,19 +940,18 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint
     }
     slot.Values.push_back(*value);
     ++slot.Count;
-    if (dateColumn >= 0 && yearFirst) {
-      // The usual yyyy-mm-dd: dates and their direction are taken as they come.
-      direction.Take(SortKey(date, kYearFirst), lineNumber);
-      slot.Dates.push_back(DateOf(date, kYearFirst));
+    if (dateColumn >= 0 && knownOrder) {
+      // Dates whose order is known are taken as they come, and their direction with them.
+      direction.Take(SortKey(date, knownFormat), lineNumber);
+      slot.Dates.push_back(DateOf(date, knownFormat));
     } else if (dateColumn >= 0) {
       if (dates.empty()) separator = date.separator;
       dates.push_back(RowDate::Of(date, lineNumber));
     }
-    using namespace load_messages;
-    if (*value > 1e15) return Error{At(kTooLarge, lineNumber, columns, valueColumn)};
-    if (*value == 0) return Error{At(kZero, lineNumber, columns, valueColumn)};
-    if (*value < 0) return Error{At(kNegative, lineNumber, columns, valueColumn)};
-    if (slot.Count == MaxValues) return Error{At(kTooLong, lineNumber, columns, valueColumn)};
+    if (const auto fault = QuoteFault(*value))
+      return Error{At(*fault, lineNumber, columns, valueColumn)};
+    if (slot.Count == MaxValues)
+      return Error{At(load_messages::kTooLong, lineNumber, columns, valueColumn)};
   }
   if (slot.Count < MinValues) {
     return Error{std::string(load_messages::kTooShort) + " (column " + columns.Label(valueColumn) +
@@ -680,7 +959,7 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint
                  std::to_string(slot.SkippedRows) + " missing)"};
   }
   if (dateColumn >= 0) {
-    const Status ordered = yearFirst
+    const Status ordered = knownOrder
                                ? PutInTimeOrder(layout, direction, slot)
                                : OrderByAmbiguousDates(layout, dates, formats, separator, slot);
     if (!ordered) return Error{ordered.error()};

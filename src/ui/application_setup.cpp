@@ -41,9 +41,11 @@ std::unique_ptr<MainWindow> StartUp(const QStringList& files) {
   mainWindow->activateWindow();
   // The splash does not wait for the main window's activation: without a window manager, or
   // with one that gives the focus elsewhere, that may never come.
+  // It leaves before the files are loaded, so that no dialog a load opens (the column dialog,
+  // an error) waits behind it.
   QTimer::singleShot(0, mainWindow.get(), [window = mainWindow.get(), paths, splash] {
+    delete splash.data();
     for (int i = 0; i < paths.size(); ++i) window->LoadDataSet(i + 1, paths[i]);
-    if (splash) splash->deleteLater();
   });
   return mainWindow;
 }

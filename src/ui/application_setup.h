@@ -14,8 +14,9 @@ void SetUpApplication();
 
 // The desktop program's start: shows the splash while the main window is built, then the main
 // window, and once the message loop runs loads `files` (the first two, made absolute against the
-// current folder at the call) into data sets 1 and 2. The splash leaves when the main window is
-// shown and the files are loaded, whatever the window manager does with the windows' activation.
+// current folder at the call) into data sets 1 and 2. The splash leaves once the main window is
+// shown, before the files are loaded (so that no dialog of theirs waits behind it), whatever the
+// window manager does with the windows' activation.
 std::unique_ptr<MainWindow> StartUp(const QStringList& files);
 
 }  // namespace krv

@@ -6,51 +6,68 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string>
 
+#include "core/delimited_fields.h"
+#include "core/number_format.h"
 #include "ui/dialogs.h"
 #include "ui/window_layout.h"
 
 namespace krv {
 
-ColumnDialog::ColumnDialog(const QString& fileName, const DelimitedPreview& preview,
-                           QWidget* parent)
-    : QDialog(parent) {
+namespace {
+
+// Lines before the table the dialog shows.
+constexpr int kLeadingLinesShown = 6;
+
+bool CanChoose(const DelimitedPreview& preview, int column) {
+  return column >= 0 && column < static_cast<int>(preview.ValueColumns.size()) &&
+         preview.ValueColumns[static_cast<std::size_t>(column)];
+}
+
+}  // namespace
+
+ColumnDialog::ColumnDialog(const QString& fileName, std::string start,
+                           const DelimitedPreview& preview, QWidget* parent)
+    : QDialog(parent), start_(std::move(start)) {
   setWindowTitle(QStringLiteral("Value column"));
   setFont(ControlFont());
 
   fileLabel_ = new QLabel(QStringLiteral("The values of ") + fileName + QStringLiteral(":"), this);
   fileLabel_->setObjectName(QStringLiteral("fileLabel"));
 
-  const int columns = static_cast<int>(preview.ColumnNames.size());
-  previewTable_ = new QTableWidget(static_cast<int>(preview.Rows.size()), columns, this);
+  leadingLabel_ = new QLabel(this);
+  leadingLabel_->setObjectName(QStringLiteral("leadingLinesLabel"));
+  leadingLabel_->setEnabled(false);  // greyed: passed over
+  leadingLabel_->setTextFormat(Qt::PlainText);
+
+  previewTable_ = new QTableWidget(this);
   previewTable_->setObjectName(QStringLiteral("previewTable"));
   previewTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   previewTable_->setSelectionBehavior(QAbstractItemView::SelectColumns);
   previewTable_->setSelectionMode(QAbstractItemView::SingleSelection);
   previewTable_->verticalHeader()->setVisible(false);
-  QStringList names;
-  for (const std::string& name : preview.ColumnNames) names.append(QString::fromStdString(name));
-  previewTable_->setHorizontalHeaderLabels(names);
-  for (int row = 0; row < static_cast<int>(preview.Rows.size()); ++row) {
-    const std::vector<std::string>& fields = preview.Rows[static_cast<std::size_t>(row)];
-    for (int column = 0; column < std::min(columns, static_cast<int>(fields.size())); ++column) {
-      previewTable_->setItem(
-          row, column,
-          new QTableWidgetItem(QString::fromStdString(fields[static_cast<std::size_t>(column)])));
-    }
-  }
-  previewTable_->resizeColumnsToContents();
-  previewTable_->setMinimumSize(480, 220);
+  previewTable_->setMinimumSize(520, 220);
 
   columnBox_ = new QComboBox(this);
   columnBox_->setObjectName(QStringLiteral("columnBox"));
-  columnBox_->addItems(names);
   auto* columnLabel = new QLabel(QStringLiteral("Column:"), this);
   columnLabel->setBuddy(columnBox_);
+  reasonLabel_ = new QLabel(this);
+  reasonLabel_->setObjectName(QStringLiteral("reasonLabel"));
+
+  decimalMarkBox_ = new QComboBox(this);
+  decimalMarkBox_->setObjectName(QStringLiteral("decimalMarkBox"));
+  decimalMarkBox_->addItem(QStringLiteral("."));
+  decimalMarkBox_->addItem(QStringLiteral(","));
+  auto* decimalMarkLabel = new QLabel(QStringLiteral("Decimal mark:"), this);
+  decimalMarkLabel->setBuddy(decimalMarkBox_);
+  decimalMarkNote_ = new QLabel(this);
+  decimalMarkNote_->setObjectName(QStringLiteral("decimalMarkNote"));
 
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons_->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
@@ -59,27 +76,100 @@ ColumnDialog::ColumnDialog(const QString& fileName, const DelimitedPreview& prev
   auto* choice = new QHBoxLayout();
   choice->addWidget(columnLabel);
   choice->addWidget(columnBox_, 1);
+  choice->addWidget(reasonLabel_, 2);
+  auto* mark = new QHBoxLayout();
+  mark->addWidget(decimalMarkLabel);
+  mark->addWidget(decimalMarkBox_);
+  mark->addWidget(decimalMarkNote_, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(fileLabel_);
+  layout->addWidget(leadingLabel_);
   layout->addWidget(previewTable_, 1);
   layout->addLayout(choice);
+  layout->addLayout(mark);
   layout->addWidget(buttons_);
+
+  ShowPreview(preview);
+  decimalMarkBox_->setCurrentIndex(preview.DecimalMark == ',' ? 1 : 0);
+  columnBox_->setCurrentIndex(preview.DefaultColumn);
+  ChooseColumn(preview.DefaultColumn);
 
   connect(columnBox_, &QComboBox::currentIndexChanged, this, &ColumnDialog::ChooseColumn);
   connect(previewTable_->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
           [this](const QModelIndex& current) {
-            if (current.isValid()) columnBox_->setCurrentIndex(current.column());
+            if (current.isValid() && CanChoose(preview_, current.column()))
+              columnBox_->setCurrentIndex(current.column());
+            else
+              ChooseColumn(columnBox_->currentIndex());
           });
-  connect(previewTable_->horizontalHeader(), &QHeaderView::sectionClicked, columnBox_,
-          &QComboBox::setCurrentIndex);
+  connect(previewTable_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+    if (CanChoose(preview_, c))
+      columnBox_->setCurrentIndex(c);
+    else
+      ChooseColumn(columnBox_->currentIndex());
+  });
+  connect(decimalMarkBox_, &QComboBox::currentIndexChanged, this, &ColumnDialog::ChangeDecimalMark);
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
 
-  columnBox_->setCurrentIndex(preview.DefaultColumn);
-  ChooseColumn(preview.DefaultColumn);
+void ColumnDialog::ShowPreview(const DelimitedPreview& preview) {
+  preview_ = preview;
+  QStringList leading;
+  for (std::size_t i = 0;
+       i < std::min<std::size_t>(preview.LeadingLines.size(), kLeadingLinesShown); ++i)
+    leading.append(QString::fromStdString(preview.LeadingLines[i]));
+  if (preview.LeadingLines.size() > static_cast<std::size_t>(kLeadingLinesShown))
+    leading.append(QStringLiteral("..."));
+  leadingLabel_->setText(leading.join(QLatin1Char('\n')));
+  leadingLabel_->setToolTip(QStringLiteral("Lines before the table, passed over"));
+  leadingLabel_->setVisible(!leading.isEmpty());
+
+  const int columns = static_cast<int>(preview.ColumnNames.size());
+  previewTable_->clear();
+  previewTable_->setColumnCount(columns);
+  previewTable_->setRowCount(static_cast<int>(preview.Rows.size()));
+  QStringList names;
+  for (const std::string& name : preview.ColumnNames) names.append(QString::fromStdString(name));
+  previewTable_->setHorizontalHeaderLabels(names);
+  for (int row = 0; row < static_cast<int>(preview.Rows.size()); ++row) {
+    const std::vector<std::string>& fields = preview.Rows[static_cast<std::size_t>(row)];
+    for (int column = 0; column < std::min(columns, static_cast<int>(fields.size())); ++column) {
+      const std::string& text = fields[static_cast<std::size_t>(column)];
+      QString shown = QString::fromStdString(text);
+      // Beside the text of a number, the value it reads as.
+      if (CanChoose(preview, column)) {
+        if (const std::optional<double> value = ReadValue(text, preview.DecimalMark))
+          shown += QStringLiteral("  \u2192 ") + QString::fromStdString(FormatGeneral(*value));
+      }
+      auto* item = new QTableWidgetItem(shown);
+      if (!CanChoose(preview, column)) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+      previewTable_->setItem(row, column, item);
+    }
+  }
+  previewTable_->resizeColumnsToContents();
+
+  const QSignalBlocker blocker(columnBox_);
+  const int chosen = columnBox_->currentIndex();
+  columnBox_->clear();
+  columnBox_->addItems(names);
+  if (auto* model = qobject_cast<QStandardItemModel*>(columnBox_->model())) {
+    for (int c = 0; c < columns; ++c)
+      if (!CanChoose(preview, c)) model->item(c)->setEnabled(false);
+  }
+  columnBox_->setCurrentIndex(CanChoose(preview, chosen) ? chosen : preview.DefaultColumn);
+  reasonLabel_->setText(QStringLiteral("At first: ") + names.value(preview.DefaultColumn) +
+                        QStringLiteral(", ") + QString::fromStdString(preview.DefaultReason));
+  decimalMarkNote_->setText(preview.DecimalMarkDecided
+                                ? QStringLiteral("as the numbers show")
+                                : QStringLiteral("the numbers leave it open: read as decimals"));
 }
 
 int ColumnDialog::ChosenColumn() const { return columnBox_->currentIndex(); }
+
+char ColumnDialog::ChosenDecimalMark() const {
+  return decimalMarkBox_->currentIndex() == 1 ? ',' : '.';
+}
 
 void ColumnDialog::ChooseColumn(int column) {
   if (column < 0) return;
@@ -88,22 +178,40 @@ void ColumnDialog::ChooseColumn(int column) {
     previewTable_->scrollTo(previewTable_->model()->index(0, column));
 }
 
+void ColumnDialog::ChangeDecimalMark() {
+  const char mark = ChosenDecimalMark();
+  if (mark == preview_.DecimalMark) return;
+  const Result<DelimitedPreview> again = PreviewDelimitedFile(start_, kColumnDialogRows, mark);
+  if (!again) {
+    // Read with this mark, no column holds numbers: the mark stays as it was.
+    const QSignalBlocker blocker(decimalMarkBox_);
+    decimalMarkBox_->setCurrentIndex(preview_.DecimalMark == ',' ? 1 : 0);
+    return;
+  }
+  ShowPreview(*again);
+  decimalMarkNote_->setText(QStringLiteral("as chosen"));
+  ChooseColumn(columnBox_->currentIndex());
+}
+
 std::optional<LoadOptions> AskLoadOptions(QWidget* parent, const QString& path) {
   const std::string name = path.toStdString();
   if (!HasDelimitedFileName(name)) return LoadOptions{};
-  const Result<std::string> bytes = ReadDataFileBytes(name);
-  if (!bytes) {
-    ShowError(bytes.error());
+  Result<std::string> start = ReadDataFileStart(name, kColumnDialogBytes);
+  if (!start) {
+    ShowError(start.error());
     return std::nullopt;
   }
-  const Result<DelimitedPreview> preview = PreviewDelimitedFile(*bytes, kColumnDialogRows);
+  const Result<DelimitedPreview> preview = PreviewDelimitedFile(*start, kColumnDialogRows);
   if (!preview) {
     ShowError(preview.error());
     return std::nullopt;
   }
-  ColumnDialog dialog(QFileInfo(path).fileName(), *preview, parent);
+  ColumnDialog dialog(QFileInfo(path).fileName(), std::move(start).value(), *preview, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return LoadOptions{std::to_string(dialog.ChosenColumn() + 1)};
+  LoadOptions options;
+  options.Column = std::to_string(dialog.ChosenColumn() + 1);
+  options.DecimalMark = dialog.ChosenDecimalMark();
+  return options;
 }
 
 }  // namespace krv

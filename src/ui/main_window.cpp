@@ -317,7 +317,7 @@ bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
   }
   read.FileName = std::move(dataSet.FileName);
   dataSet = std::move(read);
-  if (HasDelimitedFileName(dataSet.FileName)) NoteDelimitedLoad(slot, dataSet);
+  NoteLoad(slot, dataSet);
 
   const DataSetRow& row = Row(slot);
   row.titleField->setText(QString::fromStdString(dataSet.Title));
@@ -332,13 +332,31 @@ bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
   return true;
 }
 
-void MainWindow::NoteDelimitedLoad(int slot, const DataSet& dataSet) {
-  QString note = QStringLiteral("Data set %1: %2 rows with a missing value skipped")
-                     .arg(slot)
-                     .arg(dataSet.SkippedRows);
-  if (dataSet.Reversed) note += QStringLiteral("; rows put in time order (newest first in the file)");
+void MainWindow::NoteLoad(int slot, const DataSet& dataSet) {
+  QString& slotNote = loadNotes_[slot - 1];
+  slotNote.clear();
+  // A file in the input format has nothing to say: its slot's earlier note goes.
+  if (dataSet.DecimalMark != 0) {
+    QStringList parts;
+    parts.append(QStringLiteral("decimal mark \"%1\"").arg(QChar::fromLatin1(dataSet.DecimalMark)));
+    if (dataSet.SkippedRows == 1) {
+      parts.append(QStringLiteral("1 row with a missing value skipped"));
+    } else if (dataSet.SkippedRows > 1) {
+      parts.append(
+          QStringLiteral("%1 rows with a missing value skipped").arg(dataSet.SkippedRows));
+    }
+    if (dataSet.Dates.empty())
+      parts.append(QStringLiteral("no dates: rows taken in file order"));
+    else if (dataSet.Reversed)
+      parts.append(QStringLiteral("rows put in time order (newest first in the file)"));
+    slotNote = QStringLiteral("Data set %1: ").arg(slot) + parts.join(QStringLiteral(", "));
+  }
+  QStringList notes;
+  for (const QString& note : loadNotes_)
+    if (!note.isEmpty()) notes.append(note);
+  if (notes.isEmpty() && findChild<QStatusBar*>(QStringLiteral("statusBar")) == nullptr) return;
   statusBar()->setObjectName(QStringLiteral("statusBar"));
-  statusBar()->showMessage(note);
+  statusBar()->showMessage(notes.join(QStringLiteral("; ")));
 }
 
 void MainWindow::EnableDataSet1Commands() {

@@ -75,8 +75,9 @@ class MainWindow : public QMainWindow {
   void OpenTarchSimulation();
   void OpenEstimate();
   void EnableDataSet1Commands();
-  // Says under the rows what loading a delimited file into data set `slot` left out and did.
-  void NoteDelimitedLoad(int slot, const DataSet& dataSet);
+  // Says under the rows what loading a delimited file into data set `slot` read and did (its
+  // decimal mark, the rows skipped, the order), beside the other data set's note.
+  void NoteLoad(int slot, const DataSet& dataSet);
 
   DataSetRow rows_[2];
   // The commands that need data set 1 (the analysis buttons among them, which need no member of
@@ -87,6 +88,7 @@ class MainWindow : public QMainWindow {
   DataSet dataSet1_;
   DataSet dataSet2_;
   QString lastFile_[2];
+  QString loadNotes_[2];  // by data set: what loading its delimited file did, or empty
 };
 
 }  // namespace krv

@@ -220,8 +220,11 @@ TEST(LoadDataFile, LinesAcrossReadBlocksReadAsInMemory) {
   EXPECT_DOUBLE_EQ(loaded->Values[12], 13.777777777777);
 }
 
-TEST(LoadDataFile, AFileThatCannotBeOpenedReadsAsEmpty) {
-  EXPECT_EQ(LoadDataFile("/nonexistent/korvane/none.txt").error(), load_messages::kTooShort);
+TEST(LoadDataFile, AFileThatCannotBeOpenedSaysWhy) {
+  EXPECT_EQ(LoadDataFile("/nonexistent/korvane/none.txt").error(),
+            "Cannot open /nonexistent/korvane/none.txt: No such file or directory");
+  EXPECT_EQ(ReadDataFileBytes("/nonexistent/korvane/none.txt").error(),
+            "Cannot open /nonexistent/korvane/none.txt: No such file or directory");
 }
 
 // LoadDataFile(path) on another thread; fails the test instead of waiting without end when the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -60,6 +61,28 @@ TEST(ParseDelimitedFile, ReadsEveryShapeAsItsInputFormatTwin) {
        "2024-06-28"},
       {"single_column.csv", "", "single_column.txt", "single_column.csv: column 1", 0, false, "",
        ""},
+      // Two-digit years month first, newest first: put in time order.
+      {"us_newest_first.csv", "", "us_newest_first.txt", "us_newest_first.csv: Close", 0, true,
+       "1998-01-02", "1998-02-12"},
+      // Month names, newest first, quoted thousands: the price, not the low or the volume.
+      {"month_names.csv", "", "month_names.txt", "month_names.csv: Price", 0, true, "1998-01-02",
+       "1998-02-12"},
+      // "81.438" under semicolons: a decimal point, not a thousands separator.
+      {"three_decimals.csv", "", "three_decimals.txt", "three_decimals.csv: Schluss", 0, false,
+       "1998-01-02", "1998-02-12"},
+      // Quoted titles and a key,value block before the header.
+      {"metadata_lines.csv", "", "metadata_lines.txt", "metadata_lines.csv: OBS_VALUE", 0, false,
+       "1998-01-02", "1998-02-12"},
+      {"comments.csv", "", "comments.txt", "comments.csv: Close", 0, false, "1998-01-02",
+       "1998-02-12"},
+      // Rows without the volume are read; the row without its close is skipped.
+      {"ragged.csv", "", "ragged.txt", "ragged.csv: Close", 1, false, "1998-01-02", "1998-02-12"},
+      // Excel's "Unicode text": UTF-16LE with a byte-order mark, tabs, CR LF.
+      {"unicode_text.utf16.txt", "", "unicode_text.txt", "unicode_text.utf16.txt: Close", 0, false,
+       "1998-01-02", "1998-02-12"},
+      // Lone CR line ends and a Latin-1 header, shown as UTF-8.
+      {"mac_latin1.csv", "", "mac_latin1.txt", "mac_latin1.csv: Schlu\xC3\x9Fkurs", 0, false,
+       "1998-01-02", "1998-02-12"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -137,6 +160,14 @@ TEST(ParseDelimitedFile, RefusesBadRowsNamingLineAndColumn) {
        "Row of 1 fields where 2 are expected..." + at7},
       {"long row", Csv(30, [](int i, std::string row) { return i == 5 ? row + ",7" : row; }),
        "Row of 3 fields where 2 are expected... (line 7, column 3)"},
+      {"a row without the value column",
+       Csv(
+           30, [](int i, std::string row) { return i == 5 ? row.substr(0, 10) : row + ",1,2"; },
+           "Date,Close,Open,Volume"),
+       "Row of 1 fields where 4 are expected... (line 7, column Close)"},
+      {"a column named as a date holding no dates",
+       Csv(30, [](int i, std::string row) { return "Q" + std::to_string(i) + row.substr(10); }),
+       "Not a date: \"Q0\"... (line 2, column Date)"},
       {"unclosed quote", Csv(30, ValueAt(5, "\"12.5")), "Unclosed quote..." + at7},
       {"dates out of order",
        Csv(30, [](int i, std::string row) { return i == 5 ? "1999-12-31" + row.substr(10) : row; }),
@@ -373,6 +404,101 @@ TEST(PreviewDelimitedFile, ShowsHeaderFirstRowsAndTheDefaultColumn) {
   EXPECT_EQ(PreviewDelimitedFile("", 5).error(), load_messages::kTooShort);
 }
 
+TEST(PreviewDelimitedFile, ShowsLinesBeforeTheTableTheChoosableColumnsAndWhy) {
+  const Result<DelimitedPreview> metadata =
+      PreviewDelimitedFile(Bytes(DataFile("metadata_lines.csv")), 2);
+  ASSERT_TRUE(metadata.ok()) << metadata.error();
+  EXPECT_EQ(metadata->LeadingLines,
+            (std::vector<std::string>{"\"Series: DAX daily close, index points\"",
+                                      "\"Source: Example statistics office\"",
+                                      "\"Last update: 1998-03-01 10:00\"", "Unit,Index points",
+                                      "Frequency,Daily", "Observations,30"}));
+  EXPECT_EQ(metadata->ColumnNames,
+            (std::vector<std::string>{"TIME_PERIOD", "OBS_VALUE", "OBS_STATUS"}));
+  EXPECT_EQ(metadata->ValueColumns, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(metadata->DefaultReason, "named as a price or value");
+
+  const Result<DelimitedPreview> names = PreviewDelimitedFile(Bytes(DataFile("month_names.csv")), 2);
+  ASSERT_TRUE(names.ok()) << names.error();
+  EXPECT_TRUE(names->LeadingLines.empty());
+  EXPECT_EQ(names->ValueColumns,
+            (std::vector<bool>{false, true, true, true, true, false, false}));
+  EXPECT_EQ(names->DefaultColumn, 1);
+  EXPECT_EQ(names->DecimalMark, '.');
+  EXPECT_TRUE(names->DecimalMarkDecided);
+
+  const Result<DelimitedPreview> open = PreviewDelimitedFile(Bytes(DataFile("three_decimals.csv")), 2);
+  ASSERT_TRUE(open.ok()) << open.error();
+  EXPECT_EQ(open->DecimalMark, '.');
+  EXPECT_FALSE(open->DecimalMarkDecided);
+  const Result<DelimitedPreview> chosen =
+      PreviewDelimitedFile(Bytes(DataFile("three_decimals.csv")), 2, ',');
+  ASSERT_TRUE(chosen.ok()) << chosen.error();
+  EXPECT_EQ(chosen->DecimalMark, ',');
+
+  // The start of a large file is enough: a prefix cut inside a line previews as the whole.
+  const std::string large = Csv(20000);
+  const Result<DelimitedPreview> prefix =
+      PreviewDelimitedFile(std::string_view(large).substr(0, 300000), 3);
+  ASSERT_TRUE(prefix.ok()) << prefix.error();
+  EXPECT_EQ(prefix->Rows, PreviewDelimitedFile(large, 3)->Rows);
+}
+
+TEST(ParseDelimitedFile, TheDecimalMarkIsSaidAndCanBeChosen) {
+  const std::string three = Bytes(DataFile("three_decimals.csv"));
+  const Result<DataSet> read = ParseDelimitedFile(three, "f.csv", "");
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read->DecimalMark, '.');
+  EXPECT_DOUBLE_EQ(read->Values.front(), 81.438);
+  const Result<DataSet> grouped = ParseDelimitedFile(three, "f.csv", "", ',');
+  ASSERT_TRUE(grouped.ok()) << grouped.error();
+  EXPECT_EQ(grouped->DecimalMark, ',');
+  EXPECT_DOUBLE_EQ(grouped->Values.front(), 81438);
+  // A mark that makes the values text refuses the file at the first of them.
+  EXPECT_EQ(ParseDelimitedFile(Bytes(DataFile("european.csv")), "f.csv", "", '.').error(),
+            "Not a number: \"1610,95\"... (line 2, column Schluss)");
+}
+
+TEST(ParseDelimitedFile, TheDefaultColumnIsNamedAsAValueNeverAVolumeOrChange) {
+  struct Case {
+    const char* header;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"Date,Price,Volume", "Price"},
+      {"Date,Open,High,Low,Close,Adj Close,Volume", "Adj Close"},
+      {"Date,Open,Close/Last,Volume", "Close/Last"},
+      {"Date,Open,High,Low,Close*,Adj Close**,Volume", "Adj Close**"},
+      {"Date,Value,Count", "Value"},
+      {"TIME_PERIOD,OBS_VALUE,Change", "OBS_VALUE"},
+      {"Date,Settle,Open Interest", "Settle"},
+      {"Date,PX_LAST,PX_VOLUME", "PX_LAST"},
+      {"Date,Rate,Change %", "Rate"},
+      {"Datum,Er\xC3\xB6" "ffnung,Schlusskurs,Umsatz", "Schlusskurs"},
+      {"Date,Ouverture,Cl\xC3\xB4ture,Volume", "Cl\xC3\xB4ture"},
+      {"Date,Apertura,Cierre,Volumen", "Cierre"},
+      {"Date,Apertura,Chiusura,Volume", "Chiusura"},
+      {"Date,Open,Slot,Volume", "Slot"},
+      {"Date,A,B,Volume", "B"},
+      {"Date,A,Turnover,Trades", "A"},
+      {"Date,A,Vol.,Chg", "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    const auto extra = std::count(c.header, c.header + std::strlen(c.header), ',') - 1;
+    const std::string text = Csv(
+        25,
+        [extra](int, std::string row) {
+          for (long k = 0; k < extra; ++k) row += ",2";
+          return row;
+        },
+        c.header);
+    const Result<DataSet> read = ParseDelimitedFile(text, "f.csv", "");
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read->Title, std::string("f.csv: ") + c.chosen);
+  }
+}
+
 TEST(DelimitedFields, ReadValuesWithEitherDecimalMark) {
   struct Case {
     const char* text;
@@ -432,16 +558,61 @@ TEST(DelimitedFields, ReadDatesInEveryWriting) {
       {"20240102", 0, {}},
       {"1.5", 0, {}},
       {"", 0, {}},
+      // Times with an offset, months and quarters.
+      {"2024-01-02T09:30:00+01:00", kYearFirst, {2024, 1, 2}},
+      {"2024-01-02T09:30:00-0500", kYearFirst, {2024, 1, 2}},
+      {"2024-03", kYearFirst, {2024, 3, 1}},
+      {"2024-Q3", kYearFirst, {2024, 7, 1}},
+      {"2024-Q5", 0, {}},
+      // Two-digit years after "/" or ".", by the century rule.
+      {"02/17/98", kMonthFirst, {1998, 2, 17}},
+      {"17.02.98", kDayFirst, {1998, 2, 17}},
+      {"01/02/68", kDayFirst | kMonthFirst, {2068, 2, 1}},
+      {"01/02/69", kDayFirst | kMonthFirst, {1969, 2, 1}},
+      // Month names in English, German and French.
+      {"Feb 17, 1998", kYearFirst, {1998, 2, 17}},
+      {"February 17 1998", kYearFirst, {1998, 2, 17}},
+      {"17 Feb 1998", kYearFirst, {1998, 2, 17}},
+      {"17-Feb-98", kYearFirst, {1998, 2, 17}},
+      {"17-feb-2024", kYearFirst, {2024, 2, 17}},
+      {"17. Februar 1998", kYearFirst, {1998, 2, 17}},
+      {"3. M\xC3\xA4rz 2024", kYearFirst, {2024, 3, 3}},
+      {"1 d\xC3\xA9" "c. 2023", kYearFirst, {2023, 12, 1}},
+      {"17 f\xC3\xA9vr. 1998", kYearFirst, {1998, 2, 17}},
+      {"1er ao\xC3\xBBt 2023", 0, {}},
+      {"2 Okt 2023", kYearFirst, {2023, 10, 2}},
+      {"1998-Feb-17", kYearFirst, {1998, 2, 17}},
+      {"Feb 17, 1998 16:30", kYearFirst, {1998, 2, 17}},
+      {"Feb 30, 1998", 0, {}},
+      {"Ju 17, 1998", 0, {}},
+      {"Jui 17, 1998", 0, {}},
+      {"Close", 0, {}},
+      {"Mar 2024", 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const DateReading reading = ReadDate(c.text);
     EXPECT_EQ(reading.formats, c.formats);
+    // Reading yyyymmdd too changes nothing for the other writings.
+    if (std::string_view(c.text) != "20240102") EXPECT_EQ(ReadDate(c.text, true).formats, c.formats);
     // Under the first order the text allows.
     if (c.formats) {
       EXPECT_EQ(DateOf(reading, c.formats & (~c.formats + 1)), c.date);
     }
   }
+}
+
+TEST(DelimitedFields, CompactDatesOnlyWhereTheColumnIsNamedAsADate) {
+  EXPECT_EQ(ReadDate("20240102").formats, 0u);
+  const DateReading compact = ReadDate("20240102", true);
+  ASSERT_EQ(compact.formats, kYearFirst);
+  EXPECT_EQ(DateOf(compact, kYearFirst), (CalendarDate{2024, 1, 2}));
+  EXPECT_EQ(ReadDate("20240230", true).formats, 0u);
+  for (const char* name : {"Date", "DATE", "Datum", "Time", "Timestamp", "Day", "TIME_PERIOD",
+                           "Trade Date", "date/time"})
+    EXPECT_TRUE(IsDateColumnName(name)) << name;
+  for (const char* name : {"Close", "Updated", "Days to expiry", "Value"})
+    EXPECT_FALSE(IsDateColumnName(name)) << name;
 }
 
 TEST(DelimitedFields, SplitQuotedFields) {
@@ -489,7 +660,10 @@ TEST(ReadDelimitedFile, ReadsInBlocksAsInMemory) {
           "Date,Close,Note"),
       Csv(
           25, [&](int, std::string row) { return row + "," + longNote + "\r"; }, "Date,Close,Note"),
-      Csv(2000)};
+      Csv(2000),
+      Bytes(DataFile("mac_latin1.csv")),
+      Bytes(DataFile("unicode_text.utf16.txt")),
+      Bytes(DataFile("metadata_lines.csv"))};
   for (std::size_t f = 0; f < files.size(); ++f) {
     const Result<DataSet> whole = ParseDelimitedFile(files[f], "f.csv", "");
     for (std::size_t blockSize : {1, 7, 4096, 65536}) {
@@ -566,7 +740,24 @@ TEST(LoadDataFile, ReadsDelimitedFilesByTheirNameOrAColumn) {
   // The input format's rules still hold for a file not named delimited: a comma is refused.
   const TempFile comma("g.txt", "Series\n" + std::string("1,5\n"));
   EXPECT_EQ(LoadDataFile(comma.path()).error(), load_messages::kBadSymbol);
-  EXPECT_EQ(LoadDataFile("/nonexistent/korvane/none.csv").error(), load_messages::kTooShort);
+  // A file that cannot be opened says why; an empty one is empty input.
+  EXPECT_EQ(LoadDataFile("/nonexistent/korvane/none.csv").error(),
+            "Cannot open /nonexistent/korvane/none.csv: No such file or directory");
+  EXPECT_EQ(LoadDataFile("/nonexistent/korvane/none.txt").error(),
+            "Cannot open /nonexistent/korvane/none.txt: No such file or directory");
+  const TempFile empty("h.csv", "");
+  EXPECT_EQ(LoadDataFile(empty.path()).error(), load_messages::kTooShort);
+  // A file in UTF-16 is read as delimited whatever its name; a decimal mark makes any file so.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : bytes) utf16 += std::string{c, '\0'};
+  const TempFile wide("i.txt", utf16);
+  const Result<DataSet> wideRead = LoadDataFile(wide.path());
+  ASSERT_TRUE(wideRead.ok()) << wideRead.error();
+  EXPECT_EQ(wideRead->Count, 25);
+  EXPECT_EQ(wideRead->DecimalMark, '.');
+  const TempFile plain("j.txt", bytes);
+  EXPECT_EQ(LoadDataFile(plain.path(), LoadOptions{std::nullopt, ','})->DecimalMark, ',');
+  EXPECT_EQ(LoadDataFile(plain.path())->DecimalMark, 0);
 }
 
 }  // namespace

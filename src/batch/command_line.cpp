@@ -93,6 +93,8 @@ int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream&
       return UsageError(command, io, "unknown option --" + name);
     }
   }
+  if (const auto mark = line.Option(kDecimalMarkOption); mark && *mark != "." && *mark != ",")
+    return UsageError(command, io, "--decimal-mark must be . or ,");
   const int code = command.Run(line, io);
   // Output that never reached its file (a full disk, a closed pipe) is a failure, not a result.
   errno = 0;
@@ -115,6 +117,12 @@ std::optional<DataSet> LoadOrReport(const std::string& path,
     return std::nullopt;
   }
   return std::move(slot).value();
+}
+
+std::optional<char> DecimalMarkOption(const CommandLine& line) {
+  const std::optional<std::string> mark = line.Option(kDecimalMarkOption);
+  if (!mark || mark->size() != 1) return std::nullopt;
+  return mark->front();
 }
 
 bool WriteExportOrReport(const CommandLine& line, const ExportFile& file, BatchIo& io) {

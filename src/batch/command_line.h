@@ -62,8 +62,12 @@ int UsageError(const Command& command, BatchIo& io, const std::string& message);
 inline constexpr const char* kColumnOption = "column";
 inline constexpr const char* kColumnUsage = "[--column NAME|N]";
 
-// The option naming the decimal mark of a delimited data file's numbers: "--decimal-mark .|,".
+// The option naming the decimal mark of a delimited data file's numbers: "--decimal-mark .|,",
+// taken by every command that takes kColumnOption. Any other value is a usage error before the
+// command runs.
 inline constexpr const char* kDecimalMarkOption = "decimal-mark";
+// The --decimal-mark given, nothing when none is.
+std::optional<char> DecimalMarkOption(const CommandLine& line);
 
 // Loads a data file, a delimited one when its name says so or `column` or `decimalMark` is
 // given (LoadDataFile); on failure prints the loader's message and returns nothing.

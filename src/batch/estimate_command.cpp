@@ -24,9 +24,9 @@ int RunEstimate(const CommandLine& line, BatchIo& io);
 
 const Command kEstimate{
     "estimate",
-    "korvane-batch estimate FILE [--column NAME|N] [--models all|ARCH1,ARCH2,ARCH3,ARCH4,"
+    "korvane-batch estimate FILE [--column NAME|N] [--decimal-mark .|,] [--models all|ARCH1,ARCH2,ARCH3,ARCH4,"
     "GARCH11,GARCH22,GARCH33,GARCH44] [--passes P] [--refine [--se] [--forecast K [--out DIR]]]",
-    {kColumnOption, "models", "passes", "forecast", "out"},
+    {kColumnOption, kDecimalMarkOption, "models", "passes", "forecast", "out"},
     {"refine", "se"},
     RunEstimate};
 const bool registered = RegisterCommand(kEstimate);
@@ -166,7 +166,7 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
     return UsageError(kEstimate, io, "--out writes the volatility forecast: it needs --forecast");
   }
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
   if (!slot) return kExitFailure;
 
   GarchEstimator estimator;

@@ -17,8 +17,8 @@ int RunGraph(const CommandLine& line, BatchIo& io);
 
 const Command kGraph{
     "graph",
-    std::string("korvane-batch graph FILE [--column NAME|N] [--returns] ") + kPngUsage,
-    {kColumnOption, kPngOption},
+    std::string("korvane-batch graph FILE [--column NAME|N] [--decimal-mark .|,] [--returns] ") + kPngUsage,
+    {kColumnOption, kDecimalMarkOption, kPngOption},
     {"returns"},
     RunGraph};
 const bool registered = RegisterCommand(kGraph);
@@ -26,7 +26,7 @@ const bool registered = RegisterCommand(kGraph);
 int RunGraph(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kGraph, io, "expects one data file");
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
   if (!slot) return kExitFailure;
   const GraphChart chart = line.Flag("returns")
                                ? BuildReturnsGraph(slot->Title, slot->Values, slot->Dates)

@@ -15,9 +15,9 @@ int RunHistogram(const CommandLine& line, BatchIo& io);
 
 const Command kHistogram{
     "histogram",
-    "korvane-batch histogram FILE [--column NAME|N] [--interp quote|return|squared|absolute] "
+    "korvane-batch histogram FILE [--column NAME|N] [--decimal-mark .|,] [--interp quote|return|squared|absolute] "
     "[--sections 5..175] [--out DIR] [--png FILE] [--type bar|line|both] [--dots]",
-    {kColumnOption, "interp", "sections", "out", kPngOption, "type"},
+    {kColumnOption, kDecimalMarkOption, "interp", "sections", "out", kPngOption, "type"},
     {"dots"},
     RunHistogram};
 const bool registered = RegisterCommand(kHistogram);
@@ -46,7 +46,7 @@ int RunHistogram(const CommandLine& line, BatchIo& io) {
   }
 
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
   if (!slot) return kExitFailure;
   const std::vector<double> series =
       DeriveSeries(slot->Values, ComputeReturns(slot->Values), *interpretation);

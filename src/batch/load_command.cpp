@@ -18,12 +18,7 @@ int RunLoad(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kLoad, io, "expects one data file");
   const std::string& path = line.Positional[0];
   const std::optional<std::string> column = line.Option(kColumnOption);
-  std::optional<char> decimalMark;
-  if (const std::optional<std::string> mark = line.Option(kDecimalMarkOption)) {
-    if (*mark != "." && *mark != ",") return UsageError(kLoad, io, "--decimal-mark must be . or ,");
-    decimalMark = mark->front();
-  }
-  const std::optional<DataSet> slot = LoadOrReport(path, column, io, decimalMark);
+  const std::optional<DataSet> slot = LoadOrReport(path, column, io, DecimalMarkOption(line));
   if (!slot) return kExitFailure;
   io.Out << "title: " << slot->Title << "\n" << "count: " << slot->Count << "\n";
   if (slot->DecimalMark == 0) return kExitOk;  // the input format: nothing more to tell

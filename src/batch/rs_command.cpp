@@ -17,9 +17,9 @@ namespace {
 int RunRs(const CommandLine& line, BatchIo& io);
 
 const Command kRs{"rs",
-                   "korvane-batch rs FILE [--column NAME|N] [--breakpoints n1,n2,...] "
+                   "korvane-batch rs FILE [--column NAME|N] [--decimal-mark .|,] [--breakpoints n1,n2,...] "
                    "[--mode 1|2|3] [--out DIR] [--png FILE]",
-                   {kColumnOption, "breakpoints", "mode", "out", kPngOption},
+                   {kColumnOption, kDecimalMarkOption, "breakpoints", "mode", "out", kPngOption},
                    {},
                    RunRs};
 const bool registered = RegisterCommand(kRs);
@@ -51,7 +51,7 @@ int RunRs(const CommandLine& line, BatchIo& io) {
   }
 
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
   if (!slot) return kExitFailure;
   RsAnalysis analysis;
   const Result<int> prepared = analysis.PrepareSeries(slot->Values);

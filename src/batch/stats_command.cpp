@@ -11,8 +11,8 @@ int RunStats(const CommandLine& line, BatchIo& io);
 
 const Command kStats{
     "stats",
-    "korvane-batch stats FILE [--column NAME|N] [--interp quote|return|squared|absolute]",
-    {kColumnOption, "interp"},
+    "korvane-batch stats FILE [--column NAME|N] [--decimal-mark .|,] [--interp quote|return|squared|absolute]",
+    {kColumnOption, kDecimalMarkOption, "interp"},
     {},
     RunStats};
 const bool registered = RegisterCommand(kStats);
@@ -25,7 +25,7 @@ int RunStats(const CommandLine& line, BatchIo& io) {
   if (!interpretation) return UsageError(kStats, io, kInterpretationError);
 
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io);
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
   if (!slot) return kExitFailure;
   const std::vector<double> series =
       DeriveSeries(slot->Values, ComputeReturns(slot->Values), *interpretation);

@@ -31,6 +31,14 @@ const Shape kShapes[] = {
     {"newest_first.csv", "", "newest_first.txt"},
     {"date_value.csv", "", "date_value.txt"},
     {"single_column.csv", "", "single_column.txt"},
+    {"us_newest_first.csv", "", "us_newest_first.txt"},
+    {"month_names.csv", "", "month_names.txt"},
+    {"three_decimals.csv", "", "three_decimals.txt"},
+    {"metadata_lines.csv", "", "metadata_lines.txt"},
+    {"comments.csv", "", "comments.txt"},
+    {"ragged.csv", "", "ragged.txt"},
+    {"unicode_text.utf16.txt", "", "unicode_text.txt"},
+    {"mac_latin1.csv", "", "mac_latin1.txt"},
 };
 
 std::vector<std::string> WithColumn(std::vector<std::string> words, const std::string& column) {
@@ -53,25 +61,41 @@ TEST(DelimitedData, StatsOfEveryShapeEqualStatsOfItsInputFormatTwin) {
   }
 }
 
-TEST(DelimitedData, LoadTellsSkippedRowsOrderAndDates) {
+TEST(DelimitedData, LoadTellsDecimalMarkSkippedRowsOrderAndDates) {
   struct Case {
     std::vector<std::string> words;
     std::string out;
   };
   const Case cases[] = {
       {{"load", DelimitedFile("provider.csv")},
-       "title: provider.csv: Adj Close\ncount: 22\nskipped: 2\nfirst: 2024-01-02\n"
-       "last: 2024-02-02\n"},
+       "title: provider.csv: Adj Close\ncount: 22\ndecimal mark: .\nskipped: 2\n"
+       "order: by date (oldest first in the file)\nfirst: 2024-01-02\nlast: 2024-02-02\n"},
       {{"load", DelimitedFile("newest_first.csv")},
-       "title: newest_first.csv: Close\ncount: 25\nskipped: 0\n"
+       "title: newest_first.csv: Close\ncount: 25\ndecimal mark: .\nskipped: 0\n"
        "order: reversed (newest first in the file)\nfirst: 2024-02-01\nlast: 2024-03-06\n"},
+      {{"load", DelimitedFile("us_newest_first.csv")},
+       "title: us_newest_first.csv: Close\ncount: 30\ndecimal mark: .\nskipped: 0\n"
+       "order: reversed (newest first in the file)\nfirst: 1998-01-02\nlast: 1998-02-12\n"},
+      {{"load", DelimitedFile("month_names.csv")},
+       "title: month_names.csv: Price\ncount: 30\ndecimal mark: .\nskipped: 0\n"
+       "order: reversed (newest first in the file)\nfirst: 1998-01-02\nlast: 1998-02-12\n"},
+      {{"load", DelimitedFile("european.csv")},
+       "title: european.csv: Schluss\ncount: 22\ndecimal mark: ,\nskipped: 0\n"
+       "order: by date (oldest first in the file)\nfirst: 2023-12-01\nlast: 2024-01-01\n"},
       {{"load", DelimitedFile("single_column.csv")},
-       "title: single_column.csv: column 1\ncount: 30\nskipped: 0\n"},
+       "title: single_column.csv: column 1\ncount: 30\ndecimal mark: .\nskipped: 0\n"
+       "order: as in the file\n"},
       {{"load", DelimitedFile("provider.csv"), "--column", "2"},
-       "title: provider.csv: Open\ncount: 22\nskipped: 2\nfirst: 2024-01-02\nlast: 2024-02-02\n"},
+       "title: provider.csv: Open\ncount: 22\ndecimal mark: .\nskipped: 2\n"
+       "order: by date (oldest first in the file)\nfirst: 2024-01-02\nlast: 2024-02-02\n"},
+      // The decimal mark chosen: "81.438" read with "," as a thousands separator.
+      {{"load", DelimitedFile("three_decimals.csv"), "--decimal-mark", ","},
+       "title: three_decimals.csv: Schluss\ncount: 30\ndecimal mark: ,\nskipped: 0\n"
+       "order: by date (oldest first in the file)\nfirst: 1998-01-02\nlast: 1998-02-12\n"},
       // A file of the input format named with a column: its title line is the header.
       {{"load", ExampleFile("dax.txt"), "--column=1"},
-       "title: dax.txt: DAX daily close 1991-1998\ncount: 1860\nskipped: 0\n"},
+       "title: dax.txt: DAX daily close 1991-1998\ncount: 1860\ndecimal mark: .\nskipped: 0\n"
+       "order: as in the file\n"},
       // Without, exactly as ever.
       {{"load", ExampleFile("dax.txt")}, "title: DAX daily close 1991-1998\ncount: 1860\n"},
   };
@@ -82,6 +106,18 @@ TEST(DelimitedData, LoadTellsSkippedRowsOrderAndDates) {
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
   }
+  // The chosen mark reaches the values: 1000 times the decimal reading's.
+  const BatchRun decimal =
+      RunBatchWords({"stats", DelimitedFile("three_decimals.csv"), "--interp", "quote"});
+  const BatchRun grouped = RunBatchWords({"stats", DelimitedFile("three_decimals.csv"), "--interp",
+                                          "quote", "--decimal-mark", ","});
+  ASSERT_EQ(grouped.exitCode, 0) << grouped.err;
+  const auto minimum = [](const std::string& out) {
+    const std::size_t at = out.find("\nmin ");
+    return at == std::string::npos ? 0.0 : std::stod(out.substr(at + 5));
+  };
+  EXPECT_GT(minimum(decimal.out), 0);
+  EXPECT_DOUBLE_EQ(minimum(grouped.out), 1000 * minimum(decimal.out));
 }
 
 TEST(DelimitedData, EveryDataCommandTakesADelimitedFileAndAColumn) {
@@ -174,6 +210,13 @@ TEST(DelimitedData, ABadRowFailsWithItsLineAndColumn) {
        1,
        "No column \"Volume\" in the file; its columns are Date, Close\n"},
       {{"graph", path, "--column"}, 2, ""},
+      {{"load", dir.file("missing.csv")},
+       1,
+       "Cannot open " + dir.file("missing.csv") + ": No such file or directory\n"},
+      {{"load", dir.file("missing.txt")},
+       1,
+       "Cannot open " + dir.file("missing.txt") + ": No such file or directory\n"},
+      {{"load", path, "--decimal-mark", ";"}, 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words[0]);

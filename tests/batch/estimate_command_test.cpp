@@ -238,7 +238,7 @@ TEST(EstimateCommand, RejectsBadCommandLinesAndReportsLoadFailures) {
   TempDir dir;
   const BatchRun run = RunBatchWords({"estimate", dir.file("missing.txt")});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "Unsufficient lenght of data...\n");
+  EXPECT_EQ(run.err, "Cannot open " + dir.file("missing.txt") + ": No such file or directory\n");
 }
 
 }  // namespace

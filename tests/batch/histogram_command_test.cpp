@@ -75,7 +75,7 @@ TEST(HistogramCommand, ReportsFailuresAndBadCommandLines) {
   const BatchRun missing = RunBatchWords({"histogram", dir.file("none.txt"), "--out",
                                           dir.path().string()});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.err, "Unsufficient lenght of data...\n");
+  EXPECT_EQ(missing.err, "Cannot open " + dir.file("none.txt") + ": No such file or directory\n");
 
   // A jump from 1e-300 to 1e15 is a return beyond the double range.
   const std::string jump = dir.file("jump.txt");

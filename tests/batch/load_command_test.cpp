@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <streambuf>
 
@@ -18,9 +19,14 @@ TEST(LoadCommand, PrintsTitleAndCountOfAnExample) {
 
 TEST(LoadCommand, ReportsTheLoaderMessageAndFails) {
   TempDir dir;
+  // An empty file is too short; a missing one says why it cannot be opened.
+  std::ofstream(dir.file("empty.txt"));
+  const BatchRun empty = RunBatchWords({"load", dir.file("empty.txt")});
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_EQ(empty.err, "Unsufficient lenght of data...\n");
   const BatchRun run = RunBatchWords({"load", dir.file("missing.txt")});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "Unsufficient lenght of data...\n");
+  EXPECT_EQ(run.err, "Cannot open " + dir.file("missing.txt") + ": No such file or directory\n");
 }
 
 TEST(LoadCommand, RefusesDevicesAndDirectoriesAtOnce) {

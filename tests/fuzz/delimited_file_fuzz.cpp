@@ -2,8 +2,9 @@
 // reads (caught by the sanitizers) it checks what a caller relies on: an accepted file holds 20 to
 // 49 999 values in (0, 1e15], one date per value in time order when it has dates, and a title of at
 // most 99 bytes that starts with the file's name; a refused one comes with a message; the preview
-// agrees with the load about the default column; CR LF line ends read as LF; and reading the
-// same bytes from a file gives the same result. The first bytes also go to the field readers: a
+// agrees with the load about the default column; CR LF and lone CR line ends read as LF; ASCII
+// text read from UTF-16 with a byte-order mark reads as itself; and reading the same bytes from a
+// file gives the same result. The first bytes also go to the field readers: a
 // number read with a decimal point and no separator is ReadNumber's number.
 #include <unistd.h>
 
@@ -80,6 +81,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       crlf += c;
     }
     Check(SameResult(parsed, krv::ParseDelimitedFile(crlf, "fuzz.csv", "")), "CR LF as LF");
+    std::string cr(bytes);
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    Check(SameResult(parsed, krv::ParseDelimitedFile(cr, "fuzz.csv", "")), "lone CR as LF");
+  }
+
+  // ASCII text in UTF-16, little and big endian, with a byte-order mark.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) {
+    std::string little = "\xFF\xFE";
+    std::string big = "\xFE\xFF";
+    for (char c : bytes) {
+      little += {c, '\0'};
+      big += {'\0', c};
+    }
+    Check(SameResult(parsed, krv::ParseDelimitedFile(little, "fuzz.csv", "")), "UTF-16LE");
+    Check(SameResult(parsed, krv::ParseDelimitedFile(big, "fuzz.csv", "")), "UTF-16BE");
   }
 
   // The same bytes read from a file named as a delimited one.

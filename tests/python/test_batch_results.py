@@ -19,13 +19,21 @@ def test_load_gives_the_title_and_the_quotes_in_file_order(batch, dax, tmp_path)
 @pytest.mark.parametrize("name, column", [
     ("provider.csv", None), ("provider.csv", "Open"), ("european.csv", 2),
     ("newest_first.csv", ""), ("quoted_thousands.csv", "Price"), ("single_column.csv", None),
+    ("us_newest_first.csv", None), ("month_names.csv", None), ("three_decimals.csv", None),
+    ("metadata_lines.csv", None), ("comments.csv", None), ("ragged.csv", None),
+    ("mac_latin1.csv", None), ("unicode_text.utf16.txt", None),
 ])
 def test_load_delimited_files_with_their_dates(batch, tmp_path, name, column):
     words = [] if column is None else ["--column", column]
     data = korvane.load(DELIMITED / name, column=column)
-    lines = [f"title: {data.title}", f"count: {len(data)}", f"skipped: {data.skipped}"]
-    if data.reversed:
+    lines = [f"title: {data.title}", f"count: {len(data)}",
+             f"decimal mark: {data.decimal_mark}", f"skipped: {data.skipped}"]
+    if data.dates is None:
+        lines.append("order: as in the file")
+    elif data.reversed:
         lines.append("order: reversed (newest first in the file)")
+    else:
+        lines.append("order: by date (oldest first in the file)")
     if data.dates is not None:
         assert data.dates.dtype.name == "datetime64[D]"
         assert len(data.dates) == len(data.values)
@@ -33,9 +41,26 @@ def test_load_delimited_files_with_their_dates(batch, tmp_path, name, column):
         lines += [f"first: {data.dates[0]}", f"last: {data.dates[-1]}"]
     assert batch("load", DELIMITED / name, *words, folder=tmp_path) == "\n".join(lines) + "\n"
     # The value column of the default choice, in time order, as its twin in the input format.
-    twin = DELIMITED / name.replace(".csv", ".txt")
+    twin = DELIMITED / name.replace(".csv", ".txt").replace(".utf16", "")
     if column in (None, "") or name == "quoted_thousands.csv":
         assert list(data.values) == list(korvane.load(twin).values)
+
+
+def test_load_takes_str_bytes_and_path_like_names_and_a_decimal_mark(batch, tmp_path):
+    path = DELIMITED / "three_decimals.csv"
+    by_path = korvane.load(path)
+    assert by_path.decimal_mark == "."
+    assert list(korvane.load(str(path)).values) == list(by_path.values)
+    assert list(korvane.load(bytes(path)).values) == list(by_path.values)
+    grouped = korvane.load(path, decimal_mark=",")
+    assert grouped.decimal_mark == ","
+    assert list(grouped.values) == pytest.approx([1000 * v for v in by_path.values])
+    assert batch("load", path, "--decimal-mark", ",", folder=tmp_path).splitlines()[2] == (
+        "decimal mark: ,")
+    with pytest.raises(ValueError, match="decimal_mark"):
+        korvane.load(path, decimal_mark=";")
+    # A file of the input format has no decimal mark to tell.
+    assert korvane.load(SOURCE_DIR / "examples" / "dax.txt").decimal_mark == ""
 
 
 def test_a_delimited_column_that_is_not_there_raises_load_error(tmp_path):

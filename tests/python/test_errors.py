@@ -25,9 +25,15 @@ def test_refused_files_raise_load_error_with_the_loader_message(tmp_path, text, 
     assert str(raised.value) == message
 
 
-def test_a_missing_file_reads_as_empty_and_a_folder_is_refused(tmp_path):
+def test_a_missing_file_says_why_and_a_folder_is_refused(tmp_path):
+    missing = tmp_path / "missing.csv"
+    with pytest.raises(korvane.LoadError) as raised:
+        korvane.load(missing)
+    assert str(raised.value) == f"Cannot open {missing}: No such file or directory"
+    with pytest.raises(korvane.LoadError, match="^Cannot open .*: No such file or directory$"):
+        korvane.load(bytes(tmp_path / "missing.txt"))
     with pytest.raises(korvane.LoadError, match=r"^Unsufficient lenght of data\.\.\.$"):
-        korvane.load(tmp_path / "missing.txt")
+        korvane.load(write(tmp_path, "empty.txt", ""))
     with pytest.raises(korvane.LoadError, match="directory"):
         korvane.load(tmp_path)
 

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -17,10 +19,12 @@
 #include <memory>
 
 #include "batch/batch_runner.h"
+#include "ui/application_setup.h"
 #include "ui/column_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/graph_window.h"
 #include "ui/main_window.h"
+#include "ui/splash_window.h"
 #include "window_test_support.h"
 
 namespace krv {
@@ -117,7 +121,7 @@ TEST(DelimitedLoad, LoadsACsvThroughTheOpenDialogAndTheColumnDialog) {
   EXPECT_EQ(Control<QLineEdit>(window, "dataSet1TitleField")->text(), "provider.csv: Close");
   EXPECT_EQ(Control<QLineEdit>(window, "dataSet1LengthField")->text(), "22");
   EXPECT_EQ(Control<QStatusBar>(window, "statusBar")->currentMessage(),
-            "Data set 1: 2 rows with a missing value skipped");
+            "Data set 1: decimal mark \".\", 2 rows with a missing value skipped");
   const DataSet& loaded = window.LoadedDataSet(1);
   EXPECT_DOUBLE_EQ(loaded.Values.front(), 180.22);
   ASSERT_EQ(loaded.Dates.size(), 22u);
@@ -173,8 +177,7 @@ TEST(DelimitedLoad, SaysWhatLoadingDidAndShowsEachFault) {
        true,
        1,
        {},
-       "Data set 1: 0 rows with a missing value skipped; rows put in time order (newest first in "
-       "the file)"},
+       "Data set 1: decimal mark \".\", rows put in time order (newest first in the file)"},
       {"a zero value",
        QString::fromStdString(bad),
        false,
@@ -186,6 +189,12 @@ TEST(DelimitedLoad, SaysWhatLoadingDidAndShowsEachFault) {
        false,
        0,
        {"Unsufficient lenght of data..."},
+       ""},
+      {"a missing file: no dialog, the reason",
+       QString::fromStdString(folder.file("missing.csv")),
+       false,
+       0,
+       {"Cannot open " + folder.file("missing.csv") + ": No such file or directory"},
        ""},
   };
   for (const Case& c : cases) {
@@ -200,6 +209,85 @@ TEST(DelimitedLoad, SaysWhatLoadingDidAndShowsEachFault) {
     EXPECT_EQ(status ? status->currentMessage() : QString(), c.status);
     EXPECT_EQ(Control<QPushButton>(window, "dataSet1GraphButton")->isEnabled(), c.loaded);
   }
+}
+
+TEST(DelimitedLoad, TheDialogOffersOnlyValueColumnsSaysWhyAndReadsWithTheChosenMark) {
+  MainWindow window;
+  ErrorLog errors;
+  QStringList offered;
+  QString reason, firstPrice;
+  ColumnDialogAnswer answer([&](ColumnDialog& dialog) {
+    auto* columns = Control<QComboBox>(dialog, "columnBox");
+    auto* model = qobject_cast<QStandardItemModel*>(columns->model());
+    for (int c = 0; c < columns->count(); ++c)
+      if (model->item(c)->isEnabled()) offered.append(columns->itemText(c));
+    reason = Control<QLabel>(dialog, "reasonLabel")->text();
+    firstPrice = Control<QTableWidget>(dialog, "previewTable")->item(0, 1)->text();
+    // A click on the header of "Vol." chooses nothing.
+    QHeaderView* header = Control<QTableWidget>(dialog, "previewTable")->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(5) + 5, header->height() / 2));
+    EXPECT_EQ(columns->currentText(), "Price");
+    ClickOk(dialog);
+  });
+  ASSERT_TRUE(window.LoadDataSet(1, DelimitedFile("month_names.csv")));
+  EXPECT_EQ(offered, (QStringList{"Price", "Open", "High", "Low"}));
+  EXPECT_EQ(reason, "At first: Price, named as a price or value");
+  EXPECT_EQ(firstPrice, QStringLiteral("5,063.76  \u2192 5063.76"));
+  EXPECT_EQ(window.LoadedDataSet(1).Title, "month_names.csv: Price");
+  EXPECT_TRUE(window.LoadedDataSet(1).Reversed);
+
+  // "81.438" is read as decimals, said so; the user chooses "," and the values follow.
+  QStringList notes;
+  ColumnDialogAnswer comma([&](ColumnDialog& dialog) {
+    notes.append(Control<QLabel>(dialog, "decimalMarkNote")->text());
+    auto* table = Control<QTableWidget>(dialog, "previewTable");
+    notes.append(table->item(0, 1)->text());
+    Control<QComboBox>(dialog, "decimalMarkBox")->setCurrentIndex(1);
+    notes.append(table->item(0, 1)->text());
+    ClickOk(dialog);
+  });
+  ASSERT_TRUE(window.LoadDataSet(2, DelimitedFile("three_decimals.csv")));
+  EXPECT_EQ(notes, (QStringList{"the numbers leave it open: read as decimals",
+                                QStringLiteral("81.438  \u2192 81.438"),
+                                QStringLiteral("81.438  \u2192 81438")}));
+  EXPECT_DOUBLE_EQ(window.LoadedDataSet(2).Values.front(), 81438);
+  // Both data sets' notes reach the status bar.
+  EXPECT_EQ(Control<QStatusBar>(window, "statusBar")->currentMessage(),
+            "Data set 1: decimal mark \".\", rows put in time order (newest first in the file); "
+            "Data set 2: decimal mark \",\"");
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
+TEST(DelimitedLoad, LinesBeforeTheTableAreShownGreyed) {
+  MainWindow window;
+  QString leading;
+  bool greyed = false;
+  ColumnDialogAnswer answer([&](ColumnDialog& dialog) {
+    auto* label = Control<QLabel>(dialog, "leadingLinesLabel");
+    leading = label->text();
+    greyed = !label->isEnabled() && label->isVisible();
+    ClickOk(dialog);
+  });
+  ASSERT_TRUE(window.LoadDataSet(1, DelimitedFile("comments.csv")));
+  EXPECT_EQ(leading, "# DAX daily close\n# exported 1998-03-01, values in index points\n#");
+  EXPECT_TRUE(greyed);
+  EXPECT_EQ(window.LoadedDataSet(1).Count, 30);
+}
+
+// A delimited file named on the command line: the splash has left when the column dialog opens.
+TEST(DelimitedLoad, TheSplashLeavesBeforeTheColumnDialogOfAFileOnTheCommandLine) {
+  int splashesAtDialog = -1;
+  ColumnDialogAnswer answer([&](ColumnDialog& dialog) {
+    splashesAtDialog = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<SplashWindow*>(widget) && widget->isVisible()) ++splashesAtDialog;
+    ClickOk(dialog);
+  });
+  std::unique_ptr<MainWindow> window = StartUp({DelimitedFile("provider.csv")});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->LoadedDataSet(1).Count == 22; }, 5000));
+  EXPECT_EQ(answer.Answered(), 1);
+  EXPECT_EQ(splashesAtDialog, 0);
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
       {"zero.txt", "t\n" + twenty + "   \n", "One of data is ZERO..."},
       {"negative.txt", "t\n" + twenty + "-3\n", "One of data is negative..."},
       {"too_long.txt", tooLong, "File is too long... (>50000)"},
-      {"missing.txt", "", "Unsufficient lenght of data..."},
+      {"missing.txt", "", "Cannot open %1: No such file or directory"},
   };
   MainWindow window;
   ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
@@ -120,7 +120,9 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
                              : write(c.name, c.bytes);
     ErrorLog errors;
     EXPECT_FALSE(window.LoadDataSet(2, path));
-    EXPECT_EQ(errors.Messages(), std::vector<std::string>{c.message});
+    // A missing file says why it cannot be opened, naming it.
+    const std::string message = QString::fromLatin1(c.message).arg(QFileInfo(path).absoluteFilePath()).toStdString();
+    EXPECT_EQ(errors.Messages(), std::vector<std::string>{message});
     EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2TitleField")->text(), "CAC 40 daily close 1991-1998");
     EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2LengthField")->text(), "1860");
     EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2FileNameField")->text(), QFileInfo(ExampleFile("cac.txt")).absoluteFilePath());

@@ -145,9 +145,11 @@ class DecodedSource {
   unsigned highSurrogate_ = 0;
 };
 
-// The lines of a text, read block by block: each line without its end (LF, CR LF or a lone CR),
-// empty lines included, numbered from 1. The buffer never holds much more than a block and a
-// line; a line longer than kMaxLineBytes is not read further.
+// The lines of a text, read block by block: each line without its end, empty lines included,
+// numbered from 1. Lines end as the first line end of the text does: in LF or CR LF (a carriage
+// return before the line feed is dropped), or in a lone CR (a line feed right after one is
+// passed over). The buffer never holds much more than a block and a line; a line longer than
+// kMaxLineBytes is not read further.
 class LineReader {
  public:
   explicit LineReader(DecodedSource& source) : source_(source) {}
@@ -157,27 +159,34 @@ class LineReader {
   Step Next(std::string_view& line) {
     for (;;) {
       const char* start = buffer_.data() + position_;
-      const std::size_t available = filled_ - position_;
+      std::size_t available = filled_ - position_;
+      if (skipLineFeed_ && available > 0) {
+        skipLineFeed_ = false;
+        if (*start == '\n') {
+          ++start, ++position_, --available;
+        }
+      }
       if (available == 0 && ended_) return Step::kEnd;
       // Only a window of the longest line and its end is looked at.
       const std::size_t window = std::min(available, static_cast<std::size_t>(kMaxLineBytes) + 2);
-      const char* lineFeed = static_cast<const char*>(std::memchr(start, '\n', window));
-      const std::size_t searched = lineFeed ? static_cast<std::size_t>(lineFeed - start) : window;
-      const char* carriageReturn = static_cast<const char*>(std::memchr(start, '\r', searched));
-      std::size_t length = 0;
-      std::size_t next = 0;
-      if (carriageReturn && carriageReturn + 1 != lineFeed) {
-        // A lone CR ends the line, unless an LF may still follow it in bytes not read yet.
-        length = static_cast<std::size_t>(carriageReturn - start);
-        if (length + 1 == available && !ended_) {
+      if (ends_ == Ends::kUnknown && !FindLineEnds(start, window)) {
+        if (!ended_ && available <= static_cast<std::size_t>(kMaxLineBytes) + 1) {
           if (!Refill()) return Step::kReadError;
           continue;
         }
+      }
+      const char endByte = ends_ == Ends::kCarriageReturn ? '\r' : '\n';
+      const char* found = static_cast<const char*>(std::memchr(start, endByte, window));
+      std::size_t length = 0;
+      std::size_t next = 0;
+      if (found) {
+        length = static_cast<std::size_t>(found - start);
         next = length + 1;
-      } else if (lineFeed) {
-        length = static_cast<std::size_t>(lineFeed - start);
-        next = length + 1;
-        if (carriageReturn) --length;
+        if (ends_ == Ends::kCarriageReturn) {
+          skipLineFeed_ = true;
+        } else if (length > 0 && found[-1] == '\r') {
+          --length;
+        }
       } else if (!ended_ && available <= static_cast<std::size_t>(kMaxLineBytes) + 1) {
         // A line whose end has not been read yet, and that may still turn out short enough.
         if (!Refill()) return Step::kReadError;
@@ -215,12 +224,34 @@ class LineReader {
     return true;
   }
 
+  // Tells the line ends by the first one in [start, start + window): false when there is none
+  // (yet). A CR that is the window's last byte waits for the byte after it.
+  bool FindLineEnds(const char* start, std::size_t window) {
+    const char* lineFeed = static_cast<const char*>(std::memchr(start, '\n', window));
+    const std::size_t searched = lineFeed ? static_cast<std::size_t>(lineFeed - start) : window;
+    const char* carriageReturn = static_cast<const char*>(std::memchr(start, '\r', searched));
+    if (carriageReturn && carriageReturn + 1 == start + window && !lineFeed && !ended_) return false;
+    if (carriageReturn && carriageReturn + 1 != lineFeed) {
+      ends_ = Ends::kCarriageReturn;
+      return true;
+    }
+    if (lineFeed) {
+      ends_ = Ends::kLineFeed;
+      return true;
+    }
+    return false;
+  }
+
+  enum class Ends { kUnknown, kLineFeed, kCarriageReturn };
+
   DecodedSource& source_;
   std::string buffer_;
   std::size_t filled_ = 0;  // the bytes of buffer_ read
   std::size_t position_ = 0;
   std::int64_t number_ = 0;
   bool ended_ = false;
+  Ends ends_ = Ends::kUnknown;
+  bool skipLineFeed_ = false;  // a lone CR ended the last line: a line feed after it is no line
   std::string readError_;
 };
 

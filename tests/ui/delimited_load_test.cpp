@@ -216,21 +216,23 @@ TEST(DelimitedLoad, TheDialogOffersOnlyValueColumnsSaysWhyAndReadsWithTheChosenM
   ErrorLog errors;
   QStringList offered;
   QString reason, firstPrice;
-  ColumnDialogAnswer answer([&](ColumnDialog& dialog) {
-    auto* columns = Control<QComboBox>(dialog, "columnBox");
-    auto* model = qobject_cast<QStandardItemModel*>(columns->model());
-    for (int c = 0; c < columns->count(); ++c)
-      if (model->item(c)->isEnabled()) offered.append(columns->itemText(c));
-    reason = Control<QLabel>(dialog, "reasonLabel")->text();
-    firstPrice = Control<QTableWidget>(dialog, "previewTable")->item(0, 1)->text();
-    // A click on the header of "Vol." chooses nothing.
-    QHeaderView* header = Control<QTableWidget>(dialog, "previewTable")->horizontalHeader();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(5) + 5, header->height() / 2));
-    EXPECT_EQ(columns->currentText(), "Price");
-    ClickOk(dialog);
-  });
-  ASSERT_TRUE(window.LoadDataSet(1, DelimitedFile("month_names.csv")));
+  {
+    ColumnDialogAnswer answer([&](ColumnDialog& dialog) {
+      auto* columns = Control<QComboBox>(dialog, "columnBox");
+      auto* model = qobject_cast<QStandardItemModel*>(columns->model());
+      for (int c = 0; c < columns->count(); ++c)
+        if (model->item(c)->isEnabled()) offered.append(columns->itemText(c));
+      reason = Control<QLabel>(dialog, "reasonLabel")->text();
+      firstPrice = Control<QTableWidget>(dialog, "previewTable")->item(0, 1)->text();
+      // A click on the header of "Vol." chooses nothing.
+      QHeaderView* header = Control<QTableWidget>(dialog, "previewTable")->horizontalHeader();
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(5) + 5, header->height() / 2));
+      EXPECT_EQ(columns->currentText(), "Price");
+      ClickOk(dialog);
+    });
+    ASSERT_TRUE(window.LoadDataSet(1, DelimitedFile("month_names.csv")));
+  }
   EXPECT_EQ(offered, (QStringList{"Price", "Open", "High", "Low"}));
   EXPECT_EQ(reason, "At first: Price, named as a price or value");
   EXPECT_EQ(firstPrice, QStringLiteral("5,063.76  \u2192 5063.76"));

@@ -121,7 +121,9 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
     ErrorLog errors;
     EXPECT_FALSE(window.LoadDataSet(2, path));
     // A missing file says why it cannot be opened, naming it.
-    const std::string message = QString::fromLatin1(c.message).arg(QFileInfo(path).absoluteFilePath()).toStdString();
+    std::string message = c.message;
+    if (const std::size_t at = message.find("%1"); at != std::string::npos)
+      message.replace(at, 2, QFileInfo(path).absoluteFilePath().toStdString());
     EXPECT_EQ(errors.Messages(), std::vector<std::string>{message});
     EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2TitleField")->text(), "CAC 40 daily close 1991-1998");
     EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2LengthField")->text(), "1860");

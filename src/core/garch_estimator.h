@@ -141,12 +141,15 @@ class GarchEstimator {
   Likelihood LogLikelihood(ModelFamily family, int p, std::span<const double> c,
                             std::span<const double> b);
 
-  // Searches the coefficients of one model over `passes` grid passes and stores its fit.
+  // Searches the coefficients of one model over `passes` grid passes and stores its fit; on a
+  // series whose returns are constant (ReturnsAreConstant) it searches nothing and stores a fit
+  // with ConstantReturns, reported as ModelStarted and ModelFinished alone.
   // Fails, changing nothing, when p is not 1 .. 4 or passes is not 2 .. 40.
   // `progress` (core/progress.h) is called on the calling thread with
   // total = EstimateStepUnits * (passes, plus 1 with refinement): pass k runs `done` from
   // (k - 1) units to k units by the grid blocks evaluated, the refinement the last unit by its
-  // likelihood evaluations. A search stopped through it returns Stopped() and leaves the
+  // likelihood evaluations (the nested models' maxima it needs first hold `done` at the start of
+  // that unit). A search stopped through it returns Stopped() and leaves the
   // model's previous fit, and the optimal model, as they were; so does a search that fails
   // (out of memory, or a thread starter that throws anything but std::system_error), with an
   // error naming the model and the reason.

@@ -99,7 +99,7 @@ void BM_FitDetails(benchmark::State& state) {
   const std::clock_t cpuBegin = std::clock();
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
-    const Result<FitInference> inference = InferCoefficients(LongQuotes(), family, p, c, b);
+    const Result<FitInference> inference = InferCoefficients(LongQuotes(), fit);
     const Result<ConditionalVolatility> fitted =
         FitConditionalVolatility(LongQuotes(), family, p, c, b);
     if (!inference || !fitted) {
@@ -128,9 +128,7 @@ void BM_Coverage(benchmark::State& state) {
     for (int s = 0; s < seriesCount; ++s) {
       const std::vector<double> quotes = SimulatedQuotes(kGarch11, 5000, 1000 + s);
       const ModelFit fit = RefinedFit(quotes, ModelFamily::GARCH, 1, 6);
-      const Result<FitInference> inference = InferCoefficients(
-          quotes, ModelFamily::GARCH, 1, CoefficientsC(fit, 1),
-          CoefficientsB(fit, ModelFamily::GARCH, 1));
+      const Result<FitInference> inference = InferCoefficients(quotes, fit);
       if (!inference || inference->Information != InformationState::Regular) continue;
       bool allFree = true;
       for (const CoefficientInference& coefficient : inference->Coefficients) {

@@ -108,15 +108,10 @@ void BM_Refinement(benchmark::State& state) {
   EstimationObserver observer;
   estimator.EstimateModel(family, p, kPasses, observer);
   const ModelFit& grid = estimator.Fit(family, p);
-  const std::span<const double> c(grid.C.data(), p + 1);
-  const std::span<const double> b = family == ModelFamily::GARCH
-                                        ? std::span<const double>(grid.B.data() + 1, p)
-                                        : std::span<const double>();
+  const CoefficientLine starts[] = {grid.Line()};
   double lnL = 0;
   for (auto _ : state) {
-    lnL = RefineCoefficients(estimator.PaddedSquaredReturns(), family, p, c, b, grid.LnL,
-                             nullptr)
-              .LnL;
+    lnL = RefineCoefficients(estimator.PaddedSquaredReturns(), family, p, starts, nullptr).LnL;
   }
   state.counters["grid_lnL"] = grid.LnL;
   state.counters["refined_lnL"] = lnL;
@@ -137,9 +132,8 @@ void BM_RefinementOnSimulatedSeries(benchmark::State& state) {
       std::span<const double>(params.b, p));
   RefinedCoefficients refined;
   for (auto _ : state) {
-    refined = RefineCoefficients(estimator.PaddedSquaredReturns(), ModelFamily::GARCH, p,
-                                 std::span<const double>(grid.C.data(), p + 1),
-                                 std::span<const double>(grid.B.data() + 1, p), grid.LnL,
+    const CoefficientLine starts[] = {grid.Line()};
+    refined = RefineCoefficients(estimator.PaddedSquaredReturns(), ModelFamily::GARCH, p, starts,
                                  nullptr);
   }
   state.counters["refined_lnL"] = refined.LnL;

@@ -73,14 +73,17 @@ class Estimation(list):
         return f"Estimation({list.__repr__(self)}, optimal={self.optimal!r})"
 
 
-def estimate(values, models=None, passes=10, refine=False, se=False, forecast=0, *, threads=0,
+def estimate(values, models=None, passes=10, refine=True, se=False, forecast=0, *, threads=0,
              progress=None):
     """Fits ARCH(p) and GARCH(p,p) by maximum likelihood as korvane-batch estimate does.
 
-    models: a list of "ARCH1" .. "ARCH4", "GARCH11" .. "GARCH44", a comma-separated string
-    of them, or "all"; by default korvane-batch's ARCH1, ARCH2, ARCH3, ARCH4, GARCH11,
-    GARCH22. passes: 2 .. 40 grid passes. refine: maximise the likelihood locally from the
-    grid's best point. se (with refine): standard errors, robust standard errors and residual
+    models: a list of "ARCH1" .. "ARCH4", "GARCH11" .. "GARCH44" or the printed names
+    ("GARCH(1,1)", any case), a comma-separated string of them, or "all"; by default
+    korvane-batch's ARCH1, ARCH2, ARCH3, ARCH4, GARCH11, GARCH22. passes: 2 .. 40 grid
+    passes. refine (default True): maximise the likelihood from the grid's best point, the
+    nested models' maxima and a variance-targeted point; Fit.converged says whether the
+    result passed the maximum test. refine=False keeps the grid's best point, as
+    korvane-batch does without --refine. se (with refine): standard errors, robust standard errors and residual
     tests of every admissible fit (Fit.se, .robust_se, .diagnostics). forecast (with refine):
     the volatility forecast 1 .. forecast steps ahead (Fit.forecast). Fit.details holds these
     as korvane-batch estimate --se --forecast prints them. threads: threads for the grid

@@ -3,10 +3,8 @@
 #include <limits>
 
 #include "binding_support.h"
-#include "core/conditional_volatility.h"
 #include "core/estimate_models.h"
-#include "core/fit_diagnostics.h"
-#include "core/fit_inference.h"
+#include "core/fit_details.h"
 #include "core/garch_estimator.h"
 #include "core/number_format.h"
 #include "core/volatility_forecast.h"
@@ -14,43 +12,21 @@
 namespace krv::python {
 namespace {
 
-// The models named by words, in the order given: "all", a list of words, or one string of
-// comma-separated words as korvane-batch's --models takes it.
+// The models named by `models`: None (the default list), a string as core's ParseModelList
+// takes it, or a list of names, each as ModelNamed takes it.
 std::vector<ModelChoice> ModelsNamed(const py::object& models) {
-  if (models.is_none()) {
-    return std::vector<ModelChoice>(EstimateModels, EstimateModels + DefaultModelCount);
-  }
-  std::vector<std::string> words;
+  if (models.is_none()) return DefaultModels();
+  std::string text;
   if (py::isinstance<py::str>(models)) {
-    const std::string text = models.cast<std::string>();
-    if (text == "all") {
-      return std::vector<ModelChoice>(std::begin(EstimateModels), std::end(EstimateModels));
-    }
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t comma = text.find(',', start);
-      words.push_back(text.substr(start, comma - start));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
+    text = models.cast<std::string>();
   } else {
-    words = models.cast<std::vector<std::string>>();
-  }
-  std::vector<ModelChoice> chosen;
-  for (const std::string& word : words) {
-    const std::optional<ModelChoice> match = ModelNamed(word);
-    if (!match) {
-      throw Failure{FailureKind::Parameter,
-                    "unknown model '" + word +
-                        "': models are ARCH1 .. ARCH4 and GARCH11, GARCH22, GARCH33, GARCH44"};
+    for (const std::string& word : models.cast<std::vector<std::string>>()) {
+      text += (text.empty() ? "" : ",") + word;
     }
-    for (const ModelChoice& earlier : chosen)
-      if (earlier.Family == match->Family && earlier.Order == match->Order)
-        throw Failure{FailureKind::Parameter, "model " + word + " named twice"};
-    chosen.push_back(*match);
   }
-  if (chosen.empty()) throw Failure{FailureKind::Parameter, "no model named"};
-  return chosen;
+  Result<std::vector<ModelChoice>> chosen = ParseModelList(text);
+  if (!chosen) throw Failure{FailureKind::Parameter, chosen.error()};
+  return std::move(chosen).value();
 }
 
 struct Fit {
@@ -59,6 +35,11 @@ struct Fit {
   int Order = 0;
   bool Admissible = false;
   bool Refined = false;
+  bool Converged = false;
+  // What the batch line says in place of the numbers of a fit without admissible coefficients,
+  // and whether it ends with kNotConverged.
+  std::string Missing{kNoAdmissibleCoefficients};
+  bool NotConverged = false;
   py::object LnL, Aic, Sc;  // None without admissible coefficients
   py::array_t<double> Coefficients;
   // With se=True: the standard errors by coefficient (NaN on a bound), None when the fit gives
@@ -69,83 +50,44 @@ struct Fit {
   std::vector<std::vector<std::string>> Details;
 };
 
-// The standard errors of a fit, plain or robust, into `fit` and its printed line: a field per
-// coefficient ("-" on a bound), or what stands in their place.
-void AddStandardErrors(const Result<FitInference>& inference, bool robust, Fit& fit) {
-  std::vector<std::string> line{robust ? "robust_se" : "se"};
-  if (!inference) {
-    line.push_back(inference.error());
-  } else if (inference->Information != InformationState::Regular) {
-    line.emplace_back(DescribeInformation(inference->Information));
-  } else {
-    std::vector<double> errors;
-    for (const CoefficientInference& coefficient : inference->Coefficients) {
-      const double error =
-          robust ? coefficient.RobustStandardError : coefficient.StandardError;
-      line.push_back(coefficient.HasStandardError ? FormatGeneral(error) : "-");
-      errors.push_back(coefficient.HasStandardError ? error
-                                                    : std::numeric_limits<double>::quiet_NaN());
-    }
-    (robust ? fit.RobustSe : fit.Se) = ToArray(std::move(errors));
-  }
-  fit.Details.push_back(std::move(line));
-}
-
-// The residual tests of a fit into `fit` and its printed line: statistic and p-value of each
-// test, "-" twice for one the sample cannot give (None in the dict).
-void AddDiagnostics(const ConditionalVolatility& fitted, Fit& fit) {
-  const Result<ResidualDiagnostics> diagnostics =
-      DiagnoseResiduals(fitted.Returns, fitted.StandardDeviations);
-  std::vector<std::string> line{"diagnostics"};
-  if (!diagnostics) {
-    line.push_back(diagnostics.error());
-  } else {
-    py::dict tests;
-    const std::pair<const char*, const TestOutcome*> named[] = {
-        {"Q10", &diagnostics->LjungBox10},        {"Q20", &diagnostics->LjungBox20},
-        {"Q2_10", &diagnostics->SquaredLjungBox10}, {"Q2_20", &diagnostics->SquaredLjungBox20},
-        {"JB", &diagnostics->JarqueBera}};
-    for (const auto& [name, test] : named) {
-      if (test->Defined) {
-        tests[name] = py::make_tuple(test->Statistic, test->P);
-        line.push_back(FormatGeneral(test->Statistic));
-        line.push_back(FormatGeneral(test->P));
-      } else {
-        tests[name] = py::none();
-        line.insert(line.end(), {"-", "-"});
+// What korvane-batch estimate --se / --forecast K adds to an admissible fit, from the one core
+// step and its printed fields.
+void AddFitDetails(std::span<const double> quotes, const ModelFit& modelFit, bool standardErrors,
+                   int horizon, Fit& fit) {
+  const FitDetails details = DetailFit(quotes, modelFit, horizon);
+  if (!details.Volatility) throw Failure{FailureKind::Data, details.Volatility.error()};
+  if (!details.Forecast) throw Failure{FailureKind::Data, details.Forecast.error()};
+  fit.Details = DetailFields(details, standardErrors);
+  if (standardErrors) {
+    const Result<FitInference>& inference = details.Inference;
+    if (inference && inference->Information == InformationState::Regular) {
+      for (const bool robust : {false, true}) {
+        std::vector<double> errors;
+        for (const CoefficientInference& coefficient : inference->Coefficients) {
+          errors.push_back(coefficient.HasStandardError
+                               ? (robust ? coefficient.RobustStandardError
+                                         : coefficient.StandardError)
+                               : std::numeric_limits<double>::quiet_NaN());
+        }
+        (robust ? fit.RobustSe : fit.Se) = ToArray(std::move(errors));
       }
     }
-    fit.Diagnostics = tests;
+    if (details.Diagnostics) {
+      py::dict tests;
+      const std::pair<const char*, const TestOutcome*> named[] = {
+          {"Q10", &details.Diagnostics->LjungBox10},
+          {"Q20", &details.Diagnostics->LjungBox20},
+          {"Q2_10", &details.Diagnostics->SquaredLjungBox10},
+          {"Q2_20", &details.Diagnostics->SquaredLjungBox20},
+          {"JB", &details.Diagnostics->JarqueBera}};
+      for (const auto& [name, test] : named) {
+        tests[name] = test->Defined ? py::object(py::make_tuple(test->Statistic, test->P))
+                                    : py::object(py::none());
+      }
+      fit.Diagnostics = tests;
+    }
   }
-  fit.Details.push_back(std::move(line));
-}
-
-// What korvane-batch estimate --se / --forecast K adds to an admissible refined fit.
-void AddFitDetails(std::span<const double> quotes, const ModelFit& modelFit, ModelFamily family,
-                   int p, bool standardErrors, int horizon, Fit& fit) {
-  const std::span<const double> c(modelFit.C.data(), static_cast<std::size_t>(p) + 1);
-  const std::span<const double> b =
-      family == ModelFamily::GARCH
-          ? std::span<const double>(modelFit.B.data() + 1, static_cast<std::size_t>(p))
-          : std::span<const double>();
-  const ConditionalVolatility fitted =
-      Take(FitConditionalVolatility(quotes, family, p, c, b), FailureKind::Data);
-  if (standardErrors) {
-    const Result<FitInference> inference = InferCoefficients(quotes, family, p, c, b);
-    AddStandardErrors(inference, false, fit);
-    AddStandardErrors(inference, true, fit);
-    AddDiagnostics(fitted, fit);
-  }
-  if (horizon > 0) {
-    VolatilityForecast forecast =
-        Take(ForecastVolatility(fitted.Returns, fitted.StandardDeviations, family, p, c, b,
-                                horizon),
-             FailureKind::Data);
-    std::vector<std::string> line{"forecast"};
-    for (double deviation : forecast.StandardDeviations) line.push_back(FormatGeneral(deviation));
-    fit.Details.push_back(std::move(line));
-    fit.Forecast = ToArray(std::move(forecast.StandardDeviations));
-  }
+  if (horizon > 0) fit.Forecast = ToArray(std::vector<double>(details.Forecast->StandardDeviations));
 }
 
 // The fits, in the order of `models`, and the name of the optimal model (None when none of
@@ -193,20 +135,21 @@ py::tuple Estimate(const NumberArray& values, const py::object& models, int pass
     result.Order = model.Order;
     result.Admissible = fit.Admissible;
     result.Refined = fit.Refined;
+    result.Converged = fit.IsMaximum();
+    result.NotConverged = fit.Admissible && fit.Maximised && !fit.Converged;
+    if (fit.ConstantReturns) result.Missing = kConstantReturns;
     std::vector<double> coefficients;
     if (fit.Admissible) {
       result.LnL = py::float_(fit.LnL);
       result.Aic = py::float_(estimator.AIC(model.Family, model.Order));
       result.Sc = py::float_(estimator.SC(model.Family, model.Order));
-      for (int j = 0; j <= model.Order; ++j) coefficients.push_back(fit.C[j]);
-      if (model.Family == ModelFamily::GARCH)
-        for (int j = 1; j <= model.Order; ++j) coefficients.push_back(fit.B[j]);
+      for (int m = 0; m < fit.Count(); ++m) coefficients.push_back(fit.Coefficient(m));
     } else {
       result.LnL = result.Aic = result.Sc = py::none();
     }
     result.Coefficients = ToArray(std::move(coefficients));
     if (fit.Admissible && (standardErrors || horizon > 0))
-      AddFitDetails(quotes, fit, model.Family, model.Order, standardErrors, horizon, result);
+      AddFitDetails(quotes, fit, standardErrors, horizon, result);
     fits.push_back(std::move(result));
   }
   bridge.Finish();
@@ -229,6 +172,10 @@ void BindEstimation(py::module_& module) {
                     "are then None and coefficients is empty.")
       .def_readonly("refined", &Fit::Refined,
                     "The local maximisation moved the coefficients off the grid.")
+      .def_readonly("converged", &Fit::Converged,
+                    "The refinement reached a maximum of the likelihood (its scaled gradient "
+                    "vanishes); False for a grid fit and for a refinement that did not converge, "
+                    "whose coefficients have no standard errors.")
       .def_readonly("lnl", &Fit::LnL, "The log-likelihood ln L.")
       .def_readonly("aic", &Fit::Aic, "Akaike's criterion 2k - 2 ln L.")
       .def_readonly("sc", &Fit::Sc, "Schwarz's criterion k ln N - 2 ln L.")
@@ -255,13 +202,14 @@ void BindEstimation(py::module_& module) {
           [](const Fit& fit) {
             std::vector<std::string> fields{fit.Model};
             if (!fit.Admissible) {
-              fields.emplace_back(kNoAdmissibleCoefficients);
+              fields.push_back(fit.Missing);
               return fields;
             }
             for (const py::object& value : {fit.LnL, fit.Aic, fit.Sc})
               fields.push_back(FormatGeneral(value.cast<double>()));
             const auto c = fit.Coefficients.unchecked<1>();
             for (py::ssize_t j = 0; j < c.shape(0); ++j) fields.push_back(FormatGeneral(c(j)));
+            if (fit.NotConverged) fields.emplace_back(kNotConverged);
             return fields;
           },
           R"(The fields of korvane-batch estimate's line for this model, as it prints them:
@@ -270,7 +218,7 @@ the name, then ln L, AIC, SC and the coefficients in the program's number format
       .def("__repr__", [](const Fit& fit) {
         return "<korvane.Fit " + fit.Model +
                (fit.Admissible ? " lnL=" + py::repr(fit.LnL).cast<std::string>()
-                               : std::string(" no admissible coefficients")) +
+                               : " " + fit.Missing) +
                ">";
       });
   module.def("_estimate", &Estimate, py::arg("values"), py::arg("models"), py::arg("passes"),
@@ -288,6 +236,8 @@ the name, then ln L, AIC, SC and the coefficients in the program's number format
       py::arg("models"), "The names of the models estimate() fits for `models`, in its order.");
   module.attr("NO_ADMISSIBLE_COEFFICIENTS") = std::string(kNoAdmissibleCoefficients);
   module.attr("NO_OPTIMAL_MODEL") = std::string(kNoOptimalModel);
+  module.attr("CONSTANT_RETURNS") = std::string(kConstantReturns);
+  module.attr("NOT_CONVERGED") = std::string(kNotConverged);
 }
 
 }  // namespace krv::python

@@ -9,13 +9,10 @@
 
 #include "batch/command_line.h"
 #include "chart/fitted_volatility_chart_data.h"
-#include "core/conditional_volatility.h"
 #include "core/estimate_models.h"
-#include "core/fit_diagnostics.h"
-#include "core/fit_inference.h"
+#include "core/fit_details.h"
 #include "core/garch_estimator.h"
 #include "core/number_format.h"
-#include "core/volatility_forecast.h"
 
 namespace krv::batch {
 namespace {
@@ -25,7 +22,10 @@ int RunEstimate(const CommandLine& line, BatchIo& io);
 const Command kEstimate{
     "estimate",
     "korvane-batch estimate FILE [--column NAME|N] [--decimal-mark .|,] [--models all|ARCH1,ARCH2,ARCH3,ARCH4,"
-    "GARCH11,GARCH22,GARCH33,GARCH44] [--passes P] [--refine [--se] [--forecast K [--out DIR]]]",
+    "GARCH11,GARCH22,GARCH33,GARCH44] [--passes P] [--refine [--se] [--forecast K [--out DIR]]]\n"
+    "  The grid search is the default; --refine maximises the likelihood from its best point and\n"
+    "  gives the maximum (a fit that fails the maximum test ends its line with \"did not "
+    "converge\").",
     {kColumnOption, kDecimalMarkOption, "models", "passes", "forecast", "out"},
     {"refine", "se"},
     RunEstimate};
@@ -33,119 +33,17 @@ const bool registered = RegisterCommand(kEstimate);
 
 constexpr int kDefaultPasses = 10;
 
-// The models named by a --models value, in the order given; nothing for an unknown, empty or
-// repeated name.
-std::optional<std::vector<ModelChoice>> ParseModels(const std::string& text) {
-  if (text == "all") {
-    return std::vector<ModelChoice>(std::begin(EstimateModels), std::end(EstimateModels));
-  }
-  std::vector<ModelChoice> chosen;
-  for (const std::string& word : SplitList(text)) {
-    const std::optional<ModelChoice> match = ModelNamed(word);
-    if (!match) return std::nullopt;
-    for (const ModelChoice& earlier : chosen) {
-      if (earlier.Word == match->Word) return std::nullopt;
-    }
-    chosen.push_back(*match);
-  }
-  return chosen;
-}
-
 constexpr const char* kNeedsRefine =
     "--se and --forecast need --refine: standard errors, residual tests and forecasts belong to "
     "a maximum of the likelihood, which only the refined fit reaches.";
 
-// A fitted model's coefficients in the form the core's fit functions take.
-struct FittedModel {
-  ModelFamily Family;
-  int Order;
-  std::span<const double> C;  // c0 .. cp
-  std::span<const double> B;  // b1 .. bp, empty for ARCH
-};
-
-FittedModel Fitted(const ModelFit& fit, ModelFamily family, int p) {
-  return {family, p, std::span<const double>(fit.C.data(), p + 1),
-          family == ModelFamily::GARCH ? std::span<const double>(fit.B.data() + 1, p)
-                                       : std::span<const double>()};
-}
-
-// "  se  .." and "  robust_se  ..": one field per coefficient, "-" for one on a bound; the
-// description of an information matrix that gives none, or the message of a failure.
-void PrintStandardErrors(std::span<const double> quotes, const FittedModel& model, BatchIo& io) {
-  const Result<FitInference> inference =
-      InferCoefficients(quotes, model.Family, model.Order, model.C, model.B);
-  for (const bool robust : {false, true}) {
-    std::string text = robust ? "  robust_se" : "  se";
-    if (!inference) {
-      text += "  " + inference.error();
-    } else if (inference->Information != InformationState::Regular) {
-      text += "  ";
-      text += DescribeInformation(inference->Information);
-    } else {
-      for (const CoefficientInference& coefficient : inference->Coefficients) {
-        text += "  ";
-        text += !coefficient.HasStandardError
-                    ? "-"
-                    : FormatGeneral(robust ? coefficient.RobustStandardError
-                                           : coefficient.StandardError);
-      }
-    }
-    io.Out << text << "\n";
-  }
-}
-
-// "  diagnostics  Q10  p  Q20  p  Q2_10  p  Q2_20  p  JB  p", "-" for a test the sample
-// cannot give.
-void PrintDiagnostics(const ConditionalVolatility& fitted, BatchIo& io) {
-  const Result<ResidualDiagnostics> diagnostics =
-      DiagnoseResiduals(fitted.Returns, fitted.StandardDeviations);
-  std::string text = "  diagnostics";
-  if (!diagnostics) {
-    text += "  " + diagnostics.error();
-  } else {
-    for (const TestOutcome* test :
-         {&diagnostics->LjungBox10, &diagnostics->LjungBox20, &diagnostics->SquaredLjungBox10,
-          &diagnostics->SquaredLjungBox20, &diagnostics->JarqueBera}) {
-      text += test->Defined ? "  " + FormatGeneral(test->Statistic) + "  " + FormatGeneral(test->P)
-                            : std::string("  -  -");
-    }
-  }
-  io.Out << text << "\n";
-}
-
-// The fitted volatility and its forecast of one model; nothing, after a message, on failure.
-struct VolatilityPath {
-  ConditionalVolatility Fitted;
-  VolatilityForecast Forecast;
-};
-
-std::optional<VolatilityPath> ComputeVolatilityPath(std::span<const double> quotes,
-                                                    const FittedModel& model, int horizon,
-                                                    BatchIo& io) {
-  Result<ConditionalVolatility> fitted =
-      FitConditionalVolatility(quotes, model.Family, model.Order, model.C, model.B);
-  if (!fitted) {
-    io.Err << fitted.error() << "\n";
-    return std::nullopt;
-  }
-  if (horizon == 0) return VolatilityPath{std::move(fitted).value(), {}};
-  Result<VolatilityForecast> forecast =
-      ForecastVolatility(fitted->Returns, fitted->StandardDeviations, model.Family, model.Order,
-                         model.C, model.B, horizon);
-  if (!forecast) {
-    io.Err << forecast.error() << "\n";
-    return std::nullopt;
-  }
-  return VolatilityPath{std::move(fitted).value(), std::move(forecast).value()};
-}
-
 int RunEstimate(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kEstimate, io, "expects one data file");
-  std::vector<ModelChoice> models(EstimateModels, EstimateModels + DefaultModelCount);
+  std::vector<ModelChoice> models = DefaultModels();
   if (const std::optional<std::string> text = line.Option("models")) {
-    const std::optional<std::vector<ModelChoice>> parsed = ParseModels(*text);
-    if (!parsed) return UsageError(kEstimate, io, "unknown or repeated model in --models");
-    models = *parsed;
+    Result<std::vector<ModelChoice>> parsed = ParseModelList(*text);
+    if (!parsed) return UsageError(kEstimate, io, "--models: " + parsed.error());
+    models = std::move(parsed).value();
   }
   const std::optional<long long> passes =
       IntegerOption(line, "passes", MinPasses, MaxPasses, kDefaultPasses);
@@ -174,8 +72,8 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
   EstimateOptions options;
   options.Refine = line.Flag("refine");
   EstimationObserver observer;
-  // The volatility paths computed for the lines, kept for the export of the optimal model's.
-  std::vector<std::pair<ModelChoice, VolatilityPath>> paths;
+  // The details computed for the lines, kept for the export of the optimal model's.
+  std::vector<std::pair<ModelChoice, FitDetails>> details;
   for (const ModelChoice& model : models) {
     const Status estimated = estimator.EstimateModel(model.Family, model.Order,
                                                      static_cast<int>(*passes), observer, options);
@@ -188,32 +86,30 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
     const auto field = [&text](double value) { text += "  " + FormatGeneral(value); };
     if (!fit.Admissible) {
       text += "  ";
-      text += kNoAdmissibleCoefficients;
+      text += fit.ConstantReturns ? kConstantReturns : kNoAdmissibleCoefficients;
     } else {
       field(fit.LnL);
       field(estimator.AIC(model.Family, model.Order));
       field(estimator.SC(model.Family, model.Order));
-      for (int j = 0; j <= model.Order; ++j) field(fit.C[j]);
-      if (model.Family == ModelFamily::GARCH) {
-        for (int j = 1; j <= model.Order; ++j) field(fit.B[j]);
+      for (int m = 0; m < fit.Count(); ++m) field(fit.Coefficient(m));
+      if (fit.Maximised && !fit.Converged) {
+        text += "  ";
+        text += kNotConverged;
       }
     }
     io.Out << text << "\n";
     if (!fit.Admissible || (!standardErrors && *horizon == 0)) continue;
-    const FittedModel fitted = Fitted(fit, model.Family, model.Order);
-    const std::optional<VolatilityPath> path =
-        ComputeVolatilityPath(slot->Values, fitted, static_cast<int>(*horizon), io);
-    if (!path) return kExitFailure;
-    if (standardErrors) {
-      PrintStandardErrors(slot->Values, fitted, io);
-      PrintDiagnostics(path->Fitted, io);
+    FitDetails detail = DetailFit(slot->Values, fit, static_cast<int>(*horizon));
+    if (!detail.Volatility || !detail.Forecast) {
+      io.Err << (!detail.Volatility ? detail.Volatility.error() : detail.Forecast.error()) << "\n";
+      return kExitFailure;
     }
-    if (*horizon > 0) {
-      std::string forecast = "  forecast";
-      for (double sd : path->Forecast.StandardDeviations) forecast += "  " + FormatGeneral(sd);
-      io.Out << forecast << "\n";
+    for (const std::vector<std::string>& fields : DetailFields(detail, standardErrors)) {
+      std::string printed;
+      for (const std::string& value : fields) printed += "  " + value;
+      io.Out << printed << "\n";
     }
-    paths.emplace_back(model, *path);
+    details.emplace_back(model, std::move(detail));
   }
   estimator.ChooseOptimalModel();
   if (estimator.OptimalOrder() == 0) {
@@ -225,12 +121,12 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
   io.Out << "optimal: " << ModelName(optimalFamily, optimalOrder) << "\n";
   if (line.Option("out")) {
     // --out needs --forecast, so every admissible model's path was computed above.
-    const auto optimal = std::find_if(paths.begin(), paths.end(), [&](const auto& entry) {
+    const auto optimal = std::find_if(details.begin(), details.end(), [&](const auto& entry) {
       return entry.first.Family == optimalFamily && entry.first.Order == optimalOrder;
     });
-    const VolatilityPath* path = optimal == paths.end() ? nullptr : &optimal->second;
-    if (!path || !WriteExportOrReport(line, BuildVolatilityFitExport(path->Fitted), io) ||
-        !WriteExportOrReport(line, BuildVolatilityForecastExport(path->Forecast), io)) {
+    const FitDetails* path = optimal == details.end() ? nullptr : &optimal->second;
+    if (!path || !WriteExportOrReport(line, BuildVolatilityFitExport(*path->Volatility), io) ||
+        !WriteExportOrReport(line, BuildVolatilityForecastExport(*path->Forecast), io)) {
       return kExitFailure;
     }
   }

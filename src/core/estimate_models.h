@@ -1,10 +1,11 @@
 #pragma once
 
-#include <iterator>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/garch_likelihood.h"
+#include "core/result.h"
 
 namespace krv {
 
@@ -22,16 +23,20 @@ inline constexpr ModelChoice EstimateModels[] = {
     {"GARCH11", ModelFamily::GARCH, 1}, {"GARCH22", ModelFamily::GARCH, 2},
     {"GARCH33", ModelFamily::GARCH, 3}, {"GARCH44", ModelFamily::GARCH, 4}};
 
-// The models of "Calculate all": the first DefaultModelCount of EstimateModels, every ARCH
-// order and the two smallest GARCH models.
-inline constexpr int DefaultModelCount = 6;
+// The models of "Calculate all" and the default of korvane-batch and Python: every ARCH order
+// and the two smallest GARCH models, as a model list.
+inline constexpr std::string_view kDefaultModelList = "ARCH1,ARCH2,ARCH3,ARCH4,GARCH11,GARCH22";
 
-// The model named `word`; nothing for any other word.
-inline std::optional<ModelChoice> ModelNamed(std::string_view word) {
-  for (const ModelChoice& model : EstimateModels) {
-    if (word == model.Word) return model;
-  }
-  return std::nullopt;
-}
+// The model one word names: the command-line word ("GARCH11") or the name as the program prints
+// it ("GARCH(1,1)"), in any case and with any spaces; nothing for any other word.
+std::optional<ModelChoice> ModelNamed(std::string_view word);
+
+// The models a list names, in its order: "all" (every model), or words as ModelNamed takes them
+// separated by commas (a comma inside parentheses belongs to its name: "ARCH(1), GARCH(1,1)").
+// Fails with a message for an unknown word, a model named twice or an empty list.
+Result<std::vector<ModelChoice>> ParseModelList(std::string_view text);
+
+// ParseModelList of kDefaultModelList.
+std::vector<ModelChoice> DefaultModels();
 
 }  // namespace krv

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/distribution_tails.h"
-#include "core/garch_search_plan.h"
+#include "core/likelihood_derivatives.h"
 
 namespace krv {
 namespace {
@@ -30,72 +30,6 @@ class Matrix {
   int size_;
   std::vector<double> values_;
 };
-
-// The Hessian of ln L and the sum of the outer products of the scores.
-struct LikelihoodDerivatives {
-  Matrix Hessian;
-  Matrix ScoreProducts;
-};
-
-// The derivatives of ln L with respect to (c0, c1 .. cp, b1 .. bp) by the recursion in the
-// header, over `padded` laid out by PadSquaredReturns and the `variances` h[t] that a valid
-// GarchLogLikelihood evaluation of the same coefficients wrote (zero before t = 1).
-LikelihoodDerivatives Differentiate(std::span<const double> padded,
-                                    std::span<const double> variances, ModelFamily family, int p,
-                                    std::span<const double> b) {
-  const int k = CoefficientCount(family, p);
-  const bool garch = family == ModelFamily::GARCH;
-  const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(padded.size()) - Presample;
-  const double* e = padded.data() + Presample;
-  // h and dh are zero before t = 1, so lags reaching there are absent as in the likelihood.
-  std::vector<double> slopes(padded.size() * k, 0.0);
-  const double* h = variances.data() + Presample;
-  double* dh = slopes.data() + Presample * k;
-  // d2h of the last p + 1 steps, step t in slot t mod (p + 1); zero for steps before t = 1.
-  std::vector<Matrix> curvature(p + 1, Matrix(k));
-
-  LikelihoodDerivatives result{Matrix(k), Matrix(k)};
-  std::vector<double> score(k);
-  for (std::ptrdiff_t t = 1; t < n; ++t) {
-    const double variance = h[t];
-
-    double* row = dh + t * k;
-    row[0] = 1;
-    for (int i = 1; i <= p; ++i) row[i] = e[t - i];
-    Matrix& second = curvature[t % (p + 1)];
-    second.Clear();
-    if (garch) {
-      for (int i = 1; i <= p; ++i) row[p + i] = h[t - i];
-      for (int j = 1; j <= p; ++j) {
-        const double* lagged = dh + (t - j) * k;
-        for (int m = 0; m < k; ++m) row[m] += b[j - 1] * lagged[m];
-        const Matrix& laggedSecond = curvature[(t - j + p + 1) % (p + 1)];
-        for (int m = 0; m < k; ++m) {
-          for (int l = 0; l < k; ++l) second(m, l) += b[j - 1] * laggedSecond(m, l);
-        }
-      }
-      // x_t's entry h_{t-i} for b_i depends on every coefficient, and b_i multiplies h_{t-i}.
-      for (int i = 1; i <= p; ++i) {
-        const double* lagged = dh + (t - i) * k;
-        for (int m = 0; m < k; ++m) {
-          second(p + i, m) += lagged[m];
-          second(m, p + i) += lagged[m];
-        }
-      }
-    }
-
-    const double deviation = (e[t] - variance) / (variance * variance);
-    const double spread = (variance - 2 * e[t]) / (variance * variance * variance);
-    for (int m = 0; m < k; ++m) score[m] = deviation * row[m] / 2;
-    for (int m = 0; m < k; ++m) {
-      for (int l = 0; l < k; ++l) {
-        result.Hessian(m, l) += (deviation * second(m, l) + spread * row[m] * row[l]) / 2;
-        result.ScoreProducts(m, l) += score[m] * score[l];
-      }
-    }
-  }
-  return result;
-}
 
 // Eigenvalues and eigenvectors (the columns of Vectors) of a symmetric matrix by cyclic Jacobi
 // rotations (C. G. J. Jacobi, "Ueber ein leichtes Verfahren, die in der Theorie der
@@ -147,12 +81,6 @@ EigenSystem SymmetricEigen(Matrix a) {
   return system;
 }
 
-// Whether coefficient `index` of the model line (0 = c0) lies on a bound of the search space.
-bool OnBound(int index, double value) {
-  const auto near = [value](double bound) { return std::fabs(value - bound) <= BoundTolerance; };
-  return index == 0 ? near(0) || near(GridC0High) : near(0) || near(1);
-}
-
 }  // namespace
 
 std::string_view DescribeInformation(InformationState state) {
@@ -164,24 +92,27 @@ std::string_view DescribeInformation(InformationState state) {
   return "";
 }
 
-Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFamily family, int p,
-                                       std::span<const double> c, std::span<const double> b) {
+Result<FitInference> InferCoefficients(std::span<const double> quotes, const ModelFit& fit) {
+  const int p = fit.Order;
   assert(p >= 1 && p <= MaxModelOrder);
   if (quotes.size() < 2) return Error{"Standard errors need at least two quotes."};
   const std::vector<double> padded = PadSquaredReturns(quotes);
-  std::vector<double> variances(padded.size(), 0.0);
-  if (!GarchLogLikelihood(padded, family, p, c, b, variances).Valid) {
-    return Error{std::string(kNoValidLikelihood)};
-  }
-  const LikelihoodDerivatives derivatives = Differentiate(padded, variances, family, p, b);
-  const int k = CoefficientCount(family, p);
+  const int k = fit.Count();
+  const CoefficientLine line = fit.Line();
+  const LikelihoodDerivatives derivatives = DifferentiateLogLikelihood(
+      padded, fit.Family, p, std::span<const double>(line.data(), k), DerivativeOrder::Hessian);
+  if (!derivatives.Valid) return Error{std::string(kNoValidLikelihood)};
+  const auto hessian = [&derivatives, k](int m, int l) { return derivatives.Hessian[m * k + l]; };
+  const auto products = [&derivatives, k](int m, int l) {
+    return derivatives.ScoreProducts[m * k + l];
+  };
   FitInference inference;
   inference.Coefficients.resize(k);
   std::vector<int> free;
   for (int m = 0; m < k; ++m) {
     CoefficientInference& coefficient = inference.Coefficients[m];
-    coefficient.Estimate = m <= p ? c[m] : b[m - p - 1];
-    coefficient.OnBound = OnBound(m, coefficient.Estimate);
+    coefficient.Estimate = line[m];
+    coefficient.OnBound = fit.AtBound[m];
     if (!coefficient.OnBound) free.push_back(m);
   }
   if (free.empty()) return inference;
@@ -193,7 +124,7 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFami
   std::vector<double> scale(f);
   bool zeroDiagonal = false;
   for (int m = 0; m < f; ++m) {
-    const double diagonal = -derivatives.Hessian(free[m], free[m]);
+    const double diagonal = -hessian(free[m], free[m]);
     if (!std::isfinite(diagonal)) return Error{"The information matrix of this fit is not finite."};
     if (diagonal < 0) {
       inference.Information = InformationState::Indefinite;
@@ -209,7 +140,7 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFami
   Matrix scaled(f);
   for (int m = 0; m < f; ++m) {
     for (int l = 0; l < f; ++l) {
-      scaled(m, l) = -derivatives.Hessian(free[m], free[l]) * scale[m] * scale[l];
+      scaled(m, l) = -hessian(free[m], free[l]) * scale[m] * scale[l];
       if (!std::isfinite(scaled(m, l))) {
         return Error{"The information matrix of this fit is not finite."};
       }
@@ -240,7 +171,7 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFami
   for (int m = 0; m < f; ++m) {
     for (int l = 0; l < f; ++l) {
       double sum = 0;
-      for (int i = 0; i < f; ++i) sum += covariance(m, i) * derivatives.ScoreProducts(free[i], free[l]);
+      for (int i = 0; i < f; ++i) sum += covariance(m, i) * products(free[i], free[l]);
       middle(m, l) = sum;
     }
   }

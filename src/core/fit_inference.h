@@ -4,15 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/garch_likelihood.h"
+#include "core/garch_estimator.h"
 #include "core/result.h"
 
 namespace krv {
-
-// A coefficient this close to a bound of the search space (0 or 1 for c_j and b_j, 0 or the
-// grid's largest c0 for c0) is on the bound: the likelihood has no interior maximum in it, so it
-// gets no standard error.
-inline constexpr double BoundTolerance = 1e-10;
 
 // The observed information of the free coefficients (those off their bounds), minus the Hessian
 // of ln L: Regular when positive definite; Singular when it has a zero eigenvalue (a coefficient
@@ -25,7 +20,7 @@ enum class InformationState { Regular, Singular, Indefinite };
 // "indefinite information matrix" (empty for Regular).
 std::string_view DescribeInformation(InformationState state);
 
-// The inference on one coefficient. HasStandardError is false on a bound and when the
+// The inference on one coefficient. HasStandardError is false at a bound and when the
 // information is not Regular; the three statistics are then 0.
 struct CoefficientInference {
   double Estimate = 0;
@@ -43,21 +38,16 @@ struct FitInference {
   std::vector<CoefficientInference> Coefficients;
 };
 
-// Standard errors of the maximum-likelihood coefficients c0 .. cp (c) and b1 .. bp (b, empty
-// for ARCH) of a model fitted to `quotes` by GarchLogLikelihood. The Hessian H of ln L and the
-// scores s_t of the returns t = 1 .. n-1 come from the analytic derivatives of the variance
-// recursion,
-//   dh_t = x_t + sum_j b_j dh_{t-j},   x_t = (1, r^2_{t-1} .. r^2_{t-p}, h_{t-1} .. h_{t-p}),
-//   d2h_t = sum_j b_j d2h_{t-j} + (terms of dh_{t-i} in the rows and columns of b_i),
-//   s_t = (r_t^2 - h_t) / (2 h_t^2) dh_t,
-//   H = sum_t (r_t^2 - h_t) / (2 h_t^2) d2h_t + (h_t - 2 r_t^2) / (2 h_t^3) dh_t dh_t^T.
+// Standard errors of the maximum-likelihood coefficients of `fit`, a model fitted to `quotes`
+// by GarchLogLikelihood. The coefficients the fit reports at a bound of its refinement
+// (ModelFit::AtBound) get none; the others come from the information of the free ones alone.
+// The Hessian H of ln L and the scores s_t of the returns come from DifferentiateLogLikelihood.
 // The covariance of the free coefficients is (-H)^-1 over them; the robust one is the
 // quasi-maximum-likelihood sandwich H^-1 (sum_t s_t s_t^T) H^-1 (T. Bollerslev and
 // J. M. Wooldridge, "Quasi-maximum likelihood estimation and inference in dynamic models with
-// time-varying covariances", 1992). Meaningful at a maximum of the likelihood, as the refinement
-// gives. Fails with kNoValidLikelihood when the recursion rejects the coefficients, and with a
-// message for fewer than two quotes or an information matrix that is not finite.
-Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFamily family, int p,
-                                       std::span<const double> c, std::span<const double> b);
+// time-varying covariances", 1992). Meaningful at a maximum of the likelihood, as a converged
+// refinement gives. Fails with kNoValidLikelihood when the recursion rejects the coefficients,
+// and with a message for fewer than two quotes or an information matrix that is not finite.
+Result<FitInference> InferCoefficients(std::span<const double> quotes, const ModelFit& fit);
 
 }  // namespace krv

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/garch_grid_search.h"
 #include "core/garch_refinement.h"
@@ -14,6 +17,24 @@ namespace {
 
 int FitIndex(ModelFamily family, int p) {
   return (family == ModelFamily::GARCH ? MaxModelOrder : 0) + p - 1;
+}
+
+// The line of model (from, q) as a line of the larger model (to, p), the lags it lacks at 0.
+CoefficientLine Embed(ModelFamily from, int q, const CoefficientLine& line, int p) {
+  CoefficientLine embedded{};
+  for (int j = 0; j <= q; ++j) embedded[j] = line[j];
+  if (from == ModelFamily::GARCH) {
+    for (int j = 1; j <= q; ++j) embedded[p + j] = line[q + j];
+  }
+  return embedded;
+}
+
+// The models nested in ARCH(p) (ARCH(p-1)) and in GARCH(p,p) (ARCH(p) and GARCH(p-1,p-1)).
+std::vector<std::pair<ModelFamily, int>> NestedModels(ModelFamily family, int p) {
+  std::vector<std::pair<ModelFamily, int>> nested;
+  if (family == ModelFamily::GARCH) nested.emplace_back(ModelFamily::ARCH, p);
+  if (p > 1) nested.emplace_back(family, p - 1);
+  return nested;
 }
 
 }  // namespace
@@ -31,6 +52,7 @@ void GarchEstimator::SetSeries(std::span<const double> values) {
   padded_ = PadSquaredReturns(values);
   variances_.assign(padded_.size(), 0.0);
   fits_ = {};
+  nestedMaxima_ = {};
   optimal_ = {};
 }
 
@@ -84,8 +106,22 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
     };
   };
 
-  SearchPlan plan(family, p);
   observer.ModelStarted(ModelName(family, p));
+  ModelFit fit;
+  fit.Family = family;
+  fit.Order = p;
+  fit.Computed = true;
+  if (ReturnsAreConstant(padded_)) {
+    // ln L rises without bound as c0 falls: no coefficients to search for.
+    fit.ConstantReturns = true;
+    fit.LnL = fit.GridLnL = LnLFloor;
+    if (!ReportProgress(progress, total, total)) return Stopped();
+    MutableFit(family, p) = fit;
+    observer.ModelFinished(fit.LnL, AIC(family, p), SC(family, p));
+    return Success();
+  }
+
+  SearchPlan plan(family, p);
   for (int pass = 1; pass <= passes; ++pass) {
     observer.PassStarted(static_cast<int>(static_cast<double>(pass) / passes * 100));
     const GridAxes& axes = plan.Axes();
@@ -106,21 +142,31 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
     observer.PassFinished(coefficientsC(), coefficientsB());
   }
 
-  ModelFit fit;
-  fit.Computed = true;
   fit.Admissible = best > LnLFloor;
   fit.LnL = fit.GridLnL = best;
   fit.C = bestC;
   fit.B = bestB;
   if (options.Refine && fit.Admissible) {
-    const RefinedCoefficients refined = RefineCoefficients(
-        padded_, family, p, coefficientsC(), coefficientsB(), best, stepProgress(passes));
+    const Progress refinementProgress = stepProgress(passes);
+    // The nested models' maxima are found first; they report no progress of their own.
+    const Progress nestedProgress = [&refinementProgress](std::int64_t, std::int64_t) {
+      return ReportProgress(refinementProgress, 0, 1);
+    };
+    Result<std::vector<CoefficientLine>> starts =
+        RefinementStarts(family, p, fit.Line(), nestedProgress);
+    if (!starts) return Stopped();
+    const RefinedCoefficients refined =
+        RefineCoefficients(padded_, family, p, *starts, refinementProgress);
     if (refined.Stopped) return Stopped();
     fit.LnL = refined.LnL;
-    fit.C = refined.C;
-    fit.B = refined.B;
+    for (int j = 0; j <= p; ++j) fit.C[j] = refined.Line[j];
+    if (garch) {
+      for (int j = 1; j <= p; ++j) fit.B[j] = refined.Line[p + j];
+    }
     fit.Refined = refined.Moved;
     fit.Maximised = true;
+    fit.Converged = refined.Converged;
+    fit.AtBound = refined.AtBound;
     bestC = fit.C;
     bestB = fit.B;
     observer.PassFinished(coefficientsC(), coefficientsB());
@@ -129,6 +175,36 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
   MutableFit(family, p) = fit;
   observer.ModelFinished(fit.LnL, AIC(family, p), SC(family, p));
   return Success();
+}
+
+Result<std::vector<CoefficientLine>> GarchEstimator::RefinementStarts(
+    ModelFamily family, int p, const CoefficientLine& grid, const Progress& progress) {
+  std::vector<CoefficientLine> starts{grid};
+  for (const auto& [nestedFamily, order] : NestedModels(family, p)) {
+    Result<std::optional<CoefficientLine>> maximum = NestedMaximum(nestedFamily, order, progress);
+    if (!maximum) return Stopped();
+    if (*maximum) starts.push_back(Embed(nestedFamily, order, **maximum, p));
+  }
+  return starts;
+}
+
+Result<std::optional<CoefficientLine>> GarchEstimator::NestedMaximum(ModelFamily family, int p,
+                                                                      const Progress& progress) {
+  const ModelFit& stored = Fit(family, p);
+  if (stored.Computed && stored.Admissible && stored.Maximised) {
+    return std::optional<CoefficientLine>(stored.Line());
+  }
+  std::optional<std::optional<CoefficientLine>>& remembered = nestedMaxima_[FitIndex(family, p)];
+  if (remembered) return *remembered;
+  Result<std::vector<CoefficientLine>> starts =
+      RefinementStarts(family, p, CoefficientLine{}, progress);
+  if (!starts) return Stopped();
+  // The zero line only fills the grid's place: it gives no valid likelihood and is left out.
+  const RefinedCoefficients refined = RefineCoefficients(padded_, family, p, *starts, progress);
+  if (refined.Stopped) return Stopped();
+  remembered = refined.LnL > LnLFloor ? std::optional<CoefficientLine>(refined.Line)
+                                      : std::optional<CoefficientLine>();
+  return *remembered;
 }
 
 const ModelFit& GarchEstimator::Fit(ModelFamily family, int p) const {
@@ -156,7 +232,7 @@ OptimalModel SelectOptimalModel(std::span<const ModelFit, 2 * MaxModelOrder> fit
   for (int p = 1; p <= MaxModelOrder; ++p) {
     for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH}) {
       const ModelFit& fit = fits[FitIndex(family, p)];
-      if (!fit.Computed || !fit.Admissible) continue;
+      if (!fit.Computed || !fit.Admissible || fit.ConstantReturns) continue;
       const double sc = SchwarzCriterion(family, p, fit.LnL, quoteCount);
       if (sc < criterion) {
         criterion = sc;

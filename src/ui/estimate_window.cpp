@@ -28,6 +28,8 @@
 #include <unistd.h>
 #endif
 
+#include "core/estimate_models.h"
+#include "core/fit_details.h"
 #include "core/number_format.h"
 #include "ui/dialogs.h"
 #include "ui/fit_details_window.h"
@@ -46,11 +48,6 @@ constexpr int kDefaultPasses = 10;
 
 using ModelKey = EstimateWindow::ModelKey;
 
-// The models of "Calculate all": every ARCH order and the two smallest GARCH models; the larger
-// GARCH grids are left to their own buttons.
-constexpr ModelKey kCalculateAll[] = {
-    {ModelFamily::ARCH, 1},  {ModelFamily::ARCH, 2},  {ModelFamily::ARCH, 3},
-    {ModelFamily::ARCH, 4},  {ModelFamily::GARCH, 1}, {ModelFamily::GARCH, 2}};
 
 // The object name of one of a model's row controls: the family and order, then the control
 // ("garch2LnLField", "arch1CalculateButton").
@@ -89,16 +86,29 @@ QString Number(double value) { return QString::fromStdString(FormatGeneral(value
 
 // ln L, AIC and SC of a fitted model in its row's fields; a model without admissible
 // coefficients says so in all three instead.
-void ShowRowNumbers(QLineEdit* lnLField, QLineEdit* aicField, QLineEdit* scField, double lnL,
-                    double aic, double sc, bool admissible) {
-  if (!admissible) {
+// A fit's ln L, AIC and SC in its row; the reason in all three fields for a fit without
+// admissible coefficients; a refinement that did not converge says so after its ln L.
+void ShowRowNumbers(QLineEdit* lnLField, QLineEdit* aicField, QLineEdit* scField,
+                    const ModelFit& fit, double aic, double sc) {
+  lnLField->setToolTip(QString());
+  if (!fit.Admissible) {
+    const std::string_view reason =
+        fit.ConstantReturns ? kConstantReturns : kNoAdmissibleCoefficients;
     for (QLineEdit* field : {lnLField, aicField, scField}) {
-      field->setText(QString::fromUtf8(kNoAdmissibleCoefficients.data(),
-                                        static_cast<int>(kNoAdmissibleCoefficients.size())));
+      field->setText(QString::fromUtf8(reason.data(), static_cast<int>(reason.size())));
+      field->setCursorPosition(0);
     }
     return;
   }
-  lnLField->setText(Number(lnL));
+  if (fit.Maximised && !fit.Converged) {
+    lnLField->setText(Number(fit.LnL) + QStringLiteral("  ") +
+                      QString::fromUtf8(kNotConverged.data(), static_cast<int>(kNotConverged.size())));
+    lnLField->setToolTip(QString::fromUtf8(kNotConvergedDetails.data(),
+                                           static_cast<int>(kNotConvergedDetails.size())));
+    lnLField->setCursorPosition(0);
+  } else {
+    lnLField->setText(Number(fit.LnL));
+  }
   aicField->setText(Number(aic));
   scField->setText(Number(sc));
 }
@@ -176,11 +186,11 @@ class EstimateWindow::WindowObserver : public EstimationObserver {
       w->OnPassFinished(job, model, std::move(c), std::move(b));
     });
   }
-  void ModelFinished(double lnL, double aic, double sc) override {
+  void ModelFinished(double /*lnL*/, double aic, double sc) override {
     // Read here, on the search thread, where the fit has just been stored.
-    const bool admissible = window_->estimator_.Fit(model_.Family, model_.Order).Admissible;
-    Post([w = window_, job = job_, model = model_, lnL, aic, sc, admissible] {
-      w->OnModelFinished(job, model, lnL, aic, sc, admissible);
+    const ModelFit fit = window_->estimator_.Fit(model_.Family, model_.Order);
+    Post([w = window_, job = job_, model = model_, aic, sc, fit] {
+      w->OnModelFinished(job, model, aic, sc, fit);
     });
   }
 
@@ -390,7 +400,11 @@ void EstimateWindow::ShowPrecision(int passes) {
 }
 
 void EstimateWindow::CalculateAll() {
-  StartSearch(std::vector<ModelKey>(std::begin(kCalculateAll), std::end(kCalculateAll)));
+  // Every ARCH order and the two smallest GARCH models (core's default list); the larger GARCH
+  // grids are left to their own buttons.
+  std::vector<ModelKey> models;
+  for (const ModelChoice& model : DefaultModels()) models.push_back({model.Family, model.Order});
+  StartSearch(std::move(models));
 }
 
 void EstimateWindow::CalculateModel(ModelKey model) { StartSearch({model}); }
@@ -399,10 +413,7 @@ void EstimateWindow::ShowModelCoefficients(ModelKey model) {
   if (searching_) return;
   const ModelFit& fit = estimator_.Fit(model.Family, model.Order);
   if (!fit.Computed) return;
-  const bool garch = model.Family == ModelFamily::GARCH;
-  ShowCoefficients(model, std::span<const double>(fit.C.data(), model.Order + 1),
-                   garch ? std::span<const double>(fit.B.data() + 1, model.Order)
-                         : std::span<const double>());
+  ShowCoefficients(model, fit.Cs(), fit.Bs());
 }
 
 // "optimal model", "optimal q" and a click on the " Results " box: the coefficients of the
@@ -616,21 +627,21 @@ void EstimateWindow::OnPassFinished(int job, ModelKey model, std::vector<double>
   ShowCoefficients(model, c, b);
 }
 
-void EstimateWindow::OnModelFinished(int job, ModelKey model, double lnL, double aic, double sc,
-                                     bool admissible) {
+void EstimateWindow::OnModelFinished(int job, ModelKey model, double aic, double sc,
+                                     const ModelFit& fit) {
   if (job != job_ || !searching_) return;
   searchGauge_->setValue(0);
   const ModelRow& row = Row(model);
-  ShowRowNumbers(row.lnLField, row.aicField, row.scField, lnL, aic, sc, admissible);
+  ShowRowNumbers(row.lnLField, row.aicField, row.scField, fit, aic, sc);
 }
 
 void EstimateWindow::ShowFitInRow(ModelKey model) {
   const ModelFit& fit = estimator_.Fit(model.Family, model.Order);
   if (!fit.Computed) return;
   const ModelRow& row = Row(model);
-  ShowRowNumbers(row.lnLField, row.aicField, row.scField, fit.LnL,
+  ShowRowNumbers(row.lnLField, row.aicField, row.scField, fit,
                  estimator_.AIC(model.Family, model.Order),
-                 estimator_.SC(model.Family, model.Order), fit.Admissible);
+                 estimator_.SC(model.Family, model.Order));
 }
 
 void EstimateWindow::closeEvent(QCloseEvent* event) {

@@ -118,8 +118,7 @@ class EstimateWindow : public ChartWindow {
   void OnModelStarted(int job, ModelKey model);
   void OnPassStarted(int job, int percent);
   void OnPassFinished(int job, ModelKey model, std::vector<double> c, std::vector<double> b);
-  void OnModelFinished(int job, ModelKey model, double lnL, double aic, double sc,
-                       bool admissible);
+  void OnModelFinished(int job, ModelKey model, double aic, double sc, const ModelFit& fit);
 
   SourceDataBox* sourceDataBox_ = nullptr;      // " Source data ": the title of data set 1
   std::vector<ModelRow> rows_;                   // ARCH(1) .. ARCH(4), GARCH(1,1) .. GARCH(4,4)

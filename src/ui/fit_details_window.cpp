@@ -8,8 +8,7 @@
 
 #include "chart/chart_message.h"
 #include "chart/fitted_volatility_painter.h"
-#include "core/fit_diagnostics.h"
-#include "core/fit_inference.h"
+#include "core/fit_details.h"
 #include "core/number_format.h"
 #include "ui/chart_view.h"
 #include "ui/table_copy.h"
@@ -98,24 +97,19 @@ void FitDetailsWindow::ShowFit(std::span<const double> quotes, ModelFamily famil
   forecast_ = {};
   message_.clear();
   const QString name = QString::fromStdString(ModelName(family, order));
+  details_ = DetailFit(quotes_, fit, DefaultForecastHorizon);
   if (!fit.Admissible) {
-    modelLabel_->setText(name + QStringLiteral("  ") + QString::fromUtf8(kNoAdmissibleCoefficients));
-    message_ = kNoAdmissibleCoefficients;
+    const std::string_view reason =
+        fit.ConstantReturns ? kConstantReturns : kNoAdmissibleCoefficients;
+    modelLabel_->setText(name + QStringLiteral("  ") + QString::fromUtf8(reason.data(), reason.size()));
+    message_ = reason;
   } else {
     modelLabel_->setText(name + QStringLiteral("   ln L = ") + Number(fit.LnL));
-    const std::span<const double> c(fit.C.data(), order + 1);
-    const std::span<const double> b = family == ModelFamily::GARCH
-                                          ? std::span<const double>(fit.B.data() + 1, order)
-                                          : std::span<const double>();
-    Result<ConditionalVolatility> fitted = FitConditionalVolatility(quotes_, family, order, c, b);
-    if (!fitted) {
-      message_ = fitted.error();
+    if (!details_.Volatility) {
+      message_ = details_.Volatility.error();
     } else {
-      fitted_ = std::move(fitted).value();
-      Result<VolatilityForecast> forecast =
-          ForecastVolatility(fitted_->Returns, fitted_->StandardDeviations, family, order, c, b,
-                             DefaultForecastHorizon);
-      if (forecast) forecast_ = std::move(forecast).value();
+      fitted_ = *details_.Volatility;
+      if (details_.Forecast) forecast_ = *details_.Forecast;
       chart_ = BuildFittedVolatilityChart(*fitted_, forecast_);
     }
   }
@@ -136,7 +130,7 @@ void FitDetailsWindow::ShowCoefficients() {
   const auto label = [this](int m) {
     return m <= order_ ? QStringLiteral("c%1").arg(m) : QStringLiteral("b%1").arg(m - order_);
   };
-  const auto estimate = [this](int m) { return m <= order_ ? fit_.C[m] : fit_.B[m - order_]; };
+  const auto estimate = [this](int m) { return fit_.Coefficient(m); };
   if (!fit_.Maximised) {
     for (int m = 0; m < count; ++m) SetRow(coefficientTable_, m, {label(m), Number(estimate(m))});
     noteLabel_->setText(QStringLiteral(
@@ -144,12 +138,9 @@ void FitDetailsWindow::ShowCoefficients() {
         "calculate the model again."));
     return;
   }
-  const std::span<const double> c(fit_.C.data(), order_ + 1);
-  const std::span<const double> b = family_ == ModelFamily::GARCH
-                                        ? std::span<const double>(fit_.B.data() + 1, order_)
-                                        : std::span<const double>();
-  const Result<FitInference> inference = InferCoefficients(quotes_, family_, order_, c, b);
+  const Result<FitInference>& inference = details_.Inference;
   if (!inference) {
+    // A refinement that did not converge, or an information matrix that is not finite.
     for (int m = 0; m < count; ++m) SetRow(coefficientTable_, m, {label(m), Number(estimate(m))});
     noteLabel_->setText(QString::fromStdString(inference.error()));
     return;
@@ -187,8 +178,7 @@ void FitDetailsWindow::ShowCoefficients() {
 void FitDetailsWindow::ShowDiagnostics() {
   diagnosticsTable_->setRowCount(0);
   if (!fitted_) return;
-  const Result<ResidualDiagnostics> diagnostics =
-      DiagnoseResiduals(fitted_->Returns, fitted_->StandardDeviations);
+  const Result<ResidualDiagnostics>& diagnostics = details_.Diagnostics;
   if (!diagnostics) return;
   struct Row {
     QString name;

@@ -7,6 +7,7 @@
 
 #include "chart/fitted_volatility_chart_data.h"
 #include "core/conditional_volatility.h"
+#include "core/fit_details.h"
 #include "core/garch_estimator.h"
 #include "core/volatility_forecast.h"
 #include "ui/chart_window.h"
@@ -50,6 +51,7 @@ class FitDetailsWindow : public ChartWindow {
   ModelFamily family_ = ModelFamily::ARCH;
   int order_ = 1;
   ModelFit fit_;
+  FitDetails details_;  // the one core step from the fit to its inference, volatility and tests
   // The fitted volatility and its forecast; none when the fit has no admissible coefficients.
   std::optional<ConditionalVolatility> fitted_;
   VolatilityForecast forecast_;

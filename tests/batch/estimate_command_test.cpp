@@ -104,7 +104,7 @@ ExpectedDetails Details(const std::vector<double>& quotes, const ModelFit& fit, 
                                         : std::span<const double>();
   // The two blanks of the indent split off an empty first field.
   ExpectedDetails expected{{"", "se"}, {"", "robust_se"}, {"", "diagnostics"}, {"", "forecast"}};
-  const FitInference inference = InferCoefficients(quotes, family, p, c, b).value();
+  const FitInference inference = InferCoefficients(quotes, fit).value();
   EXPECT_EQ(inference.Information, InformationState::Regular);
   for (const CoefficientInference& coefficient : inference.Coefficients) {
     expected.se.push_back(coefficient.HasStandardError ? FormatGeneral(coefficient.StandardError)

@@ -130,26 +130,44 @@ Reference FiniteDifferenceReference(const std::vector<double>& quotes, ModelFami
   return reference;
 }
 
-// Checks every off-bound coefficient of InferCoefficients at theta against the reference.
-void ExpectMatchesReference(const std::vector<double>& quotes, ModelFamily family, int p,
-                            const std::vector<double>& theta) {
-  const std::span<const double> c(theta.data(), p + 1);
-  const std::span<const double> b =
-      family == ModelFamily::GARCH ? std::span<const double>(theta.data() + p + 1, p)
-                                   : std::span<const double>();
-  const FitInference inference = InferCoefficients(quotes, family, p, c, b).value();
+// A fit of the model with the coefficients theta (the model line) and the given bounds active.
+ModelFit FitOf(ModelFamily family, int p, const std::vector<double>& theta,
+               const std::vector<bool>& atBound = {}) {
+  ModelFit fit;
+  fit.Family = family;
+  fit.Order = p;
+  fit.Computed = fit.Admissible = true;
+  for (int m = 0; m <= p; ++m) fit.C[m] = theta[m];
+  if (family == ModelFamily::GARCH) {
+    for (int j = 1; j <= p; ++j) fit.B[j] = theta[p + j];
+  }
+  for (std::size_t m = 0; m < atBound.size(); ++m) fit.AtBound[m] = atBound[m];
+  return fit;
+}
+
+std::vector<double> ModelLine(const ModelFit& fit) {
+  std::vector<double> theta;
+  for (int m = 0; m < fit.Count(); ++m) theta.push_back(fit.Coefficient(m));
+  return theta;
+}
+
+// Checks every off-bound coefficient of InferCoefficients for `fit` against the reference.
+void ExpectMatchesReference(const std::vector<double>& quotes, const ModelFit& fit) {
+  const std::vector<double> theta = ModelLine(fit);
+  const FitInference inference = InferCoefficients(quotes, fit).value();
   ASSERT_EQ(inference.Information, InformationState::Regular);
   ASSERT_EQ(inference.Coefficients.size(), theta.size());
   std::vector<int> free;
   for (int m = 0; m < static_cast<int>(theta.size()); ++m) {
     const CoefficientInference& coefficient = inference.Coefficients[m];
     EXPECT_EQ(coefficient.Estimate, theta[m]);
+    EXPECT_EQ(coefficient.OnBound, fit.AtBound[m]);
     EXPECT_EQ(coefficient.HasStandardError, !coefficient.OnBound);
     if (!coefficient.OnBound) free.push_back(m);
   }
   ASSERT_FALSE(free.empty());
   const Reference reference = FiniteDifferenceReference(
-      quotes, family, p, Vector(theta.begin(), theta.end()), free);
+      quotes, fit.Family, fit.Order, Vector(theta.begin(), theta.end()), free);
   for (std::size_t i = 0; i < free.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "coefficient " << free[i]);
     const CoefficientInference& coefficient = inference.Coefficients[free[i]];
@@ -161,31 +179,42 @@ void ExpectMatchesReference(const std::vector<double>& quotes, ModelFamily famil
   }
 }
 
-std::vector<double> ModelLine(const ModelFit& fit, ModelFamily family, int p) {
-  std::vector<double> theta(fit.C.begin(), fit.C.begin() + p + 1);
-  if (family == ModelFamily::GARCH) theta.insert(theta.end(), fit.B.begin() + 1, fit.B.begin() + p + 1);
-  return theta;
+// The quotes whose returns are those of `quotes` times `factor`.
+std::vector<double> ScaledReturns(const std::vector<double>& quotes, double factor) {
+  std::vector<double> scaled{quotes[0]};
+  for (std::size_t t = 1; t < quotes.size(); ++t) {
+    const double r = (quotes[t] - quotes[t - 1]) / quotes[t - 1];
+    scaled.push_back(scaled.back() * (1 + factor * r));
+  }
+  return scaled;
 }
 
 TEST(FitInference, StandardErrorsOfRefinedFitsMatchAFiniteDifferenceHessian) {
-  const std::vector<double> quotes = testing::GarchQuotes(2000, 11, 2e-5, 0.12, 0.8);
-  GarchEstimator estimator;
-  estimator.SetSeries(quotes);
-  EstimationObserver observer;
+  const std::vector<double> daily = testing::GarchQuotes(2000, 11, 2e-5, 0.12, 0.8);
   struct Model { const char* name; ModelFamily family; int p; };
   const Model models[] = {{"ARCH(1)", ModelFamily::ARCH, 1},
                           {"ARCH(3)", ModelFamily::ARCH, 3},
                           {"GARCH(1,1)", ModelFamily::GARCH, 1},
                           {"GARCH(2,2)", ModelFamily::GARCH, 2}};
-  for (const Model& model : models) {
-    SCOPED_TRACE(model.name);
-    ASSERT_TRUE(estimator.EstimateModel(model.family, model.p, 4, observer, {true}).ok());
-    const ModelFit& fit = estimator.Fit(model.family, model.p);
-    ExpectMatchesReference(quotes, model.family, model.p, ModelLine(fit, model.family, model.p));
+  // Daily-sized returns, and the same returns times 1e-4 as intraday series have them, where c0
+  // is near 1e-13.
+  for (const double factor : {1.0, 1e-4}) {
+    const std::vector<double> quotes = ScaledReturns(daily, factor);
+    GarchEstimator estimator;
+    estimator.SetSeries(quotes);
+    EstimationObserver observer;
+    for (const Model& model : models) {
+      SCOPED_TRACE(std::string(model.name) + " returns x " + std::to_string(factor));
+      ASSERT_TRUE(estimator.EstimateModel(model.family, model.p, 4, observer, {true}).ok());
+      const ModelFit& fit = estimator.Fit(model.family, model.p);
+      ASSERT_TRUE(fit.IsMaximum());
+      EXPECT_FALSE(fit.AtBound[0]);
+      ExpectMatchesReference(quotes, fit);
+    }
   }
 }
 
-TEST(FitInference, CoefficientsOnABoundGetNoStandardErrorAndTheOthersComeFromTheFreeOnes) {
+TEST(FitInference, CoefficientsAtABoundGetNoStandardErrorAndTheOthersComeFromTheFreeOnes) {
   // The refined ARCH(1) fit is a maximum of GARCH(1,1) and ARCH(2) along their other
   // coefficients held at 0, so the information of the free coefficients is that of ARCH(1).
   const std::vector<double> quotes = testing::GarchQuotes(1500, 5, 2e-5, 0.1, 0.8);
@@ -199,38 +228,45 @@ TEST(FitInference, CoefficientsOnABoundGetNoStandardErrorAndTheOthersComeFromThe
     const char* name;
     ModelFamily family;
     std::vector<double> theta;
-    std::vector<bool> onBound;
+    std::vector<bool> atBound;
     bool compare;  // the free coefficients are at a maximum
   };
   const Case cases[] = {
       {"b1 at zero", ModelFamily::GARCH, {c0, c1, 0}, {false, false, true}, true},
-      {"b1 within the tolerance of zero", ModelFamily::GARCH, {c0, c1, 5e-11},
-       {false, false, true}, true},
       {"c2 at zero", ModelFamily::ARCH, {c0, c1, 0}, {false, false, true}, true},
-      {"b1 within the tolerance of one", ModelFamily::GARCH, {1e-7, 0.05, 1 - 5e-11},
-       {false, false, true}, false},
-      {"c0 at zero and c1 at one", ModelFamily::ARCH, {5e-11, 1}, {true, true}, false},
-      {"b1 just outside the tolerance", ModelFamily::GARCH, {c0, c1, 1e-9},
-       {false, false, false}, false},
+      {"every coefficient at a bound", ModelFamily::ARCH, {5e-11, 0}, {true, true}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int p = c.family == ModelFamily::GARCH ? 1 : static_cast<int>(c.theta.size()) - 1;
-    const std::span<const double> coefficients(c.theta.data(), p + 1);
-    const std::span<const double> b =
-        c.family == ModelFamily::GARCH ? std::span<const double>(c.theta.data() + 2, 1)
-                                       : std::span<const double>();
-    const FitInference inference = InferCoefficients(quotes, c.family, p, coefficients, b).value();
+    const ModelFit fit = FitOf(c.family, p, c.theta, c.atBound);
+    const FitInference inference = InferCoefficients(quotes, fit).value();
     ASSERT_EQ(inference.Coefficients.size(), c.theta.size());
     for (std::size_t m = 0; m < c.theta.size(); ++m) {
-      EXPECT_EQ(inference.Coefficients[m].OnBound, c.onBound[m]) << m;
-      if (c.onBound[m]) {
+      EXPECT_EQ(inference.Coefficients[m].OnBound, c.atBound[m]) << m;
+      if (c.atBound[m]) {
         EXPECT_FALSE(inference.Coefficients[m].HasStandardError);
         EXPECT_EQ(inference.Coefficients[m].StandardError, 0);
       }
     }
-    if (c.compare) ExpectMatchesReference(quotes, c.family, p, c.theta);
+    if (c.compare) ExpectMatchesReference(quotes, fit);
   }
+}
+
+TEST(FitInference, ATinyInteriorC0GetsItsStandardErrorAndTheOthersAreNotConditionalOnIt) {
+  // Returns of about 2e-5 (c0 near 1e-11): the bound test is the refinement's own, relative to
+  // the sample variance, so c0 is free and c1's standard error accounts for it.
+  GarchEstimator estimator;
+  const std::vector<double> quotes =
+      ScaledReturns(testing::GarchQuotes(3000, 21, 2e-5, 0.1, 0.85), 2e-4);
+  estimator.SetSeries(quotes);
+  EstimationObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::ARCH, 1, 10, observer, {true}).ok());
+  const ModelFit& fit = estimator.Fit(ModelFamily::ARCH, 1);
+  ASSERT_TRUE(fit.IsMaximum());
+  ASSERT_LT(fit.C[0], 1e-10);
+  EXPECT_FALSE(fit.AtBound[0]);
+  ExpectMatchesReference(quotes, fit);
 }
 
 TEST(FitInference, ReportsSingularAndIndefiniteInformationWithoutNumbers) {
@@ -242,22 +278,26 @@ TEST(FitInference, ReportsSingularAndIndefiniteInformationWithoutNumbers) {
     ModelFamily family;
     std::vector<double> c, b;
     InformationState expected;
+    bool c0AtBound;
   };
   const Case cases[] = {
       // Every return is 0 and c0 at its bound: ln L does not depend on the lag weights.
       {"ARCH(1) on constant quotes", &flat, ModelFamily::ARCH, {1e-12, 0.3}, {},
-       InformationState::Singular},
+       InformationState::Singular, true},
       {"ARCH(2) on constant quotes", &flat, ModelFamily::ARCH, {1e-12, 0.3, 0.2}, {},
-       InformationState::Singular},
+       InformationState::Singular, true},
       // A constant variance far above every squared return: ln L falls more and more slowly
       // as c0 grows, so its curvature in c0 is positive.
       {"ARCH(1) far from its maximum", &quotes, ModelFamily::ARCH, {1.0, 0.3}, {},
-       InformationState::Indefinite},
+       InformationState::Indefinite, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int p = static_cast<int>(c.c.size()) - 1;
-    const FitInference inference = InferCoefficients(*c.quotes, c.family, p, c.c, c.b).value();
+    std::vector<double> theta = c.c;
+    theta.insert(theta.end(), c.b.begin(), c.b.end());
+    const FitInference inference =
+        InferCoefficients(*c.quotes, FitOf(c.family, p, theta, {c.c0AtBound})).value();
     EXPECT_EQ(inference.Information, c.expected);
     EXPECT_FALSE(DescribeInformation(c.expected).empty());
     for (const CoefficientInference& coefficient : inference.Coefficients) {
@@ -273,13 +313,11 @@ TEST(FitInference, ReportsSingularAndIndefiniteInformationWithoutNumbers) {
 
 TEST(FitInference, RefusesRejectedCoefficientsAndTooFewQuotes) {
   const std::vector<double> quotes = testing::GarchQuotes(100, 1);
-  const double negative[] = {-1e-5, 0.2};
-  const auto rejected = InferCoefficients(quotes, ModelFamily::ARCH, 1, negative, {});
+  const auto rejected = InferCoefficients(quotes, FitOf(ModelFamily::ARCH, 1, {-1e-5, 0.2}));
   ASSERT_FALSE(rejected.ok());
   EXPECT_EQ(rejected.error(), kNoValidLikelihood);
-  const double c[] = {1e-5, 0.2};
   const std::vector<double> one = {100};
-  EXPECT_FALSE(InferCoefficients(one, ModelFamily::ARCH, 1, c, {}).ok());
+  EXPECT_FALSE(InferCoefficients(one, FitOf(ModelFamily::ARCH, 1, {1e-5, 0.2})).ok());
 }
 
 }  // namespace

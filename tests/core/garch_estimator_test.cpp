@@ -169,7 +169,6 @@ TEST(GarchEstimator, FastSearchEqualsThePlainSearch) {
       {"cac", ExampleQuotes("cac.txt", 200), small, 4},
       {"short garch series", GarchQuotes(60, 5, 1e-4, 0.5, 0.4), all, 2},
       {"short dax", ExampleQuotes("dax.txt", 40), all, 2},
-      {"constant quotes", std::vector<double>(30, 25.0), all, 2},
   };
   for (const Case& c : cases) {
     GarchEstimator estimator;

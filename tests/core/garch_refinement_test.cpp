@@ -186,18 +186,192 @@ TEST(GarchRefinement, RecoversTheCoefficientsOfALongSimulatedSeries) {
   }
 }
 
-TEST(GarchRefinement, KeepsTheStartWhenItCannotImprove) {
+TEST(GarchRefinement, KeepsTheFirstStartWhenNoOtherPointIsBetter) {
+  // The grid's best point of a short series, refined: the result is never below it, and the
+  // stored coefficients give the stored ln L.
   GarchEstimator estimator;
-  estimator.SetSeries(std::vector<double>(30, 10.0));
-  const double c[] = {1e-8, 0.2};
-  const Likelihood start = estimator.LogLikelihood(ModelFamily::ARCH, 1, c, {});
-  ASSERT_TRUE(start.Valid);
-  // Constant quotes: ln L rises without bound as c0 falls towards its lower bound; whatever
-  // the optimiser does, the result is never below the start.
+  estimator.SetSeries(testing::GarchQuotes(60, 4));
+  EstimationObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, 1, 3, observer).ok());
+  const ModelFit grid = estimator.Fit(ModelFamily::GARCH, 1);
+  const CoefficientLine starts[] = {grid.Line()};
   const RefinedCoefficients refined = RefineCoefficients(
-      estimator.PaddedSquaredReturns(), ModelFamily::ARCH, 1, c, {}, start.LnL, {});
-  EXPECT_GE(refined.LnL, start.LnL);
-  EXPECT_GT(refined.C[0], 0);
+      estimator.PaddedSquaredReturns(), ModelFamily::GARCH, 1, starts, {});
+  EXPECT_GE(refined.LnL, grid.LnL);
+  EXPECT_EQ(refined.Moved, refined.LnL > grid.LnL);
+  EXPECT_GT(refined.Line[0], 0);
+}
+
+// The quotes whose returns are those of `quotes` times `factor`.
+std::vector<double> ScaledReturns(const std::vector<double>& quotes, double factor) {
+  std::vector<double> scaled{quotes[0]};
+  for (std::size_t t = 1; t < quotes.size(); ++t) {
+    const double r = (quotes[t] - quotes[t - 1]) / quotes[t - 1];
+    scaled.push_back(scaled.back() * (1 + factor * r));
+  }
+  return scaled;
+}
+
+// 500 quotes of 100 with 100.01 at every 50th: returns of 1e-4 and about -1e-4 in pairs, zero
+// in between.
+std::vector<double> SpikeQuotes() {
+  std::vector<double> quotes(500, 100.0);
+  for (std::size_t i = 49; i < quotes.size(); i += 50) quotes[i] = 100.01;
+  return quotes;
+}
+
+struct ModelKey {
+  ModelFamily family;
+  int p;
+};
+constexpr ModelKey kModels[] = {{ModelFamily::ARCH, 1},  {ModelFamily::ARCH, 2},
+                                {ModelFamily::ARCH, 3},  {ModelFamily::ARCH, 4},
+                                {ModelFamily::GARCH, 1}, {ModelFamily::GARCH, 2},
+                                {ModelFamily::GARCH, 3}, {ModelFamily::GARCH, 4}};
+
+// The models nested in a model: ARCH(p-1) in ARCH(p); ARCH(p) and GARCH(p-1,p-1) in GARCH(p,p).
+std::vector<ModelKey> Nested(ModelKey model) {
+  std::vector<ModelKey> nested;
+  if (model.family == ModelFamily::GARCH) nested.push_back({ModelFamily::ARCH, model.p});
+  if (model.p > 1) nested.push_back({model.family, model.p - 1});
+  return nested;
+}
+
+// The properties every refined fit has, on a table of series: returns of ordinary daily size
+// times 1e-4 .. 10, near-constant quotes, and simulated series down to a variance of 4e-10.
+//  - No model scores below a model nested in it (it contains the nested model's maximum).
+//  - Coefficients follow the scale: with the returns times K, c0 becomes c0 K^2, the lag
+//    weights stay, and ln L falls by (n - 1) ln K, the Jacobian of the returns' scale.
+TEST(GarchRefinement, NestedModelsNeverScoreLowerAndFitsFollowTheScale) {
+  GarchParams low{1, {2e-11, 0.1}, {0.85}};
+  struct Case {
+    const char* name;
+    std::vector<double> quotes;
+    std::vector<ModelKey> models;
+  };
+  const std::vector<ModelKey> small(kModels, kModels + 6);
+  const std::vector<ModelKey> all(kModels, kModels + 8);
+  const std::vector<double> garch = testing::GarchQuotes(800, 9);
+  const Case cases[] = {
+      {"dax", testing::ExampleQuotes("dax.txt", 600), small},
+      {"simulated GARCH(1,1)", garch, all},
+      {"variance 4e-10", SimulatedQuotes(low, 1500, 31), small},
+      {"near-constant", SpikeQuotes(), small},
+      {"simulated ARCH(2)", SimulatedQuotes({2, {1e-4, 0.3, 0.2}, {0, 0}}, 800, 5), small},
+  };
+  const double factors[] = {1e-4, 1e-2, 10};
+  for (const Case& c : cases) {
+    GarchEstimator base;
+    base.SetSeries(c.quotes);
+    EstimationObserver observer;
+    for (const ModelKey& model : c.models) {
+      SCOPED_TRACE(std::string(c.name) + " " + ModelName(model.family, model.p));
+      ASSERT_TRUE(base.EstimateModel(model.family, model.p, 4, observer, {true}).ok());
+      const ModelFit& fit = base.Fit(model.family, model.p);
+      ASSERT_TRUE(fit.Admissible);
+      for (const ModelKey& nested : Nested(model)) {
+        EXPECT_GE(fit.LnL, base.Fit(nested.family, nested.p).LnL)
+            << "below " << ModelName(nested.family, nested.p);
+      }
+    }
+    for (const double factor : factors) {
+      const std::vector<double> quotes = ScaledReturns(c.quotes, factor);
+      GarchEstimator scaled;
+      scaled.SetSeries(quotes);
+      const double jacobian = static_cast<double>(quotes.size() - 1) * std::log(factor);
+      for (const ModelKey& model : c.models) {
+        SCOPED_TRACE(std::string(c.name) + " x " + std::to_string(factor) + " " +
+                     ModelName(model.family, model.p));
+        ASSERT_TRUE(scaled.EstimateModel(model.family, model.p, 4, observer, {true}).ok());
+        const ModelFit& fit = scaled.Fit(model.family, model.p);
+        const ModelFit& reference = base.Fit(model.family, model.p);
+        ASSERT_TRUE(fit.Admissible);
+        for (const ModelKey& nested : Nested(model)) {
+          EXPECT_GE(fit.LnL, scaled.Fit(nested.family, nested.p).LnL)
+              << "below " << ModelName(nested.family, nested.p);
+        }
+        // The maximum is the same up to the optimiser's tolerance on a flat likelihood.
+        EXPECT_NEAR(fit.LnL + jacobian, reference.LnL, 1e-6 * std::fabs(reference.LnL));
+        if (!fit.IsMaximum() || !reference.IsMaximum()) continue;
+        EXPECT_NEAR(fit.C[0] / (factor * factor), reference.C[0], 1e-3 * reference.C[0]);
+        for (int m = 1; m < fit.Count(); ++m) {
+          EXPECT_NEAR(fit.Coefficient(m), reference.Coefficient(m), 2e-3) << "coefficient " << m;
+        }
+      }
+    }
+  }
+}
+
+// korvane-batch simulate garch --c 2e-11,0.1 --b 0.85: a variance near 4e-10, far below the
+// grid's lowest c0 of 1e-7. GARCH(1,1) stopped at ln L 27 858 below ARCH(1)'s 28 372.
+TEST(GarchRefinement, FitsSeriesOfTinyVarianceToTheirMaximum) {
+  GarchEstimator estimator;
+  estimator.SetSeries(SimulatedQuotes({1, {2e-11, 0.1}, {0.85}}, 3000, 77));
+  EstimationObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::ARCH, 1, 10, observer, {true}).ok());
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, 1, 10, observer, {true}).ok());
+  const ModelFit& arch = estimator.Fit(ModelFamily::ARCH, 1);
+  const ModelFit& garch = estimator.Fit(ModelFamily::GARCH, 1);
+  EXPECT_TRUE(arch.IsMaximum());
+  EXPECT_TRUE(garch.IsMaximum());
+  EXPECT_GT(garch.LnL, arch.LnL + 10);
+  EXPECT_NEAR(garch.C[1], 0.1, 0.05);
+  EXPECT_NEAR(garch.B[1], 0.85, 0.07);
+  estimator.ChooseOptimalModel();
+  EXPECT_EQ(estimator.OptimalFamily(), ModelFamily::GARCH);
+}
+
+// ARCH(1) of the spike series stopped 247 below its own maximum, which GARCH(1,1) found with
+// b1 = 5e-19; now ARCH(1) reaches it, and GARCH(1,1)'s b1 sits at its bound.
+TEST(GarchRefinement, ArchReachesItsOwnMaximumOnANearConstantSeries) {
+  GarchEstimator estimator;
+  estimator.SetSeries(SpikeQuotes());
+  EstimationObserver observer;
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, 1, 10, observer, {true}).ok());
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::ARCH, 1, 10, observer, {true}).ok());
+  const ModelFit& arch = estimator.Fit(ModelFamily::ARCH, 1);
+  const ModelFit& garch = estimator.Fit(ModelFamily::GARCH, 1);
+  EXPECT_GT(arch.LnL, 4824.7);
+  EXPECT_NEAR(arch.LnL, garch.LnL, 1e-6 * garch.LnL);
+  EXPECT_TRUE(garch.AtBound[2]);
+  EXPECT_FALSE(garch.AtBound[0]);
+}
+
+// Every return 0: ln L has no maximum. No fit is invented and no model is optimal, refined or
+// not.
+TEST(GarchRefinement, ConstantReturnsHaveNoMaximumAndNoOptimalModel) {
+  for (const bool refine : {false, true}) {
+    SCOPED_TRACE(refine ? "refined" : "grid");
+    GarchEstimator estimator;
+    estimator.SetSeries(std::vector<double>(300, 100.0));
+    EstimationObserver observer;
+    for (const ModelKey& model : kModels) {
+      ASSERT_TRUE(estimator.EstimateModel(model.family, model.p, 3, observer, {refine}).ok());
+      const ModelFit& fit = estimator.Fit(model.family, model.p);
+      EXPECT_TRUE(fit.Computed);
+      EXPECT_TRUE(fit.ConstantReturns);
+      EXPECT_FALSE(fit.Admissible);
+      EXPECT_EQ(fit.C[0], 0);
+    }
+    estimator.ChooseOptimalModel();
+    EXPECT_EQ(estimator.OptimalOrder(), 0);
+  }
+  EXPECT_EQ(kConstantReturns, "The returns are constant: the likelihood has no maximum");
+}
+
+// The refined fits of every model of an ordinary daily series pass the maximum test; the grid's
+// point does not claim to.
+TEST(GarchRefinement, RefinedFitsOfADailySeriesPassTheMaximumTest) {
+  GarchEstimator estimator;
+  estimator.SetSeries(testing::ExampleQuotes("dax.txt"));
+  EstimationObserver observer;
+  for (const ModelKey& model : kModels) {
+    SCOPED_TRACE(ModelName(model.family, model.p));
+    ASSERT_TRUE(estimator.EstimateModel(model.family, model.p, 3, observer, {true}).ok());
+    EXPECT_TRUE(estimator.Fit(model.family, model.p).IsMaximum());
+  }
+  ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, 1, 3, observer).ok());
+  EXPECT_FALSE(estimator.Fit(ModelFamily::GARCH, 1).IsMaximum());
 }
 
 }  // namespace

@@ -177,7 +177,9 @@ def test_simulations_from_seed_1(batch, tmp_path, model, words, keywords):
 
 
 @pytest.mark.parametrize("words, keywords", [
-    ([], {}),
+    # korvane-batch keeps the grid search by default; estimate() refines unless told not to.
+    ([], {"refine": False}),
+    (["--refine"], {}),
     (["--models", "GARCH22,ARCH2", "--passes", 5, "--refine"],
      {"models": ["GARCH22", "ARCH2"], "passes": 5, "refine": True}),
 ])

@@ -68,7 +68,7 @@ def test_values_no_data_set_could_hold_raise_data_error(values, message):
      "unknown model 'GARCH12': models are ARCH1 .. ARCH4 and GARCH11, GARCH22, GARCH33, GARCH44"),
     (lambda: korvane.estimate(QUOTES, models="ARCH1,ARCH1"), "model ARCH1 named twice"),
     (lambda: korvane.estimate(QUOTES, passes=41), "passes must be a whole number from 2 to 40"),
-    (lambda: korvane.estimate(QUOTES, se=True),
+    (lambda: korvane.estimate(QUOTES, refine=False, se=True),
      "se and forecast need refine=True: standard errors, residual tests and forecasts belong "
      "to a maximum of the likelihood, which only the refined fit reaches."),
     (lambda: korvane.estimate(QUOTES, refine=True, forecast=10001),

@@ -528,5 +528,25 @@ TEST(EstimateWindow, ShowsAModelWithoutAdmissibleCoefficients) {
   EXPECT_EQ(errors.Messages(), std::vector<std::string>{std::string(kNoOptimalModel)});
 }
 
+// Constant quotes: every return is 0 and the likelihood has no maximum; the rows say so, with
+// or without the refinement, and no model is optimal.
+TEST(EstimateWindow, ConstantReturnsHaveNoFitInTheirRows) {
+  const auto window = OpenWindow(std::vector<double>(40, 12.5));
+  const Controls ui(*window);
+  ui.precisionScrollBar->setValue(2);
+  testing::ErrorLog errors;
+  RunSearch(*window, ui.calculateAllButton);
+  QTest::mouseClick(ui.refineCheckBox, Qt::LeftButton);
+  RunSearch(*window, Row(*window, ModelFamily::GARCH, 3).calculateButton);
+  for (const auto& [family, p] : {std::pair{ModelFamily::ARCH, 1}, std::pair{ModelFamily::GARCH, 2},
+                                  std::pair{ModelFamily::GARCH, 3}}) {
+    const RowControls row = Row(*window, family, p);
+    EXPECT_EQ(row.lnLField->text().toStdString(), kConstantReturns);
+    EXPECT_EQ(row.scField->text().toStdString(), kConstantReturns);
+  }
+  EXPECT_EQ(ui.optimalFamilyField->text(), "none");
+  EXPECT_EQ(errors.Messages(), (std::vector<std::string>(2, std::string(kNoOptimalModel))));
+}
+
 }  // namespace
 }  // namespace krv

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analysis_window_support.h"
+#include "core/data_file.h"
 #include "core/number_format.h"
 #include "ui/chart_view.h"
 #include "ui/estimate_window.h"
@@ -158,4 +159,21 @@ TEST_F(FitDetailsWindowTest, GridFitOpensFromItsRowAndSaysStandardErrorsNeedTheR
 }
 
 }  // namespace
+TEST_F(FitDetailsWindowTest, ARefinementThatDidNotConvergeSaysSoAndGivesNoStandardErrors) {
+  const auto estimate = OpenEstimate(true);
+  Calculate(*estimate, "garch1CalculateButton");
+  ModelFit fit = estimate->Estimator().Fit(ModelFamily::GARCH, 1);
+  ASSERT_TRUE(fit.IsMaximum());
+  // The same coefficients as a refinement that failed the maximum test would leave them.
+  fit.Converged = false;
+  FitDetailsWindow details;
+  details.ShowFit(LoadDataFile(ExampleFile("dax.txt").toStdString())->Values, ModelFamily::GARCH,
+                  1, fit);
+  EXPECT_EQ(Control<QLabel>(details, "noteLabel")->text().toStdString(), kNotConvergedDetails);
+  const auto* table = Control<QTableWidget>(details, "coefficientTable");
+  ASSERT_EQ(table->rowCount(), 3);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(Cell(table, row, 2), "");
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
 }  // namespace krv::testing

@@ -3,7 +3,6 @@
 #include <QFocusEvent>
 
 #include "core/field_number.h"
-#include "core/number_format.h"
 #include "core/simulation_params.h"
 
 namespace krv {

@@ -89,8 +89,6 @@ QPushButton* GlyphButton(QWidget* parent, const QString& caption, const QIcon& g
   return button;
 }
 
-// Opens a fresh window of WindowType, without owner and not modal, on a copy of `values`, its
-// source-data label showing `title`.
 // A path in a file name field: elided in the middle when it is too long, so that its start and
 // the file's name stay visible; the whole path in the field's tooltip.
 void ShowFileName(QLineEdit* field, const QString& path) {
@@ -106,6 +104,8 @@ QString GraphCaption(const QString& kind, const std::string& title) {
   return shown.isEmpty() ? kind : kind + QStringLiteral(" \u2014 ") + shown;
 }
 
+// Opens a fresh window of WindowType, without owner and not modal, on a copy of `values`, its
+// source-data label showing `title`.
 template <class WindowType>
 void OpenOnDataSet(QLabel* (WindowType::*sourceLabel)() const, const QString& title,
                    std::span<const double> values) {
@@ -134,6 +134,9 @@ MainWindow::MainWindow() {
   // Ctrl+W closes the main window as it closes the others; that ends the program, so closing
   // asks first while other windows are open (closeEvent). Ctrl+Q ends it from any window.
   connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  quit->setContext(Qt::ApplicationShortcut);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
 
   layout()->activate();
   // The place of the last run; a place on no screen now is moved onto the nearest one.
@@ -261,9 +264,7 @@ void MainWindow::BuildMenu() {
   twin(file, QStringLiteral("Load data set 1"), "dataSet1LoadButton", "loadDataSet1Action");
   twin(file, QStringLiteral("Load data set 2"), "dataSet2LoadButton", "loadDataSet2Action");
   file->addSeparator();
-  QAction* exit = twin(file, QStringLiteral("Exit"), "exitButton", "exitAction");
-  exit->setShortcut(QKeySequence::Quit);
-  exit->setShortcutContext(Qt::ApplicationShortcut);
+  twin(file, QStringLiteral("Exit"), "exitButton", "exitAction");
   QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
   QMenu* analysis = menuBar()->addMenu(QStringLiteral("Analysis"));
   dataSet1Actions_ = {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chart/fitted_volatility_chart_data.h"
+#include "chart/chart_frame.h"
 #include "chart/fitted_volatility_painter.h"
 #include "recording_canvas.h"
 

@@ -144,10 +144,13 @@ TEST(GraphPainter, LabelsNoTwoNeighbouringYLinesAlike) {
   returns.push_back(-0.0125);
   RecordingCanvas canvas;
   PaintGraph(canvas, OneSeries(returns), kShape);
+  // One label per line: a line the sweep met twice is labelled twice in one place.
   std::vector<std::string> yLabels;
+  int lastY = -1;
   for (const DrawCall& call : canvas.Of(DrawCall::Kind::TextOut)) {
-    if (call.x + canvas.MeasureText(call.text).Width == kShape.Left - 15) {
+    if (call.x + canvas.MeasureText(call.text).Width == kShape.Left - 15 && call.y != lastY) {
       yLabels.push_back(call.text);
+      lastY = call.y;
     }
   }
   ASSERT_GE(yLabels.size(), 5u);

@@ -188,8 +188,11 @@ TEST(MainWindow, GraphCaptionsNameTheirDataSet) {
   QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1ReturnsButton"), Qt::LeftButton);
   const std::vector<GraphWindow*> graphs = NewWindows<GraphWindow>(before);
   ASSERT_EQ(graphs.size(), 2u);
-  EXPECT_EQ(graphs[0]->windowTitle(), "Graph \u2014 DAX daily close 1991-1998");
-  EXPECT_EQ(graphs[1]->windowTitle(), "Returns \u2014 DAX daily close 1991-1998");
+  QStringList captions;
+  for (GraphWindow* graph : graphs) captions.push_back(graph->windowTitle());
+  captions.sort();
+  EXPECT_EQ(captions, (QStringList{"Graph \u2014 DAX daily close 1991-1998",
+                                   "Returns \u2014 DAX daily close 1991-1998"}));
   for (GraphWindow* graph : graphs) delete graph;
 }
 

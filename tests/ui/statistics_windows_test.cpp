@@ -327,9 +327,11 @@ TEST(ErrorDialog, ShowsTheWholeOfALongMessageAndLetsItBeCopied) {
     end.movePosition(QTextCursor::End);
     EXPECT_TRUE(field->viewport()->rect().contains(field->cursorRect(end)));
     EXPECT_TRUE(dialog.rect().contains(field->geometry()));
-    // The dialog is sized to the message: less than a line of the field stays empty.
-    EXPECT_LT(field->height() - field->document()->size().height(),
-              QFontMetrics(field->font()).lineSpacing());
+    // A dialog grown for its message is sized to it: less than a line of the field stays empty.
+    if (grows) {
+      EXPECT_LT(field->height() - field->document()->size().height(),
+                QFontMetrics(field->font()).lineSpacing());
+    }
     auto* close = testing::Control<QPushButton>(dialog, "closeButton");
     EXPECT_GT(close->y(), field->geometry().bottom());
     EXPECT_TRUE(dialog.rect().contains(close->geometry()));

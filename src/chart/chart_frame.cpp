@@ -1,5 +1,7 @@
 #include "chart/chart_frame.h"
 
+#include <vector>
+
 namespace krv {
 
 Font LabelFont() { return Font{"Courier", 8, kBlack, false, false}; }
@@ -48,6 +50,27 @@ void DrawBevel(Canvas& canvas, const Rect& bevel) {
 
 void TextCentred(Canvas& canvas, int centreX, int top, const std::string& text) {
   canvas.TextOut(centreX - canvas.MeasureText(text).Width / 2, top, text);
+}
+
+std::string ElideEnd(Canvas& canvas, const std::string& text, int width) {
+  if (canvas.MeasureText(text).Width <= width) return text;
+  static const std::string kEllipsis = "\u2026";
+  // Character boundaries: every byte that is no UTF-8 continuation byte starts a character.
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+  }
+  // The longest start that fits: its width grows with its length.
+  std::size_t low = 0, high = ends.size();
+  while (low < high) {
+    const std::size_t middle = (low + high + 1) / 2;
+    if (canvas.MeasureText(text.substr(0, ends[middle - 1]) + kEllipsis).Width <= width) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return (low == 0 ? std::string() : text.substr(0, ends[low - 1])) + kEllipsis;
 }
 
 void DrawXCaption(Canvas& canvas, const Rect& bevel, const std::string& text) {

@@ -52,6 +52,10 @@ void DrawBevel(Canvas& canvas, const Rect& bevel);
 // Writes text with its left at centreX - w / 2 (w its width, halved with truncation).
 void TextCentred(Canvas& canvas, int centreX, int top, const std::string& text);
 
+// `text` (UTF-8) when it is at most `width` pixels wide in the canvas's current font; otherwise
+// its longest start, cut between characters, that fits together with a following "…".
+std::string ElideEnd(Canvas& canvas, const std::string& text, int width);
+
 // The x axis caption of a chart in a bevel: centred on the bevel, its top 17 pixels above the
 // bevel's bottom, in the canvas's current font and brush.
 void DrawXCaption(Canvas& canvas, const Rect& bevel, const std::string& text);

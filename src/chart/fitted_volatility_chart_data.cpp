@@ -7,7 +7,8 @@
 namespace krv {
 
 FittedVolatilityChart BuildFittedVolatilityChart(const ConditionalVolatility& fitted,
-                                                 const VolatilityForecast& forecast) {
+                                                 const VolatilityForecast& forecast,
+                                                 std::span<const CalendarDate> dates) {
   FittedVolatilityChart chart;
   double high = 0;
   const auto take = [&high](std::vector<ChartPoint>& series, double x, double y) {
@@ -35,9 +36,10 @@ FittedVolatilityChart BuildFittedVolatilityChart(const ConditionalVolatility& fi
   chart.RecentStart = std::max(1.0, static_cast<double>(count) - 4 * horizon + 1);
   if (high > 0) chart.YMax = high;
   chart.XGridStep = (chart.LastReturn - chart.XMin) / 10;
-  chart.RecentGridStep = (chart.XMax - chart.RecentStart) / 4;
+  chart.RecentGridStep = std::max(1.0, std::ceil((chart.XMax - chart.RecentStart) / 4));
   chart.YGridStep = (chart.YMax - chart.YMin) / 10;
   chart.LabelDecimals = LabelDecimals(chart.YMax);
+  if (count > 0 && dates.size() == count + 1) chart.Dates.assign(dates.begin(), dates.end());
   return chart;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <span>
+#include <vector>
+
 #include "chart/chart_series.h"
 #include "chart/export_file.h"
+#include "core/calendar_date.h"
 #include "core/conditional_volatility.h"
 #include "core/volatility_forecast.h"
 
@@ -13,8 +17,10 @@ namespace krv {
 // sample, so the chart has two plots side by side on one y axis: the whole sample, x from 1 to
 // T, and, with a forecast, the recent returns and the forecast, x from RecentStart =
 // max(1, T - 4K + 1) to T + K. y runs from 0 to the largest value shown (0.1 when all are 0);
-// the grid divides the sample's x range and the y range into tenths and the recent x range
-// into quarters; the y labels keep LabelDecimals(YMax) decimals.
+// the grid divides the sample's x range and the y range into tenths and the recent x range into
+// about quarters of a whole number of steps, so its lines fall on whole steps; the y labels keep
+// LabelDecimals(YMax) decimals. With the dates of the quotes, the x labels show the date of the
+// quote a return ends at (yyyy-mm-dd) and the forecast's steps as "+k".
 struct FittedVolatilityChart {
   double XMin = 1;
   double LastReturn = 2;   // T, the sample plot's right end, where the forecast begins
@@ -29,11 +35,14 @@ struct FittedVolatilityChart {
   std::vector<ChartPoint> AbsoluteReturns;     // (t, |r_t|)
   std::vector<ChartPoint> StandardDeviations;  // (t, sqrt(h_t))
   std::vector<ChartPoint> Forecast;            // (T, sqrt(h_T)), then (T + k, forecast k)
+  std::vector<CalendarDate> Dates;             // the date of quote i, i = 0 .. T; or none
 };
 
-// The chart of a fit's volatility and its forecast (which may be empty).
+// The chart of a fit's volatility and its forecast (which may be empty); `dates`, the dates of
+// the fitted quotes, label the x axis when there is one for every quote.
 FittedVolatilityChart BuildFittedVolatilityChart(const ConditionalVolatility& fitted,
-                                                 const VolatilityForecast& forecast);
+                                                 const VolatilityForecast& forecast,
+                                                 std::span<const CalendarDate> dates = {});
 
 // "volatility_fit.prn": the header "t  abs_return  conditional_sd", then one line per return
 // t = 1 .. n-1 of the fit: t, |r_t|, sqrt(h_t).

@@ -50,9 +50,24 @@ std::span<const ChartPoint> Within(const std::vector<ChartPoint>& points, double
 
 }  // namespace
 
+LabelText FittedVolatilityXLabel(const FittedVolatilityChart& chart) {
+  if (chart.Dates.empty()) return IntegerPartLabel;
+  return [&chart](double x) {
+    const double t = std::trunc(x);
+    if (t > chart.LastReturn) {
+      std::string step = IntegerPartLabel(t - chart.LastReturn);
+      step.insert(step.begin(), '+');
+      return step;
+    }
+    if (!(t >= 0 && t < static_cast<double>(chart.Dates.size()))) return IntegerPartLabel(t);
+    return FormatIsoDate(chart.Dates[static_cast<std::size_t>(t)]);
+  };
+}
+
 void PaintFittedVolatilityChart(Canvas& canvas, const FittedVolatilityChart& chart,
                                 const Rect& bevel) {
   const LabelText yLabel = DecimalsLabel(chart.LabelDecimals);
+  const LabelText xLabel = FittedVolatilityXLabel(chart);
   const GridSweep ySweep{chart.YMin, chart.YMax, chart.YGridStep, 1e-4};
   const Rect plot = DrawAnalysisFrame(canvas, bevel, "t", "volatility", ySweep, yLabel);
   const bool recent = !chart.Forecast.empty();
@@ -79,7 +94,7 @@ void PaintFittedVolatilityChart(Canvas& canvas, const FittedVolatilityChart& cha
     canvas.SetBrush(Brush{kWindowColour});
     canvas.SetFont(LabelFont());
     DrawXGrid(canvas, mapping, {panel.From, panel.To, panel.GridStep, 1e-4}, chart.YMin,
-              chart.YMax, {{IntegerPartLabel, 14}});
+              chart.YMax, {{xLabel, 14}});
     DrawYGrid(canvas, mapping, ySweep, panel.From, panel.To, panel.Labels ? yLabel : LabelText(),
               3);
     if (recent && !panel.Labels) {

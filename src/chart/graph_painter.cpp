@@ -49,7 +49,8 @@ GraphSpacings PaintGraph(Canvas& canvas, const GraphChart& chart, const Rect& sh
   const int centre = shape.Left + shape.Width() / 2;
   canvas.SetBrush(Brush{kWindowColour, BrushStyle::Solid});
   canvas.SetFont(Font{"Arial", 12, kBlack, true, false});
-  TextCentred(canvas, centre, 4, chart.Title);
+  const std::string title = ElideEnd(canvas, chart.Title, shape.Width() + 12);
+  TextCentred(canvas, centre, 4, title);
   canvas.SetFont(Font{"Arial", 10, kCaptionColour, true, false});
   TextCentred(canvas, centre, shape.Bottom + 20,
               chart.LogX ? "log(" + chart.XCaption + ")" : chart.XCaption);
@@ -75,7 +76,7 @@ GraphSpacings PaintGraph(Canvas& canvas, const GraphChart& chart, const Rect& sh
   if (!std::isfinite(xLow)) xLow = 0;
   if (!std::isfinite(xHigh)) xHigh = xLow;
   const GraphSpacings spacings{GridSpacing(chart.GridX, xHigh - xLow),
-                                GridSpacing(chart.GridY, yHigh - yLow)};
+                               GridSpacing(chart.GridY, yHigh - yLow), title != chart.Title};
 
   const Rect plot{shape.Left, shape.Top, shape.Right - 1, shape.Bottom - 1};
   const PlotMapping mapping = MapPlotArea(plot, xLow, yLow, xHigh, yHigh);
@@ -89,8 +90,8 @@ GraphSpacings PaintGraph(Canvas& canvas, const GraphChart& chart, const Rect& sh
   // Horizontal lines only while the sweep step is above 1e-10 of the minimum's magnitude.
   const double yStep = 1e-4 * (yHigh - yLow);
   if (std::log10(std::fabs(yStep)) + 10 > std::log10(std::fabs(yLow))) {
-    DrawYGrid(canvas, mapping, {yLow, yHigh, spacings.GridY, 1e-4, QuotientRule::Signed}, xLow,
-              xHigh, HundredthsLabel, 15);
+    const GridSweep ySweep{yLow, yHigh, spacings.GridY, 1e-4, QuotientRule::Signed};
+    DrawYGrid(canvas, mapping, ySweep, xLow, xHigh, DistinctLabels(ySweep, HundredthsLabel), 15);
   }
 
   // Each unbroken piece of a series goes to the canvas as one polyline, so a long series costs

@@ -38,6 +38,12 @@ inline constexpr int kGraphOuterHeight = 202;
 inline constexpr int kGraphClientWidth = kGraphOuterWidth - 8;
 inline constexpr int kGraphClientHeight = kGraphOuterHeight - 27;
 
+// The smallest outer size of a graph window: the one at which the plot area reaches its least
+// size, 200 by 100 pixels, where the y labels of its ten grid steps still stand apart and the
+// x labels and caption fit below it. A smaller window would cut the chart.
+inline constexpr int kGraphMinimumOuterWidth = 306;
+inline constexpr int kGraphMinimumOuterHeight = 196;
+
 // The plot area for a window of the given outer size: left 88, top 28, width = outer width -
 // 106 but at least 200, height = outer height - 96 but at least 100 (right and bottom exclusive).
 Rect GraphPlotShape(int outerWidth, int outerHeight);
@@ -47,11 +53,13 @@ Rect GraphPlotShape(int outerWidth, int outerHeight);
 struct GraphSpacings {
   double GridX = 0;
   double GridY = 0;
+  bool TitleCut = false;  // the title was too wide for the window and shows its start and "…"
 };
 
-// Draws the chart on the plot shape: the title, the captions, white plot area, silver grid with
-// labels (x: integer part, or the date of that point, y: cut to two decimals), the series as
-// polylines. Values that are not
+// Draws the chart on the plot shape: the title (cut with "…" where it is wider than the plot
+// and 6 pixels either side), the captions, white plot area, silver grid with labels (x: integer
+// part, or the date of that point, y: cut to two decimals, with more decimals where two lines
+// would read the same, DistinctLabels), the series as polylines. Values that are not
 // finite are left out of the ranges and break the series' lines; an empty y range is drawn as
 // -0.1 .. 0.1.
 GraphSpacings PaintGraph(Canvas& canvas, const GraphChart& chart, const Rect& shape);

@@ -55,6 +55,49 @@ LabelText DecimalsLabel(int decimals) {
   return [decimals](double v) { return FormatGeneral(TruncateToDecimals(v, decimals)); };
 }
 
+LabelText DistinctLabels(const GridSweep& sweep, const LabelText& text) {
+  const std::vector<double> lines = GridLineValues(sweep);
+  // Two sweep values within a step of one multiple are one grid line drawn twice: they are
+  // labelled alike, by the first of them.
+  std::vector<std::size_t> lineOf(lines.size(), 0);
+  std::vector<double> gridLines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (gridLines.empty() || lines[i] - gridLines.back() > sweep.Spacing / 2) {
+      gridLines.push_back(lines[i]);
+    }
+    lineOf[i] = gridLines.size() - 1;
+  }
+  std::vector<std::string> labels;
+  labels.reserve(gridLines.size());
+  for (const double v : gridLines) labels.push_back(text(v));
+  const auto clashes = [](const std::vector<std::string>& shown) {
+    std::vector<bool> clash(shown.size(), false);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+      if (shown[i] == shown[i - 1]) clash[i] = clash[i - 1] = true;
+    }
+    return clash;
+  };
+  const std::vector<bool> clash = clashes(labels);
+  if (std::find(clash.begin(), clash.end(), true) == clash.end()) return text;
+  for (int decimals = 1; decimals <= 15; ++decimals) {
+    const double scale = std::pow(10.0, decimals);
+    std::vector<std::string> shown = labels;
+    for (std::size_t i = 0; i < gridLines.size(); ++i) {
+      if (!clash[i]) continue;
+      const double rounded = std::round(gridLines[i] * scale) / scale;
+      shown[i] = FormatGeneral(rounded == 0 ? 0.0 : rounded);
+    }
+    const std::vector<bool> left = clashes(shown);
+    if (std::find(left.begin(), left.end(), true) != left.end()) continue;
+    return [lines, lineOf, shown, text](double v) {
+      const auto at = std::find(lines.begin(), lines.end(), v);
+      if (at == lines.end()) return text(v);
+      return shown[lineOf[static_cast<std::size_t>(at - lines.begin())]];
+    };
+  }
+  return text;
+}
+
 void DrawXGrid(Canvas& canvas, const PlotMapping& mapping, const GridSweep& sweep, double yLow,
                double yHigh, const std::vector<TXLabelRow>& rows) {
   std::vector<LabelRow> placed(rows.size());

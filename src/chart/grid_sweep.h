@@ -48,6 +48,13 @@ std::string PowerOfTenLabel(double v);
 // windows, cut to the decimals LabelDecimals gives for the axis.
 LabelText DecimalsLabel(int decimals);
 
+// The labels `text` gives the sweep's lines, except where two neighbouring lines would read
+// the same: those lines show their sweep value rounded to the fewest decimals (1 to 15) at which
+// every line reads differently from its neighbours. So a rule that cuts values to two decimals
+// keeps its labels wherever they name their lines apart. Values that are not lines of the sweep
+// get text(v).
+LabelText DistinctLabels(const GridSweep& sweep, const LabelText& text);
+
 // Placement of x labels along one row below the plot: a label is drawn only when its left end
 // lies more than 4 pixels right of the right end of the last label drawn (0 at the start of each
 // paint); a skipped label does not move that end, and its grid line is drawn all the same.

@@ -3,16 +3,19 @@
 #include <cmath>
 #include <limits>
 
+#include "core/field_number.h"
 #include "core/garch_likelihood.h"
 #include "core/number_format.h"
 
 namespace krv {
 
 std::string AbsoluteNumberText(std::string_view text) {
-  return FormatGeneral(std::fabs(ReadNumber(text)));
+  return FormatGeneral(std::fabs(ReadFieldNumber(text)));
 }
 
-std::string SignedNumberText(std::string_view text) { return FormatGeneral(ReadNumber(text)); }
+std::string SignedNumberText(std::string_view text) {
+  return FormatGeneral(ReadFieldNumber(text));
+}
 
 double AbsoluteCoefficient(double value) { return ReadNumber(FormatGeneral(std::fabs(value))); }
 

@@ -27,8 +27,9 @@ inline constexpr int MinHarchRanges = 2;
 inline constexpr int MaxHarchRanges = 16;
 inline constexpr int DefaultHarchRanges = 4;
 
-// The text an edit shows after it is left: the absolute value of its leading number in the
-// general number format ("-0.3" gives "0.3", text that is not a number "0").
+// The text an edit shows after it is left: the absolute value of the number it holds
+// (ReadFieldNumber) in the general number format ("-0.3" gives "0.3", "0,2" gives "0.2", text
+// that is not a number "0").
 std::string AbsoluteNumberText(std::string_view text);
 // The same with the sign kept ("-0.5" stays "-0.5").
 std::string SignedNumberText(std::string_view text);

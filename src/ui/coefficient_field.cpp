@@ -2,7 +2,7 @@
 
 #include <QFocusEvent>
 
-#include "core/number_format.h"
+#include "core/field_number.h"
 #include "core/simulation_params.h"
 
 namespace krv {
@@ -18,7 +18,7 @@ bool WithinWindow(const QFocusEvent* event) {
 CoefficientField::CoefficientField(const QString& text, Sign sign, QWidget* parent)
     : QLineEdit(text, parent), sign_(sign) {}
 
-double CoefficientField::Value() const { return ReadNumber(text().toStdString()); }
+double CoefficientField::Value() const { return ReadFieldNumber(text().toStdString()); }
 
 void CoefficientField::focusInEvent(QFocusEvent* event) {
   if (WithinWindow(event)) entryValue_ = Value();

@@ -5,9 +5,9 @@
 namespace krv {
 
 // An edit holding one coefficient of a simulated model. When the user leaves it for another
-// control of the window, its text becomes the number it holds in the general number format
-// (text that does not begin with a number gives "0"), as an absolute value or with its sign
-// kept; Edited() then tells whether that number differs from the one the field held when the
+// control of the window, its text becomes the number it holds (ReadFieldNumber: "0,2" holds 0.2)
+// in the general number format (text that does not begin with a number gives "0"), as an
+// absolute value or with its sign kept; Edited() then tells whether that number differs from the one the field held when the
 // user entered it. Focus that moves because the whole window was (de)activated or a popup opened
 // is no entering or leaving.
 class CoefficientField : public QLineEdit {
@@ -18,7 +18,7 @@ class CoefficientField : public QLineEdit {
 
   CoefficientField(const QString& text, Sign sign, QWidget* parent);
 
-  // The text read as a decimal number.
+  // The text read as a decimal number (ReadFieldNumber).
   double Value() const;
 
  signals:

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include "ui/error_dialog.h"
 
@@ -10,6 +12,11 @@ namespace {
 
 std::function<void(const std::string&)>& ErrorRecorder() {
   static std::function<void(const std::string&)> recorder;
+  return recorder;
+}
+
+std::function<bool(const QString&)>& ConfirmRecorder() {
+  static std::function<bool(const QString&)> recorder;
   return recorder;
 }
 
@@ -31,6 +38,22 @@ void ShowError(const std::string& message) {
 
 void SetErrorRecorder(std::function<void(const std::string&)> recorder) {
   ErrorRecorder() = std::move(recorder);
+}
+
+bool Confirm(QWidget* parent, const QString& question, const QString& confirm) {
+  if (ConfirmRecorder()) return ConfirmRecorder()(question);
+  QMessageBox box(QMessageBox::Question, QStringLiteral("KRV"), question, QMessageBox::NoButton,
+                  parent);
+  QPushButton* yes = box.addButton(confirm, QMessageBox::AcceptRole);
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+void SetConfirmRecorder(std::function<bool(const QString&)> recorder) {
+  ConfirmRecorder() = std::move(recorder);
 }
 
 void SetFileChooser(std::function<QString(const QString&, const QString&)> chooser) {

@@ -16,6 +16,14 @@ void ShowError(const std::string& message);
 // Replaces the error dialog by `recorder` (tests, headless runs); an empty function restores it.
 void SetErrorRecorder(std::function<void(const std::string&)> recorder);
 
+// Asks `question` in a modal message box with the buttons `confirm` and "Cancel" (the default, as
+// are Esc and the close box) and returns whether the user chose `confirm`. While a recorder is
+// installed it receives the question and its answer is returned; nothing is shown.
+bool Confirm(QWidget* parent, const QString& question, const QString& confirm);
+
+// Replaces the question box by `recorder` (tests); an empty function restores it.
+void SetConfirmRecorder(std::function<bool(const QString& question)> recorder);
+
 // Asks for an existing data file to open: a file dialog with the filters "Data files (*.txt
 // *.prn *.dat *.csv *.tsv)" and "All files (*)", the default extension ".txt", starting at `lastFile` (or, when it is empty,
 // in `startFolder`). Returns the chosen path, or an empty string when the user cancels.

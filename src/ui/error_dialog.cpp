@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
 #include <cmath>
@@ -53,9 +54,17 @@ ErrorDialog::ErrorDialog(const QString& message, QWidget* parent) : QDialog(pare
   wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   messageField_->document()->setDefaultTextOption(wrapping);
   messageField_->setPlainText(message);
-  messageField_->document()->setTextWidth(kMessageWidth);
+  // The height the message needs at the field's width, laid out as the field will lay it out
+  // once shown: the field's own document, not yet laid out at its width, would measure it
+  // taller.
+  QTextDocument measure;
+  measure.setDefaultFont(messageFont);
+  measure.setDocumentMargin(0);
+  measure.setDefaultTextOption(wrapping);
+  measure.setPlainText(message);
+  measure.setTextWidth(kMessageWidth);
   // Everything below the message moves down by what the message needs beyond two lines.
-  const int needed = static_cast<int>(std::ceil(messageField_->document()->size().height()));
+  const int needed = static_cast<int>(std::ceil(measure.size().height()));
   const int extra = std::max(0, needed - kMessageHeight);
   Place(messageField_, kMessageLeft, kMessageTop, kMessageWidth, kMessageHeight + extra);
   SetFixedClientSize(this, kClientWidth, kClientHeight + extra);

@@ -311,8 +311,6 @@ EstimateWindow::EstimateWindow()
   searchGauge_->setValue(0);
   fitDetailsButton_ = MakeButton(this, QStringLiteral("Fit details"), 33, 394, 100, 24);
   fitDetailsButton_->setObjectName(QStringLiteral("fitDetailsButton"));
-  fitDetailsButton_->setToolTip(QStringLiteral(
-      "Standard errors, residual tests and the volatility forecast of the model in the table"));
   closeButton_ = MakeButton(this, QStringLiteral("Close"), 708, 422, 79, 26);
   closeButton_->setObjectName(QStringLiteral("closeButton"));
 
@@ -331,6 +329,7 @@ EstimateWindow::EstimateWindow()
   searchThread_.setMaxThreadCount(1);
   connect(&watcher_, &QFutureWatcher<void>::finished, this, [this] { SearchEnded(true); });
   ShowPrecision(precisionScrollBar_->value());
+  UpdateFitDetailsButton();
 }
 
 EstimateWindow::~EstimateWindow() {
@@ -382,8 +381,10 @@ const EstimateWindow::ModelRow& EstimateWindow::Row(ModelKey model) const {
   return rows_[(model.Family == ModelFamily::GARCH ? MaxModelOrder : 0) + model.Order - 1];
 }
 
-void EstimateWindow::SetupData(std::span<const double> quotes) {
+void EstimateWindow::SetupData(std::span<const double> quotes,
+                               std::span<const CalendarDate> dates) {
   quotes_.assign(quotes.begin(), quotes.end());
+  dates_.assign(dates.begin(), dates.end());
   estimator_.SetSeries(quotes);
   ShowPrecision(precisionScrollBar_->value());
   update();
@@ -429,6 +430,7 @@ void EstimateWindow::OpenFitDetails() {
   const std::optional<ModelKey> model = ShownModel();
   if (!model) return;
   auto* window = new FitDetailsWindow();
+  window->SetSource(SourceTitleLabel()->text(), dates_);
   window->ShowFit(quotes_, model->Family, model->Order,
                   estimator_.Fit(model->Family, model->Order));
   window->show();
@@ -454,6 +456,18 @@ bool EstimateWindow::eventFilter(QObject* watched, QEvent* event) {
   return ChartWindow::eventFilter(watched, event);
 }
 
+// "Fit details" opens the details of a computed model the table shows; without one it is
+// disabled and its hint says what to do.
+void EstimateWindow::UpdateFitDetailsButton() {
+  const bool available = ShownModel().has_value();
+  fitDetailsButton_->setEnabled(available);
+  fitDetailsButton_->setToolTip(
+      available ? QStringLiteral("Standard errors, residual tests and the volatility forecast of "
+                                 "the model in the table")
+                : QStringLiteral("Calculate a model, or show a calculated one with its button, to "
+                                 "see its standard errors, residual tests and forecast"));
+}
+
 void EstimateWindow::ShowCoefficients(ModelKey model, std::span<const double> c,
                                       std::span<const double> b) {
   ClearTable();
@@ -467,6 +481,7 @@ void EstimateWindow::ShowCoefficients(ModelKey model, std::span<const double> c,
       coefficientTable_->item(j, 0)->setText(Number(b[j - 1]));
     }
   }
+  UpdateFitDetailsButton();
 }
 
 void EstimateWindow::ClearTable() {
@@ -597,9 +612,10 @@ void EstimateWindow::SetInputEnabled(bool enabled) {
   }
   for (QWidget* control : std::initializer_list<QWidget*>{
            optimalOrderButton_, optimalModelButton_, precisionScrollBar_, refineCheckBox_,
-           calculateAllButton_, fitDetailsButton_, closeButton_}) {
+           calculateAllButton_, closeButton_}) {
     control->setEnabled(enabled);
   }
+  UpdateFitDetailsButton();
   // The table stays readable (and copyable) but takes no typing while the passes fill it.
   coefficientTable_->setEditTriggers(enabled ? QAbstractItemView::DoubleClicked |
                                                    QAbstractItemView::EditKeyPressed |

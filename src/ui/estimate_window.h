@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/calendar_date.h"
 #include "core/garch_estimator.h"
 #include "ui/chart_window.h"
 
@@ -50,8 +51,9 @@ class EstimateWindow : public ChartWindow {
   EstimateWindow();
   ~EstimateWindow() override;
 
-  // Hands the quotes of data set 1 to the estimator and shows the search precision.
-  void SetupData(std::span<const double> quotes);
+  // Hands the quotes of data set 1 to the estimator and shows the search precision; `dates`, the
+  // quotes' dates when the data set has them, label the fit details' charts.
+  void SetupData(std::span<const double> quotes, std::span<const CalendarDate> dates = {});
   // The " Source data " box's label, which shows the title of data set 1.
   QLabel* SourceTitleLabel() const;
 
@@ -96,6 +98,7 @@ class EstimateWindow : public ChartWindow {
   void ShowOptimalModelCoefficients();
   // Opens a fit details window for ShownModel(); nothing while there is none.
   void OpenFitDetails();
+  void UpdateFitDetailsButton();
   void StartSearch(std::vector<ModelKey> models);
   void StopSearch();
   // Takes the end of the search: rows and table from the estimator's stored fits, the optimal
@@ -139,6 +142,7 @@ class EstimateWindow : public ChartWindow {
   QPushButton* closeButton_ = nullptr;           // "Close"
 
   std::vector<double> quotes_;  // data set 1, for the fit details
+  std::vector<CalendarDate> dates_;
   GarchEstimator estimator_;
   // The model the table's label names, from its first pass or from its coefficient button.
   std::optional<ModelKey> tableModel_;

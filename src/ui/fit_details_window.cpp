@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStringList>
 #include <QTableWidget>
 
@@ -28,7 +29,8 @@ QTableWidget* ResultTable(QWidget* parent, const QString& objectName, const QStr
   table->setHorizontalHeaderLabels(headers);
   table->verticalHeader()->hide();
   table->verticalHeader()->setDefaultSectionSize(19);
-  table->horizontalHeader()->setStretchLastSection(true);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   InstallTableCopy(table);
   return table;
@@ -38,6 +40,20 @@ void SetRow(QTableWidget* table, int row, const QStringList& cells) {
   for (int column = 0; column < cells.size(); ++column) {
     table->setItem(row, column, new QTableWidgetItem(cells[column]));
   }
+}
+
+// Every column as wide as its header and its cells, so that each number shows whole; a table
+// too narrow for them scrolls sideways, and room to spare goes to the last column.
+void FitColumns(QTableWidget* table) {
+  table->resizeColumnsToContents();
+  int total = 0;
+  for (int column = 0; column < table->columnCount(); ++column) {
+    total += table->columnWidth(column);
+  }
+  // The viewport's width from the table's own, which is set even before the window shows.
+  const int spare = table->width() - 2 * table->frameWidth() - total;
+  const int last = table->columnCount() - 1;
+  if (spare > 0 && last >= 0) table->setColumnWidth(last, table->columnWidth(last) + spare);
 }
 
 }  // namespace
@@ -54,15 +70,11 @@ FitDetailsWindow::FitDetailsWindow()
       {QStringLiteral("coefficient"), QStringLiteral("estimate"), QStringLiteral("standard error"),
        QStringLiteral("robust standard error"), QStringLiteral("t"), QStringLiteral("p")},
       16, 32, 700, 204);
-  coefficientTable_->setColumnWidth(0, 70);
-  for (int column = 1; column <= 4; ++column) coefficientTable_->setColumnWidth(column, 125);
 
   diagnosticsTable_ =
       ResultTable(this, QStringLiteral("diagnosticsTable"),
                   {QStringLiteral("test"), QStringLiteral("statistic"), QStringLiteral("p")}, 728,
                   32, 316, 124);
-  diagnosticsTable_->setColumnWidth(0, 84);
-  diagnosticsTable_->setColumnWidth(1, 115);
 
   noteLabel_ = new QLabel(this);
   noteLabel_->setObjectName(QStringLiteral("noteLabel"));
@@ -77,6 +89,8 @@ FitDetailsWindow::FitDetailsWindow()
   closeButton_ = MakeButton(this, QStringLiteral("Close"), 970, 566, 75, 25);
   closeButton_->setObjectName(QStringLiteral("closeButton"));
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
 
   ChartArea()->SetPainter([this](Canvas& canvas) {
     if (message_.empty()) {
@@ -85,6 +99,11 @@ FitDetailsWindow::FitDetailsWindow()
       PaintChartMessage(canvas, kFitDetailsBevel, message_);
     }
   });
+}
+
+void FitDetailsWindow::SetSource(const QString& title, std::vector<CalendarDate> dates) {
+  sourceTitle_ = title.trimmed();
+  dates_ = std::move(dates);
 }
 
 void FitDetailsWindow::ShowFit(std::span<const double> quotes, ModelFamily family, int order,
@@ -97,6 +116,8 @@ void FitDetailsWindow::ShowFit(std::span<const double> quotes, ModelFamily famil
   forecast_ = {};
   message_.clear();
   const QString name = QString::fromStdString(ModelName(family, order));
+  setWindowTitle(QStringLiteral("Fit details \u2014 ") + name +
+                 (sourceTitle_.isEmpty() ? QString() : QStringLiteral(", ") + sourceTitle_));
   details_ = DetailFit(quotes_, fit, DefaultForecastHorizon);
   if (!fit.Admissible) {
     const std::string_view reason =
@@ -110,11 +131,13 @@ void FitDetailsWindow::ShowFit(std::span<const double> quotes, ModelFamily famil
     } else {
       fitted_ = *details_.Volatility;
       if (details_.Forecast) forecast_ = *details_.Forecast;
-      chart_ = BuildFittedVolatilityChart(*fitted_, forecast_);
+      chart_ = BuildFittedVolatilityChart(*fitted_, forecast_, dates_);
     }
   }
   ShowCoefficients();
   ShowDiagnostics();
+  FitColumns(coefficientTable_);
+  FitColumns(diagnosticsTable_);
   ChartArea()->update();
 }
 

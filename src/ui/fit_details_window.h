@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chart/fitted_volatility_chart_data.h"
+#include "core/calendar_date.h"
 #include "core/conditional_volatility.h"
 #include "core/fit_details.h"
 #include "core/garch_estimator.h"
@@ -23,13 +24,19 @@ namespace krv {
 // the tests of its standardised residuals, and a chart of the absolute returns with the fitted
 // conditional standard deviation over the sample followed by its forecast. Standard errors
 // exist only for a refined fit (the grid's best point is no maximum of the likelihood); for any
-// other fit the window says so and leaves their columns empty. "Save chart to file" writes
-// "volatility_fit.prn" and "volatility_forecast.prn".
+// other fit the window says so and leaves their columns empty. Every column of the tables is as
+// wide as its numbers; copies of a table start with its header row. The caption names the model
+// and the data set ("Fit details — GARCH(1,1), DAX"). "Save chart to file" writes
+// "volatility_fit.prn" and "volatility_forecast.prn" and says where. Esc closes the window.
 class FitDetailsWindow : public ChartWindow {
   Q_OBJECT
 
  public:
   FitDetailsWindow();
+
+  // The title of the data set the fits belong to and the dates of its quotes (none when it has
+  // no dates), for the caption and the chart's x labels of the fits shown after this call.
+  void SetSource(const QString& title, std::vector<CalendarDate> dates);
 
   // Shows model `family`, `order` fitted as `fit` to `quotes` (copied), with a forecast of
   // DefaultForecastHorizon steps.
@@ -47,6 +54,8 @@ class FitDetailsWindow : public ChartWindow {
   QPushButton* exportButton_ = nullptr;       // "Save chart to file"
   QPushButton* closeButton_ = nullptr;        // "Close"
 
+  QString sourceTitle_;
+  std::vector<CalendarDate> dates_;
   std::vector<double> quotes_;
   ModelFamily family_ = ModelFamily::ARCH;
   int order_ = 1;

@@ -13,11 +13,16 @@ GraphWindow::GraphWindow()
   setWindowFlag(Qt::WindowContextHelpButtonHint, true);
   move(150, 440);
   plotArea_ = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
+  setMinimumSize(QSize(kGraphMinimumOuterWidth, kGraphMinimumOuterHeight) -
+                 (OuterSize(QSize()) - QSize()));
   ChartArea()->SetPainter([this](Canvas& canvas) {
     const GraphSpacings spacings = PaintGraph(canvas, chart_, plotArea_);
     // The spacings found at the first paint become the requests of every later paint.
     chart_.GridX = spacings.GridX;
     chart_.GridY = spacings.GridY;
+    // A title too wide for the window shows whole in the chart's tooltip.
+    const QString tip = spacings.TitleCut ? QString::fromStdString(chart_.Title) : QString();
+    if (ChartArea()->toolTip() != tip) ChartArea()->setToolTip(tip);
   });
 }
 

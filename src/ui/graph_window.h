@@ -7,7 +7,9 @@ namespace krv {
 
 // The graph window ("Graph"): one to three series as line charts against an evenly spaced x axis,
 // with a title, axis captions, grid and labels. Resizable: the plot area follows the window's
-// size (never below 200 x 100 pixels), except while the closing animation runs.
+// size, except while the closing animation runs; the window is never smaller than the size at
+// which the plot area is 200 x 100 pixels (kGraphMinimumOuterWidth, kGraphMinimumOuterHeight).
+// A title too wide for the window ends in "…" and shows whole in the chart's tooltip.
 class GraphWindow : public ChartWindow {
   Q_OBJECT
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "chart/simulation_painter.h"
+#include "core/field_number.h"
 #include "core/number_format.h"
 #include "core/simulation_params.h"
 #include "ui/coefficient_field.h"
@@ -26,7 +27,7 @@ enum RangeColumn { kFrom = 0, kTo = 1, kWeight = 2 };
 
 double CellValue(const QTableWidget* grid, int row, int column) {
   const QTableWidgetItem* item = grid->item(row, column);
-  return item == nullptr ? 0.0 : ReadNumber(item->text().toStdString());
+  return item == nullptr ? 0.0 : ReadFieldNumber(item->text().toStdString());
 }
 
 bool Inside(const QWidget* widget, const QWidget* container) {

@@ -89,6 +89,21 @@ QPushButton* GlyphButton(QWidget* parent, const QString& caption, const QIcon& g
   return button;
 }
 
+// A path in a file name field: elided in the middle when it is too long, so that its start and
+// the file's name stay visible; the whole path in the field's tooltip.
+void ShowFileName(QLineEdit* field, const QString& path) {
+  const QMargins margins = field->textMargins();
+  const int room = field->width() - margins.left() - margins.right() - 8;
+  field->setText(field->fontMetrics().elidedText(path, Qt::ElideMiddle, room));
+  field->setToolTip(path);
+}
+
+// "Graph — DAX", "Returns — DAX": the caption of a graph window on the data set titled `title`.
+QString GraphCaption(const QString& kind, const std::string& title) {
+  const QString shown = QString::fromStdString(title).trimmed();
+  return shown.isEmpty() ? kind : kind + QStringLiteral(" \u2014 ") + shown;
+}
+
 // Opens a fresh window of WindowType, without owner and not modal, on a copy of `values`, its
 // source-data label showing `title`.
 template <class WindowType>
@@ -116,7 +131,12 @@ MainWindow::MainWindow() {
   BuildControls(client);
   BuildMenu();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // Ctrl+W closes the main window as it closes the others; that ends the program, so closing
+  // asks first while other windows are open (closeEvent). Ctrl+Q ends it from any window.
   connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  quit->setContext(Qt::ApplicationShortcut);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
 
   layout()->activate();
   // The place of the last run; a place on no screen now is moved onto the nearest one.
@@ -322,7 +342,7 @@ bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
   const DataSetRow& row = Row(slot);
   row.titleField->setText(QString::fromStdString(dataSet.Title));
   row.lengthField->setText(QString::number(dataSet.Count));
-  row.fileNameField->setText(lastFile_[slot - 1]);
+  ShowFileName(row.fileNameField, lastFile_[slot - 1]);
   if (slot == 1) {
     EnableDataSet1Commands();
   } else {
@@ -369,6 +389,7 @@ void MainWindow::EditDataFile(int slot) { OpenInTextEditor(lastFile_[slot - 1]);
 void MainWindow::ShowQuotesGraph(int slot) {
   const DataSet& dataSet = LoadedDataSet(slot);
   auto* window = new GraphWindow();
+  window->setWindowTitle(GraphCaption(QStringLiteral("Graph"), dataSet.Title));
   window->SetupGraph(BuildQuotesGraph(dataSet.Title, dataSet.Values, dataSet.Dates));
 }
 
@@ -376,6 +397,7 @@ void MainWindow::ShowReturnsGraph(int slot) {
   // Both rows show the same returns: 0, then the logarithm of each quote over the one before.
   const DataSet& dataSet = LoadedDataSet(slot);
   auto* window = new GraphWindow();
+  window->setWindowTitle(GraphCaption(QStringLiteral("Returns"), dataSet.Title));
   window->SetupGraph(BuildReturnsGraph(dataSet.Title, dataSet.Values, dataSet.Dates));
 }
 
@@ -430,10 +452,36 @@ void MainWindow::OpenVolatility() {
 // ---- Window events ----
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  const QString question = CloseQuestion();
+  if (!question.isEmpty() && !Confirm(this, question, QStringLiteral("Close"))) {
+    event->ignore();
+    return;
+  }
   QSettings().setValue(kGeometryKey, saveGeometry());
   event->accept();
   // Closing the main window ends the program, whatever other windows are open.
   QCoreApplication::quit();
+}
+
+// Closing ends the program and every window with it, so with other windows open the user is
+// asked first: "Close Korvane and its 3 windows?", and a running search is named.
+QString MainWindow::CloseQuestion() const {
+  int windows = 0;
+  bool searching = false;
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget == this || !widget->isVisible()) continue;
+    if (widget->windowType() != Qt::Window && widget->windowType() != Qt::Dialog) continue;
+    ++windows;
+    if (const auto* estimate = qobject_cast<const EstimateWindow*>(widget)) {
+      searching = searching || estimate->Searching();
+    }
+  }
+  if (windows == 0) return {};
+  QString question = QStringLiteral("Close Korvane and its %1 window%2?")
+                         .arg(windows)
+                         .arg(windows == 1 ? QString() : QStringLiteral("s"));
+  if (searching) question += QStringLiteral(" A search is running; it will be stopped.");
+  return question;
 }
 
 namespace {
@@ -486,7 +534,10 @@ void MainWindow::OpenHarchSimulation() { (new HarchSimulationWindow())->show(); 
 void MainWindow::OpenTarchSimulation() { (new TarchSimulationWindow())->show(); }
 
 void MainWindow::OpenEstimate() {
-  OpenOnDataSet(&EstimateWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
+  auto* window = new EstimateWindow();
+  window->SourceTitleLabel()->setText(rows_[0].titleField->text());
+  window->SetupData(dataSet1_.Values, dataSet1_.Dates);
+  window->show();
 }
 
 }  // namespace krv

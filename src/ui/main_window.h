@@ -16,7 +16,9 @@ namespace krv {
 // hands it a copy of the data set's values and the text of the row's title field; several
 // windows of a kind may be open at once and none changes when a data set is loaded again.
 // The window comes back where it was closed, on a screen. A local data file dropped on a row is
-// loaded into that row's data set. Ctrl+W closes it, which ends the program.
+// loaded into that row's data set. Closing it (Ctrl+W, "Exit", or Ctrl+Q from any window) ends
+// the program; while other windows are open it asks first. The file name fields show a long
+// path elided in the middle, the whole path in their tooltips.
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -78,6 +80,8 @@ class MainWindow : public QMainWindow {
   // Says under the rows what loading a delimited file into data set `slot` read and did (its
   // decimal mark, the rows skipped, the order), beside the other data set's note.
   void NoteLoad(int slot, const DataSet& dataSet);
+  // The question closing asks, or nothing when no other window is open.
+  QString CloseQuestion() const;
 
   DataSetRow rows_[2];
   // The commands that need data set 1 (the analysis buttons among them, which need no member of

@@ -137,7 +137,7 @@ QToolButton* MakeFormulaButton(QWidget* parent, int left, int top, int width, in
   auto* button = new QToolButton(parent);
   Place(button, left, top, width, height);
   button->setIcon(QIcon(glyph));
-  button->setToolTip(QStringLiteral("Model formula"));
+  button->setToolTip(QStringLiteral("Model specification"));
   button->setAutoRaise(true);
   button->setObjectName(QStringLiteral("formulaButton"));
   return button;

@@ -55,12 +55,12 @@ class TarchFormulaViewer : public FormulaViewer {
   TarchFormulaViewer();
 };
 
-// What follows the model's name in a formula viewer's caption.
-inline constexpr const char* FormulaViewerCaptionSuffix = " formula";
+// What follows the model's name in a formula viewer's caption ("GARCH specification").
+inline constexpr const char* FormulaViewerCaptionSuffix = " specification";
 
 // The simulation windows' button that opens their model's formula viewer: a flat tool button
 // at its place (left, top, width, height) with the glyph of a small sigma squared, the hint
-// "Model formula" and the object name "formulaButton".
+// "Model specification" and the object name "formulaButton".
 QToolButton* MakeFormulaButton(QWidget* parent, int left, int top, int width, int height);
 
 }  // namespace krv

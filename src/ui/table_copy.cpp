@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QTableWidget>
@@ -29,6 +30,13 @@ QString TableText(const QTableWidget& table, bool selectionOnly) {
     }
   }
   QString text;
+  if (!table.horizontalHeader()->isHidden()) {
+    for (int column = left; column <= right; ++column) {
+      if (column > left) text += QLatin1Char('\t');
+      text += table.model()->headerData(column, Qt::Horizontal).toString();
+    }
+    text += QLatin1Char('\n');
+  }
   for (int row = top; row <= bottom; ++row) {
     for (int column = left; column <= right; ++column) {
       if (column > left) text += QLatin1Char('\t');

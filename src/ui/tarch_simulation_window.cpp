@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "chart/simulation_painter.h"
+#include "core/field_number.h"
 #include "core/number_format.h"
 #include "core/simulation_params.h"
 #include "ui/coefficient_field.h"
@@ -86,7 +87,9 @@ std::vector<double> TarchSimulationWindow::WeightColumn::Weights() const {
   std::vector<double> weights(Order() + 1, 0.0);
   for (int row = 0; row <= Order(); ++row) {
     const QTableWidgetItem* item = grid->item(row, 0);
-    if (item != nullptr) weights[row] = SignedCoefficient(ReadNumber(item->text().toStdString()));
+    if (item != nullptr) {
+      weights[row] = SignedCoefficient(ReadFieldNumber(item->text().toStdString()));
+    }
   }
   return weights;
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "chart/fitted_volatility_chart_data.h"
+#include "chart/chart_frame.h"
 #include "chart/fitted_volatility_painter.h"
 #include "recording_canvas.h"
 
@@ -25,7 +29,7 @@ TEST(FittedVolatilityChart, SpansTheSampleAndTheForecastFromZeroToTheLargestValu
   EXPECT_EQ(chart.LastReturn, 4);
   EXPECT_EQ(chart.RecentStart, 1);  // four times the two steps reach before the first return
   EXPECT_EQ(chart.XGridStep, 0.3);
-  EXPECT_EQ(chart.RecentGridStep, 1.25);
+  EXPECT_EQ(chart.RecentGridStep, 2);  // a quarter of the 5 steps, rounded up to a whole step
   ASSERT_EQ(chart.AbsoluteReturns.size(), 4u);
   EXPECT_EQ(chart.AbsoluteReturns[1].Y, 0.03);
   EXPECT_EQ(chart.StandardDeviations[3].Y, 0.016);
@@ -47,6 +51,75 @@ TEST(FittedVolatilityChart, SpansTheSampleAndTheForecastFromZeroToTheLargestValu
   const FittedVolatilityChart recent = BuildFittedVolatilityChart(longer, ForecastFixture());
   EXPECT_EQ(recent.RecentStart, 993);
   EXPECT_EQ(recent.XMax, 1002);
+  EXPECT_EQ(recent.RecentGridStep, 3);
+}
+
+// The recent plot's grid lines and labels fall on whole steps; with the quotes' dates the x labels
+// name the date a return ends at, and the forecast steps "+k".
+TEST(FittedVolatilityPainter, LabelsTheRecentPlotOnWholeStepsAndWithDates) {
+  ConditionalVolatility fitted{std::vector<double>(1000, 0.01), std::vector<double>(1000, 0.01)};
+  VolatilityForecast forecast{std::vector<double>(20, 0.012), true, 0.01};
+  std::vector<CalendarDate> dates;
+  for (int i = 0; i <= 1000; ++i) dates.push_back({2000 + i / 336, 1 + i / 28 % 12, 1 + i % 28});
+  const Rect bevel{16, 246, 16 + 1028, 246 + 310};
+  const auto xLabels = [&bevel](const FittedVolatilityChart& chart) {
+    RecordingCanvas canvas;
+    PaintFittedVolatilityChart(canvas, chart, bevel);
+    std::vector<DrawCall> labels;
+    for (const DrawCall& call : canvas.Of(DrawCall::Kind::TextOut)) {
+      if (call.font.Size == 8 && call.y > bevel.Bottom - 45 && call.y < bevel.Bottom - 17) {
+        labels.push_back(call);
+      }
+    }
+    return labels;
+  };
+  const FittedVolatilityChart plain = BuildFittedVolatilityChart(fitted, forecast);
+  EXPECT_EQ(plain.RecentStart, 921);
+  EXPECT_EQ(plain.RecentGridStep, 25);  // 99 steps in about quarters
+  std::vector<std::string> recentLabels;
+  for (const DrawCall& label : xLabels(plain)) {
+    if (label.x > bevel.Right - kRecentPlotWidth - 40) recentLabels.push_back(label.text);
+  }
+  EXPECT_EQ(recentLabels, (std::vector<std::string>{"925", "950", "975", "1000"}));
+
+  const FittedVolatilityChart dated = BuildFittedVolatilityChart(fitted, forecast, dates);
+  ASSERT_EQ(dated.Dates.size(), 1001u);
+  const LabelText label = FittedVolatilityXLabel(dated);
+  EXPECT_EQ(label(99.95), FormatIsoDate(dates[99]));  // return 99 ends at quote 99
+  EXPECT_EQ(label(1000), FormatIsoDate(dates[1000]));
+  EXPECT_EQ(label(1020), "+20");
+  EXPECT_EQ(FittedVolatilityXLabel(plain)(99.95), "99");
+  // The painted labels are those texts.
+  std::vector<std::string> texts;
+  for (const DrawCall& call : xLabels(dated)) texts.push_back(call.text);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), FormatIsoDate(dates[99]));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), FormatIsoDate(dates[925])), texts.end());
+  // Dates for only part of the quotes are no dates.
+  EXPECT_TRUE(BuildFittedVolatilityChart(fitted, forecast, std::span(dates).first(500))
+                  .Dates.empty());
+}
+
+// The legend names each line in its colour on white, each readable at a contrast of 3:1 or more.
+TEST(FittedVolatilityPainter, EveryLegendEntryStandsOutFromWhite) {
+  const auto luminance = [](RgbColour colour) {
+    const auto channel = [](int value) {
+      const double c = value / 255.0;
+      return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.Red) + 0.7152 * channel(colour.Green) + 0.0722 * channel(colour.Blue);
+  };
+  RecordingCanvas canvas;
+  PaintFittedVolatilityChart(canvas, BuildFittedVolatilityChart(Fixture(), ForecastFixture()),
+                             Rect{10, 10, 510, 310});
+  int entries = 0;
+  for (const DrawCall& call : canvas.Of(DrawCall::Kind::TextOut)) {
+    if (call.text != "|r(t)|" && call.text != "sqrt(h(t))" && call.text != "forecast") continue;
+    ++entries;
+    EXPECT_EQ(call.brush.Colour, kWhite);
+    EXPECT_GE(1.05 / (luminance(call.font.Colour) + 0.05), 3.0) << call.text;
+  }
+  EXPECT_EQ(entries, 3);
 }
 
 TEST(FittedVolatilityChart, ExportsHoldTheNumbersTheChartDraws) {

@@ -28,6 +28,11 @@ const Rect kShape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);  // 88,
 TEST(GraphPainter, PlacesThePlotShapeFromTheWindowSize) {
   EXPECT_EQ(kShape, (Rect{88, 28, 88 + 475, 28 + 106}));
   EXPECT_EQ(GraphPlotShape(250, 150), (Rect{88, 28, 288, 128}));  // held at 200 by 100
+  // The smallest window is the one that reaches the least plot area.
+  EXPECT_EQ(GraphPlotShape(kGraphMinimumOuterWidth, kGraphMinimumOuterHeight),
+            (Rect{88, 28, 288, 128}));
+  EXPECT_EQ(GraphPlotShape(kGraphMinimumOuterWidth + 1, kGraphMinimumOuterHeight + 1),
+            (Rect{88, 28, 289, 129}));
 }
 
 TEST(GraphPainter, DrawsEqualQuotesAlongTheTopEdge) {
@@ -107,6 +112,51 @@ TEST(GraphPainter, LabelsTheGridWithDatesWhenTheSeriesHasThem) {
       found = label == FormatIsoDate(dates[lineIndices[next]]);
     EXPECT_TRUE(found) << label;
   }
+}
+
+// A title wider than the plot and 6 pixels either side ends in "…" and says so; one that fits
+// is drawn whole.
+TEST(GraphPainter, CutsATitleTooWideForTheWindow) {
+  GraphChart chart = OneSeries(std::vector<double>(20, 5.0));
+  const Rect narrow = GraphPlotShape(kGraphMinimumOuterWidth, kGraphMinimumOuterHeight);
+  chart.Title = std::string(20, 'a');  // 12-point characters are 9 pixels wide: 180 pixels
+  RecordingCanvas fits;
+  EXPECT_FALSE(PaintGraph(fits, chart, narrow).TitleCut);
+  EXPECT_EQ(fits.Texts()[0], chart.Title);
+
+  chart.Title = "Returns of \u00e9" + std::string(40, 'b');  // 52 characters
+  RecordingCanvas cut;
+  EXPECT_TRUE(PaintGraph(cut, chart, narrow).TitleCut);
+  const DrawCall title = cut.Of(DrawCall::Kind::TextOut)[0];
+  // The recording canvas measures 9 pixels a byte: 212 pixels hold the ellipsis (3 bytes) and
+  // the title's first 20 bytes, "Returns of ", the two of the "é" and 7 more.
+  EXPECT_EQ(title.text, chart.Title.substr(0, 20) + "\u2026");
+  EXPECT_GE(title.x, narrow.Left - 6);
+  EXPECT_LE(title.x + cut.MeasureText(title.text).Width, narrow.Right + 6);
+}
+
+// The returns of a quiet series: cut to two decimals, the lines 0.005 apart would read 0.01, 0,
+// 0, 0, -0.01; those that would read the same show three decimals.
+TEST(GraphPainter, LabelsNoTwoNeighbouringYLinesAlike) {
+  std::vector<double> returns;
+  for (int i = 0; i < 200; ++i) returns.push_back(0.0125 * std::sin(i * 0.37));
+  returns.push_back(0.0125);
+  returns.push_back(-0.0125);
+  RecordingCanvas canvas;
+  PaintGraph(canvas, OneSeries(returns), kShape);
+  // One label per line: a line the sweep met twice is labelled twice in one place.
+  std::vector<std::string> yLabels;
+  int lastY = -1;
+  for (const DrawCall& call : canvas.Of(DrawCall::Kind::TextOut)) {
+    if (call.x + canvas.MeasureText(call.text).Width == kShape.Left - 15 && call.y != lastY) {
+      yLabels.push_back(call.text);
+      lastY = call.y;
+    }
+  }
+  ASSERT_GE(yLabels.size(), 5u);
+  for (std::size_t i = 1; i < yLabels.size(); ++i) EXPECT_NE(yLabels[i], yLabels[i - 1]) << i;
+  EXPECT_NE(std::find(yLabels.begin(), yLabels.end(), "0.005"), yLabels.end());
+  EXPECT_NE(std::find(yLabels.begin(), yLabels.end(), "-0.01"), yLabels.end());
 }
 
 TEST(GraphPainter, DrawsWhatItCanOfExtremeData) {

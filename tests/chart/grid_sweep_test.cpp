@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "chart/chart_frame.h"
 #include "chart/recording_canvas.h"
@@ -80,6 +82,46 @@ TEST(LabelText, CutsValuesTowardZero) {
   EXPECT_EQ(IntegerPartLabel(-10.9), "-10");
   EXPECT_EQ(HundredthsLabel(1.239), "1.23");
   EXPECT_EQ(HundredthsLabel(-0.004), "0");
+}
+
+// Labels cut to two decimals stay where they tell their lines apart; lines that would read the
+// same get the fewest decimals that name every line differently from its neighbours.
+TEST(LabelText, DistinctLabelsTellNeighbouringLinesApart) {
+  struct Case {
+    const char* name;
+    GridSweep sweep;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"the cut labels differ", {0, 1, 0.1, 1e-4},
+       {"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9"}},
+      {"lines 0.005 apart", {-0.0125, 0.0125, 0.005, 1e-4},
+       {"-0.01", "-0.005", "0", "0.005", "0.01"}},
+      {"a tenth of a small range", {-0.0117, 0.0117, 0.00234, 1e-4},
+       {"-0.01", "-0.009", "-0.007", "-0.005", "-0.002", "0", "0.002", "0.005", "0.007",
+        "0.009"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The sweep can meet one grid line twice (here the line at 0); it counts once.
+    std::vector<double> lines;
+    for (const double v : GridLineValues(c.sweep)) {
+      if (lines.empty() || v - lines.back() > c.sweep.Spacing / 2) lines.push_back(v);
+    }
+    const LabelText label = DistinctLabels(c.sweep, HundredthsLabel);
+    std::vector<std::string> labels;
+    for (const double v : lines) labels.push_back(label(v));
+    EXPECT_EQ(labels, c.labels);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      // A label that named its line apart already is kept.
+      const bool clashed = (i > 0 && HundredthsLabel(lines[i]) == HundredthsLabel(lines[i - 1])) ||
+                           (i + 1 < lines.size() &&
+                            HundredthsLabel(lines[i]) == HundredthsLabel(lines[i + 1]));
+      if (!clashed) EXPECT_EQ(labels[i], HundredthsLabel(lines[i])) << i;
+    }
+  }
+  // A value that is no line of the sweep reads as the rule gives it.
+  EXPECT_EQ(DistinctLabels({-0.0125, 0.0125, 0.005, 1e-4}, HundredthsLabel)(0.4567), "0.45");
 }
 
 TEST(XGrid, SkipsOverlappingLabelsButDrawsEveryLine) {

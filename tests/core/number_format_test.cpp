@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/field_number.h"
+
 namespace krv {
 namespace {
 
@@ -84,6 +86,21 @@ TEST(ReadNumber, ReadsTheLongestLeadingDecimalNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ReadNumber(c.text), c.value);
+  }
+}
+
+// A typed field reads a single decimal comma as the decimal mark; everything else as ReadNumber.
+TEST(ReadFieldNumber, TakesOneDecimalCommaAsTheDecimalMark) {
+  struct Case { const char* text; double value; };
+  const Case cases[] = {
+      {"0,2", 0.2},      {"-0,3", -0.3},     {",5", 0.5},        {" 0,05", 0.05},
+      {"2,5E-5", 2.5e-5}, {"1,000", 1},      {"0,2x", 0.2},      {"7", 7},
+      {"0.2", 0.2},      {"1.5,3", 1.5},     {"1,2,3", 1},       {"abc", 0},
+      {"", 0},           {",", 0},           {"x,5", 0},         {"-,25", -0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReadFieldNumber(c.text), c.value);
   }
 }
 

@@ -98,7 +98,9 @@ TEST(EditTexts, ShowTheNumberTheyHoldInTheGeneralFormat) {
                         {"abc", "0", "0"},
                         {"0.50000", "0.5", "0.5"},
                         {"-2.5e-5x", "2.5E-5", "-2.5E-5"},
-                        {"", "0", "0"}};
+                        {"", "0", "0"},
+                        {"0,2", "0.2", "0.2"},
+                        {"-0,05", "0.05", "-0.05"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(AbsoluteNumberText(c.typed), c.absolute);

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -21,6 +26,7 @@
 #include "analysis_window_support.h"
 #include "core/data_file.h"
 #include "core/number_format.h"
+#include "ui/export_folder.h"
 #include "ui/chart_view.h"
 #include "ui/estimate_window.h"
 
@@ -65,7 +71,7 @@ TEST_F(FitDetailsWindowTest, RefinedFitShowsWhatKorvaneBatchPrintsAndExportsTheS
       OpenWith<FitDetailsWindow>(Control<QPushButton>(*estimate, "fitDetailsButton")));
   ASSERT_NE(details, nullptr);
   details->setAttribute(Qt::WA_DeleteOnClose, false);
-  EXPECT_EQ(details->windowTitle(), "Fit details");
+  EXPECT_EQ(details->windowTitle(), "Fit details \u2014 GARCH(1,1), DAX daily close 1991-1998");
 
   const BatchRun run = session.Batch({"estimate", session.Path("dax.txt"), "--models", "GARCH11",
                                       "--passes", "3", "--refine", "--se", "--forecast", "20"});
@@ -124,14 +130,18 @@ TEST_F(FitDetailsWindowTest, RefinedFitShowsWhatKorvaneBatchPrintsAndExportsTheS
 
 TEST_F(FitDetailsWindowTest, GridFitOpensFromItsRowAndSaysStandardErrorsNeedTheRefinedFit) {
   const auto estimate = OpenEstimate(false);
-  // Nothing computed: neither the button nor a row opens a window.
-  EXPECT_EQ(OpenWith<FitDetailsWindow>(Control<QPushButton>(*estimate, "fitDetailsButton")),
-            nullptr);
+  // Nothing computed: neither the button nor a row opens a window; the button is disabled and
+  // its hint says what to do.
+  auto* fitDetails = Control<QPushButton>(*estimate, "fitDetailsButton");
+  EXPECT_FALSE(fitDetails->isEnabled());
+  EXPECT_TRUE(fitDetails->toolTip().startsWith("Calculate a model"));
+  EXPECT_EQ(OpenWith<FitDetailsWindow>(fitDetails), nullptr);
   QTest::mouseDClick(Control<QLineEdit>(*estimate, "arch1LnLField"), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_TRUE(OpenWindows<FitDetailsWindow>().isEmpty());
 
   Calculate(*estimate, "arch1CalculateButton");
+  EXPECT_TRUE(fitDetails->isEnabled());
   Calculate(*estimate, "garch1CalculateButton");
   // The GARCH(1,1) search left its coefficients in the table; a double-click on the ARCH(1)
   // row shows that model and opens its details.
@@ -156,6 +166,107 @@ TEST_F(FitDetailsWindowTest, GridFitOpensFromItsRowAndSaysStandardErrorsNeedTheR
   // The residual tests and the chart belong to any admissible coefficients.
   EXPECT_EQ(Control<QTableWidget>(*details, "diagnosticsTable")->rowCount(), 5);
   EXPECT_TRUE(errors.Messages().empty());
+}
+
+// The refined GARCH(2,2) of the DAX, as the estimate window finds it with 3 passes: b1 lies on
+// its bound and the p-value of b2 is about 2E-131.
+ModelFit DaxGarch22() {
+  ModelFit fit;
+  fit.Computed = fit.Admissible = fit.Maximised = fit.Refined = true;
+  fit.LnL = 5967.46049012986;
+  fit.C = {1.06313964178444E-5, 0.0583469883919256, 0.104561167839674, 0, 0};
+  fit.B = {0, 4.44089209850063E-25, 0.742692091189883, 0, 0};
+  return fit;
+}
+
+class FitDetailsShownTest : public ::testing::Test {
+ protected:
+  FitDetailsShownTest() {
+    NoteDataFileChosen(QString::fromStdString(folder.file("dax.txt")));
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.SetSource(QStringLiteral("DAX daily close 1991-1998"), {});
+    window.ShowFit(Quotes(), ModelFamily::GARCH, 2, DaxGarch22());
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  static std::vector<double> Quotes() {
+    return LoadDataFile(ExampleFile("dax.txt").toStdString())->Values;
+  }
+
+  ErrorLog errors;
+  TempDir folder;
+  FitDetailsWindow window;
+};
+
+TEST_F(FitDetailsShownTest, EveryNumberShowsWholeAndTheCaptionNamesTheFit) {
+  EXPECT_EQ(window.windowTitle(), "Fit details \u2014 GARCH(2,2), DAX daily close 1991-1998");
+  for (const char* name : {"coefficientTable", "diagnosticsTable"}) {
+    SCOPED_TRACE(name);
+    const auto* table = Control<QTableWidget>(window, name);
+    const QFontMetrics metrics(table->font());
+    int total = 0;
+    for (int column = 0; column < table->columnCount(); ++column) {
+      total += table->columnWidth(column);
+      const int header = metrics.horizontalAdvance(table->horizontalHeaderItem(column)->text());
+      EXPECT_LT(header, table->columnWidth(column)) << column;
+      for (int row = 0; row < table->rowCount(); ++row) {
+        const QString text = table->item(row, column) ? table->item(row, column)->text() : "";
+        EXPECT_LT(metrics.horizontalAdvance(text), table->columnWidth(column)) << text.toStdString();
+      }
+    }
+    // Columns wider than the table scroll sideways; narrower ones fill it.
+    const int room = table->viewport()->width();
+    if (total > room) {
+      EXPECT_EQ(table->horizontalScrollBar()->maximum(), total - room);
+    } else {
+      EXPECT_EQ(total, room);
+    }
+  }
+  // The p-value of b2, once cut to "2.…", reads whole.
+  const auto* coefficients = Control<QTableWidget>(window, "coefficientTable");
+  ASSERT_EQ(coefficients->rowCount(), 5);
+  EXPECT_EQ(coefficients->item(4, 0)->text(), "b2");
+  EXPECT_TRUE(coefficients->item(4, 5)->text().contains("E-13")) << coefficients->item(4, 5)->text().toStdString();
+}
+
+TEST_F(FitDetailsShownTest, CopiesStartWithTheHeaderRow) {
+  auto* table = Control<QTableWidget>(window, "diagnosticsTable");
+  table->setFocus();
+  table->clearSelection();
+  QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = QApplication::clipboard()->text().split('\n');
+  ASSERT_EQ(lines.size(), 7);  // the header, five tests and the empty end
+  EXPECT_EQ(lines[0], "test\tstatistic\tp");
+  EXPECT_TRUE(lines[1].startsWith("Q(10) of z\t"));
+  // A selection copies the headers of its columns.
+  table->setRangeSelected(QTableWidgetSelectionRange(4, 1, 4, 2), true);
+  QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            "statistic\tp\n" + table->item(4, 1)->text() + "\t" + table->item(4, 2)->text() + "\n");
+}
+
+TEST_F(FitDetailsShownTest, SavingSaysWhereTheFilesWent) {
+  EXPECT_EQ(window.findChild<QLabel*>("saveNote"), nullptr);
+  QTest::mouseClick(Control<QPushButton>(window, "exportButton"), Qt::LeftButton);
+  ASSERT_TRUE(errors.Messages().empty());
+  const auto* note = Control<QLabel>(window, "saveNote");
+  EXPECT_TRUE(note->isVisible());
+  const QString folderPath = QDir::toNativeSeparators(QString::fromStdString(folder.path().string()));
+  EXPECT_EQ(note->toolTip(), "Saved " + folderPath + QDir::separator() +
+                                 "volatility_fit.prn, volatility_forecast.prn");
+  EXPECT_TRUE(note->text().endsWith("volatility_forecast.prn"));
+  // The note lies within the window, above the button that saved.
+  const QRect button = Control<QPushButton>(window, "exportButton")->geometry();
+  EXPECT_TRUE(window.rect().contains(note->geometry()));
+  EXPECT_LE(note->geometry().bottom(), button.top());
+  EXPECT_FALSE(ReadFileText(folder.file("volatility_fit.prn")).empty());
+}
+
+TEST_F(FitDetailsShownTest, EscClosesIt) {
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "batch/batch_runner.h"
 #include "core/data_file.h"
@@ -90,7 +91,8 @@ TEST(GarchSimulationWindow, LeavingACoefficientEditShowsItsAbsoluteValue) {
   const auto window = OpenWindow();
   const GarchControls ui(*window);
   const std::pair<const char*, const char*> cases[] = {
-      {"-0.3", "0.3"}, {"abc", "0"}, {"-2.50", "2.5"}, {"0.00001", "1E-5"}, {"7x", "7"}};
+      {"-0.3", "0.3"}, {"abc", "0"},    {"-2.50", "2.5"}, {"0.00001", "1E-5"},
+      {"7x", "7"},     {"0,2", "0.2"}, {"-0,05", "0.05"}};
   for (const auto& [typed, shown] : cases) {
     SCOPED_TRACE(typed);
     TypeInto(ui, ui.c[1], QString::fromLatin1(typed));
@@ -172,6 +174,31 @@ TEST(GarchSimulationWindow, DeletingItWhileACoefficientIsTypedCallsNothingOfIt) 
   const std::uint64_t state = ProgramRandomStream().State();
   window.reset();
   EXPECT_EQ(ProgramRandomStream().State(), state);
+}
+
+// A decimal comma is the decimal mark: "0,2" generates what "0.2" generates; letters generate
+// what "0" does and the field shows that 0.
+TEST(GarchSimulationWindow, GeneratesWithTheNumberItsFieldShows) {
+  const auto generated = [](const QString& typed, QString* shown) {
+    const auto window = OpenWindow();
+    const GarchControls ui(*window);
+    TypeInto(ui, ui.c[1], typed);
+    *shown = ui.c[1]->text();
+    ProgramRandomStream().SetState(7);
+    QTest::mouseClick(ui.generate, Qt::LeftButton);
+    const SimulatedSeries& series = window->Series();
+    return std::vector<long double>(series.X.begin(), series.X.begin() + series.Length + 1);
+  };
+  struct Case { const char* typed; const char* same; const char* shown; };
+  const Case cases[] = {{"0,2", "0.2", "0.2"}, {"abc", "0", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QString shown, sameShown;
+    const std::vector<long double> typed = generated(QString::fromLatin1(c.typed), &shown);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(typed, generated(QString::fromLatin1(c.same), &sameShown));
+    EXPECT_NE(typed, generated(QStringLiteral("0.4"), &sameShown));
+  }
 }
 
 TEST(GarchSimulationWindow, DefaultGenerationOfAFreshStreamEqualsTheBatchCommand) {

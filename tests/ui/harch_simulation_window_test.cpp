@@ -99,6 +99,8 @@ TEST(HarchSimulationWindow, LeavingACellKeepsTheRangesContiguous) {
        {"1-10:0", "11-11:0", "12-12:0", "13-13:0"}},
       {"a weight becomes its absolute value", 2, 2, "-0.2", {"1-1:0", "2-2:0", "3-3:0.2", "4-4:0"}},
       {"letters read as 0", 1, 2, "abc", {"1-1:0", "2-2:0", "3-3:0", "4-4:0"}},
+      {"a decimal comma is the decimal mark", 0, 2, "0,05",
+       {"1-1:0.05", "2-2:0", "3-3:0", "4-4:0"}},
       {"a to below its from is raised", 2, 1, "-1", {"1-1:0", "2-2:0", "3-3:0", "4-4:0"}},
       {"a fraction is kept", 3, 1, "7.5", {"1-1:0", "2-2:0", "3-3:0", "4-7.5:0"}},
   };

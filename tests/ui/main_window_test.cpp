@@ -12,7 +12,9 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSettings>
+#include <QFile>
 #include <QFileInfo>
+#include <filesystem>
 #include <fstream>
 #include <QPushButton>
 #include <QTest>
@@ -179,6 +181,92 @@ TEST(MainWindow, EachGraphPressOpensAWindowThatKeepsItsData) {
     EXPECT_EQ(graph->Chart().Series[0], LoadDataFile(ExampleFile("dax.txt").toStdString())->Values);
     delete graph;
   }
+}
+
+// Each graph window's caption names what it shows and of which data set.
+TEST(MainWindow, GraphCaptionsNameTheirDataSet) {
+  MainWindow window;
+  ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
+  const QWidgetList before = QApplication::topLevelWidgets();
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1GraphButton"), Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1ReturnsButton"), Qt::LeftButton);
+  const std::vector<GraphWindow*> graphs = NewWindows<GraphWindow>(before);
+  ASSERT_EQ(graphs.size(), 2u);
+  QStringList captions;
+  for (GraphWindow* graph : graphs) captions.push_back(graph->windowTitle());
+  captions.sort();
+  EXPECT_EQ(captions, (QStringList{"Graph \u2014 DAX daily close 1991-1998",
+                                   "Returns \u2014 DAX daily close 1991-1998"}));
+  for (GraphWindow* graph : graphs) delete graph;
+}
+
+// A path too long for the file name field keeps its start and the file's name, with the whole
+// path in the tooltip; a short one is shown as it is.
+TEST(MainWindow, FileNameFieldKeepsTheFileNameOfALongPath) {
+  testing::TempDir folder;
+  const std::string deep = folder.file("market-data/exchange-frankfurt/indices/daily-closing");
+  std::filesystem::create_directories(deep);
+  const QString path = QString::fromStdString(deep + "/dax_close.txt");
+  QFile::copy(ExampleFile("dax.txt"), path);
+  MainWindow window;
+  ASSERT_TRUE(window.LoadDataSet(1, path));
+  ASSERT_TRUE(window.LoadDataSet(2, ExampleFile("cac.txt")));
+  const auto* field = testing::Control<QLineEdit>(window, "dataSet1FileNameField");
+  EXPECT_EQ(field->toolTip(), path);
+  EXPECT_NE(field->text(), path);
+  EXPECT_TRUE(field->text().startsWith(path.left(4)));
+  EXPECT_TRUE(field->text().endsWith("/dax_close.txt"));
+  EXPECT_TRUE(field->text().contains(QChar(0x2026)));
+  EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), field->width());
+  const auto* short2 = testing::Control<QLineEdit>(window, "dataSet2FileNameField");
+  EXPECT_EQ(short2->toolTip(), QFileInfo(ExampleFile("cac.txt")).absoluteFilePath());
+}
+
+// Closing the main window ends the program and every window: with others open it asks first, and
+// a "Cancel" keeps everything open. Ctrl+Q closes it from any window.
+TEST(MainWindow, AsksBeforeClosingWithOtherWindowsOpen) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) widget->hide();
+  MainWindow window;
+  ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
+  window.show();
+  {
+    // Alone, it closes without a question.
+    testing::QuestionLog questions(false);
+    window.close();
+    EXPECT_TRUE(questions.Questions().empty());
+    EXPECT_FALSE(window.isVisible());
+  }
+  window.show();
+  const QWidgetList before = QApplication::topLevelWidgets();
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1GraphButton"), Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "dataSet1ReturnsButton"), Qt::LeftButton);
+  QTest::mouseClick(testing::Control<QPushButton>(window, "variancePlotButton"), Qt::LeftButton);
+  const std::vector<GraphWindow*> graphs = NewWindows<GraphWindow>(before);
+  ASSERT_EQ(graphs.size(), 2u);
+  {
+    testing::QuestionLog questions(false);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(questions.Questions().size(), 1u);
+    EXPECT_EQ(questions.Questions()[0], "Close Korvane and its 3 windows?");
+    EXPECT_TRUE(window.isVisible());
+    // Ctrl+Q in another window asks the same.
+    graphs[0]->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(graphs[0]));
+    QTest::keyClick(graphs[0], Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(questions.Questions().size(), 2u);
+    EXPECT_EQ(questions.Questions()[1], "Close Korvane and its 3 windows?");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(graphs[0]->isVisible());
+  }
+  {
+    testing::QuestionLog questions(true);
+    QTest::mouseClick(testing::Control<QPushButton>(window, "exitButton"), Qt::LeftButton);
+    EXPECT_EQ(questions.Questions().size(), 1u);
+    EXPECT_FALSE(window.isVisible());
+  }
+  for (QWidget* widget : NewWindows<QWidget>(before)) delete widget;
 }
 
 TEST(MainWindow, BothReturnsCommandsShowLogarithmicReturnsAfterALeadingZero) {

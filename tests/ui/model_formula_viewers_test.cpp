@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -19,10 +20,10 @@ TEST(ModelFormulaViewers, EachShowsItsFormulaPictureAtItsSize) {
     std::function<FormulaViewer*()> open;
     QSize client;
   };
-  const Case cases[] = {{"ARCH formula", [] { return new ArchFormulaViewer(); }, {413, 209}},
-                        {"GARCH formula", [] { return new GarchFormulaViewer(); }, {411, 209}},
-                        {"HARCH formula", [] { return new HarchFormulaViewer(); }, {413, 209}},
-                        {"TARCH formula", [] { return new TarchFormulaViewer(); }, {491, 259}}};
+  const Case cases[] = {{"ARCH specification", [] { return new ArchFormulaViewer(); }, {413, 209}},
+                        {"GARCH specification", [] { return new GarchFormulaViewer(); }, {411, 209}},
+                        {"HARCH specification", [] { return new HarchFormulaViewer(); }, {413, 209}},
+                        {"TARCH specification", [] { return new TarchFormulaViewer(); }, {491, 259}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
     const std::unique_ptr<FormulaViewer> viewer(c.open());
@@ -40,6 +41,13 @@ TEST(ModelFormulaViewers, EachShowsItsFormulaPictureAtItsSize) {
     EXPECT_GT(dark, 500);
     EXPECT_EQ(image.pixel(image.width() / 2, 4) & 0xFFFFFF, 0x000066u);  // the card's frame
   }
+}
+
+TEST(ModelFormulaViewers, TheSimulationWindowsButtonIsHintedModelSpecification) {
+  QWidget window;
+  const QToolButton* button = MakeFormulaButton(&window, 0, 0, 21, 21);
+  EXPECT_EQ(button->toolTip(), "Model specification");
+  EXPECT_EQ(button->objectName(), "formulaButton");
 }
 
 TEST(ModelFormulaViewers, EscAndTheCloseKeysCloseAndReleaseAViewer) {

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QPointer>
+#include <QFontMetrics>
 #include <QTest>
 #include <clocale>
 #include <filesystem>
@@ -224,6 +225,27 @@ TEST(GraphWindow, KeepsItsPlotAreaWithinTheResizeRules) {
   window.close();
 }
 
+// The window cannot be made smaller than the size at which its plot area is 200 by 100 pixels,
+// where the labels fit; a title too wide for it shows whole in the chart's tooltip.
+TEST(GraphWindow, StopsShrinkingWhereItsLabelsFitAndShowsACutTitleInItsTooltip) {
+  GraphWindow window;
+  GraphChart chart;
+  chart.Title = std::string(99, 'w');
+  chart.Series.push_back(std::vector<double>(20, 5.0));
+  window.SetupGraph(chart);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.resize(100, 60);
+  EXPECT_EQ(GraphWindow::OuterSize(window.size()),
+            QSize(kGraphMinimumOuterWidth, kGraphMinimumOuterHeight));
+  EXPECT_EQ(window.PlotArea(), (Rect{88, 28, 88 + 200, 28 + 100}));
+  window.ChartArea()->RenderImage();
+  EXPECT_EQ(window.ChartArea()->toolTip().toStdString(), chart.Title);
+  window.resize(3000, 400);
+  window.ChartArea()->RenderImage();
+  EXPECT_EQ(window.ChartArea()->toolTip(), "");
+  window.close();
+}
+
 TEST(GraphWindow, DrawsWhatTheBatchProgramDraws) {
   testing::TempDir folder;
   const testing::BatchRun batch = testing::RunBatchWords(
@@ -305,6 +327,11 @@ TEST(ErrorDialog, ShowsTheWholeOfALongMessageAndLetsItBeCopied) {
     end.movePosition(QTextCursor::End);
     EXPECT_TRUE(field->viewport()->rect().contains(field->cursorRect(end)));
     EXPECT_TRUE(dialog.rect().contains(field->geometry()));
+    // A dialog grown for its message is sized to it: less than a line of the field stays empty.
+    if (grows) {
+      EXPECT_LT(field->height() - field->document()->size().height(),
+                QFontMetrics(field->font()).lineSpacing());
+    }
     auto* close = testing::Control<QPushButton>(dialog, "closeButton");
     EXPECT_GT(close->y(), field->geometry().bottom());
     EXPECT_TRUE(dialog.rect().contains(close->geometry()));

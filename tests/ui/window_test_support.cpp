@@ -16,6 +16,8 @@
 namespace krv::testing {
 namespace {
 
+bool ConfirmAll(const QString&) { return true; }
+
 // The window tests' QApplication, made before the first test on the offscreen platform, with the
 // program's own set-up. Settings go to a test location, never the user's.
 class WindowEnvironment : public ::testing::Environment {
@@ -29,6 +31,9 @@ class WindowEnvironment : public ::testing::Environment {
     static QApplication* application = new QApplication(argc, argv);
     (void)application;
     SetUpApplication();
+    // Closing the main window with other windows open asks first; tests that do not look at
+    // the question close it as confirmed.
+    SetConfirmRecorder(ConfirmAll);
   }
 };
 
@@ -42,6 +47,15 @@ ErrorLog::ErrorLog() {
 }
 
 ErrorLog::~ErrorLog() { SetErrorRecorder({}); }
+
+QuestionLog::QuestionLog(bool answer) {
+  SetConfirmRecorder([this, answer](const QString& question) {
+    questions_.push_back(question);
+    return answer;
+  });
+}
+
+QuestionLog::~QuestionLog() { SetConfirmRecorder(ConfirmAll); }
 
 FileAnswer::FileAnswer(QString path) : path_(std::move(path)) {
   SetFileChooser([this](const QString&, const QString&) {

@@ -27,6 +27,21 @@ class ErrorLog {
   std::vector<std::string> messages_;
 };
 
+// Answers every question of Confirm with `answer` while it lives, collecting the questions.
+// Without one the window tests confirm every question.
+class QuestionLog {
+ public:
+  explicit QuestionLog(bool answer);
+  ~QuestionLog();
+  QuestionLog(const QuestionLog&) = delete;
+  QuestionLog& operator=(const QuestionLog&) = delete;
+
+  const std::vector<QString>& Questions() const { return questions_; }
+
+ private:
+  std::vector<QString> questions_;
+};
+
 // Answers the file dialogs with `path` while it lives (an empty path cancels them), recording
 // each dialog's caption.
 class FileAnswer {

@@ -23,8 +23,8 @@ inline constexpr int MaxTitleLineBytes = 4096;
 
 // One loaded series of quotes. After a successful load MinValues <= Count <= MaxValues - 1,
 // Values holds Count entries and every value v satisfies 0 < v <= 1e15.
-// The last three fields come only from a delimited file (delimited_file.h); a file in the input
-// format leaves them empty, zero and false.
+// The last four fields come only from a delimited file (delimited_file.h); a file in the input
+// format leaves them empty, zero, false and 0.
 struct DataSet {
   std::string Title;            // the file's first line, cut to 99 characters
   std::vector<double> Values;   // the quotes in time order (file order for the input format)

@@ -306,15 +306,16 @@ int CountDelimiters(std::string_view line, char delimiter) {
 
 bool IsCommentLine(std::string_view line) { return TrimBlanks(line).starts_with('#'); }
 
-// The delimiter that splits the most of `lines` into one same number of fields, two or more,
-// ties going to the earlier in kDelimiters; 0 when none splits any line.
+// The delimiter that splits the most of the first lines into one same number of fields, two or
+// more, ties going to the earlier in kDelimiters; 0 when none splits any line.
 char DetectDelimiter(const std::vector<HeadLine>& lines) {
   char best = 0;
   int bestAgreeing = 0;
+  constexpr std::size_t kDelimiterLines = 100;  // enough to outvote the lines before a table
   for (char delimiter : kDelimiters) {
     std::vector<int> counts;
-    for (const HeadLine& line : lines)
-      if (!IsCommentLine(line.text)) counts.push_back(CountDelimiters(line.text, delimiter));
+    for (std::size_t i = 0; i < lines.size() && counts.size() < kDelimiterLines; ++i)
+      if (!IsCommentLine(lines[i].text)) counts.push_back(CountDelimiters(lines[i].text, delimiter));
     std::sort(counts.begin(), counts.end());
     int agreeing = 0;
     for (std::size_t i = 0; i < counts.size();) {
@@ -478,35 +479,38 @@ bool IsDataRow(FieldSplitter& splitter) {
 std::size_t FindTableStart(const std::vector<HeadLine>& head, FieldSplitter& splitter) {
   constexpr int kComment = -1;
   constexpr int kUnclosed = -2;
-  std::vector<int> fields(head.size(), kComment);
+  constexpr int kNotSplit = -3;
+  // The lines are split as far as the search needs them: in most files the first four.
+  std::vector<int> fields(head.size(), kNotSplit);
   std::vector<bool> data(head.size(), false);
-  std::size_t firstLine = head.size();
-  std::size_t firstUnclosed = head.size();
-  for (std::size_t i = 0; i < head.size(); ++i) {
-    if (IsCommentLine(head[i].text)) continue;
-    if (firstLine == head.size()) firstLine = i;
-    if (!splitter.Split(head[i].text)) {
+  const auto split = [&](std::size_t i) {
+    if (fields[i] != kNotSplit) return fields[i];
+    if (IsCommentLine(head[i].text)) {
+      fields[i] = kComment;
+    } else if (!splitter.Split(head[i].text)) {
       fields[i] = kUnclosed;
-      firstUnclosed = std::min(firstUnclosed, i);
-      continue;
+    } else {
+      fields[i] = splitter.FieldCount();
+      data[i] = IsDataRow(splitter);
     }
-    fields[i] = splitter.FieldCount();
-    data[i] = IsDataRow(splitter);
-  }
-  for (std::size_t s = 0; s < firstUnclosed; ++s) {
-    if (fields[s] < 0) continue;
+    return fields[i];
+  };
+  std::size_t firstLine = head.size();
+  for (std::size_t s = 0; s < head.size(); ++s) {
+    const int count = split(s);
+    if (count == kComment) continue;
+    if (firstLine == head.size()) firstLine = s;
+    if (count == kUnclosed) return s;
     std::size_t checked = 0;
     bool fits = true;
     for (std::size_t t = s + 1; t < head.size() && checked < 3 && fits; ++t) {
-      if (fields[t] == kComment) continue;
-      const bool count = checked == 0 ? fields[t] == fields[s]
-                                      : fields[t] <= fields[s] && fields[t] >= std::min(2, fields[s]);
-      fits = count && data[t];
+      const int next = split(t);
+      if (next == kComment) continue;
+      fits = data[t] && (checked == 0 ? next == count : next <= count && next >= std::min(2, count));
       ++checked;
     }
     if (fits && checked > 0) return s;
   }
-  if (firstUnclosed < head.size()) return firstUnclosed;
   return firstLine == head.size() ? 0 : firstLine;
 }
 

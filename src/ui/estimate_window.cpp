@@ -94,10 +94,12 @@ void ShowRowNumbers(QLineEdit* lnLField, QLineEdit* aicField, QLineEdit* scField
   if (!fit.Admissible) {
     const std::string_view reason =
         fit.ConstantReturns ? kConstantReturns : kNoAdmissibleCoefficients;
+    const QString text = QString::fromUtf8(reason.data(), static_cast<int>(reason.size()));
     for (QLineEdit* field : {lnLField, aicField, scField}) {
-      field->setText(QString::fromUtf8(reason.data(), static_cast<int>(reason.size())));
+      field->setText(text);
       field->setCursorPosition(0);
     }
+    lnLField->setToolTip(text);  // the whole reason, which the narrow fields cut
     return;
   }
   if (fit.Maximised && !fit.Converged) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "core/scaled_series.h"
+#include "core/squared_differences.h"
+
 #include "reference_comparison.h"
 #include "extreme_series.h"
 #include "variogram_reference.h"
@@ -34,6 +39,29 @@ TEST(Variogram, MatchesThePairByPairComputation) {
       EXPECT_TRUE(fast.Standardised);
       ExpectCloseToReference(fast.V, reference::PlainVariogram(c.quotes, interpretation));
     }
+}
+
+// A series long enough to be split over the cores, with progress reported and without: every
+// lag has the bits of its own sum of squared differences, whatever thread summed it.
+TEST(Variogram, SplitWorkGivesTheBitsOfEachLagSummedAlone) {
+  const std::vector<double> quotes = RandomWalkQuotes(20000, 9);
+  const std::vector<double> z = DeriveScaledSeries(quotes, Interpretation::AbsoluteReturn);
+  const std::size_t m = z.size();
+  const double variance = CentreSeries(z).SumOfSquares / static_cast<double>(m - 1);
+  std::int64_t calls = 0;
+  const Progress count = [&](std::int64_t, std::int64_t) { return ++calls > 0; };
+  for (const Progress& progress : {Progress{}, count}) {
+    const Variogram variogram =
+        ComputeVariogram(quotes, Interpretation::AbsoluteReturn, progress).value();
+    ASSERT_EQ(variogram.MaxLag, 2000);
+    for (std::size_t k = 1; k <= 2000; ++k) {
+      const double mean =
+          SumSquaredDifferences(z.data(), z.data() + k, m - k) / static_cast<double>(m - k);
+      const double expected = 0.5 * mean / variance;
+      ASSERT_EQ(std::memcmp(&variogram.V[k], &expected, sizeof(double)), 0) << "lag " << k;
+    }
+  }
+  EXPECT_GT(calls, 10);
 }
 
 TEST(Variogram, StandardisesACalmSeriesWithoutCancellation) {

@@ -14,9 +14,8 @@ namespace {
 
 // Below this many squared differences in all, one thread does the work.
 constexpr double kDifferencesPerThread = 2e6;
-// The most lags summed between two progress reports (fewer for a short series, so that its
-// progress moves in about 100 steps).
-constexpr std::size_t kMostLagsPerStep = 16;
+// The lags summed together between two looks at the stop flag.
+constexpr std::size_t kLagsPerStep = 16;
 
 }  // namespace
 
@@ -43,24 +42,27 @@ Result<Variogram> ComputeVariogram(std::span<const double> quotes,
                                             1, AnalysisThreadCount());
   const std::vector<std::size_t> bounds = SplitByWeight(
       1, maxLag + 1, parts, [m](std::size_t k) { return static_cast<double>(m - k); });
-  const std::size_t step = std::clamp<std::size_t>(maxLag / 100, 1, kMostLagsPerStep);
+  // `progress` is called with (k - 1, MaxLag) for every lag k in order, as one thread would
+  // call it: by the calling thread for its own lags as they are summed, then for the others'.
   std::atomic<bool> stopped = false;
+  const auto report = [&](std::size_t lag) {
+    if (!ReportProgress(progress, static_cast<std::int64_t>(lag - 1), variogram.MaxLag))
+      stopped = true;
+    return !stopped;
+  };
   RunParts(parts, [&](int part) {
     const std::size_t first = bounds[static_cast<std::size_t>(part)];
     const std::size_t last = bounds[static_cast<std::size_t>(part) + 1];
     for (std::size_t k = first; k < last && !stopped.load(std::memory_order_relaxed);) {
-      if (part == 0) {
-        const auto done = static_cast<std::int64_t>(std::min(maxLag - 1, (k - 1) * parts));
-        if (!ReportProgress(progress, done, variogram.MaxLag)) {
-          stopped = true;
-          break;
-        }
-      }
-      const std::size_t end = std::min(last, k + step);
+      const std::size_t end = std::min(last, k + kLagsPerStep);
+      if (part == 0)
+        for (std::size_t lag = k; lag < end; ++lag)
+          if (!report(lag)) return;
       SumSquaredDifferencesByLag(z, k, end - 1, std::span(variogram.V).subspan(k, end - k));
       k = end;
     }
   });
+  for (std::size_t lag = bounds[1]; lag <= maxLag && !stopped; ++lag) report(lag);
   if (stopped || !ReportProgress(progress, variogram.MaxLag, variogram.MaxLag)) return Stopped();
   for (std::size_t k = 1; k <= maxLag; ++k) variogram.V[k] /= static_cast<double>(m - k);
 

@@ -31,7 +31,7 @@ int VariogramMaxLag(int quoteCount);
 // plain sum. A long series has its lags cut into one run per processor core, summed side by side
 // (the same bits as one thread). The series is scaled by a power of two first, which the
 // standardised result does not see, so no quotes in (0, 1e15] overflow the squares. `progress` is
-// called on the calling thread with (lags done, MaxLag) every few lags, ending with
+// called on the calling thread with (k - 1, MaxLag) for every lag k in order, ending with
 // (MaxLag, MaxLag); when it returns false the computation returns Stopped() (core/progress.h).
 // Fewer than two quotes, or a quote CheckQuotes refuses, give an error.
 Result<Variogram> ComputeVariogram(std::span<const double> quotes,

@@ -48,8 +48,13 @@ TEST(Variogram, SplitWorkGivesTheBitsOfEachLagSummedAlone) {
   const std::vector<double> z = DeriveScaledSeries(quotes, Interpretation::AbsoluteReturn);
   const std::size_t m = z.size();
   const double variance = CentreSeries(z).SumOfSquares / static_cast<double>(m - 1);
-  std::int64_t calls = 0;
-  const Progress count = [&](std::int64_t, std::int64_t) { return ++calls > 0; };
+  // Every lag is reported in order, as one thread reports them, whichever thread sums it.
+  std::vector<std::int64_t> reported;
+  const Progress count = [&](std::int64_t done, std::int64_t total) {
+    EXPECT_EQ(total, 2000);
+    reported.push_back(done);
+    return true;
+  };
   for (const Progress& progress : {Progress{}, count}) {
     const Variogram variogram =
         ComputeVariogram(quotes, Interpretation::AbsoluteReturn, progress).value();
@@ -61,7 +66,16 @@ TEST(Variogram, SplitWorkGivesTheBitsOfEachLagSummedAlone) {
       ASSERT_EQ(std::memcmp(&variogram.V[k], &expected, sizeof(double)), 0) << "lag " << k;
     }
   }
-  EXPECT_GT(calls, 10);
+  ASSERT_EQ(reported.size(), 2001u);
+  for (std::size_t i = 0; i < reported.size(); ++i) ASSERT_EQ(reported[i], std::int64_t(i));
+  // Stopped in the calling thread's half or in the other's.
+  for (std::int64_t stopAt : {100, 1500}) {
+    const Result<Variogram> stopped = ComputeVariogram(
+        quotes, Interpretation::AbsoluteReturn,
+        [&](std::int64_t done, std::int64_t) { return done < stopAt; });
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_TRUE(stopped.error().cancelled);
+  }
 }
 
 TEST(Variogram, StandardisesACalmSeriesWithoutCancellation) {

@@ -74,7 +74,7 @@ TEST(Variogram, SplitWorkGivesTheBitsOfEachLagSummedAlone) {
         quotes, Interpretation::AbsoluteReturn,
         [&](std::int64_t done, std::int64_t) { return done < stopAt; });
     ASSERT_FALSE(stopped.ok());
-    EXPECT_TRUE(stopped.error().cancelled);
+    EXPECT_TRUE(stopped.cancelled());
   }
 }
 

@@ -73,8 +73,10 @@ TEST(CorrelationAnalysis, KeepsTheArraysOfAnInterpretationComputedBefore) {
       reported.push_back(done);
       return true;
     }).ok());
-    EXPECT_EQ(reported, analysis.HasSecond() ? std::vector<std::int64_t>{0, 1, 2, 3, 4}
-                                             : std::vector<std::int64_t>{0, 1});
+    const std::vector<std::int64_t> passes =
+        analysis.HasSecond() ? std::vector<std::int64_t>{0, 1, 2, 3, 4}
+                             : std::vector<std::int64_t>{0, 1};
+    EXPECT_EQ(reported, passes);
     return arrays();
   };
   const auto squared = compute(Interpretation::SquaredReturn);

@@ -1,6 +1,7 @@
 // The four correlation passes over two series of 49 999 quotes (with the set-up of the data):
-// the transform-based computation next to the lag-by-lag one it replaces. The fast run reports its largest absolute distance
-// from the reference over all four arrays (counter max_abs_error; correlations lie in [-1, 1]).
+// the transform-based computation next to the lag-by-lag one it replaces. The fast run reports
+// its largest absolute distance from the reference over all four arrays (counter
+// max_abs_error; correlations lie in [-1, 1]).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

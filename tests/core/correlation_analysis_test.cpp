@@ -86,7 +86,8 @@ TEST(CorrelationAnalysis, KeepsTheArraysOfAnInterpretationComputedBefore) {
   EXPECT_EQ(compute(Interpretation::AbsoluteReturn), absolute);
   // A stop leaves the arrays shown as they were.
   analysis.Interpret(Interpretation::SquaredReturn);
-  EXPECT_FALSE(analysis.ComputeCorrelations([](std::int64_t done, std::int64_t) { return done < 2; }).ok());
+  const Progress stopAtPassTwo = [](std::int64_t done, std::int64_t) { return done < 2; };
+  EXPECT_FALSE(analysis.ComputeCorrelations(stopAtPassTwo).ok());
   EXPECT_EQ(arrays(), absolute);
   ASSERT_TRUE(analysis.SetupData(RandomWalkQuotes(3000, 63), {}).ok());
   EXPECT_NE(compute(Interpretation::AbsoluteReturn)[0], absolute[0]);

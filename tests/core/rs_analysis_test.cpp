@@ -158,7 +158,8 @@ TEST(RsAnalysis, SplitTablesMatchEachLengthAndARepeatedCalculateKeepsThem) {
   }
   ASSERT_TRUE(analysis.AddPoint());
   std::int64_t calls = 0;
-  ASSERT_TRUE(analysis.ComputeStatistics([&](std::int64_t, std::int64_t) { return ++calls > 0; }).ok());
+  const Progress count = [&](std::int64_t, std::int64_t) { return ++calls > 0; };
+  ASSERT_TRUE(analysis.ComputeStatistics(count).ok());
   EXPECT_EQ(calls, first.AnalysedLength - RsAnalysis::kFirstLength);
   const RsResults& again = analysis.Results();
   EXPECT_EQ(again.RS, first.RS);
@@ -167,7 +168,8 @@ TEST(RsAnalysis, SplitTablesMatchEachLengthAndARepeatedCalculateKeepsThem) {
   EXPECT_EQ(again.Segments.size(), 2u);
   // Stopped part-way, a repeated "Calculate" leaves the fit as it was.
   ASSERT_TRUE(analysis.RemovePoint());
-  EXPECT_FALSE(analysis.ComputeStatistics([](std::int64_t done, std::int64_t) { return done < 5; }).ok());
+  const Progress stopEarly = [](std::int64_t done, std::int64_t) { return done < 5; };
+  EXPECT_FALSE(analysis.ComputeStatistics(stopEarly).ok());
   EXPECT_EQ(analysis.Results().Segments.size(), 1u);
   EXPECT_EQ(analysis.Results().RS, first.RS);
 }

@@ -1,11 +1,15 @@
 // The analysis windows on 49 999 quotes, offscreen: from the main window's button to the window's
 // first complete paint (the whole window grabbed, controls and chart), and from a change of a
-// setting to the repainted window. Run by hand: build/bench/analysis_windows_bench.
+// setting to the repainted window. Also the main statistical results ("1"), the frequency
+// distribution and, from the estimate window showing a refined GARCH(1,1), "Fit details" to
+// its first paint. Run by hand: build/bench/analysis_windows_bench.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,10 +24,14 @@
 #include "ui/analysis_controls.h"
 #include "ui/application_setup.h"
 #include "ui/dialogs.h"
+#include "ui/estimate_window.h"
+#include "ui/fit_details_window.h"
+#include "ui/frequency_distribution_window.h"
 #include "ui/interpretation_group.h"
 #include "ui/main_window.h"
 #include "ui/partial_correlation_window.h"
 #include "ui/rs_analysis_window.h"
+#include "ui/statistics_window.h"
 #include "ui/variance_plot_window.h"
 #include "ui/variogram_window.h"
 #include "ui/volatility_window.h"
@@ -107,6 +115,42 @@ void BM_PartialCorrelationOpen(benchmark::State& state) {
 }
 void BM_VolatilityOpen(benchmark::State& state) {
   OpenAndPaint<krv::VolatilityWindow>(state, MainWindowButton("volatilityButton"));
+}
+
+void BM_StatisticsOpen(benchmark::State& state) {
+  OpenAndPaint<krv::StatisticsWindow>(state, MainWindowButton("dataSet1StatisticsButton"));
+}
+void BM_FrequencyDistributionOpen(benchmark::State& state) {
+  OpenAndPaint<krv::FrequencyDistributionWindow>(state,
+                                                 MainWindowButton("frequencyDistributionButton"));
+}
+
+// The estimate window on data set 1 with a refined GARCH(1,1) fitted and shown (once; the fit
+// takes seconds), then "Fit details" to the details window's first paint.
+void BM_FitDetailsOpen(benchmark::State& state) {
+  static krv::EstimateWindow* estimate = [] {
+    auto* window = new krv::EstimateWindow;
+    window->SetupData(SharedMainWindow().LoadedDataSet(1).Values);
+    Control<QCheckBox>(*window, "refineCheckBox")->setChecked(true);
+    QEventLoop wait;
+    QObject::connect(window, &krv::EstimateWindow::SearchFinished, &wait, &QEventLoop::quit);
+    Control<QAbstractButton>(*window, "garch1CalculateButton")->click();
+    wait.exec();
+    Control<QPushButton>(*window, "garch1CoefficientsButton")->click();
+    return window;
+  }();
+  auto* fitDetails = Control<QPushButton>(*estimate, "fitDetailsButton");
+  for (auto _ : state) {
+    std::unique_ptr<krv::FitDetailsWindow> window = Open<krv::FitDetailsWindow>(fitDetails);
+    if (!window) {
+      state.SkipWithError("no fit details window opened");
+      return;
+    }
+    Paint(*window);
+    state.PauseTiming();
+    window.reset();
+    state.ResumeTiming();
+  }
 }
 
 void BM_RsAnalysisCalculate(benchmark::State& state) {
@@ -207,6 +251,9 @@ BENCHMARK(BM_VariancePlotRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VariogramRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartialCorrelationRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VolatilityBlockSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrequencyDistributionOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitDetailsOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
-// The four correlation passes over two series of 49 999 quotes: the transform-based computation
-// next to the lag-by-lag one it replaces. The fast run reports its largest absolute distance
-// from the reference over all four arrays (counter max_abs_error; correlations lie in [-1, 1]).
+// The four correlation passes over two series of 49 999 quotes (with the set-up of the data):
+// the transform-based computation next to the lag-by-lag one it replaces. The fast run reports
+// its largest absolute distance from the reference over all four arrays (counter
+// max_abs_error; correlations lie in [-1, 1]).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,7 +31,8 @@ void BM_CorrelationFast(benchmark::State& state) {
   if (!analysis.SetupData(First(), Second()).ok()) state.SkipWithError("set-up failed");
   analysis.Interpret(kInterpretation);
   for (auto _ : state) {
-    analysis.Interpret(kInterpretation);
+    // New data each time: the analysis keeps the arrays of an interpretation it has computed.
+    if (!analysis.SetupData(First(), Second()).ok()) state.SkipWithError("set-up failed");
     const Status status = analysis.ComputeCorrelations(nullptr);
     benchmark::DoNotOptimize(status.ok());
   }

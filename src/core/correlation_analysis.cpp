@@ -5,6 +5,7 @@
 
 #include "core/data_file.h"
 #include "core/lagged_products.h"
+#include "core/parallel_parts.h"
 #include "core/scaled_series.h"
 
 namespace krv {
@@ -47,6 +48,7 @@ Status CorrelationAnalysis::SetupData(std::span<const double> quotes1,
   if (Status valid = CheckQuotes(quotes2); !valid) return valid;
   quotes1_.assign(quotes1.begin(), quotes1.end());
   quotes2_.assign(quotes2.begin(), quotes2.end());
+  kept_.clear();
   Interpret(interpretation_);
   SetChoice(choice_);
   return Success();
@@ -109,9 +111,35 @@ Status CorrelationAnalysis::ComputeCorrelations(const Progress& progress) {
   if (quotes1_.empty()) return Error{std::string(load_messages::kTooShort)};
   const int passes = PassCount();
   const Error stopped = Stopped();
-
-  // Passes 1 and 4: the autocorrelations over each whole series.
+  // The passes start together: the autocorrelations (passes 1 and 4) on the calling thread and
+  // the lagged correlations (passes 2 and 3) on a second one when data set 2 is loaded.
   if (!ReportProgress(progress, 0, passes)) return stopped;
+  if (HasSecond() && !ReportProgress(progress, 1, passes)) return stopped;
+
+  // An interpretation computed before is kept with its arrays and not computed again.
+  const auto kept = kept_.find(interpretation_);
+  CorrelationArrays computed = kept != kept_.end() ? kept->second : CorrelationArrays{};
+  if (kept == kept_.end()) {
+    const int parts = HasSecond() ? std::min(2, AnalysisThreadCount()) : 1;
+    RunParts(parts, [&](int part) {
+      if (part == 0) ComputeAutocorrelations(computed);
+      if (HasSecond() && (part == 1 || parts == 1)) ComputeLaggedCorrelations(computed);
+    });
+  }
+  if (HasSecond() && (!ReportProgress(progress, 2, passes) || !ReportProgress(progress, 3, passes)))
+    return stopped;
+  if (!ReportProgress(progress, passes, passes)) return stopped;
+
+  kept_.insert_or_assign(interpretation_, computed);
+  rho11_ = std::move(computed.rho11);
+  rho21_ = std::move(computed.rho21);
+  rho12_ = std::move(computed.rho12);
+  rho22_ = std::move(computed.rho22);
+  computed_ = true;
+  return Success();
+}
+
+void CorrelationAnalysis::ComputeAutocorrelations(CorrelationArrays& out) const {
   const CentredSeries centred1 = CentreSeries(x_);
   const CentredSeries centred2 = CentreSeries(y_);
   AutoLagProducts autoProducts = ComputeAutoLagProducts(
@@ -119,35 +147,22 @@ Status CorrelationAnalysis::ComputeCorrelations(const Progress& progress) {
       LagCount(CorrelationChoice::TwoToTwo));
   autoProducts.First[0] = centred1.SumOfSquares;
   if (HasSecond()) autoProducts.Second[0] = centred2.SumOfSquares;
-  std::vector<double> rho11 =
+  out.rho11 =
       Normalise(std::move(autoProducts.First), centred1.SumOfSquares, centred1.SumOfSquares);
-  std::vector<double> rho22 =
+  out.rho22 =
       Normalise(std::move(autoProducts.Second), centred2.SumOfSquares, centred2.SumOfSquares);
+}
 
-  // Passes 2 and 3: both directions of the lagged correlation over the common length.
-  std::vector<double> rho21, rho12;
-  if (HasSecond()) {
-    if (!ReportProgress(progress, 1, passes)) return stopped;
-    const std::size_t common = static_cast<std::size_t>(CommonLength()) - 1;
-    const CentredSeries x = CentreSeries(std::span<const double>(x_).first(common));
-    const CentredSeries y = CentreSeries(std::span<const double>(y_).first(common));
-    CrossLagProducts cross = ComputeCrossLagProducts(x.Deviations, y.Deviations,
-                                               LagCount(CorrelationChoice::TwoToOne));
-    const double lag0 = ProductSum(x.Deviations, y.Deviations);
-    cross.Forward[0] = cross.Backward[0] = lag0;
-    rho21 = Normalise(std::move(cross.Forward), x.SumOfSquares, y.SumOfSquares);
-    rho12 = Normalise(std::move(cross.Backward), y.SumOfSquares, x.SumOfSquares);
-    if (!ReportProgress(progress, 2, passes) || !ReportProgress(progress, 3, passes))
-      return stopped;
-  }
-  if (!ReportProgress(progress, passes, passes)) return stopped;
-
-  rho11_ = std::move(rho11);
-  rho21_ = std::move(rho21);
-  rho12_ = std::move(rho12);
-  rho22_ = std::move(rho22);
-  computed_ = true;
-  return Success();
+void CorrelationAnalysis::ComputeLaggedCorrelations(CorrelationArrays& out) const {
+  const std::size_t common = static_cast<std::size_t>(CommonLength()) - 1;
+  const CentredSeries x = CentreSeries(std::span<const double>(x_).first(common));
+  const CentredSeries y = CentreSeries(std::span<const double>(y_).first(common));
+  CrossLagProducts cross = ComputeCrossLagProducts(x.Deviations, y.Deviations,
+                                                   LagCount(CorrelationChoice::TwoToOne));
+  const double lag0 = ProductSum(x.Deviations, y.Deviations);
+  cross.Forward[0] = cross.Backward[0] = lag0;
+  out.rho21 = Normalise(std::move(cross.Forward), x.SumOfSquares, y.SumOfSquares);
+  out.rho12 = Normalise(std::move(cross.Backward), y.SumOfSquares, x.SumOfSquares);
 }
 
 }  // namespace krv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,7 +51,10 @@ class CorrelationAnalysis {
   // Re-reads both series under `interpretation`; the correlations are then not computed.
   void Interpret(Interpretation interpretation);
 
-  // Fills rho11 and, with data set 2, rho21, rho12 and rho22, and sets Computed. `progress` is
+  // Fills rho11 and, with data set 2, rho21, rho12 and rho22, and sets Computed. The
+  // autocorrelations and the lagged correlations are computed side by side on two cores; the
+  // arrays of an interpretation are kept, so computing it again (after a change of
+  // interpretation and back) only reports the progress. `progress` is
   // called with (p, PassCount()) as pass p + 1 starts and with (PassCount(), PassCount()) at the
   // end; a dialog shows PassMessage(p + 1). When it returns false the computation returns
   // Stopped() (core/progress.h) and the previous arrays and Computed stay. (The transforms serve
@@ -86,12 +90,22 @@ class CorrelationAnalysis {
   std::span<const double> Correlations(CorrelationChoice choice) const;
 
  private:
+  struct CorrelationArrays {
+    std::vector<double> rho11, rho21, rho12, rho22;
+  };
+  // rho11 and rho22 (passes 1 and 4), and rho21 and rho12 (passes 2 and 3) of the current
+  // interpretation; the two write different arrays and may run side by side.
+  void ComputeAutocorrelations(CorrelationArrays& out) const;
+  void ComputeLaggedCorrelations(CorrelationArrays& out) const;
+
   std::vector<double> quotes1_, quotes2_;
   std::vector<double> x_, y_;  // the interpreted series x[1 ..] and y[1 ..], scaled
   Interpretation interpretation_ = Interpretation::SquaredReturn;
   CorrelationChoice choice_ = CorrelationChoice::OneToOne;
   bool computed_ = false;
   std::vector<double> rho11_, rho21_, rho12_, rho22_;
+  // The arrays of every interpretation computed since SetupData.
+  std::map<Interpretation, CorrelationArrays> kept_;
 };
 
 }  // namespace krv

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/interpretation.h"
+#include "core/parallel_parts.h"
 
 namespace krv {
 
@@ -16,6 +17,9 @@ constexpr long double kPi = 3.141592653589793L;
 // Below this length E(R/S) sums its terms directly; above it the asymptotic expansion is exact
 // to far better than double precision (its error at n = 32 is below 1e-19 relative).
 constexpr int kDirectSumLimit = 32;
+
+// From this analysed length on, the statistics are split over the cores.
+constexpr int kShortestSplitLength = 2000;
 
 // Coefficients C_j of the expansion
 //   S(n) = sum_{i=1}^{n-1} sqrt((n-i)/i) ~ n pi/2 + sum_j C_j n^(1/2 - j).
@@ -67,6 +71,25 @@ double LeastSquaresSlope(std::span<const double> x, std::span<const double> y) {
   const long double denominator = sxx - sx * sx / count;
   if (x.size() < 2 || !(denominator > 0)) return 0;
   return static_cast<double>((sxy - sx * sy / count) / denominator);
+}
+
+// range(cumulative deviations from the mean) / standard deviation (divisor n - 1; a zero
+// deviation counts as 0.0001) of the subperiod w[0 .. n-1] whose elements sum to `sum`.
+long double SubperiodRatio(const long double* w, int n, long double sum) {
+  const long double mean = sum / n;
+  long double squares = 0, cumulative = 0;
+  constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
+  long double highest = -kInfinity, lowest = kInfinity;
+  for (int t = 0; t < n; ++t) {
+    const long double deviation = w[t] - mean;
+    squares += deviation * deviation;
+    cumulative += deviation;
+    highest = std::max(highest, cumulative);
+    lowest = std::min(lowest, cumulative);
+  }
+  long double deviation = std::sqrt(squares / (n - 1));
+  if (deviation == 0) deviation = 0.0001L;
+  return (highest - lowest) / deviation;
 }
 
 }  // namespace
@@ -139,25 +162,25 @@ double RsAnalysis::RescaledRange(int n) const {
   const int length = results_.AnalysedLength;
   if (n < 2 || length % n != 0 || length / n < 2) return -1;
   const int subperiods = std::min(length / n, 100);
+  // The sums of two subperiods at a time: independent chains the processor runs side by side.
   long double total = 0;
-  for (int k = 0; k < subperiods; ++k) {
+  int k = 0;
+  for (; k + 1 < subperiods; k += 2) {
+    const long double* w = series_.data() + static_cast<std::size_t>(k) * n;
+    const long double* v = w + n;
+    long double sumW = 0, sumV = 0;
+    for (int t = 0; t < n; ++t) {
+      sumW += w[t];
+      sumV += v[t];
+    }
+    total += SubperiodRatio(w, n, sumW);
+    total += SubperiodRatio(v, n, sumV);
+  }
+  if (k < subperiods) {
     const long double* w = series_.data() + static_cast<std::size_t>(k) * n;
     long double sum = 0;
     for (int t = 0; t < n; ++t) sum += w[t];
-    const long double mean = sum / n;
-    long double squares = 0, cumulative = 0;
-    constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
-    long double highest = -kInfinity, lowest = kInfinity;
-    for (int t = 0; t < n; ++t) {
-      const long double deviation = w[t] - mean;
-      squares += deviation * deviation;
-      cumulative += deviation;
-      highest = std::max(highest, cumulative);
-      lowest = std::min(lowest, cumulative);
-    }
-    long double deviation = std::sqrt(squares / (n - 1));
-    if (deviation == 0) deviation = 0.0001L;
-    total += (highest - lowest) / deviation;
+    total += SubperiodRatio(w, n, sum);
   }
   return static_cast<double>(total / subperiods);
 }
@@ -170,25 +193,60 @@ double RsAnalysis::ExpectedRescaledRange(int n) {
   return static_cast<double>(factor * ExpectedRangeSum(n));
 }
 
+RsAnalysis::Tables RsAnalysis::ComputeTables() const {
+  const int length = results_.AnalysedLength;
+  Tables tables;
+  tables.RS.assign(static_cast<std::size_t>(length), 0.0);
+  tables.ERS.assign(static_cast<std::size_t>(length), 0.0);
+  tables.V.assign(static_cast<std::size_t>(length), 0.0);
+
+  // R/S is computed only for the divisors of N, each over min(N/n, 100) n returns; E(R/S) for
+  // every length. Both are cut into one run per core of about equal work; each value is the
+  // same bits whichever thread computes it.
+  std::vector<int> divisors;
+  for (int n = kFirstLength; n < length; ++n)
+    if (length % n == 0) divisors.push_back(n);
+  const auto work = [&](std::size_t i) {
+    const int n = divisors[i];
+    return static_cast<double>(std::min(length / n, 100)) * n;
+  };
+  const int parts = length >= kShortestSplitLength ? AnalysisThreadCount() : 1;
+  const std::vector<std::size_t> divisorBounds = SplitByWeight(0, divisors.size(), parts, work);
+  const std::vector<std::size_t> lengthBounds = SplitByWeight(
+      kFirstLength, static_cast<std::size_t>(length), parts, [](std::size_t) { return 1.0; });
+  RunParts(parts, [&](int part) {
+    const auto p = static_cast<std::size_t>(part);
+    for (std::size_t i = divisorBounds[p]; i < divisorBounds[p + 1]; ++i)
+      tables.RS[static_cast<std::size_t>(divisors[i])] = RescaledRange(divisors[i]);
+    for (std::size_t n = lengthBounds[p]; n < lengthBounds[p + 1]; ++n)
+      tables.ERS[n] = ExpectedRescaledRange(static_cast<int>(n));
+  });
+  for (int n = kFirstLength; n < length; ++n) {
+    // RescaledRange is -1 for every length that does not divide N.
+    if (length % n != 0) tables.RS[n] = -1.0;
+    const double rs = tables.RS[n];
+    tables.V[n] = rs != -1 ? rs / std::sqrt(static_cast<double>(n)) : 0.0;
+    tables.AnyPositive = tables.AnyPositive || rs > 0;
+  }
+  return tables;
+}
+
 Status RsAnalysis::ComputeStatistics(const Progress& progress) {
   const int length = results_.AnalysedLength;
   if (length == 0) return Error{std::string(rs_messages::kTooShort)};
-  RsResults computed = results_;
-  computed.RS.assign(length, 0.0);
-  computed.ERS.assign(length, 0.0);
-  computed.V.assign(length, 0.0);
-  bool anyPositive = false;
+  // The tables depend on the analysed series alone, so a repeated "Calculate" keeps them and
+  // only refits; the progress is reported length by length all the same.
+  std::optional<Tables> tables;
+  if (!results_.Calculated) tables = ComputeTables();
   for (int n = kFirstLength; n < length; ++n) {
-    // RescaledRange is -1 at once for every length that does not divide N.
-    const double rs = length % n == 0 ? RescaledRange(n) : -1.0;
-    computed.RS[n] = rs;
-    computed.ERS[n] = ExpectedRescaledRange(n);
-    computed.V[n] = rs != -1 ? rs / std::sqrt(static_cast<double>(n)) : 0.0;
-    anyPositive = anyPositive || rs > 0;
     if (!ReportProgress(progress, n - kFirstLength + 1, length - kFirstLength)) return Stopped();
   }
-  if (!anyPositive) return Error{std::string(rs_messages::kNoPositiveRs)};
-  results_ = std::move(computed);
+  if (tables) {
+    if (!tables->AnyPositive) return Error{std::string(rs_messages::kNoPositiveRs)};
+    results_.RS = std::move(tables->RS);
+    results_.ERS = std::move(tables->ERS);
+    results_.V = std::move(tables->V);
+  }
   results_.Calculated = true;  // the tables are complete; FitSegments may run
   FitSegments();
   return Success();

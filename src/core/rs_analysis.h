@@ -72,7 +72,8 @@ struct RsMoveRange {
 // (AddPoint, RemovePoint, MoveBreakpoint), and every change refits at once.
 //
 // Costs: the set-up and the statistics take O(N log N) for N up to 49 998 (E(R/S) by an
-// asymptotic expansion, R/S only for the divisors of N); a refit takes O(N).
+// asymptotic expansion, R/S only for the divisors of N, both split over the cores); a refit
+// takes O(N).
 class RsAnalysis {
  public:
   static constexpr int kFirstLength = 10;  // the shortest subperiod length analysed
@@ -105,7 +106,8 @@ class RsAnalysis {
   static double ExpectedRescaledRange(int n);
 
   // Fills RS, ERS and V for n = 10 .. N-1, then runs FitSegments. Fails without changing
-  // anything when the series has not been prepared or no length has a positive R/S.
+  // anything when the series has not been prepared or no length has a positive R/S. The tables
+  // are computed on every core; once computed they are kept, and a repeated call only refits.
   // `progress` is called after each length n with (n - 9, N - 10); when it returns false the
   // statistics return Stopped() (core/progress.h) and nothing changes.
   Status ComputeStatistics(const Progress& progress = {});
@@ -142,6 +144,13 @@ class RsAnalysis {
  private:
   // The index used for a point: p_0 counts as index 0 whether or not it is a candidate.
   int PointIndex(std::size_t pointPosition) const;
+
+  // RS, ERS and V of the analysed series for n = 0 .. N-1, split over the cores.
+  struct Tables {
+    std::vector<double> RS, ERS, V;
+    bool AnyPositive = false;  // some RS[n] > 0
+  };
+  Tables ComputeTables() const;
 
   // FindOptimalLength, reporting each scanned length to `progress`; nothing when stopped.
   static std::optional<int> ScanOptimalLength(int quoteCount, const Progress& progress);

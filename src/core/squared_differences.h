@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 namespace krv {
 
@@ -14,5 +15,12 @@ inline constexpr std::size_t SquaredDifferenceAccumulators = 16;
 // register, and every operation is rounded on its own (no fused multiply-add), so the result is
 // the same bits on every processor.
 double SumSquaredDifferences(const double* a, const double* b, std::size_t n);
+
+// The sums of squared differences of z with itself k steps later, for every lag k = firstLag ..
+// lastLag: sums[k - firstLag] = SumSquaredDifferences(z, z + k, z.size() - k), the same bits.
+// Several lags are swept together so that each z[t] is loaded once for all of them. Every lag
+// must be below z.size(); sums holds lastLag - firstLag + 1 elements.
+void SumSquaredDifferencesByLag(std::span<const double> z, std::size_t firstLag,
+                                std::size_t lastLag, std::span<double> sums);
 
 }  // namespace krv

@@ -1,14 +1,19 @@
 #include "core/variance_plot.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 
 #include "core/data_file.h"
+#include "core/parallel_parts.h"
 
 namespace krv {
 
 namespace {
+
+// From this many quotes on, the block sizes are split over the cores.
+constexpr int kShortestSplitCount = 2000;
 
 // An extended-precision value carried as an unevaluated sum hi + lo, which keeps about 128 bits.
 struct TwoPart {
@@ -75,24 +80,45 @@ Result<VariancePlot> ComputeVariancePlot(std::span<const double> quotes,
   const int largest = count / 2;
   plot.Variance.assign(largest + 1, 0.0L);
   plot.LogVariance.assign(largest + 1, 0.0);
-  std::vector<long double> means(count / 2);
-  for (int m = 2; m <= largest; ++m) {
-    const int blocks = count / m;
-    long double sum = 0;
-    for (int j = 0; j < blocks; ++j) {
-      means[j] =
-          BlockSum(prefix, static_cast<std::size_t>(j) * m, static_cast<std::size_t>(j + 1) * m) /
-          m;
-      sum += means[j];
+
+  // The block sizes are cut into one run per core of about equal work (floor(Q/m) blocks for
+  // size m); each variance is the same bits whichever thread computes it. `progress` is called
+  // with (m - 1, floor(Q/2) - 1) for every m in order, as one thread would call it: by the calling
+  // thread for its own sizes as they are done, then for the others'.
+  const int parts = count >= kShortestSplitCount ? AnalysisThreadCount() : 1;
+  const std::vector<std::size_t> bounds =
+      SplitByWeight(2, static_cast<std::size_t>(largest) + 1, parts,
+                    [count](std::size_t m) { return static_cast<double>(count / m); });
+  std::atomic<bool> stopped = false;
+  const auto report = [&](int m) {
+    if (!ReportProgress(progress, m - 1, largest - 1)) stopped = true;
+    return !stopped;
+  };
+  RunParts(parts, [&](int part) {
+    std::vector<long double> means(static_cast<std::size_t>(count / 2));
+    const auto first = static_cast<int>(bounds[static_cast<std::size_t>(part)]);
+    const auto last = static_cast<int>(bounds[static_cast<std::size_t>(part) + 1]);
+    for (int m = first; m < last && !stopped.load(std::memory_order_relaxed); ++m) {
+      const int blocks = count / m;
+      long double sum = 0;
+      for (int j = 0; j < blocks; ++j) {
+        means[j] = BlockSum(prefix, static_cast<std::size_t>(j) * m,
+                            static_cast<std::size_t>(j + 1) * m) /
+                   m;
+        sum += means[j];
+      }
+      const long double mean = sum / blocks;
+      long double squares = 0;
+      for (int j = 0; j < blocks; ++j) squares += (means[j] - mean) * (means[j] - mean);
+      const long double variance = squares / (blocks - 1);
+      plot.Variance[m] = variance;
+      plot.LogVariance[m] =
+          variance != 0 ? static_cast<double>(std::log10(std::fabs(variance))) : 0;
+      if (part == 0 && !report(m)) return;
     }
-    const long double mean = sum / blocks;
-    long double squares = 0;
-    for (int j = 0; j < blocks; ++j) squares += (means[j] - mean) * (means[j] - mean);
-    const long double variance = squares / (blocks - 1);
-    plot.Variance[m] = variance;
-    plot.LogVariance[m] = variance != 0 ? static_cast<double>(std::log10(std::fabs(variance))) : 0;
-    if (!ReportProgress(progress, m - 1, largest - 1)) return Stopped();
-  }
+  });
+  for (auto m = static_cast<int>(bounds[1]); m <= largest && !stopped; ++m) report(m);
+  if (stopped) return Stopped();
   return plot;
 }
 

@@ -33,8 +33,9 @@ std::vector<long double> VarianceSeries(std::span<const double> quotes,
 // VAR[m] and Y[m] for every block size m = 2 .. floor(Q/2) of the interpreted quotes. Block
 // sums come from compensated prefix sums, so all block sizes together cost O(Q log Q); the
 // variances agree with a block-by-block summation to about 1e-15 relative. Fewer than four
-// quotes (no block size) give an error. `progress` is called after each block size m with
-// (m - 1, floor(Q/2) - 1); when it returns false the computation returns Stopped()
+// quotes (no block size) give an error. The block sizes are split over the cores (the same
+// bits as one thread). `progress` is called on the calling thread with (m - 1, floor(Q/2) - 1)
+// for every block size m in order; when it returns false the computation returns Stopped()
 // (core/progress.h).
 Result<VariancePlot> ComputeVariancePlot(std::span<const double> quotes,
                                           Interpretation interpretation,

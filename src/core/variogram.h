@@ -26,12 +26,13 @@ struct Variogram {
 int VariogramMaxLag(int quoteCount);
 
 // Computes the variogram of `quotes` under `interpretation`. Only the lags up to floor(0.1 Q) are
-// visited, each summed directly over its pairs (SumSquaredDifferences, vectorised, about 0.1 Q^2
-// differences in all, the same bits on every processor), so the means are as exact as a plain
-// sum. The series is scaled by a power of two first, which the
+// visited, each summed directly over its pairs (SumSquaredDifferencesByLag, vectorised, about
+// 0.1 Q^2 differences in all, the same bits on every processor), so the means are as exact as a
+// plain sum. A long series has its lags cut into one run per processor core, summed side by side
+// (the same bits as one thread). The series is scaled by a power of two first, which the
 // standardised result does not see, so no quotes in (0, 1e15] overflow the squares. `progress` is
-// called with (lags done, MaxLag), ending with (MaxLag, MaxLag); when it returns false the
-// computation returns Stopped() (core/progress.h).
+// called on the calling thread with (k - 1, MaxLag) for every lag k in order, ending with
+// (MaxLag, MaxLag); when it returns false the computation returns Stopped() (core/progress.h).
 // Fewer than two quotes, or a quote CheckQuotes refuses, give an error.
 Result<Variogram> ComputeVariogram(std::span<const double> quotes,
                                     Interpretation interpretation, const Progress& progress);

@@ -52,6 +52,47 @@ TEST(CorrelationAnalysis, MatchesTheLagByLagComputation) {
     }
 }
 
+// Back at an interpretation computed before, the arrays are the ones computed then, reported
+// with the same progress; new data forgets them.
+TEST(CorrelationAnalysis, KeepsTheArraysOfAnInterpretationComputedBefore) {
+  CorrelationAnalysis analysis;
+  ASSERT_TRUE(analysis.SetupData(RandomWalkQuotes(3000, 61), RandomWalkQuotes(2900, 62)).ok());
+  const auto arrays = [&] {
+    std::vector<std::vector<double>> all;
+    for (int c = 0; c < 4; ++c) {
+      const std::span<const double> rho = analysis.Correlations(static_cast<CorrelationChoice>(c));
+      all.emplace_back(rho.begin(), rho.end());
+    }
+    return all;
+  };
+  const auto compute = [&](Interpretation interpretation) {
+    analysis.Interpret(interpretation);
+    EXPECT_FALSE(analysis.Computed());
+    std::vector<std::int64_t> reported;
+    EXPECT_TRUE(analysis.ComputeCorrelations([&](std::int64_t done, std::int64_t) {
+      reported.push_back(done);
+      return true;
+    }).ok());
+    const std::vector<std::int64_t> passes =
+        analysis.HasSecond() ? std::vector<std::int64_t>{0, 1, 2, 3, 4}
+                             : std::vector<std::int64_t>{0, 1};
+    EXPECT_EQ(reported, passes);
+    return arrays();
+  };
+  const auto squared = compute(Interpretation::SquaredReturn);
+  const auto absolute = compute(Interpretation::AbsoluteReturn);
+  EXPECT_NE(squared, absolute);
+  EXPECT_EQ(compute(Interpretation::SquaredReturn), squared);
+  EXPECT_EQ(compute(Interpretation::AbsoluteReturn), absolute);
+  // A stop leaves the arrays shown as they were.
+  analysis.Interpret(Interpretation::SquaredReturn);
+  const Progress stopAtPassTwo = [](std::int64_t done, std::int64_t) { return done < 2; };
+  EXPECT_FALSE(analysis.ComputeCorrelations(stopAtPassTwo).ok());
+  EXPECT_EQ(arrays(), absolute);
+  ASSERT_TRUE(analysis.SetupData(RandomWalkQuotes(3000, 63), {}).ok());
+  EXPECT_NE(compute(Interpretation::AbsoluteReturn)[0], absolute[0]);
+}
+
 TEST(CorrelationAnalysis, GivesOneAtLagZeroAndOneValueForBothDirections) {
   const CorrelationAnalysis analysis =
       Computed(RandomWalkQuotes(300, 21), RandomWalkQuotes(280, 22), Interpretation::Return);

@@ -143,6 +143,37 @@ TEST(RsAnalysis, ReportsProgressToTheEnd) {
   EXPECT_TRUE(analysis.Results().Calculated);
 }
 
+// A length long enough for the tables to be split over the cores: every entry has the bits of
+// the value computed on its own, and a second "Calculate" keeps the tables, reports the same
+// progress and refits over the breakpoints placed meanwhile.
+TEST(RsAnalysis, SplitTablesMatchEachLengthAndARepeatedCalculateKeepsThem) {
+  RsAnalysis analysis;
+  ASSERT_TRUE(analysis.PrepareSeries(RandomWalkQuotes(5000, 12)).ok());
+  ASSERT_TRUE(analysis.ComputeStatistics().ok());
+  const RsResults first = analysis.Results();
+  ASSERT_GE(first.AnalysedLength, 2000);
+  for (int n = RsAnalysis::kFirstLength; n < first.AnalysedLength; ++n) {
+    ASSERT_EQ(first.RS[n], analysis.RescaledRange(n)) << n;
+    ASSERT_EQ(first.ERS[n], RsAnalysis::ExpectedRescaledRange(n)) << n;
+  }
+  ASSERT_TRUE(analysis.AddPoint());
+  std::int64_t calls = 0;
+  const Progress count = [&](std::int64_t, std::int64_t) { return ++calls > 0; };
+  ASSERT_TRUE(analysis.ComputeStatistics(count).ok());
+  EXPECT_EQ(calls, first.AnalysedLength - RsAnalysis::kFirstLength);
+  const RsResults& again = analysis.Results();
+  EXPECT_EQ(again.RS, first.RS);
+  EXPECT_EQ(again.ERS, first.ERS);
+  EXPECT_EQ(again.V, first.V);
+  EXPECT_EQ(again.Segments.size(), 2u);
+  // Stopped part-way, a repeated "Calculate" leaves the fit as it was.
+  ASSERT_TRUE(analysis.RemovePoint());
+  const Progress stopEarly = [](std::int64_t done, std::int64_t) { return done < 5; };
+  EXPECT_FALSE(analysis.ComputeStatistics(stopEarly).ok());
+  EXPECT_EQ(analysis.Results().Segments.size(), 1u);
+  EXPECT_EQ(analysis.Results().RS, first.RS);
+}
+
 TEST(RsAnalysis, OneSegmentOverAllCandidatesAfterCalculate) {
   const RsAnalysis analysis = Calculated(RandomWalkQuotes(1000, 3));
   const RsResults& r = analysis.Results();

@@ -166,6 +166,34 @@ TEST(SimdTargets, SquaredDifferencesFollowTheirDocumentedOrder) {
   }
 }
 
+// The lags swept together give each lag the bits of its own sum, on every target, for runs of
+// lags that start anywhere, end anywhere and reach the series' last element.
+TEST(SimdTargets, SquaredDifferencesByLagMatchEachLagSummedAlone) {
+  std::mt19937_64 engine(5);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  for (std::size_t size : {2, 17, 40, 333, 2049}) {
+    std::vector<double> z(size);
+    for (std::size_t i = 0; i < size; ++i) z[i] = normal(engine) * (i % 5 == 0 ? 1e5 : 1.0);
+    const std::pair<std::size_t, std::size_t> runs[] = {
+        {1, size - 1}, {1, std::min<std::size_t>(size - 1, 8)}, {size / 3 + 1, size / 2 + 1}};
+    for (std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+      hwy::SetSupportedTargetsForTest(target);
+      for (const auto& [first, last] : runs) {
+        SCOPED_TRACE(std::string(hwy::TargetName(target)) + " size " + std::to_string(size) +
+                     " lags " + std::to_string(first) + ".." + std::to_string(last));
+        if (first > last || last >= size) continue;
+        std::vector<double> sums(last - first + 1, -1.0);
+        SumSquaredDifferencesByLag(z, first, last, sums);
+        for (std::size_t k = first; k <= last; ++k) {
+          const double alone = SumSquaredDifferences(z.data(), z.data() + k, size - k);
+          EXPECT_EQ(std::memcmp(&sums[k - first], &alone, sizeof(double)), 0) << "lag " << k;
+        }
+      }
+    }
+    hwy::SetSupportedTargetsForTest(0);
+  }
+}
+
 }  // namespace
 }  // namespace krv::testing
 #endif  // HWY_ONCE

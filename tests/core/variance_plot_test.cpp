@@ -54,6 +54,28 @@ TEST(VariancePlot, ComputesEveryBlockSizeUpToHalfTheLength) {
   EXPECT_EQ(counted.Variance, plot.Variance);
 }
 
+// A series long enough to be split over the cores reports every block size in order, as one
+// thread does, and stops in either thread's share.
+TEST(VariancePlot, SplitWorkReportsEveryBlockSizeInOrderAndStops) {
+  const std::vector<double> quotes = RandomWalkQuotes(6000, 13);
+  std::vector<std::int64_t> reported;
+  const Progress record = [&](std::int64_t done, std::int64_t total) {
+    EXPECT_EQ(total, 2999);
+    reported.push_back(done);
+    return true;
+  };
+  const VariancePlot plot = ComputeVariancePlot(quotes, Interpretation::Return, record).value();
+  ASSERT_EQ(reported.size(), 2999u);
+  for (std::size_t i = 0; i < reported.size(); ++i) ASSERT_EQ(reported[i], std::int64_t(i + 1));
+  for (int m = 2; m <= 3000; ++m) EXPECT_GT(plot.Variance[m], 0) << m;
+  EXPECT_EQ(ComputeVariancePlot(quotes, Interpretation::Return).value().Variance, plot.Variance);
+  for (std::int64_t stopAt : {10, 2500}) {
+    const Progress stop = [&](std::int64_t done, std::int64_t) { return done < stopAt; };
+    const Result<VariancePlot> stopped = ComputeVariancePlot(quotes, Interpretation::Return, stop);
+    EXPECT_TRUE(stopped.cancelled());
+  }
+}
+
 TEST(VariancePlot, SmallCasesByHand) {
   // Quotes 1, 2, 2, 2, 1, 1 give the series z = 0, 1, 0, 0, -0.5, 0.
   const std::vector<double> quotes{1, 2, 2, 2, 1, 1};

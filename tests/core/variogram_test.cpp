@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "core/scaled_series.h"
+#include "core/squared_differences.h"
+
 #include "reference_comparison.h"
 #include "extreme_series.h"
 #include "variogram_reference.h"
@@ -34,6 +39,43 @@ TEST(Variogram, MatchesThePairByPairComputation) {
       EXPECT_TRUE(fast.Standardised);
       ExpectCloseToReference(fast.V, reference::PlainVariogram(c.quotes, interpretation));
     }
+}
+
+// A series long enough to be split over the cores, with progress reported and without: every
+// lag has the bits of its own sum of squared differences, whatever thread summed it.
+TEST(Variogram, SplitWorkGivesTheBitsOfEachLagSummedAlone) {
+  const std::vector<double> quotes = RandomWalkQuotes(20000, 9);
+  const std::vector<double> z = DeriveScaledSeries(quotes, Interpretation::AbsoluteReturn);
+  const std::size_t m = z.size();
+  const double variance = CentreSeries(z).SumOfSquares / static_cast<double>(m - 1);
+  // Every lag is reported in order, as one thread reports them, whichever thread sums it.
+  std::vector<std::int64_t> reported;
+  const Progress count = [&](std::int64_t done, std::int64_t total) {
+    EXPECT_EQ(total, 2000);
+    reported.push_back(done);
+    return true;
+  };
+  for (const Progress& progress : {Progress{}, count}) {
+    const Variogram variogram =
+        ComputeVariogram(quotes, Interpretation::AbsoluteReturn, progress).value();
+    ASSERT_EQ(variogram.MaxLag, 2000);
+    for (std::size_t k = 1; k <= 2000; ++k) {
+      const double mean =
+          SumSquaredDifferences(z.data(), z.data() + k, m - k) / static_cast<double>(m - k);
+      const double expected = 0.5 * mean / variance;
+      ASSERT_EQ(std::memcmp(&variogram.V[k], &expected, sizeof(double)), 0) << "lag " << k;
+    }
+  }
+  ASSERT_EQ(reported.size(), 2001u);
+  for (std::size_t i = 0; i < reported.size(); ++i) ASSERT_EQ(reported[i], std::int64_t(i));
+  // Stopped in the calling thread's half or in the other's.
+  for (std::int64_t stopAt : {100, 1500}) {
+    const Result<Variogram> stopped = ComputeVariogram(
+        quotes, Interpretation::AbsoluteReturn,
+        [&](std::int64_t done, std::int64_t) { return done < stopAt; });
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_TRUE(stopped.cancelled());
+  }
 }
 
 TEST(Variogram, StandardisesACalmSeriesWithoutCancellation) {

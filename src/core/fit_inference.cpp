@@ -253,6 +253,8 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, ModelFami
     coefficient.RobustStandardError = std::sqrt(std::max(robust, 0.0));
     coefficient.T = coefficient.Estimate / coefficient.StandardError;
     coefficient.P = NormalTwoSidedP(coefficient.T);
+    coefficient.RobustT = coefficient.Estimate / coefficient.RobustStandardError;
+    coefficient.RobustP = NormalTwoSidedP(coefficient.RobustT);
   }
   return inference;
 }

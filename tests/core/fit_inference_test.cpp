@@ -158,6 +158,10 @@ void ExpectMatchesReference(const std::vector<double>& quotes, ModelFamily famil
     EXPECT_NEAR(coefficient.RobustStandardError, reference.robust[i], 0.02 * reference.robust[i]);
     EXPECT_DOUBLE_EQ(coefficient.T, coefficient.Estimate / coefficient.StandardError);
     EXPECT_DOUBLE_EQ(coefficient.P, std::erfc(std::fabs(coefficient.T) / std::sqrt(2.0)));
+    EXPECT_DOUBLE_EQ(coefficient.RobustT,
+                     coefficient.Estimate / coefficient.RobustStandardError);
+    EXPECT_DOUBLE_EQ(coefficient.RobustP,
+                     std::erfc(std::fabs(coefficient.RobustT) / std::sqrt(2.0)));
   }
 }
 

@@ -85,9 +85,12 @@ def _call(function, *args, **kwargs):
             lines = [line.strip() for line in text.splitlines() if line.strip()]
             accepted = next((line.split(". ", 1)[1] for line in lines if line[:1].isdigit()),
                             "")
-            accepted = accepted.replace("numpy.ndarray[numpy.float64]", "array of numbers")
-            invoked = next((line for line in lines if line.startswith("Invoked with")), "")
-            text = f"an argument has the wrong type; it takes {accepted}. {invoked}".rstrip()
+            accepted = accepted.split(" -> ")[0].replace("numpy.ndarray[numpy.float64]",
+                                                         "array of numbers")
+            given = [type(value).__name__ for value in args]
+            given += [f"{key}={type(value).__name__}" for key, value in kwargs.items()]
+            text = (f"an argument has the wrong type: it takes {accepted}, it was given "
+                    f"({', '.join(given)})")
         raise TypeError(f"korvane.{name}(): {text}") from None
 
 
@@ -224,6 +227,7 @@ def estimate(values, models=None, passes=10, refine=False, se=False, forecast=0,
 
     Returns an Estimation: the list of Fit in the order of models, with .optimal.
     """
-    fits, optimal = _call(_korvane._estimate, _series("estimate", "values", values), models,
-                          passes, refine, se, forecast, threads, progress)
+    fits, optimal = _call(_korvane._estimate, _series("estimate", "values", values),
+                          models=models, passes=passes, refine=refine, se=se,
+                          forecast=forecast, threads=threads, progress=progress)
     return Estimation(fits, optimal)

@@ -245,11 +245,11 @@ def results_in_order(client, series, settings, skip=()):
         group = futures.pop(future)
         try:
             results = future.result()
-        except CancelledError as error:
-            raise LostScheduler(str(error) or "the tasks were cancelled") from None
+        except CancelledError:
+            raise LostScheduler("the scheduler was lost") from None
         except Exception as error:  # a worker lost more often than Dask allows, ...
             if client.status not in ("running", "connecting"):
-                raise LostScheduler(_field(error)) from None
+                raise LostScheduler("the scheduler was lost") from None
             results = [f"{type(error).__name__}: {_field(error)}"] * len(group)
         ready.update(zip(group, results))
         yield from due()
@@ -347,19 +347,41 @@ class _ProgressBar:
 
 
 def start_local_cluster(workers, dashboard):
-    """A LocalCluster of `workers` processes whose servers all listen on 127.0.0.1 only, with
-    the scheduler's dashboard only when asked for. The worker processes ignore Ctrl+C, which
-    is this process's to handle."""
-    from distributed import LocalCluster
+    """A LocalCluster of `workers` processes, one thread each, and its Client. Every server
+    listens on 127.0.0.1 only; the scheduler's dashboard is served only when asked for. The
+    worker processes ignore Ctrl+C, which is this process's to handle."""
+    from distributed import Client, LocalCluster
 
     previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
     try:
-        return LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                            host="127.0.0.1",
-                            dashboard_address="127.0.0.1:0" if dashboard else None,
-                            worker_dashboard_address=None, silence_logs=logging.CRITICAL)
+        # Each server also serves HTTP (health, metrics) without a dashboard: the scheduler's
+        # and the workers' on a free port of 127.0.0.1 (left to itself a worker's would take
+        # every interface, and the scheduler's port 8787, which another cluster may hold).
+        cluster = LocalCluster(n_workers=0, threads_per_worker=1, processes=True,
+                               host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                               scheduler_kwargs={"dashboard": dashboard},
+                               worker_dashboard_address="127.0.0.1:0",
+                               silence_logs=logging.CRITICAL)
+        cluster.new_spec["options"]["dashboard"] = False
+        cluster.scale(workers)
+        client = Client(cluster)
+        client.wait_for_workers(workers)
+        return cluster, client
     finally:
         signal.signal(signal.SIGINT, previous)
+
+
+def _quiet_distributed():
+    """Leaves the terminal to this program's lines: Dask's loggers report nothing below
+    CRITICAL (a lost connection is told by the run's last line). For the command line."""
+    import distributed  # noqa: F401  (creates and configures Dask's loggers)
+
+    for name in list(logging.Logger.manager.loggerDict):
+        if name == "distributed" or name.startswith("distributed."):
+            logging.getLogger(name).setLevel(logging.CRITICAL)
+    # Dask also logs the errors of its coroutines under the caller's module (asyncio, tornado),
+    # which Python would print for want of a handler.
+    logging.getLogger().addHandler(logging.NullHandler())
 
 
 def _parser():
@@ -431,14 +453,14 @@ def main(argv=None):
         bar = _ProgressBar(len(files), sys.stderr)
         from distributed import Client
 
-        logging.getLogger("distributed").setLevel(logging.CRITICAL)
+        _quiet_distributed()
         if args.scheduler:
             client = Client(args.scheduler)
         else:
-            cluster = start_local_cluster(args.workers or os.cpu_count() or 1, args.dashboard)
-            client = Client(cluster)
+            cluster, client = start_local_cluster(args.workers or os.cpu_count() or 1,
+                                                  args.dashboard)
             if args.dashboard:
-                print(f"dashboard: {cluster.dashboard_link}", file=sys.stderr)
+                _print_dashboard(cluster)
 
         skip = {i for i, file in enumerate(files) if file in done}
         pending = iter(sorted(skip))
@@ -468,13 +490,22 @@ def main(argv=None):
         summary = f"interrupted: {written} of {len(files)} files written to {args.out}"
     except (LostScheduler, OSError) as error:
         status = 1
-        summary = (f"the cluster failed ({_field(error) or type(error).__name__}): {written} "
-                   f"of {len(files)} files written to {args.out}")
+        summary = (f"{_field(error) or type(error).__name__}: {written} of {len(files)} "
+                   f"files written to {args.out}")
     finally:
         output.finish()
         _close(client, cluster)
     print(summary, file=sys.stderr)
     return status
+
+
+def _print_dashboard(cluster):
+    try:
+        import bokeh  # noqa: F401
+    except ImportError:
+        print("no dashboard: it needs bokeh (Debian's python3-bokeh)", file=sys.stderr)
+    else:
+        print(f"dashboard: {cluster.dashboard_link}", file=sys.stderr)
 
 
 def _close(client, cluster):

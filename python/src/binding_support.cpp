@@ -91,7 +91,7 @@ py::object RestoredArray(const py::handle& state, const py::object& dtype) {
                                                                 py::arg("copy") = true);
   if (array.ndim() != 1) throw py::value_error("a pickled result holds one-dimensional arrays");
   MakeReadOnly(array);
-  return std::move(array);
+  return array;
 }
 
 py::tuple StateOf(const py::tuple& state, std::size_t count, const char* name) {

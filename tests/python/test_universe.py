@@ -3,7 +3,6 @@ only, or on an external cluster whose workers see no files; rows written as they
 an interrupted run resumed, a killed worker without effect on the rows, and exit statuses
 that tell a failed file."""
 import os
-import pathlib
 import shutil
 import signal
 import subprocess
@@ -277,7 +276,7 @@ def test_a_lost_scheduler_ends_the_run_with_one_line_and_its_rows(tmp_path, exte
     _, stderr = process.communicate(timeout=120)
     assert process.returncode == 1, stderr
     assert len(stderr.splitlines()) == 1, stderr
-    assert stderr.startswith("the cluster failed")
+    assert stderr.startswith("the scheduler was lost: ")
     rows = (tmp_path / "results.tsv").read_text().splitlines()[1:]
     assert 0 < len(rows) < 12
     assert stderr.endswith(f": {len(rows)} of 12 files written to results.tsv\n")

@@ -17,6 +17,7 @@ korvane).
 
 import argparse
 import json
+import math
 import os
 import pathlib
 import statistics
@@ -80,6 +81,34 @@ WORKLOADS = {
 }
 
 
+# Starts the universe's local cluster in a fresh interpreter as `python3 -m korvane.universe`
+# does, and prints the seconds from the interpreter's start until every worker has imported
+# korvane.
+START_UP = """
+import time, sys
+from korvane import universe
+def main():
+    cluster, client = universe.start_local_cluster(int(sys.argv[1]), dashboard=False)
+    client.run(lambda: __import__("korvane") and None)
+    print(time.time() - float(sys.argv[2]))
+    client.close()
+    cluster.close()
+if __name__ == "__main__":
+    main()
+"""
+
+
+def local_run_start_up(workers, rounds=3):
+    """The best start-up of a local run of `workers` worker processes over `rounds`."""
+    best = math.inf
+    for _ in range(rounds):
+        completed = subprocess.run([sys.executable, "-c", START_UP, str(workers),
+                                    repr(time.time())], capture_output=True, text=True,
+                                   check=True)
+        best = min(best, float(completed.stdout))
+    return best
+
+
 def universe(rounds, workloads):
     from korvane import universe as run_universe
 
@@ -124,7 +153,11 @@ def universe(rounds, workloads):
         for cluster in clusters.values():
             cluster.close()
     for workers, seconds in start_up.items():
-        print(f"start-up of a local cluster of {workers} worker process(es): {seconds:.2f} s")
+        print(f"start-up of a local cluster of {workers} worker process(es) in this process: "
+              f"{seconds:.2f} s")
+    for workers in (1, 2):
+        print(f"start-up of a local run of {workers} worker process(es), in a new process: "
+              f"{local_run_start_up(workers):.2f} s")
     print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
 
 

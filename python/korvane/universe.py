@@ -48,11 +48,24 @@ import korvane
 # The columns of the residual tests, in the order of korvane-batch's diagnostics line.
 DIAGNOSTIC_COLUMNS = ["Q10", "Q10_p", "Q20", "Q20_p", "Q2_10", "Q2_10_p", "Q2_20", "Q2_20_p",
                       "JB", "JB_p"]
-# A task holds several light series, at most this many quotes in all (about half a second of
-# the lightest fit), and every worker gets at least TASKS_PER_WORKER tasks when there are series
-# enough, so that the last tasks finish close together.
-MAX_TASK_QUOTES = 250_000
+# Tasks are sized by their estimated time: a task holds light series together up to
+# MIN_TASK_SECONDS at least, so that its work outweighs its cost to the scheduler (a few
+# milliseconds), and holds at most MAX_TASK_SECONDS where there are series enough, so that rows
+# keep coming; every worker gets at least TASKS_PER_WORKER tasks when there are series enough,
+# so that the last tasks finish close together.
+MIN_TASK_SECONDS = 0.02
+MAX_TASK_SECONDS = 0.5
 TASKS_PER_WORKER = 4
+# The time of one likelihood evaluation per quote, about (GARCH(1,1), 10 passes, refined:
+# 2 610 evaluations of 2 000 quotes in 4 ms on one core).
+SECONDS_PER_EVALUATION_AND_QUOTE = 7.7e-10
+# The grid points of each model's first pass, and of each later pass.
+FIRST_PASS_POINTS = {"ARCH(1)": 903, "ARCH(2)": 1809, "ARCH(3)": 2727, "ARCH(4)": 8181,
+                     "GARCH(1,1)": 909, "GARCH(2,2)": 8181, "GARCH(3,3)": 22599,
+                     "GARCH(4,4)": 85293}
+LATER_PASS_POINTS = {"ARCH(1)": 3 * 21, "ARCH(2)": 9 * 21, "ARCH(3)": 27 * 21,
+                     "ARCH(4)": 81 * 21, "GARCH(1,1)": 9 * 21, "GARCH(2,2)": 81 * 21,
+                     "GARCH(3,3)": 729 * 11, "GARCH(4,4)": 6561 * 11}
 INTERRUPTED = 130
 
 Settings = collections.namedtuple("Settings", "models passes refine se forecast",
@@ -176,16 +189,24 @@ def load_series(path):
         return f"Cannot open {path}: {error.strerror or error}"
 
 
-def groups_of(series, workers):
-    """The indexes of the series to estimate (those that are arrays) in tasks: consecutive
-    series of about equal numbers of quotes, each at most MAX_TASK_QUOTES unless one series is
-    larger, and at least TASKS_PER_WORKER tasks a worker where there are series enough."""
+def seconds_per_quote(settings):
+    """The estimated time of the fits of one quote on one core: the grid points the search of
+    each model evaluates."""
+    return SECONDS_PER_EVALUATION_AND_QUOTE * sum(
+        FIRST_PASS_POINTS.get(name, 0) + (settings.passes - 1) * LATER_PASS_POINTS.get(name, 0)
+        for name in model_names(settings))
+
+
+def groups_of(series, workers, settings):
+    """The indexes of the series to estimate (those that are arrays) in tasks of consecutive
+    series of about equal estimated time (see MIN_TASK_SECONDS)."""
     indexes = [i for i, values in enumerate(series) if not isinstance(values, str)]
-    total = sum(len(series[i]) for i in indexes)
     if not indexes:
         return []
-    count = max(min(len(indexes), TASKS_PER_WORKER * max(1, workers)),
-                math.ceil(total / MAX_TASK_QUOTES))
+    total = sum(len(series[i]) for i in indexes)
+    seconds = total * seconds_per_quote(settings)
+    count = max(TASKS_PER_WORKER * max(1, workers), math.ceil(seconds / MAX_TASK_SECONDS))
+    count = max(1, min(count, len(indexes), math.floor(seconds / MIN_TASK_SECONDS)))
     share = total / count
     groups, current, quotes = [], [], 0
     for i in indexes:
@@ -219,7 +240,7 @@ def results_in_order(client, series, settings, skip=()):
     from distributed import as_completed
 
     todo = [values if i not in skip else "" for i, values in enumerate(series)]
-    groups = groups_of(todo, worker_count(client))
+    groups = groups_of(todo, worker_count(client), settings)
     # Every run computes afresh: results of an earlier run still held by the cluster are not
     # taken for this one.
     futures = {client.submit(estimate_group, [series[i] for i in group], settings,

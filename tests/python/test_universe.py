@@ -317,3 +317,26 @@ def test_the_functions_and_their_results_go_through_client_submit():
                 assert remote == local
             else:
                 assert remote.__getstate__().__repr__() == local.__getstate__().__repr__()
+
+
+@pytest.mark.parametrize("count, length, models, workers, sizes", [
+    # Light series together, a few tasks a worker; heavy ones alone.
+    (64, 2000, "GARCH11", 2, [8] * 8),
+    (64, 2000, "GARCH11", 1, [16] * 4),
+    (16, 5000, "all", 2, [1] * 16),
+    # Many light series (8 s of work): tasks of half a second at most.
+    (2000, 2000, "GARCH11", 2, [118, 118, 117] * 5 + [118, 117]),
+    # Too little work to share: one task.
+    (3, 100, "ARCH1", 2, [3]),
+])
+def test_tasks_carry_work_enough_to_outweigh_the_scheduler(count, length, models, workers,
+                                                          sizes):
+    settings = universe.Settings(models, refine=True)
+    series = [[1.0] * length] * count
+    groups = universe.groups_of(series, workers, settings)
+    assert [len(group) for group in groups] == sizes
+    assert [i for group in groups for i in group] == list(range(count))
+    # A file refused by the loader is in no task.
+    series[-1] = "Non mathematical symbol..."
+    assert count - 1 not in {i for group in universe.groups_of(series, workers, settings)
+                             for i in group}

@@ -136,7 +136,8 @@ def universe(rounds, workloads):
                     begin = time.perf_counter()
                     results[workers] = [
                         [fit.fields() for fit in result] for _, result in
-                        run_universe.results_in_order(client, series, settings)]
+                        run_universe.results_in_order(client, series, settings,
+                                                      workers=workers)]
                     times[workers].append(time.perf_counter() - begin)
             assert results[1] == results[2]
             print(f"{name}: {count} series of {length} quotes, {models} refined")

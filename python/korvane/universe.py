@@ -50,12 +50,13 @@ DIAGNOSTIC_COLUMNS = ["Q10", "Q10_p", "Q20", "Q20_p", "Q2_10", "Q2_10_p", "Q2_20
                       "JB", "JB_p"]
 # Tasks are sized by their estimated time: a task holds light series together up to
 # MIN_TASK_SECONDS at least, so that its work outweighs its cost to the scheduler (a few
-# milliseconds), and holds at most MAX_TASK_SECONDS where there are series enough, so that rows
-# keep coming; every worker gets at least TASKS_PER_WORKER tasks when there are series enough,
-# so that the last tasks finish close together.
-MIN_TASK_SECONDS = 0.02
+# milliseconds of CPU in this process, which the workers need), and holds at most
+# MAX_TASK_SECONDS where there are series enough, so that rows keep coming; every worker gets
+# at least TASKS_PER_WORKER tasks when there are series enough, so that the last tasks finish
+# close together.
+MIN_TASK_SECONDS = 0.05
 MAX_TASK_SECONDS = 0.5
-TASKS_PER_WORKER = 4
+TASKS_PER_WORKER = 2
 # The time of one likelihood evaluation per quote, about (GARCH(1,1), 10 passes, refined:
 # 2 610 evaluations of 2 000 quotes in 4 ms on one core).
 SECONDS_PER_EVALUATION_AND_QUOTE = 7.7e-10
@@ -231,20 +232,24 @@ class LostScheduler(Exception):
     """The cluster stopped answering during the run."""
 
 
-def results_in_order(client, series, settings, skip=()):
+def results_in_order(client, series, settings, skip=(), workers=None):
     """Yields (index, result) for every index of `series` not in `skip`, in index order, each
     as soon as those before it are done: a message of `series` at once, else the Estimation
-    or message of its estimate, computed on the Dask `client`."""
+    or message of its estimate, computed on the Dask `client` (of `workers` threads, by
+    default as many as the scheduler tells)."""
     from concurrent.futures import CancelledError
 
     from distributed import as_completed
 
     todo = [values if i not in skip else "" for i, values in enumerate(series)]
-    groups = groups_of(todo, worker_count(client), settings)
+    groups = groups_of(todo, workers or worker_count(client), settings)
     # Every run computes afresh: results of an earlier run still held by the cluster are not
     # taken for this one.
-    futures = {client.submit(estimate_group, [series[i] for i in group], settings,
-                             pure=False): group for group in groups}
+    # One map for all the tasks: each submission costs the client a look at its caller's
+    # source, which would outweigh light tasks.
+    submitted = client.map(estimate_group, [[series[i] for i in group] for group in groups],
+                           settings=settings, pure=False)
+    futures = dict(zip(submitted, groups))
     ready = {}
     waiting = {i for group in groups for i in group}
     following = 0

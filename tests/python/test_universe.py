@@ -321,8 +321,8 @@ def test_the_functions_and_their_results_go_through_client_submit():
 
 @pytest.mark.parametrize("count, length, models, workers, sizes", [
     # Light series together, a few tasks a worker; heavy ones alone.
-    (64, 2000, "GARCH11", 2, [8] * 8),
-    (64, 2000, "GARCH11", 1, [16] * 4),
+    (64, 2000, "GARCH11", 2, [16] * 4),
+    (64, 2000, "GARCH11", 1, [32] * 2),
     (16, 5000, "all", 2, [1] * 16),
     # Many light series (8 s of work): tasks of half a second at most.
     (2000, 2000, "GARCH11", 2, [118, 118, 117] * 5 + [118, 117]),

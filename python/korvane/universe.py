@@ -267,15 +267,15 @@ def results_in_order(client, series, settings, skip=(), workers=None):
             following += 1
 
     yield from due()
-    for future in as_completed(futures):
+    # The results are fetched as the tasks finish, in the background, not one by one here.
+    for future, results in as_completed(futures, with_results=True, raise_errors=False):
         group = futures.pop(future)
-        try:
-            results = future.result()
-        except CancelledError:
-            raise LostScheduler("the scheduler was lost") from None
-        except Exception as error:  # a worker lost more often than Dask allows, ...
+        if future.status == "cancelled" or isinstance(results, CancelledError):
+            raise LostScheduler("the scheduler was lost")
+        if future.status == "error":  # a worker lost more often than Dask allows, ...
             if client.status not in ("running", "connecting"):
-                raise LostScheduler("the scheduler was lost") from None
+                raise LostScheduler("the scheduler was lost")
+            error = results[1]
             results = [f"{type(error).__name__}: {_field(error)}"] * len(group)
         ready.update(zip(group, results))
         yield from due()

@@ -170,9 +170,10 @@ def test_every_server_of_a_local_run_listens_on_loopback_only(tmp_path):
 
 
 def test_an_interrupted_run_keeps_its_rows_and_resumes_to_the_same_file(tmp_path):
-    write_series(tmp_path / "data", 24, length=3000)
+    # Four tasks of about half a second: Ctrl+C comes after the first.
+    write_series(tmp_path / "data", 24, length=4000)
     out = tmp_path / "results.tsv"
-    words = ["data", "--models", "GARCH11,ARCH1", "--refine", "--workers", 1, "--out",
+    words = ["data", "--models", "GARCH22,ARCH1", "--refine", "--workers", 1, "--out",
              "results.tsv"]
     process = start(*words, cwd=tmp_path)
     wait_for(lambda: len(partial_rows(out)) >= 2, process)
@@ -186,7 +187,7 @@ def test_an_interrupted_run_keeps_its_rows_and_resumes_to_the_same_file(tmp_path
     assert not partial_rows(out)
 
     files_given = [os.path.join("data", f"series_{seed:03}.txt") for seed in range(1, 25)]
-    expected = expected_lines(files_given, universe.Settings("GARCH11,ARCH1", refine=True),
+    expected = expected_lines(files_given, universe.Settings("GARCH22,ARCH1", refine=True),
                               cwd=tmp_path)
     assert written == expected[:1 + 2 * files]
     status, _, stderr = run(*words, "--resume", cwd=tmp_path)
@@ -195,9 +196,10 @@ def test_an_interrupted_run_keeps_its_rows_and_resumes_to_the_same_file(tmp_path
 
 
 def test_a_killed_worker_leaves_the_rows_as_they_would_be(tmp_path):
-    write_series(tmp_path / "data", 16, length=3000)
+    # Four tasks of about half a second: a worker is killed when the first is done.
+    write_series(tmp_path / "data", 24, length=4000)
     out = tmp_path / "results.tsv"
-    process = start("data", "--models", "GARCH11", "--refine", "--passes", 12, "--workers", 2,
+    process = start("data", "--models", "GARCH11,GARCH22", "--refine", "--workers", 2,
                     "--out", "results.tsv", cwd=tmp_path)
     wait_for(lambda: partial_rows(out), process)
     workers = [child for child in psutil.Process(process.pid).children()
@@ -206,9 +208,9 @@ def test_a_killed_worker_leaves_the_rows_as_they_would_be(tmp_path):
     workers[0].kill()
     _, stderr = process.communicate(timeout=300)
     assert process.returncode == 0, stderr
-    files_given = [os.path.join("data", f"series_{seed:03}.txt") for seed in range(1, 17)]
+    files_given = [os.path.join("data", f"series_{seed:03}.txt") for seed in range(1, 25)]
     assert out.read_text().splitlines() == expected_lines(
-        files_given, universe.Settings("GARCH11", passes=12, refine=True), cwd=tmp_path)
+        files_given, universe.Settings("GARCH11,GARCH22", refine=True), cwd=tmp_path)
 
 
 @pytest.fixture
@@ -267,10 +269,11 @@ def test_relative_paths_on_an_external_cluster_whose_workers_see_no_files(tmp_pa
 
 def test_a_lost_scheduler_ends_the_run_with_one_line_and_its_rows(tmp_path, external_cluster):
     address, processes = external_cluster
-    write_series(tmp_path / "data", 12, length=3000)
+    # Three tasks of about 0.4 s: the scheduler is killed when the first is done.
+    write_series(tmp_path / "data", 16, length=4000)
     environment = dict(ENVIRONMENT, DASK_DISTRIBUTED__COMM__TIMEOUTS__CONNECT="2s")
-    process = start("data", "--models", "GARCH11", "--refine", "--passes", 12, "--scheduler",
-                    address, "--out", "results.tsv", cwd=tmp_path, env=environment)
+    process = start("data", "--models", "GARCH22", "--refine", "--scheduler", address,
+                    "--out", "results.tsv", cwd=tmp_path, env=environment)
     wait_for(lambda: partial_rows(tmp_path / "results.tsv"), process)
     processes[0].kill()
     _, stderr = process.communicate(timeout=120)
@@ -278,8 +281,8 @@ def test_a_lost_scheduler_ends_the_run_with_one_line_and_its_rows(tmp_path, exte
     assert len(stderr.splitlines()) == 1, stderr
     assert stderr.startswith("the scheduler was lost: ")
     rows = (tmp_path / "results.tsv").read_text().splitlines()[1:]
-    assert 0 < len(rows) < 12
-    assert stderr.endswith(f": {len(rows)} of 12 files written to results.tsv\n")
+    assert 0 < len(rows) < 16
+    assert stderr.endswith(f": {len(rows)} of 16 files written to results.tsv\n")
 
 
 def test_the_functions_and_their_results_go_through_client_submit():

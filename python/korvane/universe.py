@@ -328,7 +328,9 @@ def complete_rows(path, header, files, settings):
         return {}
     except OSError as error:
         raise UsageError(f"cannot read --out {path} to resume: {error.strerror}") from None
-    if not lines or lines[0].split("\t") != header:
+    if lines == [""]:  # an empty file: nothing done yet
+        return {}
+    if lines[0].split("\t") != header:
         raise UsageError(f"cannot resume: {path} holds other columns than this run's "
                          "(other --models, --se or --forecast)")
     by_file = collections.defaultdict(list)

@@ -141,6 +141,18 @@ def test_usage_errors_and_an_out_that_cannot_be_written_stop_before_any_work(tmp
         assert sorted(path.name for path in tmp_path.iterdir()) == ["data"]
 
 
+def test_resume_refuses_an_out_of_other_columns_and_leaves_it(tmp_path):
+    write_series(tmp_path / "data", 1)
+    earlier = "file\tmodel\tlnL\tAIC\tSC\tc0\tc1\toptimal\tmessage\n"
+    (tmp_path / "r.tsv").write_text(earlier)
+    status, _, stderr = run("data", "--models", "GARCH11", "--resume", "--out", "r.tsv",
+                            cwd=tmp_path, timeout=60)
+    assert status == 2, stderr
+    assert "cannot resume: r.tsv holds other columns than this run's" in stderr
+    assert (tmp_path / "r.tsv").read_text() == earlier
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["data", "r.tsv"]
+
+
 def test_every_server_of_a_local_run_listens_on_loopback_only(tmp_path):
     write_series(tmp_path / "data", 8)
     out = tmp_path / "results.tsv"

@@ -3,6 +3,7 @@ name their coefficients and test them; arrays are refused with the element at fa
 import copy
 import math
 import pickle
+import re
 
 import numpy
 import pytest
@@ -120,7 +121,7 @@ def test_a_fit_changed_in_place_is_refused_and_agrees_with_its_fields():
                    r"optimal='GARCH\(1,1\)'\)"),
 ])
 def test_every_result_prints_what_it_holds(name, expected):
-    assert pytest.importorskip("re").fullmatch(expected, repr(RESULTS[name]))
+    assert re.fullmatch(expected, repr(RESULTS[name]))
 
 
 def test_a_fit_names_its_coefficients_and_tests_them():

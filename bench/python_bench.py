@@ -1,27 +1,28 @@
 """Speed of the Python package, run by hand with Debian's Python from the source folder:
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py overhead [BUILD]
-    PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py universe [--series 64]
+    PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py universe [light] [heavy]
 
 overhead: each analysis called from Python on the 2 000 quotes of korvane.simulate_garch(
 length=2000, seed=1), against the same core calls in C++ (BUILD/bench/python_engine_bench,
 the Google Benchmark of those calls); the difference is the cost of the binding per call.
 
-universe: korvane.universe's run over 64 series of 2 000 quotes (GARCH(1,1) simulated from
-seeds 1 .. 64), GARCH(1,1) with 10 passes, refined, on a LocalCluster of 1 and of 2 worker
-processes taking turns for 7 rounds; the clusters' start is not timed. Prints the series per
-second of each and the ratio.
+universe: korvane.universe's run over a light set, 64 series of 2 000 quotes (GARCH(1,1)
+simulated from seeds 1 .. 64) fitted with GARCH(1,1), and a heavy one, 16 series of 5 000
+quotes fitted with all 8 models, 10 passes, refined, on the universe's LocalCluster of 1 and
+of 2 worker processes taking turns for 5 rounds in one run. Prints the series per second of
+each and the ratio, and the start-up of each cluster (until every worker has imported
+korvane).
 """
 
 import argparse
 import json
-import logging
+import math
 import os
 import pathlib
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 import timeit
 
@@ -66,64 +67,99 @@ def overhead(build):
               f"{(best - engine[name]) * 1e6:10.1f} us")
 
 
-def write_series(folder, count):
-    for seed in range(1, count + 1):
-        series = korvane.simulate_garch(length=2000, seed=seed)
-        lines = [series.title, *map(korvane.format_number, series.values)]
-        (folder / f"series_{seed:03}.txt").write_text("\r\n".join(lines) + "\r\n")
-    return sorted(str(path) for path in folder.iterdir())
+def simulated_series(count, length):
+    """GARCH(1,1) series simulated from seeds 1 .. count, as the universe's files hold them."""
+    return [korvane.simulate_garch(length=length, seed=seed).values
+            for seed in range(1, count + 1)]
 
 
-def universe(count, rounds):
-    from distributed import Client, LocalCluster
+# The two sets the universe is measured on: many light series of one model, and few heavy ones
+# of every model.
+WORKLOADS = {
+    "light": (64, 2000, "GARCH11"),
+    "heavy": (16, 5000, "all"),
+}
 
-    from korvane.universe import run
 
-    quiet = open(os.devnull, "w")
-    with tempfile.TemporaryDirectory() as scratch:
-        files = write_series(pathlib.Path(scratch), count)
-        clusters = {workers: LocalCluster(n_workers=workers, threads_per_worker=1,
-                                          processes=True, dashboard_address=":0",
-                                          silence_logs=logging.ERROR)
-                    for workers in (1, 2)}
-        clients = {workers: Client(cluster) for workers, cluster in clusters.items()}
-        try:
-            for client in clients.values():
-                # Every worker imports korvane before the clock starts.
-                client.run(lambda: __import__("korvane") and None)
+# Starts the universe's local cluster in a fresh interpreter as `python3 -m korvane.universe`
+# does, and prints the seconds from the interpreter's start until every worker has imported
+# korvane.
+START_UP = """
+import time, sys
+from korvane import universe
+def main():
+    cluster, client = universe.start_local_cluster(int(sys.argv[1]), dashboard=False)
+    client.run(lambda: __import__("korvane") and None)
+    print(time.time() - float(sys.argv[2]))
+    client.close()
+    cluster.close()
+if __name__ == "__main__":
+    main()
+"""
+
+
+def local_run_start_up(workers, rounds=3):
+    """The best start-up of a local run of `workers` worker processes over `rounds`."""
+    best = math.inf
+    for _ in range(rounds):
+        completed = subprocess.run([sys.executable, "-c", START_UP, str(workers),
+                                    repr(time.time())], capture_output=True, text=True,
+                                   check=True)
+        best = min(best, float(completed.stdout))
+    return best
+
+
+def universe(rounds, workloads):
+    from korvane import universe as run_universe
+
+    def started(workers):
+        begin = time.perf_counter()
+        cluster, client = run_universe.start_local_cluster(workers, dashboard=False)
+        # Every worker imports korvane before it is counted as started.
+        client.run(lambda: __import__("korvane") and None)
+        return cluster, client, time.perf_counter() - begin
+
+    clusters, clients, start_up = {}, {}, {}
+    try:
+        for workers in (1, 2):
+            clusters[workers], clients[workers], start_up[workers] = started(workers)
+        for name in workloads:
+            count, length, models = WORKLOADS[name]
+            series = simulated_series(count, length)
+            settings = run_universe.Settings(models, passes=10, refine=True)
             # The two set-ups take turns, so that a load on the machine from elsewhere falls
             # on both alike; the best round of each is the least disturbed.
             times = {1: [], 2: []}
-            cpu = {1: 0.0, 2: 0.0}
-            # The scheduler and the client run in this process.
-            own = {1: 0.0, 2: 0.0}
-            rows_of = {}
+            results = {}
             for _ in range(rounds):
                 for workers, client in clients.items():
-                    before = sum(client.run(time.process_time).values())
-                    own_before = time.process_time()
-                    started = time.perf_counter()
-                    rows_of[workers] = run(files, "GARCH11", 10, True, client,
-                                           progress_stream=quiet)
-                    times[workers].append(time.perf_counter() - started)
-                    own[workers] += time.process_time() - own_before
-                    cpu[workers] += sum(client.run(time.process_time).values()) - before
-        finally:
-            for client in clients.values():
-                client.close()
-            for cluster in clusters.values():
-                cluster.close()
-        assert rows_of[1] == rows_of[2]
-        for workers, elapsed in times.items():
-            print(f"{workers} worker process(es): best {min(elapsed):6.2f} s "
-                  f"({count / min(elapsed):6.1f} series/s), median "
-                  f"{statistics.median(elapsed):6.2f} s; worker CPU "
-                  f"{cpu[workers] / rounds / count * 1e3:5.2f} ms per series, scheduler and "
-                  f"client {own[workers] / rounds / count * 1e3:5.2f} ms per series")
-        print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
-        print(f"2 workers against 1: {min(times[1]) / min(times[2]):.2f} x the throughput "
-              f"(best rounds), {statistics.median(times[1]) / statistics.median(times[2]):.2f} x "
-              f"(medians)")
+                    begin = time.perf_counter()
+                    results[workers] = [
+                        [fit.fields() for fit in result] for _, result in
+                        run_universe.results_in_order(client, series, settings,
+                                                      workers=workers)]
+                    times[workers].append(time.perf_counter() - begin)
+            assert results[1] == results[2]
+            print(f"{name}: {count} series of {length} quotes, {models} refined")
+            for workers, elapsed in times.items():
+                print(f"  {workers} worker process(es): best {min(elapsed):6.2f} s "
+                      f"({count / min(elapsed):6.1f} series/s), median "
+                      f"{statistics.median(elapsed):6.2f} s")
+            print(f"  2 workers against 1: {min(times[1]) / min(times[2]):.2f} x the "
+                  f"throughput (best rounds), "
+                  f"{statistics.median(times[1]) / statistics.median(times[2]):.2f} x (medians)")
+    finally:
+        for client in clients.values():
+            client.close()
+        for cluster in clusters.values():
+            cluster.close()
+    for workers, seconds in start_up.items():
+        print(f"start-up of a local cluster of {workers} worker process(es) in this process: "
+              f"{seconds:.2f} s")
+    for workers in (1, 2):
+        print(f"start-up of a local run of {workers} worker process(es), in a new process: "
+              f"{local_run_start_up(workers):.2f} s")
+    print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
 
 
 def main():
@@ -131,13 +167,16 @@ def main():
     commands = parser.add_subparsers(dest="command", required=True)
     commands.add_parser("overhead").add_argument("build", nargs="?", default="build")
     universe_options = commands.add_parser("universe")
-    universe_options.add_argument("--series", type=int, default=64)
-    universe_options.add_argument("--rounds", type=int, default=7)
+    universe_options.add_argument("--rounds", type=int, default=5)
+    universe_options.add_argument("workloads", nargs="*", metavar="light|heavy")
     args = parser.parse_args()
     if args.command == "overhead":
         overhead(args.build)
     else:
-        universe(args.series, args.rounds)
+        unknown = set(args.workloads) - set(WORKLOADS)
+        if unknown:
+            parser.error(f"no workload {', '.join(sorted(unknown))}: light or heavy")
+        universe(args.rounds, args.workloads or list(WORKLOADS))
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@ KORVANE_PACKAGES=(
   desktop-file-utils
   dpkg-dev file
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed
+  python3-pandas  # optional for the package: DataSet.to_pandas() and its test
 )
 
 korvane_install_packages() {

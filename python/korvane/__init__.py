@@ -2,9 +2,20 @@
 
 The functions run the same computations as korvane-batch and give its results to the last
 printed digit: format a number with format_number() to see it as the batch prints it.
-Series go in as numpy arrays (or any sequence of numbers); a C-contiguous float64 array is
-read in place, without a copy. Long calls release the GIL, take progress=callable (the
-fraction done, 0 .. 1; returning False stops with Stopped) and stop on Ctrl+C.
+Series go in as numpy arrays (or any sequence of numbers) of quotes (prices): 20 to 49 999
+values, each in (0, 1e15]; a C-contiguous float64 array is read in place, without a copy.
+Long calls release the GIL, take progress=callable (the fraction done, 0 .. 1; returning
+False stops with Stopped) and stop on Ctrl+C.
+
+The model the fits use, as the estimate window computes it: the quotes q_0 .. q_{n-1} give
+the simple returns r_t = (q_t - q_{t-1}) / q_{t-1}, t = 1 .. n-1 (not logarithmic, not
+demeaned), taken as zero-mean normal with the conditional variance
+h_t = c0 + c1 r_{t-1}^2 + ... + cp r_{t-p}^2 (+ b1 h_{t-1} + ... + bp h_{t-p} for GARCH),
+lags before the first return left out, so that h_1 = c0. ln L sums the n-1 returns, with
+the constant -(n/2) ln(2 pi) over the n quotes.
+
+Every result pickles and deep-copies (for dask.distributed, multiprocessing and joblib),
+prints readably, and holds its arrays read-only; the functions pickle too.
 
     import korvane
     data = korvane.load("examples/dax.txt")
@@ -12,6 +23,8 @@ fraction done, 0 .. 1; returning False stops with Stopped) and stop on Ctrl+C.
     fits = korvane.estimate(data.values, models=["ARCH1", "GARCH11"], refine=True)
     fits.optimal, [fit.lnl for fit in fits]
 """
+
+import numbers as _numbers
 
 from ._korvane import (
     NO_ADMISSIBLE_COEFFICIENTS,
@@ -32,18 +45,6 @@ from ._korvane import (
     VariancePlot,
     Variogram,
     Volatility,
-    correlation,
-    format_number,
-    histogram,
-    load,
-    rs,
-    simulate_garch,
-    simulate_harch,
-    simulate_tarch,
-    stats,
-    variance_plot,
-    variogram,
-    volatility,
 )
 from . import _korvane
 
@@ -55,6 +56,132 @@ __all__ = [
     "simulate_garch", "simulate_harch", "simulate_tarch", "stats", "variance_plot",
     "variogram", "volatility",
 ]
+
+# The public functions are plain Python functions over the module's, so that they pickle by
+# name (dask.distributed's client.submit, multiprocessing, joblib), and a wrong type of
+# argument is told by the public name.
+
+
+def _series(function, argument, value):
+    """`value` unless it cannot be a series of numbers (None, text, a mapping, one number)."""
+    if (value is None or isinstance(value, (str, bytes, dict, _numbers.Number))
+            or not hasattr(value, "__len__") and not hasattr(value, "__array__")):
+        raise TypeError(f"korvane.{function}(): {argument} must be an array or a sequence of "
+                        f"numbers, not {type(value).__name__}")
+    return value
+
+
+def _call(function, *args, **kwargs):
+    """Calls the module's function; its refusal of an argument's type is raised again as a
+    TypeError of korvane.<function>(). A TypeError of a progress callable passes as it is."""
+    name = function.__name__.lstrip("_")
+    try:
+        return function(*args, **kwargs)
+    except TypeError as error:
+        if error.__traceback__.tb_next is not None:
+            raise  # raised by Python code the function called
+        text = str(error)
+        if "incompatible function arguments" in text:
+            lines = [line.strip() for line in text.splitlines() if line.strip()]
+            accepted = next((line.split(". ", 1)[1] for line in lines if line[:1].isdigit()),
+                            "")
+            accepted = accepted.split(" -> ")[0].replace("numpy.ndarray[numpy.float64]",
+                                                         "array of numbers")
+            given = [type(value).__name__ for value in args]
+            given += [f"{key}={type(value).__name__}" for key, value in kwargs.items()]
+            text = (f"an argument has the wrong type: it takes {accepted}, it was given "
+                    f"({', '.join(given)})")
+        raise TypeError(f"korvane.{name}(): {text}") from None
+
+
+def _documented(function):
+    """Gives the decorated wrapper the docstring of the module's function, without the
+    signature line pybind11 puts first."""
+    def decorate(wrapper):
+        text = function.__doc__ or ""
+        first, _, rest = text.partition("\n")
+        wrapper.__doc__ = rest.strip() if first.startswith(function.__name__ + "(") else text
+        return wrapper
+    return decorate
+
+
+@_documented(_korvane.load)
+def load(path, column=None, decimal_mark=None):
+    return _call(_korvane.load, path, column, decimal_mark)
+
+
+@_documented(_korvane.format_number)
+def format_number(value):
+    return _call(_korvane.format_number, value)
+
+
+@_documented(_korvane.stats)
+def stats(values, *, interp="quote"):
+    return _call(_korvane.stats, _series("stats", "values", values), interp=interp)
+
+
+@_documented(_korvane.histogram)
+def histogram(values, *, interp="return", sections=None):
+    return _call(_korvane.histogram, _series("histogram", "values", values), interp=interp,
+                 sections=sections)
+
+
+@_documented(_korvane.rs)
+def rs(values, *, breakpoints=(), progress=None):
+    return _call(_korvane.rs, _series("rs", "values", values),
+                 breakpoints=_whole_numbers("rs", "breakpoints", breakpoints),
+                 progress=progress)
+
+
+def _whole_numbers(function, argument, value):
+    if isinstance(value, (str, bytes)) or not hasattr(value, "__iter__"):
+        raise TypeError(f"korvane.{function}(): {argument} must be a sequence of whole "
+                        f"numbers, not {type(value).__name__}")
+    return list(value)
+
+
+@_documented(_korvane.variance_plot)
+def variance_plot(values, *, interp="squared", range=None, progress=None):
+    return _call(_korvane.variance_plot, _series("variance_plot", "values", values),
+                 interp=interp, range=range, progress=progress)
+
+
+@_documented(_korvane.variogram)
+def variogram(values, *, interp="absolute", range=None, progress=None):
+    return _call(_korvane.variogram, _series("variogram", "values", values), interp=interp,
+                 range=range, progress=progress)
+
+
+@_documented(_korvane.correlation)
+def correlation(values, *, with_=None, interp="squared", between="1-1", range=None,
+                progress=None):
+    if with_ is not None:
+        with_ = _series("correlation", "with_", with_)
+    return _call(_korvane.correlation, _series("correlation", "values", values), with_=with_,
+                 interp=interp, between=between, range=range, progress=progress)
+
+
+@_documented(_korvane.volatility)
+def volatility(values, *, block=5):
+    return _call(_korvane.volatility, _series("volatility", "values", values), block=block)
+
+
+@_documented(_korvane.simulate_garch)
+def simulate_garch(*, type="garch", order=1, c=None, b=None, length=4000, seed):
+    return _call(_korvane.simulate_garch, type=type, order=order, c=c, b=b, length=length,
+                 seed=seed)
+
+
+@_documented(_korvane.simulate_harch)
+def simulate_harch(*, c0=0.0001, ranges=None, length=4000, seed, progress=None):
+    return _call(_korvane.simulate_harch, c0=c0, ranges=ranges, length=length, seed=seed,
+                 progress=progress)
+
+
+@_documented(_korvane.simulate_tarch)
+def simulate_tarch(*, a=None, a2=None, c=None, threshold=0.0, delay=0.0, length=4000, seed):
+    return _call(_korvane.simulate_tarch, a=a, a2=a2, c=c, threshold=threshold, delay=delay,
+                 length=length, seed=seed)
 
 
 class Estimation(list):
@@ -72,10 +199,19 @@ class Estimation(list):
     def __repr__(self):
         return f"Estimation({list.__repr__(self)}, optimal={self.optimal!r})"
 
+    def __reduce__(self):
+        return (Estimation, (list(self), self.optimal))
+
 
 def estimate(values, models=None, passes=10, refine=True, se=False, forecast=0, *, threads=0,
              progress=None):
     """Fits ARCH(p) and GARCH(p,p) by maximum likelihood as korvane-batch estimate does.
+
+    The model, as the estimate window computes it: values are quotes (prices); their simple
+    returns r_t = (q_t - q_{t-1}) / q_{t-1}, t = 1 .. n-1, are taken as zero-mean normal with
+    the conditional variance h_t = c0 + sum c_j r_{t-j}^2 (+ sum b_j h_{t-j} for GARCH),
+    lags before the first return left out, so that h_1 = c0; ln L sums the n-1 returns with
+    the constant -(n/2) ln(2 pi) over the n quotes. AIC = 2p - 2 ln L, SC = p ln n - 2 ln L.
 
     models: a list of "ARCH1" .. "ARCH4", "GARCH11" .. "GARCH44" or the printed names
     ("GARCH(1,1)", any case), a comma-separated string of them, or "all"; by default
@@ -83,16 +219,18 @@ def estimate(values, models=None, passes=10, refine=True, se=False, forecast=0, 
     passes. refine (default True): maximise the likelihood from the grid's best point, the
     nested models' maxima and a variance-targeted point; Fit.converged says whether the
     result passed the maximum test. refine=False keeps the grid's best point, as
-    korvane-batch does without --refine. se (with refine): standard errors, robust standard errors and residual
-    tests of every admissible fit (Fit.se, .robust_se, .diagnostics). forecast (with refine):
-    the volatility forecast 1 .. forecast steps ahead (Fit.forecast). Fit.details holds these
-    as korvane-batch estimate --se --forecast prints them. threads: threads for the grid
-    search (0: one per processor; the
-    result does not depend on it). progress: a callable receiving the fraction done of all
-    the models; returning False stops with Stopped, as does Ctrl+C (KeyboardInterrupt).
+    korvane-batch does without --refine. se (with refine): standard errors, robust standard
+    errors, their t-values and p-values and the residual tests of every admissible fit
+    (Fit.se, .robust_se, .tvalues, .pvalues, .robust_tvalues, .robust_pvalues,
+    .diagnostics). forecast (with refine): the volatility forecast 1 .. forecast steps ahead
+    (Fit.forecast). Fit.details holds these as korvane-batch estimate --se --forecast prints
+    them. threads: threads for the grid search (0: one per processor; the result does not
+    depend on it). progress: a callable receiving the fraction done of all the models;
+    returning False stops with Stopped, as does Ctrl+C (KeyboardInterrupt).
 
     Returns an Estimation: the list of Fit in the order of models, with .optimal.
     """
-    fits, optimal = _korvane._estimate(values, models, passes, refine, se, forecast, threads,
-                                       progress)
+    fits, optimal = _call(_korvane._estimate, _series("estimate", "values", values),
+                          models=models, passes=passes, refine=refine, se=se,
+                          forecast=forecast, threads=threads, progress=progress)
     return Estimation(fits, optimal)

@@ -1,68 +1,355 @@
 """Fits ARCH / GARCH models to a universe of series on a dask.distributed cluster.
 
-    python3 -m korvane.universe PATH... --models LIST [--passes P] [--refine [--se]]
-        [--scheduler ADDRESS] [--workers N] --out results.tsv
+    python3 -m korvane.universe PATH... --models LIST [--passes P] [--refine [--se]
+        [--forecast K]] [--scheduler ADDRESS | --workers N [--dashboard]] [--resume]
+        --out results.tsv
 
 PATH is a data file or a folder, whose every file (hidden ones aside, sub-folders not
-entered) is a series. Each series is one task: loaded and estimated in a worker process
-exactly as korvane-batch estimate does it. Without --scheduler the tasks run on a
-LocalCluster of N worker processes on this machine (N: one per processor); with
---scheduler tcp://host:8786 on an existing cluster, whose workers must import korvane.
+entered) is a series. The files are read here, where the command runs, and their values go
+to the workers, which need no access to them; a file that cannot be read gets its row at
+once. Each series is estimated exactly as korvane-batch estimate does it; light series are
+grouped into one task, so that each task outweighs its cost to the scheduler. Without
+--scheduler the tasks run on a LocalCluster of N worker processes on this machine (N: one
+per processor) whose every server listens on 127.0.0.1 only, with no dashboard unless
+--dashboard is given (then on 127.0.0.1, its address printed); with --scheduler
+tcp://host:8786 on an existing cluster, whose workers must import korvane.
 
-results.tsv has one row per file and model, in file-name order and in the order of
---models, whatever order the workers finish in: the file's name, then the fields of
-korvane-batch estimate's line for that model, and with --se the fields of its se,
-robust_se and diagnostics lines (each from its label on), tab-separated. A file that cannot
-be loaded or estimated has one row: its name and the message. Tasks of a worker lost during the run
-are run again by Dask, with the same results. On a terminal a progress bar (tasks done of
-total) is drawn on stderr.
+results.tsv starts with a header row and has the same columns on every row, empty where a
+value does not apply: file (the path as given), model, lnL, AIC, SC, the coefficients by
+name (c0 .. c4, b1 .. b4, as far as the models have them), with --se their standard errors
+(se_c0, ...), robust standard errors (robust_se_c0, ...) and residual tests (Q10, Q10_p, Q20,
+Q20_p, Q2_10, Q2_10_p, Q2_20, Q2_20_p, JB, JB_p), with --forecast K the forecasts
+forecast_1 .. forecast_K, then optimal (1 for the file's optimal model, else 0) and message
+(what stands in place of a value, or why the file failed). Numbers are printed as
+korvane-batch prints them. There is one row per file and model, in file-name order and the
+order of --models; a file that cannot be loaded or estimated has one row: its path and the
+message.
+
+Rows are written as soon as the rows before them are done, to a temporary file beside
+--out that replaces it when the run ends, also when it is interrupted: Ctrl+C (exit status
+130) or a lost scheduler (1) leave the finished rows in --out, and --resume then skips the
+files already complete there. Tasks of a worker lost during the run are run again by Dask,
+with the same results. Exit status: 0 when every file was fitted, 1 when any failed, 2 for
+a usage error (also an --out that cannot be written, refused before any work). On a
+terminal a progress bar (files done of total) is drawn on stderr.
 """
 
 import argparse
+import collections
 import logging
+import math
 import os
+import signal
 import sys
+import tempfile
 
 import korvane
 
+# The columns of the residual tests, in the order of korvane-batch's diagnostics line.
+DIAGNOSTIC_COLUMNS = ["Q10", "Q10_p", "Q20", "Q20_p", "Q2_10", "Q2_10_p", "Q2_20", "Q2_20_p",
+                      "JB", "JB_p"]
+# Tasks are sized by their estimated time: a task holds light series together up to
+# MIN_TASK_SECONDS at least, so that its work outweighs its cost to the scheduler (a few
+# milliseconds of CPU in this process, which the workers need), and holds at most
+# MAX_TASK_SECONDS where there are series enough, so that rows keep coming; every worker gets
+# at least TASKS_PER_WORKER tasks when there are series enough, so that the last tasks finish
+# close together.
+MIN_TASK_SECONDS = 0.05
+MAX_TASK_SECONDS = 0.5
+TASKS_PER_WORKER = 2
+# The time of one likelihood evaluation per quote, about (GARCH(1,1), 10 passes, refined:
+# 2 610 evaluations of 2 000 quotes in 4 ms on one core).
+SECONDS_PER_EVALUATION_AND_QUOTE = 7.7e-10
+# The grid points of each model's first pass, and of each later pass.
+FIRST_PASS_POINTS = {"ARCH(1)": 903, "ARCH(2)": 1809, "ARCH(3)": 2727, "ARCH(4)": 8181,
+                     "GARCH(1,1)": 909, "GARCH(2,2)": 8181, "GARCH(3,3)": 22599,
+                     "GARCH(4,4)": 85293}
+LATER_PASS_POINTS = {"ARCH(1)": 3 * 21, "ARCH(2)": 9 * 21, "ARCH(3)": 27 * 21,
+                     "ARCH(4)": 81 * 21, "GARCH(1,1)": 9 * 21, "GARCH(2,2)": 81 * 21,
+                     "GARCH(3,3)": 729 * 11, "GARCH(4,4)": 6561 * 11}
+INTERRUPTED = 130
+
+Settings = collections.namedtuple("Settings", "models passes refine se forecast",
+                                  defaults=(10, False, False, 0))
+
+
+class UsageError(Exception):
+    """A command line that cannot run; exit status 2."""
+
 
 def data_files(paths):
-    """The files the PATHs name, folders expanded, sorted by file name (then by path)."""
+    """The files the PATHs name, folders expanded, sorted by file name (then by path); each as
+    given on the command line (a folder's files joined to the folder as given)."""
     files = []
     for path in paths:
         if os.path.isdir(path):
             for entry in os.scandir(path):
                 if entry.is_file() and not entry.name.startswith("."):
-                    files.append(entry.path)
+                    files.append(os.path.join(path, entry.name))
         elif os.path.exists(path):
             files.append(path)
         else:
-            raise FileNotFoundError(f"no such file or folder: {path}")
-    return sorted(files, key=lambda file: (os.path.basename(file), file))
+            raise UsageError(f"no such file or folder: {path}")
+    return sorted(set(files), key=lambda file: (os.path.basename(file), file))
 
 
 def _field(text):
-    """A message as one TSV field: no tab or line break inside."""
+    """Text as one TSV field: no tab or line break inside."""
     return " ".join(str(text).split())
 
 
-def estimate_file(path, models, passes=10, refine=False, se=False):
-    """The TSV rows of one file: [name, *fit.fields()] per model, followed with se by the
-    fields of the fit's details, or [name, message]."""
-    name = os.path.basename(path)
+def model_names(settings):
+    """The printed names of the models fitted, in their order ("GARCH(1,1)")."""
+    return korvane._korvane._model_names(settings.models)
+
+
+def coefficient_names(settings):
+    """The coefficient columns of the run: c0 .. cp for the largest order, b1 .. bp for the
+    largest GARCH order."""
+    orders = {"ARCH": 0, "GARCH": 0}
+    for name in model_names(settings):
+        family, order = name.split("(")[0], int(name.split("(")[1][0])
+        orders[family] = max(orders[family], order)
+    largest = max(orders.values())
+    return ([f"c{j}" for j in range(largest + 1)]
+            + [f"b{j}" for j in range(1, orders["GARCH"] + 1)])
+
+
+def columns(settings):
+    """The header of the TSV."""
+    names = coefficient_names(settings)
+    header = ["file", "model", "lnL", "AIC", "SC", *names]
+    if settings.se:
+        header += [f"se_{name}" for name in names] + [f"robust_se_{name}" for name in names]
+        header += DIAGNOSTIC_COLUMNS
+    header += [f"forecast_{step}" for step in range(1, settings.forecast + 1)]
+    return header + ["optimal", "message"]
+
+
+def file_rows(path, result, settings):
+    """The TSV rows of one file: a row per fit of `result` (an Estimation), or, for a message,
+    the file's one row with it."""
+    header = columns(settings)
+    if isinstance(result, str):
+        row = dict.fromkeys(header, "")
+        row.update(file=_field(path), message=_field(result))
+        return [list(row.values())]
+    rows = []
+    for fit in result:
+        row = dict.fromkeys(header, "")
+        row.update(file=_field(path), model=fit.model,
+                   optimal="1" if fit.model == result.optimal else "0")
+        messages = []
+        fields = fit.fields()
+        if fit.admissible:
+            row.update(lnL=fields[1], AIC=fields[2], SC=fields[3])
+            row.update(zip(fit.names, fields[4:]))
+        else:
+            messages.append(fields[1])
+        for label, *values in fit.details:
+            if label == "forecast":
+                row.update(zip([f"forecast_{step}" for step in range(1, len(values) + 1)],
+                               values))
+                continue
+            names = {"se": [f"se_{name}" for name in fit.names],
+                     "robust_se": [f"robust_se_{name}" for name in fit.names],
+                     "diagnostics": DIAGNOSTIC_COLUMNS}[label]
+            if len(values) == len(names):
+                row.update((name, "" if value == "-" else value)
+                           for name, value in zip(names, values))
+            else:
+                messages.append(f"{label}: {' '.join(values)}")
+        row["message"] = _field("; ".join(dict.fromkeys(messages)))
+        rows.append(list(row.values()))
+    return rows
+
+
+def estimate_group(group, settings):
+    """Runs in a worker: the Estimation of each series of `group`, or the message that
+    refused it."""
+    results = []
+    for values in group:
+        try:
+            # One thread per task: the cluster's parallelism is its worker processes.
+            results.append(korvane.estimate(values, models=settings.models,
+                                            passes=settings.passes, refine=settings.refine,
+                                            se=settings.se, forecast=settings.forecast,
+                                            threads=1))
+        except korvane.Error as error:
+            results.append(str(error))
+    return results
+
+
+def load_series(path):
+    """The values of the file at `path`, read here, or the loader's message."""
     try:
-        data = korvane.load(path)
-        # One thread per task: the cluster's parallelism is its worker processes.
-        fits = korvane.estimate(data.values, models=models, passes=passes, refine=refine,
-                                se=se, threads=1)
+        return korvane.load(path).values
     except korvane.Error as error:
-        return [[name, _field(error)]]
-    return [[name, *fit.fields(), *(_field(field) for line in fit.details for field in line)]
-            for fit in fits]
+        return str(error)
+    except OSError as error:
+        return f"Cannot open {path}: {error.strerror or error}"
+
+
+def seconds_per_quote(settings):
+    """The estimated time of the fits of one quote on one core: the grid points the search of
+    each model evaluates."""
+    return SECONDS_PER_EVALUATION_AND_QUOTE * sum(
+        FIRST_PASS_POINTS.get(name, 0) + (settings.passes - 1) * LATER_PASS_POINTS.get(name, 0)
+        for name in model_names(settings))
+
+
+def groups_of(series, workers, settings):
+    """The indexes of the series to estimate (those that are arrays) in tasks of consecutive
+    series of about equal estimated time (see MIN_TASK_SECONDS)."""
+    indexes = [i for i, values in enumerate(series) if not isinstance(values, str)]
+    if not indexes:
+        return []
+    total = sum(len(series[i]) for i in indexes)
+    seconds = total * seconds_per_quote(settings)
+    count = max(TASKS_PER_WORKER * max(1, workers), math.ceil(seconds / MAX_TASK_SECONDS))
+    count = max(1, min(count, len(indexes), math.floor(seconds / MIN_TASK_SECONDS)))
+    share = total / count
+    groups, current, quotes = [], [], 0
+    for i in indexes:
+        current.append(i)
+        quotes += len(series[i])
+        # Closes the task when the quotes so far reach its share of the whole.
+        if quotes >= share * (len(groups) + 1) - 1e-9:
+            groups.append(current)
+            current = []
+    if current:
+        groups.append(current)
+    return groups
+
+
+def worker_count(client):
+    """The threads of the cluster's workers, one task each at a time."""
+    return sum(info.get("nthreads", 1)
+               for info in client.scheduler_info().get("workers", {}).values()) or 1
+
+
+class LostScheduler(Exception):
+    """The cluster stopped answering during the run."""
+
+
+def results_in_order(client, series, settings, skip=(), workers=None):
+    """Yields (index, result) for every index of `series` not in `skip`, in index order, each
+    as soon as those before it are done: a message of `series` at once, else the Estimation
+    or message of its estimate, computed on the Dask `client` (of `workers` threads, by
+    default as many as the scheduler tells)."""
+    from concurrent.futures import CancelledError
+
+    from distributed import as_completed
+
+    todo = [values if i not in skip else "" for i, values in enumerate(series)]
+    groups = groups_of(todo, workers or worker_count(client), settings)
+    # Every run computes afresh: results of an earlier run still held by the cluster are not
+    # taken for this one.
+    # One map for all the tasks: each submission costs the client a look at its caller's
+    # source, which would outweigh light tasks.
+    submitted = client.map(estimate_group, [[series[i] for i in group] for group in groups],
+                           settings=settings, pure=False)
+    futures = dict(zip(submitted, groups))
+    ready = {}
+    waiting = {i for group in groups for i in group}
+    following = 0
+
+    def due():
+        nonlocal following
+        while following < len(series):
+            if following in skip:
+                following += 1
+                continue
+            if following in waiting and following not in ready:
+                return
+            result = ready.pop(following, series[following])
+            yield following, result
+            following += 1
+
+    yield from due()
+    # The results are fetched as the tasks finish, in the background, not one by one here.
+    for future, results in as_completed(futures, with_results=True, raise_errors=False):
+        group = futures.pop(future)
+        if future.status == "cancelled" or isinstance(results, CancelledError):
+            raise LostScheduler("the scheduler was lost")
+        if future.status == "error":  # a worker lost more often than Dask allows, ...
+            if client.status not in ("running", "connecting"):
+                raise LostScheduler("the scheduler was lost")
+            error = results[1]
+            results = [f"{type(error).__name__}: {_field(error)}"] * len(group)
+        ready.update(zip(group, results))
+        yield from due()
+
+
+class OutputFile:
+    """The TSV written through a temporary file beside `path`, which replaces `path` at
+    finish(). Opened at once, so that an --out that cannot be written is refused first."""
+
+    def __init__(self, path, header):
+        self.path = path
+        folder = os.path.dirname(os.path.abspath(path))
+        if os.path.isdir(path):
+            raise UsageError(f"cannot write --out {path}: it is a folder")
+        try:
+            descriptor, self.temporary = tempfile.mkstemp(
+                dir=folder, prefix=f".{os.path.basename(path)}.", suffix=".part")
+        except OSError as error:
+            raise UsageError(f"cannot write --out {path}: {error.strerror or error}") from None
+        self.stream = os.fdopen(descriptor, "w", encoding="utf-8", newline="\n")
+        self.write([header])
+
+    def write(self, rows):
+        self.stream.write("".join("\t".join(row) + "\n" for row in rows))
+        self.stream.flush()
+
+    def finish(self):
+        self.stream.close()
+        os.chmod(self.temporary, 0o666 & ~_umask())
+        os.replace(self.temporary, self.path)
+
+    def discard(self):
+        self.stream.close()
+        os.unlink(self.temporary)
+
+
+def _umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
+
+
+def complete_rows(path, header, files, settings):
+    """The rows of `path` (an earlier run's --out) of every file of `files` that is complete
+    there: one row with its message, or a row for each model; by file."""
+    try:
+        with open(path, encoding="utf-8") as stream:
+            lines = stream.read().split("\n")
+    except FileNotFoundError:
+        return {}
+    except OSError as error:
+        raise UsageError(f"cannot read --out {path} to resume: {error.strerror}") from None
+    if lines == [""]:  # an empty file: nothing done yet
+        return {}
+    if lines[0].split("\t") != header:
+        raise UsageError(f"cannot resume: {path} holds other columns than this run's "
+                         "(other --models, --se or --forecast)")
+    by_file = collections.defaultdict(list)
+    for line in lines[1:]:
+        row = line.split("\t")
+        if len(row) == len(header):
+            by_file[row[0]].append(row)
+    models = model_names(settings)
+    complete = {}
+    for file in files:
+        rows = by_file.get(_field(file), [])
+        failed = len(rows) == 1 and rows[0][1] == ""
+        if failed or [row[1] for row in rows] == models:
+            complete[file] = rows
+    return complete
 
 
 class _ProgressBar:
-    """Tasks done of total, redrawn in place on a terminal; nothing elsewhere."""
+    """Files done of total, redrawn in place on a terminal; nothing elsewhere."""
 
     def __init__(self, total, stream):
         self.total = total
@@ -81,40 +368,48 @@ class _ProgressBar:
         width = 40
         filled = width * self.done // max(1, self.total)
         self.stream.write(f"\r[{'#' * filled}{'.' * (width - filled)}] "
-                          f"{self.done}/{self.total} tasks")
+                          f"{self.done}/{self.total} files")
         if self.done == self.total:
             self.stream.write("\n")
         self.stream.flush()
 
 
-def run(files, models, passes, refine, client, se=False, progress_stream=sys.stderr):
-    """The rows of every file, in the order of `files`, computed on the Dask `client`."""
-    from distributed import as_completed
+def start_local_cluster(workers, dashboard):
+    """A LocalCluster of `workers` processes, one thread each, and its Client. Every server
+    listens on 127.0.0.1 only; the scheduler's dashboard is served only when asked for. The
+    worker processes ignore Ctrl+C, which is this process's to handle."""
+    from distributed import Client, LocalCluster
 
-    # Every run computes afresh: results of an earlier run still held by the cluster are not
-    # taken for this one.
-    futures = client.map(estimate_file, files, models=models, passes=passes, refine=refine,
-                         se=se, pure=False)
-    bar = _ProgressBar(len(futures), progress_stream)
-    for _ in as_completed(futures):
-        bar.advance()
-    # One gather for all the results; a task that failed outside the estimate (a worker lost
-    # more often than Dask allows) leaves its file a row with the message.
-    results = client.gather(futures, errors="skip")
-    finished = iter(results)
-    rows = []
-    for path, future in zip(files, futures):
-        if future.status == "finished":
-            rows.extend(next(finished))
-        else:
-            rows.append([os.path.basename(path), _field(future.exception())])
-    return rows
+    previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
+    try:
+        # Each server also serves HTTP (health, metrics) without a dashboard: the scheduler's
+        # and the workers' on a free port of 127.0.0.1 (left to itself a worker's would take
+        # every interface, and the scheduler's port 8787, which another cluster may hold).
+        cluster = LocalCluster(n_workers=0, threads_per_worker=1, processes=True,
+                               host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                               scheduler_kwargs={"dashboard": dashboard},
+                               worker_dashboard_address="127.0.0.1:0",
+                               silence_logs=logging.CRITICAL)
+        cluster.new_spec["options"]["dashboard"] = False
+        cluster.scale(workers)
+        client = Client(cluster)
+        client.wait_for_workers(workers)
+        return cluster, client
+    finally:
+        signal.signal(signal.SIGINT, previous)
 
 
-def write_rows(rows, out):
-    with open(out, "w", encoding="utf-8", newline="\n") as stream:
-        for row in rows:
-            stream.write("\t".join(row) + "\n")
+def _quiet_distributed():
+    """Leaves the terminal to this program's lines: Dask's loggers report nothing below
+    CRITICAL (a lost connection is told by the run's last line). For the command line."""
+    import distributed  # noqa: F401  (creates and configures Dask's loggers)
+
+    for name in list(logging.Logger.manager.loggerDict):
+        if name == "distributed" or name.startswith("distributed."):
+            logging.getLogger(name).setLevel(logging.CRITICAL)
+    # Dask also logs the errors of its coroutines under the caller's module (asyncio, tornado),
+    # which Python would print for want of a handler.
+    logging.getLogger().addHandler(logging.NullHandler())
 
 
 def _parser():
@@ -130,52 +425,133 @@ def _parser():
                         help="maximise the likelihood locally after the grid")
     parser.add_argument("--se", action="store_true",
                         help="standard errors and residual tests of each fit (needs --refine)")
+    parser.add_argument("--forecast", type=int, default=0, metavar="K",
+                        help="the volatility forecast 1 .. K steps ahead (needs --refine)")
     parser.add_argument("--scheduler", metavar="ADDRESS",
                         help="an existing cluster's scheduler, e.g. tcp://host:8786")
     parser.add_argument("--workers", type=int, metavar="N",
                         help="worker processes of the local cluster (default: one per processor)")
+    parser.add_argument("--dashboard", action="store_true",
+                        help="serve the local cluster's dashboard on 127.0.0.1 and print its "
+                             "address")
+    parser.add_argument("--resume", action="store_true",
+                        help="keep the rows of the files complete in --out and fit the others")
     parser.add_argument("--out", required=True, metavar="FILE", help="the TSV file to write")
     return parser
+
+
+def _check(args):
+    """The settings of the command line, or UsageError."""
+    try:
+        model_names(Settings(args.models))
+    except korvane.ParameterError as error:
+        raise UsageError(str(error)) from None
+    if not 2 <= args.passes <= 40:
+        raise UsageError("--passes must be a whole number from 2 to 40")
+    if (args.se or args.forecast) and not args.refine:
+        raise UsageError("--se and --forecast need --refine")
+    if not 0 <= args.forecast <= 10000:
+        raise UsageError("--forecast must be a whole number of steps from 0 to 10000")
+    if args.workers is not None and args.workers < 1:
+        raise UsageError("--workers must be at least 1")
+    if args.scheduler and (args.workers is not None or args.dashboard):
+        raise UsageError("--workers and --dashboard are for the local cluster, not --scheduler")
+    return Settings(args.models, args.passes, args.refine, args.se, args.forecast)
 
 
 def main(argv=None):
     parser = _parser()
     args = parser.parse_args(argv)
     try:
-        korvane._korvane._model_names(args.models)
-        if not 2 <= args.passes <= 40:
-            raise korvane.ParameterError("--passes must be a whole number from 2 to 40")
-        if args.se and not args.refine:
-            raise korvane.ParameterError("--se needs --refine")
-        if args.workers is not None and args.workers < 1:
-            raise korvane.ParameterError("--workers must be at least 1")
+        settings = _check(args)
         files = data_files(args.paths)
-    except (korvane.ParameterError, FileNotFoundError) as error:
+        if not files:
+            raise UsageError("no data files in the paths given")
+        header = columns(settings)
+        done = complete_rows(args.out, header, files, settings) if args.resume else {}
+        output = OutputFile(args.out, header)
+    except UsageError as error:
         parser.error(str(error))
-    if not files:
-        parser.error("no data files in the paths given")
 
-    from distributed import Client, LocalCluster
-
-    if args.scheduler:
-        client = Client(args.scheduler)
-        cluster = None
-    else:
-        cluster = LocalCluster(n_workers=args.workers or os.cpu_count() or 1,
-                               threads_per_worker=1, processes=True, dashboard_address=":0",
-                               silence_logs=logging.ERROR)
-        client = Client(cluster)
+    written = failed = 0
+    status = 0
+    client = cluster = None
     try:
-        rows = run(files, args.models, args.passes, args.refine, client, se=args.se)
+        series = [load_series(file) if file not in done else "" for file in files]
+        bar = _ProgressBar(len(files), sys.stderr)
+        from distributed import Client
+
+        _quiet_distributed()
+        if args.scheduler:
+            client = Client(args.scheduler)
+        else:
+            cluster, client = start_local_cluster(args.workers or os.cpu_count() or 1,
+                                                  args.dashboard)
+            if args.dashboard:
+                _print_dashboard(cluster)
+
+        skip = {i for i, file in enumerate(files) if file in done}
+        pending = iter(sorted(skip))
+        following_done = next(pending, None)
+        for index, result in results_in_order(client, series, settings, skip):
+            # The resumed files before this one keep their place.
+            while following_done is not None and following_done < index:
+                output.write(done[files[following_done]])
+                failed += done[files[following_done]][0][1] == ""
+                written += 1
+                bar.advance()
+                following_done = next(pending, None)
+            output.write(file_rows(files[index], result, settings))
+            failed += isinstance(result, str)
+            written += 1
+            bar.advance()
+        while following_done is not None:
+            output.write(done[files[following_done]])
+            failed += done[files[following_done]][0][1] == ""
+            written += 1
+            bar.advance()
+            following_done = next(pending, None)
+        status = 1 if failed else 0
+        summary = f"{len(files)} files, {failed} failed: {args.out}"
+    except KeyboardInterrupt:
+        status = INTERRUPTED
+        summary = f"interrupted: {written} of {len(files)} files written to {args.out}"
+    except (LostScheduler, OSError) as error:
+        status = 1
+        summary = (f"{_field(error) or type(error).__name__}: {written} of {len(files)} "
+                   f"files written to {args.out}")
     finally:
-        client.close()
-        if cluster is not None:
-            cluster.close()
-    write_rows(rows, args.out)
-    failed = sum(1 for row in rows if len(row) == 2)
-    print(f"{len(files)} files, {failed} failed: {args.out}", file=sys.stderr)
-    return 0
+        output.finish()
+        _close(client, cluster)
+    print(summary, file=sys.stderr)
+    return status
+
+
+def _print_dashboard(cluster):
+    try:
+        import bokeh  # noqa: F401
+    except ImportError:
+        print("no dashboard: it needs bokeh (Debian's python3-bokeh)", file=sys.stderr)
+    else:
+        print(f"dashboard: {cluster.dashboard_link}", file=sys.stderr)
+
+
+def _close(client, cluster):
+    """Closes the client and the local cluster quietly, Ctrl+C held off meanwhile."""
+    previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
+    try:
+        for part in (client, cluster):
+            if part is not None:
+                try:
+                    part.close()
+                except Exception:  # already lost with the scheduler
+                    pass
+    finally:
+        signal.signal(signal.SIGINT, previous)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    # Run as the importable module, so that the workers find its functions by name.
+    from korvane.universe import main as _main
+
+    sys.exit(_main())

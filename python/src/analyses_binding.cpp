@@ -201,7 +201,24 @@ variance_unbiased, variance_biased, min and max. )") + kInterpDoc)
                     "equal to the maximum).")
       .def_readonly("labels", &Histogram::Labels,
                     "The lower boundary of each section as the chart's labels and the export "
-                    "show it.");
+                    "show it.")
+      .def("__repr__",
+           [](const Histogram& h) {
+             return Describe("Histogram", {{"sections", py::int_(h.Sections)},
+                                           {"minimum", py::float_(h.Minimum)},
+                                           {"spread", py::float_(h.Spread)},
+                                           {"counts", h.Counts}});
+           })
+      .def(py::pickle(
+          [](const Histogram& h) {
+            return py::make_tuple(h.Sections, h.Minimum, h.Spread, h.Counts, h.Labels);
+          },
+          [](const py::tuple& pickled) {
+            const py::tuple state = StateOf(pickled, 5, "Histogram");
+            return Histogram{state[0].cast<int>(), state[1].cast<double>(),
+                             state[2].cast<double>(), Restored<std::int64_t>(state[3]),
+                             Restored<double>(state[4])};
+          }));
   module.def("histogram", &ComputeHistogram, py::arg("values"), py::kw_only(),
              py::arg("interp") = "return", py::arg("sections") = py::none(),
              (std::string(R"(The frequency distribution of korvane-batch histogram (its export's columns
@@ -214,7 +231,25 @@ are .labels and .counts). sections: 5 .. 175, by default trunc(sqrt(n)) held in 
       .def_readonly("range", &RsSegment::Range, "The segment's lengths, \"c_s..c_e\".")
       .def_readonly("h_empirical", &RsSegment::HEmpirical)
       .def_readonly("h_theoretical", &RsSegment::HTheoretical)
-      .def_readonly("difference", &RsSegment::Difference);
+      .def_readonly("difference", &RsSegment::Difference)
+      .def("__repr__",
+           [](const RsSegment& r) {
+             return Describe("RsSegment", {{"range", py::str(r.Range)},
+                                           {"flag", py::str(r.Flag)},
+                                           {"h_empirical", py::float_(r.HEmpirical)},
+                                           {"h_theoretical", py::float_(r.HTheoretical)},
+                                           {"difference", py::float_(r.Difference)}});
+           })
+      .def(py::pickle(
+          [](const RsSegment& r) {
+            return py::make_tuple(r.Flag, r.Range, r.HEmpirical, r.HTheoretical, r.Difference);
+          },
+          [](const py::tuple& pickled) {
+            const py::tuple state = StateOf(pickled, 5, "RsSegment");
+            return RsSegment{state[0].cast<std::string>(), state[1].cast<std::string>(),
+                             state[2].cast<double>(), state[3].cast<double>(),
+                             state[4].cast<double>()};
+          }));
   py::class_<Rs>(module, "Rs", "A rescaled-range (R/S) analysis.")
       .def_readonly("length_of_set", &Rs::LengthOfSet, "Q, the number of quotes.")
       .def_readonly("optimal_length", &Rs::OptimalLength, "N, the length analysed.")
@@ -223,7 +258,26 @@ are .labels and .counts). sections: 5 .. 175, by default trunc(sqrt(n)) held in 
       .def_readonly("candidates", &Rs::Candidates, "Every length n in [10, N) with R/S > 0.")
       .def_readonly("rs", &Rs::RescaledRange, "(R/S)_n by n (N entries; -1 where unusable).")
       .def_readonly("ers", &Rs::ExpectedRescaledRange, "E(R/S)_n by n (N entries).")
-      .def_readonly("v", &Rs::VStatistic, "V_n = (R/S)_n / sqrt(n) by n (N entries).");
+      .def_readonly("v", &Rs::VStatistic, "V_n = (R/S)_n / sqrt(n) by n (N entries).")
+      .def("__repr__",
+           [](const Rs& r) {
+             return Describe("Rs", {{"length_of_set", py::int_(r.LengthOfSet)},
+                                    {"optimal_length", py::int_(r.OptimalLength)},
+                                    {"segments", py::int_(r.Segments.size())}});
+           })
+      .def(py::pickle(
+          [](const Rs& r) {
+            return py::make_tuple(r.LengthOfSet, r.OptimalLength, r.SqrtInverseLength,
+                                  r.Segments, r.Candidates, r.RescaledRange,
+                                  r.ExpectedRescaledRange, r.VStatistic);
+          },
+          [](const py::tuple& pickled) {
+            const py::tuple state = StateOf(pickled, 8, "Rs");
+            return Rs{state[0].cast<int>(),          state[1].cast<int>(),
+                      state[2].cast<double>(),       state[3].cast<std::vector<RsSegment>>(),
+                      Restored<int>(state[4]),       Restored<double>(state[5]),
+                      Restored<double>(state[6]),    Restored<double>(state[7])};
+          }));
   module.def("rs", &ComputeRs, py::arg("values"), py::kw_only(),
              py::arg("breakpoints") = std::vector<int>{}, py::arg("progress") = py::none(),
              R"(The R/S analysis of korvane-batch rs: the set-up, "Calculate" and the
@@ -239,7 +293,29 @@ callable receiving the fraction done; returning False stops with korvane.Stopped
       .def_readonly("reference_line", &VariancePlotResult::ReferenceLine,
                     "The line of slope -1 at each m, or None for the quote interpretation.")
       .def_readonly("intercept", &VariancePlotResult::Intercept,
-                    "The reference line's intercept, or None for the quote interpretation.");
+                    "The reference line's intercept, or None for the quote interpretation.")
+      .def("__repr__",
+           [](const VariancePlotResult& v) {
+             return Describe("VariancePlot", {{"range", py::int_(v.Range)},
+                                              {"block_sizes", v.BlockSizes},
+                                              {"intercept", v.Intercept}});
+           })
+      .def(py::pickle(
+          [](const VariancePlotResult& v) {
+            return py::make_tuple(v.Range, v.BlockSizes, v.LogBlockSize, v.LogVariance,
+                                  v.ReferenceLine, v.Intercept);
+          },
+          [](const py::tuple& pickled) {
+            const py::tuple state = StateOf(pickled, 6, "VariancePlot");
+            VariancePlotResult v;
+            v.Range = state[0].cast<int>();
+            v.BlockSizes = Restored<int>(state[1]);
+            v.LogBlockSize = Restored<double>(state[2]);
+            v.LogVariance = Restored<double>(state[3]);
+            v.ReferenceLine = RestoredArray(state[4], py::dtype::of<double>());
+            v.Intercept = state[5];
+            return v;
+          }));
   module.def("variance_plot", &ComputeVariance, py::arg("values"), py::kw_only(),
              py::arg("interp") = "squared", py::arg("range") = py::none(),
              py::arg("progress") = py::none(),
@@ -253,7 +329,22 @@ range: the largest block size, 10 .. n/2, by default about 0.2 n. )") +
       .def_readonly("standardised", &VariogramResult::Standardised,
                     "False when the series has no variance and v holds raw means.")
       .def_readonly("lags", &VariogramResult::Lags, "k = 1 .. range.")
-      .def_readonly("v", &VariogramResult::V, "V[k].");
+      .def_readonly("v", &VariogramResult::V, "V[k].")
+      .def("__repr__",
+           [](const VariogramResult& v) {
+             return Describe("Variogram", {{"max_lag", py::int_(v.MaxLag)},
+                                           {"standardised", py::bool_(v.Standardised)},
+                                           {"lags", v.Lags}});
+           })
+      .def(py::pickle(
+          [](const VariogramResult& v) {
+            return py::make_tuple(v.MaxLag, v.Standardised, v.Lags, v.V);
+          },
+          [](const py::tuple& pickled) {
+            const py::tuple state = StateOf(pickled, 4, "Variogram");
+            return VariogramResult{state[0].cast<int>(), state[1].cast<bool>(),
+                                   Restored<int>(state[2]), Restored<double>(state[3])};
+          }));
   module.def("variogram", &ComputeVariogramOf, py::arg("values"), py::kw_only(),
              py::arg("interp") = "absolute", py::arg("range") = py::none(),
              py::arg("progress") = py::none(),

@@ -75,8 +75,43 @@ std::span<const double> NumbersOf(const NumberArray& array, const char* name) {
 
 std::span<const double> QuotesOf(const NumberArray& array, const char* name) {
   const std::span<const double> quotes = NumbersOf(array, name);
+  if (const std::optional<ValueFault> fault = FindValueFault(quotes))
+    throw Failure{FailureKind::Data, DescribeValueFault(name, *fault)};
   Check(CheckDataSetValues(quotes), FailureKind::Data);
   return quotes;
+}
+
+void MakeReadOnly(py::array& array) {
+  py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+}
+
+py::object RestoredArray(const py::handle& state, const py::object& dtype) {
+  if (state.is_none()) return py::none();
+  py::array array = py::module_::import("numpy").attr("array")(state, py::arg("dtype") = dtype,
+                                                                py::arg("copy") = true);
+  if (array.ndim() != 1) throw py::value_error("a pickled result holds one-dimensional arrays");
+  MakeReadOnly(array);
+  return array;
+}
+
+py::tuple StateOf(const py::tuple& state, std::size_t count, const char* name) {
+  if (state.size() != count)
+    throw py::value_error(std::string("not the pickled state of a korvane.") + name);
+  return state;
+}
+
+std::string Describe(const char* name,
+                     std::initializer_list<std::pair<const char*, py::object>> fields) {
+  std::string text = std::string("<korvane.") + name;
+  for (const auto& [field, value] : fields) {
+    text += std::string(" ") + field + "=";
+    if (py::isinstance<py::array>(value)) {
+      text += "array(" + std::to_string(py::len(value)) + ")";
+    } else {
+      text += py::repr(value).cast<std::string>();
+    }
+  }
+  return text + ">";
 }
 
 Interpretation InterpretationNamed(const std::string& name) {

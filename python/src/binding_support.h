@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -61,17 +62,39 @@ using NumberArray = py::array_t<double, py::array::c_style | py::array::forcecas
 // The numbers of a one-dimensional array, read in place (ParameterError for another shape).
 std::span<const double> NumbersOf(const NumberArray& array, const char* name);
 
-// The quotes of a series given by the caller: NumbersOf, then refused with the loader's message
-// (DataError) unless they could be a loaded data set (CheckDataSetValues).
+// The quotes of a series given by the caller: NumbersOf, then refused (DataError) unless they
+// could be a loaded data set: an element no data set could hold is named with its index and
+// value ("values[3] = -2 is not positive"), a wrong count has the loader's message.
 std::span<const double> QuotesOf(const NumberArray& array, const char* name = "values");
 
-// A numpy array owning `values`, without a copy.
+// Makes `array` read-only: a result's arrays are views that always agree with the rest of it.
+void MakeReadOnly(py::array& array);
+
+// A numpy array owning `values`, without a copy; read-only.
 template <class T>
 py::array_t<T> ToArray(std::vector<T> values) {
   auto* owner = new std::vector<T>(std::move(values));
   py::capsule release(owner, [](void* data) { delete static_cast<std::vector<T>*>(data); });
-  return py::array_t<T>(static_cast<py::ssize_t>(owner->size()), owner->data(), release);
+  py::array_t<T> array(static_cast<py::ssize_t>(owner->size()), owner->data(), release);
+  MakeReadOnly(array);
+  return array;
 }
+
+// An array of a result restored from its pickled state: a read-only copy of `state` as a
+// one-dimensional array of `dtype` ("float64", "int32", "datetime64[D]", ...); None stays None.
+py::object RestoredArray(const py::handle& state, const py::object& dtype);
+template <class T>
+py::array_t<T> Restored(const py::handle& state) {
+  return py::array_t<T>(RestoredArray(state, py::dtype::of<T>()));
+}
+
+// The fields of a pickled result, `count` of them, or ValueError.
+py::tuple StateOf(const py::tuple& state, std::size_t count, const char* name);
+
+// The repr of a result: "<korvane.Name field=value ...>", each value by Python's repr, arrays
+// shortened to their length ("array(2000)").
+std::string Describe(const char* name,
+                     std::initializer_list<std::pair<const char*, py::object>> fields);
 
 // The interpretation named like korvane-batch's --interp ("quote", "return", "squared",
 // "absolute"); ParameterError for another word.

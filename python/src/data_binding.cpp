@@ -86,6 +86,34 @@ void BindDataFiles(py::module_& module) {
                     "The decimal mark a delimited file's numbers were read with, \".\" or \",\"; "
                     "\"\" for a file in the input format.")
       .def("__len__", [](const LoadedDataSet& data) { return data.Values.size(); })
+      .def(
+          "to_pandas",
+          [](const LoadedDataSet& data) {
+            const py::module_ pandas = py::module_::import("pandas");
+            py::object index = py::none();
+            if (!data.Dates.is_none())
+              index = pandas.attr("DatetimeIndex")(data.Dates, py::arg("name") = "date");
+            return pandas.attr("Series")(data.Values, py::arg("index") = index,
+                                         py::arg("name") = data.Title, py::arg("copy") = true);
+          },
+          R"(The values as a pandas Series named by the title, indexed by the dates (a
+DatetimeIndex named "date"), or by 0 .. n-1 for a file without dates; a copy the caller may
+change. Needs pandas (Debian's python3-pandas), which korvane does not otherwise use.)")
+      .def(py::pickle(
+          [](const LoadedDataSet& data) {
+            return py::make_tuple(data.Title, data.Values, data.Dates, data.FileName,
+                                  data.SkippedRows, data.Reversed, data.DecimalMark);
+          },
+          [](const py::tuple& pickled) {
+            const py::tuple state = StateOf(pickled, 7, "DataSet");
+            return LoadedDataSet{state[0].cast<std::string>(),
+                                 Restored<double>(state[1]),
+                                 RestoredArray(state[2], py::str("datetime64[D]")),
+                                 state[3].cast<std::string>(),
+                                 state[4].cast<std::int64_t>(),
+                                 state[5].cast<bool>(),
+                                 state[6].cast<std::string>()};
+          }))
       .def("__repr__", [](const LoadedDataSet& data) {
         return "<korvane.DataSet " + py::repr(py::str(data.Title)).cast<std::string>() + ", " +
                std::to_string(data.Values.size()) + " values>";

@@ -104,7 +104,24 @@ void BindDependence(py::module_& module) {
       .def_readonly("values", &Correlation::Values, "The correlation at each lag.")
       .def_readonly("band", &Correlation::Band, "h, the half-width of the 95 % band.")
       .def_readonly("correlation", &Correlation::LagZero,
-                    "The value at lag 0 (korvane-batch's \"correlation =\").");
+                    "The value at lag 0 (korvane-batch's \"correlation =\").")
+      .def("__repr__",
+           [](const Correlation& c) {
+             return Describe("Correlation", {{"between", py::str(c.Between)},
+                                             {"lags", c.Lags},
+                                             {"band", py::float_(c.Band)},
+                                             {"correlation", py::float_(c.LagZero)}});
+           })
+      .def(py::pickle(
+          [](const Correlation& c) {
+            return py::make_tuple(c.Between, c.Lags, c.Values, c.Band, c.LagZero);
+          },
+          [](const py::tuple& pickled) {
+            const py::tuple state = StateOf(pickled, 5, "Correlation");
+            return Correlation{state[0].cast<std::string>(), Restored<int>(state[1]),
+                               Restored<double>(state[2]), state[3].cast<double>(),
+                               state[4].cast<double>()};
+          }));
   module.def("correlation", &ComputeCorrelation, py::arg("values"), py::kw_only(),
              py::arg("with_") = py::none(), py::arg("interp") = "squared",
              py::arg("between") = "1-1", py::arg("range") = py::none(),
@@ -126,7 +143,25 @@ autocorrelation of with_. range: the number of lags, by default all. interp: "qu
       .def_readonly("differences", &Volatility::Differences, "D[k] for k = 0 .. 20.")
       .def_readonly("fine", &Volatility::Fine, "The fine volatility of each block (scaled).")
       .def_readonly("coarse", &Volatility::Coarse,
-                    "The coarse volatility of each block (scaled).");
+                    "The coarse volatility of each block (scaled).")
+      .def("__repr__",
+           [](const Volatility& v) {
+             return Describe("Volatility", {{"block", py::int_(v.Block)},
+                                            {"block_count", py::int_(v.BlockCount)},
+                                            {"band", py::float_(v.Band)}});
+           })
+      .def(py::pickle(
+          [](const Volatility& v) {
+            return py::make_tuple(v.Block, v.BlockCount, v.Band, v.Lags, v.Correlations,
+                                  v.Differences, v.Fine, v.Coarse);
+          },
+          [](const py::tuple& pickled) {
+            const py::tuple state = StateOf(pickled, 8, "Volatility");
+            return Volatility{state[0].cast<int>(),        state[1].cast<int>(),
+                              state[2].cast<double>(),     Restored<int>(state[3]),
+                              Restored<double>(state[4]),  Restored<double>(state[5]),
+                              Restored<double>(state[6]),  Restored<double>(state[7])};
+          }));
   module.def("volatility", &ComputeVolatility, py::arg("values"), py::kw_only(),
              py::arg("block") = DefaultBlockSize,
              R"(The fine and coarse volatility correlations of korvane-batch volatility.

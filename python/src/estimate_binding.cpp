@@ -42,9 +42,14 @@ struct Fit {
   bool NotConverged = false;
   py::object LnL, Aic, Sc;  // None without admissible coefficients
   py::array_t<double> Coefficients;
+  std::vector<std::string> Names;  // c0 .. cp, then b1 .. bp for GARCH
   // With se=True: the standard errors by coefficient (NaN on a bound), None when the fit gives
   // none, and the residual tests; with forecast=K the forecast standard deviations.
   py::object Se = py::none(), RobustSe = py::none(), Diagnostics = py::none();
+  // With se=True: the t-value of each coefficient and its two-sided normal p-value, plain and
+  // robust (NaN for a coefficient on a bound), None where the standard errors are None.
+  py::object TValues = py::none(), PValues = py::none();
+  py::object RobustTValues = py::none(), RobustPValues = py::none();
   py::object Forecast = py::none();
   // The fields of the lines korvane-batch prints below the model's line, label first.
   std::vector<std::vector<std::string>> Details;
@@ -62,14 +67,19 @@ void AddFitDetails(std::span<const double> quotes, const ModelFit& modelFit, boo
     const Result<FitInference>& inference = details.Inference;
     if (inference && inference->Information == InformationState::Regular) {
       for (const bool robust : {false, true}) {
-        std::vector<double> errors;
+        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+        std::vector<double> errors, tValues, pValues;
         for (const CoefficientInference& coefficient : inference->Coefficients) {
-          errors.push_back(coefficient.HasStandardError
-                               ? (robust ? coefficient.RobustStandardError
-                                         : coefficient.StandardError)
-                               : std::numeric_limits<double>::quiet_NaN());
+          const bool given = coefficient.HasStandardError;
+          errors.push_back(!given ? nan
+                                  : robust ? coefficient.RobustStandardError
+                                           : coefficient.StandardError);
+          tValues.push_back(!given ? nan : robust ? coefficient.RobustT : coefficient.T);
+          pValues.push_back(!given ? nan : robust ? coefficient.RobustP : coefficient.P);
         }
         (robust ? fit.RobustSe : fit.Se) = ToArray(std::move(errors));
+        (robust ? fit.RobustTValues : fit.TValues) = ToArray(std::move(tValues));
+        (robust ? fit.RobustPValues : fit.PValues) = ToArray(std::move(pValues));
       }
     }
     if (details.Diagnostics) {
@@ -138,6 +148,9 @@ py::tuple Estimate(const NumberArray& values, const py::object& models, int pass
     result.Converged = fit.IsMaximum();
     result.NotConverged = fit.Admissible && fit.Maximised && !fit.Converged;
     if (fit.ConstantReturns) result.Missing = kConstantReturns;
+    for (int j = 0; j <= model.Order; ++j) result.Names.push_back("c" + std::to_string(j));
+    if (model.Family == ModelFamily::GARCH)
+      for (int j = 1; j <= model.Order; ++j) result.Names.push_back("b" + std::to_string(j));
     std::vector<double> coefficients;
     if (fit.Admissible) {
       result.LnL = py::float_(fit.LnL);
@@ -181,12 +194,26 @@ void BindEstimation(py::module_& module) {
       .def_readonly("sc", &Fit::Sc, "Schwarz's criterion k ln N - 2 ln L.")
       .def_readonly("coefficients", &Fit::Coefficients,
                     "c0 .. cp, then b1 .. bp for GARCH, as korvane-batch prints them.")
+      .def_readonly("names", &Fit::Names,
+                    "The coefficients' names in their order: c0 (the constant), c1 .. cp (of "
+                    "the lagged squared returns), then b1 .. bp (of the lagged variances) for "
+                    "GARCH; also for a fit without admissible coefficients.")
       .def_readonly("se", &Fit::Se,
                     "With se=True: the standard error of each coefficient (NaN for one on a "
                     "bound), or None when the information matrix gives none.")
       .def_readonly("robust_se", &Fit::RobustSe,
                     "With se=True: the quasi-maximum-likelihood (sandwich) standard errors, as "
                     "se.")
+      .def_readonly("tvalues", &Fit::TValues,
+                    "With se=True: each coefficient over its standard error (NaN on a bound), "
+                    "or None with se None.")
+      .def_readonly("pvalues", &Fit::PValues,
+                    "With se=True: the two-sided normal p-value of each t-value, as tvalues.")
+      .def_readonly("robust_tvalues", &Fit::RobustTValues,
+                    "With se=True: each coefficient over its robust standard error, as "
+                    "tvalues.")
+      .def_readonly("robust_pvalues", &Fit::RobustPValues,
+                    "With se=True: the two-sided normal p-value of each robust t-value.")
       .def_readonly("diagnostics", &Fit::Diagnostics,
                     "With se=True: the tests of the standardised residuals, a dict of Q10, Q20 "
                     "(Ljung-Box), Q2_10, Q2_20 (of the squares) and JB (Jarque-Bera), each "
@@ -215,12 +242,51 @@ void BindEstimation(py::module_& module) {
           R"(The fields of korvane-batch estimate's line for this model, as it prints them:
 the name, then ln L, AIC, SC and the coefficients in the program's number format, or
 "no admissible coefficients".)")
-      .def("__repr__", [](const Fit& fit) {
-        return "<korvane.Fit " + fit.Model +
-               (fit.Admissible ? " lnL=" + py::repr(fit.LnL).cast<std::string>()
-                               : " " + fit.Missing) +
-               ">";
-      });
+      .def("__repr__",
+           [](const Fit& fit) {
+             if (!fit.Admissible) return "<korvane.Fit " + fit.Model + " " + fit.Missing + ">";
+             std::string text = "<korvane.Fit " + fit.Model + " lnL=" +
+                                py::repr(fit.LnL).cast<std::string>();
+             const auto c = fit.Coefficients.unchecked<1>();
+             for (py::ssize_t j = 0; j < c.shape(0); ++j)
+               text += " " + fit.Names[static_cast<std::size_t>(j)] + "=" + FormatGeneral(c(j));
+             return text + ">";
+           })
+      .def(py::pickle(
+          [](const Fit& fit) {
+            return py::make_tuple(fit.Model, fit.Family, fit.Order, fit.Admissible, fit.Refined,
+                                  fit.LnL, fit.Aic, fit.Sc, fit.Coefficients, fit.Names,
+                                  fit.Se, fit.RobustSe, fit.TValues, fit.PValues,
+                                  fit.RobustTValues, fit.RobustPValues, fit.Diagnostics,
+                                  fit.Forecast, fit.Details, fit.Converged, fit.Missing,
+                                  fit.NotConverged);
+          },
+          [](const py::tuple& pickled) {
+            const py::tuple state = StateOf(pickled, 22, "Fit");
+            const py::object float64 = py::dtype::of<double>();
+            Fit fit;
+            fit.Model = state[0].cast<std::string>();
+            fit.Family = state[1].cast<std::string>();
+            fit.Order = state[2].cast<int>();
+            fit.Admissible = state[3].cast<bool>();
+            fit.Refined = state[4].cast<bool>();
+            fit.LnL = state[5];
+            fit.Aic = state[6];
+            fit.Sc = state[7];
+            fit.Coefficients = Restored<double>(state[8]);
+            fit.Names = state[9].cast<std::vector<std::string>>();
+            py::object* arrays[] = {&fit.Se,      &fit.RobustSe,      &fit.TValues,
+                                    &fit.PValues, &fit.RobustTValues, &fit.RobustPValues};
+            for (std::size_t i = 0; i < std::size(arrays); ++i)
+              *arrays[i] = RestoredArray(state[10 + i], float64);
+            fit.Diagnostics = state[16];
+            fit.Forecast = RestoredArray(state[17], float64);
+            fit.Details = state[18].cast<std::vector<std::vector<std::string>>>();
+            fit.Converged = state[19].cast<bool>();
+            fit.Missing = state[20].cast<std::string>();
+            fit.NotConverged = state[21].cast<bool>();
+            return fit;
+          }));
   module.def("_estimate", &Estimate, py::arg("values"), py::arg("models"), py::arg("passes"),
              py::arg("refine"), py::arg("se"), py::arg("forecast"), py::arg("threads"),
              py::arg("progress"),

@@ -133,7 +133,20 @@ void BindSimulations(py::module_& module) {
                     "The quotes X[1..n] from X[0] = 100, as korvane-batch simulate saves them.")
       .def_readonly("returns", &Simulation::Returns, "The simulated returns Z[1..n].")
       .def_readonly("variance", &Simulation::Variance,
-                    "The conditional variance behind each return.");
+                    "The conditional variance behind each return.")
+      .def("__repr__",
+           [](const Simulation& s) {
+             return Describe("Simulation", {{"title", py::str(s.Title)}, {"values", s.Values}});
+           })
+      .def(py::pickle(
+          [](const Simulation& s) {
+            return py::make_tuple(s.Title, s.Values, s.Returns, s.Variance);
+          },
+          [](const py::tuple& pickled) {
+            const py::tuple state = StateOf(pickled, 4, "Simulation");
+            return Simulation{state[0].cast<std::string>(), Restored<double>(state[1]),
+                              Restored<double>(state[2]), Restored<double>(state[3])};
+          }));
 
   module.def("simulate_garch", &SimulateGarch, py::kw_only(), py::arg("type") = "garch",
              py::arg("order") = 1, py::arg("c") = py::none(), py::arg("b") = py::none(),

@@ -184,6 +184,8 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, const Mod
     coefficient.RobustStandardError = std::sqrt(std::max(robust, 0.0));
     coefficient.T = coefficient.Estimate / coefficient.StandardError;
     coefficient.P = NormalTwoSidedP(coefficient.T);
+    coefficient.RobustT = coefficient.Estimate / coefficient.RobustStandardError;
+    coefficient.RobustP = NormalTwoSidedP(coefficient.RobustT);
   }
   return inference;
 }

@@ -30,6 +30,8 @@ struct CoefficientInference {
   double RobustStandardError = 0;  // sqrt of the diagonal of H^-1 (sum_t s_t s_t^T) H^-1
   double T = 0;                    // Estimate / StandardError
   double P = 0;                    // two-sided normal p-value of T
+  double RobustT = 0;              // Estimate / RobustStandardError
+  double RobustP = 0;              // two-sided normal p-value of RobustT
 };
 
 struct FitInference {

@@ -53,5 +53,35 @@ TEST(DataSetValues, RefusesWhatTheLoaderRefusesWithItsMessage) {
   }
 }
 
+TEST(DataSetValues, TheFirstFaultyValueIsNamedWithItsIndexAndValue) {
+  struct Case {
+    std::vector<double> values;
+    std::string_view description;  // empty: no fault
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {SeriesWith(MinValues, 17, nan), "values[17] is not a number"},
+      {SeriesWith(MinValues, 3, -2.0), "values[3] = -2 is not positive"},
+      {SeriesWith(MinValues, 0, 0.0), "values[0] = 0 is not positive"},
+      {SeriesWith(MinValues, 4, -INFINITY), "values[4] = -INF is not positive"},
+      {SeriesWith(MinValues, 5, 2e15), "values[5] = 2E15 is too large (> 1e15)"},
+      {SeriesWith(MinValues, 6, INFINITY), "values[6] = INF is too large (> 1e15)"},
+      {{100.0, -1.0, nan}, "values[1] = -1 is not positive"},
+      // Too few values is no fault of an element.
+      {SeriesWith(3, 0, 100.0), ""},
+      {SeriesWith(MinValues, 2, 1e15), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    const std::optional<ValueFault> fault = FindValueFault(c.values);
+    if (c.description.empty()) {
+      EXPECT_FALSE(fault.has_value());
+    } else {
+      ASSERT_TRUE(fault.has_value());
+      EXPECT_EQ(DescribeValueFault("values", *fault), c.description);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace krv

@@ -176,6 +176,10 @@ void ExpectMatchesReference(const std::vector<double>& quotes, const ModelFit& f
     EXPECT_NEAR(coefficient.RobustStandardError, reference.robust[i], 0.02 * reference.robust[i]);
     EXPECT_DOUBLE_EQ(coefficient.T, coefficient.Estimate / coefficient.StandardError);
     EXPECT_DOUBLE_EQ(coefficient.P, std::erfc(std::fabs(coefficient.T) / std::sqrt(2.0)));
+    EXPECT_DOUBLE_EQ(coefficient.RobustT,
+                     coefficient.Estimate / coefficient.RobustStandardError);
+    EXPECT_DOUBLE_EQ(coefficient.RobustP,
+                     std::erfc(std::fabs(coefficient.RobustT) / std::sqrt(2.0)));
   }
 }
 

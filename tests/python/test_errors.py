@@ -38,12 +38,11 @@ def test_a_missing_file_says_why_and_a_folder_is_refused(tmp_path):
         korvane.load(tmp_path)
 
 
+# An element no data set could hold is named by its index (test_results); a wrong count has
+# the loader's message.
 @pytest.mark.parametrize("values, message", [
     (numpy.full(19, 100.0), "Unsufficient lenght of data..."),
     (numpy.full(50000, 100.0), "File is too long... (>50000)"),
-    (numpy.r_[QUOTES, 0.0], "One of data is ZERO..."),
-    (numpy.r_[QUOTES, -3.0], "One of data is negative..."),
-    (numpy.r_[QUOTES, numpy.nan], "One of data is too large (>1e+15)..."),
 ])
 def test_values_no_data_set_could_hold_raise_data_error(values, message):
     for analysis in (korvane.stats, korvane.histogram, korvane.variogram, korvane.estimate):

@@ -172,7 +172,10 @@ TEST_F(FitDetailsWindowTest, GridFitOpensFromItsRowAndSaysStandardErrorsNeedTheR
 // its bound and the p-value of b2 is about 2E-131.
 ModelFit DaxGarch22() {
   ModelFit fit;
-  fit.Computed = fit.Admissible = fit.Maximised = fit.Refined = true;
+  fit.Family = ModelFamily::GARCH;
+  fit.Order = 2;
+  fit.Computed = fit.Admissible = fit.Maximised = fit.Converged = fit.Refined = true;
+  fit.AtBound[3] = true;  // b1
   fit.LnL = 5967.46049012986;
   fit.C = {1.06313964178444E-5, 0.0583469883919256, 0.104561167839674, 0, 0};
   fit.B = {0, 4.44089209850063E-25, 0.742692091189883, 0, 0};

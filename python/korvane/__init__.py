@@ -24,6 +24,7 @@ prints readably, and holds its arrays read-only; the functions pickle too.
     fits.optimal, [fit.lnl for fit in fits]
 """
 
+import os
 import numbers as _numbers
 
 from ._korvane import (
@@ -107,6 +108,9 @@ def _documented(function):
 
 @_documented(_korvane.load)
 def load(path, column=None, decimal_mark=None):
+    if not isinstance(path, (str, bytes, os.PathLike)):
+        raise TypeError("korvane.load(): path must be a str, bytes or path-like object, not "
+                        f"{type(path).__name__}")
     return _call(_korvane.load, path, column, decimal_mark)
 
 

@@ -100,8 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(reference.error() == parsed.error(), "reference message");
   }
 
-  // The same bytes read from a file.
-  if (std::FILE* file = std::fopen(TempPath().c_str(), "wb")) {
+  // The same bytes read from a file. A file that starts with a UTF-16 byte-order mark is read
+  // as a delimited file whatever its name (the delimited reader's fuzzer covers it), so only
+  // the others must read as their bytes do.
+  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  std::FILE* file = utf16 ? nullptr : std::fopen(TempPath().c_str(), "wb");
+  if (file) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);
     const krv::Result<krv::DataSet> loaded = krv::LoadDataFile(TempPath());

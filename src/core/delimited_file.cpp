@@ -55,9 +55,15 @@ class DecodedSource {
   // Reads the first bytes and tells the encoding by the byte-order mark.
   Status Begin() {
     std::string start(3, '\0');
-    const Result<std::size_t> filled = FillFromSource(raw_, start);
-    if (!filled) return Error{filled.error()};
-    start.resize(*filled);
+    std::size_t filled = 0;
+    while (filled < start.size()) {
+      const Result<std::size_t> n =
+          raw_(std::span<char>(start.data() + filled, start.size() - filled));
+      if (!n) return Error{n.error()};
+      if (*n == 0) break;
+      filled += *n;
+    }
+    start.resize(filled);
     if (start.rfind("\xEF\xBB\xBF", 0) == 0) {
       start.erase(0, 3);
     } else if (start.rfind("\xFF\xFE", 0) == 0 || start.rfind("\xFE\xFF", 0) == 0) {

@@ -55,12 +55,13 @@ class TarchFormulaViewer : public FormulaViewer {
   TarchFormulaViewer();
 };
 
-// What follows the model's name in a formula viewer's caption ("GARCH specification").
+// What follows the model's name in a formula viewer's caption, so that the caption names the
+// model whose formula the viewer shows.
 inline constexpr const char* FormulaViewerCaptionSuffix = " specification";
 
 // The simulation windows' button that opens their model's formula viewer: a flat tool button
-// at its place (left, top, width, height) with the glyph of a small sigma squared, the hint
-// "Model specification" and the object name "formulaButton".
+// at its place (left, top, width, height) with the glyph of a small sigma squared, a hint that
+// it shows the model, and the object name "formulaButton".
 QToolButton* MakeFormulaButton(QWidget* parent, int left, int top, int width, int height);
 
 }  // namespace krv

@@ -302,20 +302,34 @@ Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& opt
   return slot;
 }
 
+Result<std::size_t> FillFromSource(const ByteSource& source, std::span<char> buffer) {
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    const Result<std::size_t> n = source(buffer.subspan(filled));
+    if (!n) return Error{n.error()};
+    if (*n == 0) break;
+    filled += *n;
+  }
+  return filled;
+}
+
+ByteSource SourceOfBytes(std::string_view bytes) {
+  return [bytes, offset = std::size_t{0}](std::span<char> buffer) mutable -> Result<std::size_t> {
+    const std::size_t n = std::min(buffer.size(), bytes.size() - offset);
+    std::copy_n(bytes.data() + offset, n, buffer.data());
+    offset += n;
+    return n;
+  };
+}
+
 Result<std::string> ReadDataFileStart(const std::string& fileName, std::size_t limit) {
   Result<OpenedDataFile> opened = OpenDataFile(fileName);
   if (!opened) return Error{opened.error()};
   const ByteSource source = FileSource(fileName, *opened->file);
   std::string bytes(std::min(limit, opened->size + 1), '\0');
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const Result<std::size_t> n =
-        source(std::span<char>(bytes.data() + filled, bytes.size() - filled));
-    if (!n) return Error{n.error()};
-    if (*n == 0) break;
-    filled += *n;
-  }
-  bytes.resize(filled);
+  const Result<std::size_t> filled = FillFromSource(source, bytes);
+  if (!filled) return Error{filled.error()};
+  bytes.resize(*filled);
   return bytes;
 }
 

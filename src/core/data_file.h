@@ -81,6 +81,13 @@ Result<DataSet> ParseDataFile(std::string_view bytes);
 // how many bytes it wrote, 0 at the end of the input, or an Error when reading failed.
 using ByteSource = std::function<Result<std::size_t>(std::span<char> buffer)>;
 
+// Fills `buffer` from `source` until it is full or the input ends; returns how many bytes it
+// wrote, or the source's error.
+Result<std::size_t> FillFromSource(const ByteSource& source, std::span<char> buffer);
+
+// A source that delivers `bytes`, which must outlive it, from their start.
+ByteSource SourceOfBytes(std::string_view bytes);
+
 // Parses the bytes `source` delivers as ParseDataFile parses them, reading only as far as the
 // parse needs. A read error ends the load with the source's message, however much was read
 // before it. `sizeHint`, the expected number of bytes, sizes the value array once.

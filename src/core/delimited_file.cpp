@@ -55,15 +55,9 @@ class DecodedSource {
   // Reads the first bytes and tells the encoding by the byte-order mark.
   Status Begin() {
     std::string start(3, '\0');
-    std::size_t filled = 0;
-    while (filled < start.size()) {
-      const Result<std::size_t> n =
-          raw_(std::span<char>(start.data() + filled, start.size() - filled));
-      if (!n) return Error{n.error()};
-      if (*n == 0) break;
-      filled += *n;
-    }
-    start.resize(filled);
+    const Result<std::size_t> filled = FillFromSource(raw_, start);
+    if (!filled) return Error{filled.error()};
+    start.resize(*filled);
     if (start.rfind("\xEF\xBB\xBF", 0) == 0) {
       start.erase(0, 3);
     } else if (start.rfind("\xFF\xFE", 0) == 0 || start.rfind("\xFE\xFF", 0) == 0) {
@@ -832,13 +826,7 @@ bool HasDelimitedFileName(std::string_view fileName) {
 
 Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCount,
                                               std::optional<char> decimalMark) {
-  std::size_t offset = 0;
-  const ByteSource raw = [&](std::span<char> buffer) -> Result<std::size_t> {
-    const std::size_t n = std::min(buffer.size(), bytes.size() - offset);
-    std::copy_n(bytes.data() + offset, n, buffer.data());
-    offset += n;
-    return n;
-  };
+  const ByteSource raw = SourceOfBytes(bytes);
   DecodedSource source(raw);
   LineReader reader(source);
   std::vector<HeadLine> head;
@@ -875,14 +863,7 @@ Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCou
 
 Result<DataSet> ParseDelimitedFile(std::string_view bytes, std::string_view fileName,
                                    std::string_view column, std::optional<char> decimalMark) {
-  std::size_t offset = 0;
-  const ByteSource source = [&](std::span<char> buffer) -> Result<std::size_t> {
-    const std::size_t n = std::min(buffer.size(), bytes.size() - offset);
-    std::copy_n(bytes.data() + offset, n, buffer.data());
-    offset += n;
-    return n;
-  };
-  return ReadDelimitedFile(source, bytes.size(), fileName, column, decimalMark);
+  return ReadDelimitedFile(SourceOfBytes(bytes), bytes.size(), fileName, column, decimalMark);
 }
 
 Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,

@@ -36,10 +36,8 @@ struct Fit {
   bool Admissible = false;
   bool Refined = false;
   bool Converged = false;
-  // What the batch line says in place of the numbers of a fit without admissible coefficients,
-  // and whether it ends with kNotConverged.
-  std::string Missing{kNoAdmissibleCoefficients};
-  bool NotConverged = false;
+  // The fields of korvane-batch's line for this model (ModelLineFields).
+  std::vector<std::string> Line;
   py::object LnL, Aic, Sc;  // None without admissible coefficients
   py::array_t<double> Coefficients;
   std::vector<std::string> Names;  // c0 .. cp, then b1 .. bp for GARCH
@@ -48,8 +46,8 @@ struct Fit {
   py::object Se = py::none(), RobustSe = py::none(), Diagnostics = py::none();
   // With se=True: the t-value of each coefficient and its two-sided normal p-value, plain and
   // robust (NaN for a coefficient on a bound), None where the standard errors are None.
-  py::object TValues = py::none(), PValues = py::none();
-  py::object RobustTValues = py::none(), RobustPValues = py::none();
+  py::object TStatistics = py::none(), PValues = py::none();
+  py::object RobustTStatistics = py::none(), RobustPValues = py::none();
   py::object Forecast = py::none();
   // The fields of the lines korvane-batch prints below the model's line, label first.
   std::vector<std::vector<std::string>> Details;
@@ -68,17 +66,17 @@ void AddFitDetails(std::span<const double> quotes, const ModelFit& modelFit, boo
     if (inference && inference->Information == InformationState::Regular) {
       for (const bool robust : {false, true}) {
         constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-        std::vector<double> errors, tValues, pValues;
+        std::vector<double> errors, tStatistics, pValues;
         for (const CoefficientInference& coefficient : inference->Coefficients) {
           const bool given = coefficient.HasStandardError;
           errors.push_back(!given ? nan
                                   : robust ? coefficient.RobustStandardError
                                            : coefficient.StandardError);
-          tValues.push_back(!given ? nan : robust ? coefficient.RobustT : coefficient.T);
+          tStatistics.push_back(!given ? nan : robust ? coefficient.RobustT : coefficient.T);
           pValues.push_back(!given ? nan : robust ? coefficient.RobustP : coefficient.P);
         }
         (robust ? fit.RobustSe : fit.Se) = ToArray(std::move(errors));
-        (robust ? fit.RobustTValues : fit.TValues) = ToArray(std::move(tValues));
+        (robust ? fit.RobustTStatistics : fit.TStatistics) = ToArray(std::move(tStatistics));
         (robust ? fit.RobustPValues : fit.PValues) = ToArray(std::move(pValues));
       }
     }
@@ -146,11 +144,10 @@ py::tuple Estimate(const NumberArray& values, const py::object& models, int pass
     result.Admissible = fit.Admissible;
     result.Refined = fit.Refined;
     result.Converged = fit.IsMaximum();
-    result.NotConverged = fit.Admissible && fit.Maximised && !fit.Converged;
-    if (fit.ConstantReturns) result.Missing = kConstantReturns;
-    for (int j = 0; j <= model.Order; ++j) result.Names.push_back("c" + std::to_string(j));
-    if (model.Family == ModelFamily::GARCH)
-      for (int j = 1; j <= model.Order; ++j) result.Names.push_back("b" + std::to_string(j));
+    result.Line = ModelLineFields(fit, estimator.AIC(model.Family, model.Order),
+                                  estimator.SC(model.Family, model.Order));
+    for (int m = 0; m < fit.Count(); ++m)
+      result.Names.push_back(CoefficientName(model.Family, model.Order, m));
     std::vector<double> coefficients;
     if (fit.Admissible) {
       result.LnL = py::float_(fit.LnL);
@@ -204,12 +201,12 @@ void BindEstimation(py::module_& module) {
       .def_readonly("robust_se", &Fit::RobustSe,
                     "With se=True: the quasi-maximum-likelihood (sandwich) standard errors, as "
                     "se.")
-      .def_readonly("tvalues", &Fit::TValues,
+      .def_readonly("tvalues", &Fit::TStatistics,
                     "With se=True: each coefficient over its standard error (NaN on a bound), "
                     "or None with se None.")
       .def_readonly("pvalues", &Fit::PValues,
                     "With se=True: the two-sided normal p-value of each t-value, as tvalues.")
-      .def_readonly("robust_tvalues", &Fit::RobustTValues,
+      .def_readonly("robust_tvalues", &Fit::RobustTStatistics,
                     "With se=True: each coefficient over its robust standard error, as "
                     "tvalues.")
       .def_readonly("robust_pvalues", &Fit::RobustPValues,
@@ -225,26 +222,13 @@ void BindEstimation(py::module_& module) {
                     "The fields of korvane-batch estimate's lines below the model's line (se, "
                     "robust_se, diagnostics, forecast), label first, as it prints them.")
       .def(
-          "fields",
-          [](const Fit& fit) {
-            std::vector<std::string> fields{fit.Model};
-            if (!fit.Admissible) {
-              fields.push_back(fit.Missing);
-              return fields;
-            }
-            for (const py::object& value : {fit.LnL, fit.Aic, fit.Sc})
-              fields.push_back(FormatGeneral(value.cast<double>()));
-            const auto c = fit.Coefficients.unchecked<1>();
-            for (py::ssize_t j = 0; j < c.shape(0); ++j) fields.push_back(FormatGeneral(c(j)));
-            if (fit.NotConverged) fields.emplace_back(kNotConverged);
-            return fields;
-          },
+          "fields", [](const Fit& fit) { return fit.Line; },
           R"(The fields of korvane-batch estimate's line for this model, as it prints them:
 the name, then ln L, AIC, SC and the coefficients in the program's number format, or
 "no admissible coefficients".)")
       .def("__repr__",
            [](const Fit& fit) {
-             if (!fit.Admissible) return "<korvane.Fit " + fit.Model + " " + fit.Missing + ">";
+             if (!fit.Admissible) return "<korvane.Fit " + fit.Model + " " + fit.Line[1] + ">";
              std::string text = "<korvane.Fit " + fit.Model + " lnL=" +
                                 py::repr(fit.LnL).cast<std::string>();
              const auto c = fit.Coefficients.unchecked<1>();
@@ -256,13 +240,12 @@ the name, then ln L, AIC, SC and the coefficients in the program's number format
           [](const Fit& fit) {
             return py::make_tuple(fit.Model, fit.Family, fit.Order, fit.Admissible, fit.Refined,
                                   fit.LnL, fit.Aic, fit.Sc, fit.Coefficients, fit.Names,
-                                  fit.Se, fit.RobustSe, fit.TValues, fit.PValues,
-                                  fit.RobustTValues, fit.RobustPValues, fit.Diagnostics,
-                                  fit.Forecast, fit.Details, fit.Converged, fit.Missing,
-                                  fit.NotConverged);
+                                  fit.Se, fit.RobustSe, fit.TStatistics, fit.PValues,
+                                  fit.RobustTStatistics, fit.RobustPValues, fit.Diagnostics,
+                                  fit.Forecast, fit.Details, fit.Converged, fit.Line);
           },
           [](const py::tuple& pickled) {
-            const py::tuple state = StateOf(pickled, 22, "Fit");
+            const py::tuple state = StateOf(pickled, 21, "Fit");
             const py::object float64 = py::dtype::of<double>();
             Fit fit;
             fit.Model = state[0].cast<std::string>();
@@ -275,16 +258,15 @@ the name, then ln L, AIC, SC and the coefficients in the program's number format
             fit.Sc = state[7];
             fit.Coefficients = Restored<double>(state[8]);
             fit.Names = state[9].cast<std::vector<std::string>>();
-            py::object* arrays[] = {&fit.Se,      &fit.RobustSe,      &fit.TValues,
-                                    &fit.PValues, &fit.RobustTValues, &fit.RobustPValues};
+            py::object* arrays[] = {&fit.Se,      &fit.RobustSe,      &fit.TStatistics,
+                                    &fit.PValues, &fit.RobustTStatistics, &fit.RobustPValues};
             for (std::size_t i = 0; i < std::size(arrays); ++i)
               *arrays[i] = RestoredArray(state[10 + i], float64);
             fit.Diagnostics = state[16];
             fit.Forecast = RestoredArray(state[17], float64);
             fit.Details = state[18].cast<std::vector<std::vector<std::string>>>();
             fit.Converged = state[19].cast<bool>();
-            fit.Missing = state[20].cast<std::string>();
-            fit.NotConverged = state[21].cast<bool>();
+            fit.Line = state[20].cast<std::vector<std::string>>();
             return fit;
           }));
   module.def("_estimate", &Estimate, py::arg("values"), py::arg("models"), py::arg("passes"),

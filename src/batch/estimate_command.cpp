@@ -33,6 +33,13 @@ const bool registered = RegisterCommand(kEstimate);
 
 constexpr int kDefaultPasses = 10;
 
+// One printed line: `indent`, then the fields two blanks apart.
+void PrintFields(const std::vector<std::string>& fields, std::string_view indent, BatchIo& io) {
+  io.Out << indent;
+  for (std::size_t i = 0; i < fields.size(); ++i) io.Out << (i ? "  " : "") << fields[i];
+  io.Out << "\n";
+}
+
 constexpr const char* kNeedsRefine =
     "--se and --forecast need --refine: standard errors, residual tests and forecasts belong to "
     "a maximum of the likelihood, which only the refined fit reaches.";
@@ -82,33 +89,17 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
       return kExitFailure;
     }
     const ModelFit& fit = estimator.Fit(model.Family, model.Order);
-    std::string text = ModelName(model.Family, model.Order);
-    const auto field = [&text](double value) { text += "  " + FormatGeneral(value); };
-    if (!fit.Admissible) {
-      text += "  ";
-      text += fit.ConstantReturns ? kConstantReturns : kNoAdmissibleCoefficients;
-    } else {
-      field(fit.LnL);
-      field(estimator.AIC(model.Family, model.Order));
-      field(estimator.SC(model.Family, model.Order));
-      for (int m = 0; m < fit.Count(); ++m) field(fit.Coefficient(m));
-      if (fit.Maximised && !fit.Converged) {
-        text += "  ";
-        text += kNotConverged;
-      }
-    }
-    io.Out << text << "\n";
+    PrintFields(ModelLineFields(fit, estimator.AIC(model.Family, model.Order),
+                                estimator.SC(model.Family, model.Order)),
+                "", io);
     if (!fit.Admissible || (!standardErrors && *horizon == 0)) continue;
     FitDetails detail = DetailFit(slot->Values, fit, static_cast<int>(*horizon));
     if (!detail.Volatility || !detail.Forecast) {
       io.Err << (!detail.Volatility ? detail.Volatility.error() : detail.Forecast.error()) << "\n";
       return kExitFailure;
     }
-    for (const std::vector<std::string>& fields : DetailFields(detail, standardErrors)) {
-      std::string printed;
-      for (const std::string& value : fields) printed += "  " + value;
-      io.Out << printed << "\n";
-    }
+    for (const std::vector<std::string>& fields : DetailFields(detail, standardErrors))
+      PrintFields(fields, "  ", io);
     details.emplace_back(model, std::move(detail));
   }
   estimator.ChooseOptimalModel();

@@ -37,6 +37,18 @@ FitDetails DetailFit(std::span<const double> quotes, const ModelFit& fit, int ho
   return details;
 }
 
+std::vector<std::string> ModelLineFields(const ModelFit& fit, double aic, double sc) {
+  std::vector<std::string> fields{ModelName(fit.Family, fit.Order)};
+  if (!fit.Admissible) {
+    fields.emplace_back(fit.ConstantReturns ? kConstantReturns : kNoAdmissibleCoefficients);
+    return fields;
+  }
+  for (const double value : {fit.LnL, aic, sc}) fields.push_back(FormatGeneral(value));
+  for (int m = 0; m < fit.Count(); ++m) fields.push_back(FormatGeneral(fit.Coefficient(m)));
+  if (fit.Maximised && !fit.Converged) fields.emplace_back(kNotConverged);
+  return fields;
+}
+
 std::vector<std::vector<std::string>> DetailFields(const FitDetails& details,
                                                    bool standardErrors) {
   std::vector<std::vector<std::string>> lines;

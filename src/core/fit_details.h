@@ -39,6 +39,13 @@ struct FitDetails {
 // coefficients gets its reason (kNoAdmissibleCoefficients or kConstantReturns) everywhere.
 FitDetails DetailFit(std::span<const double> quotes, const ModelFit& fit, int horizon);
 
+// The fields of korvane-batch's line for a model, which Python's Fit.fields() gives: the
+// model's name, then ln L, `aic`, `sc` and the coefficients in the program's number format,
+// followed by kNotConverged when the refinement did not reach a maximum; for a fit without
+// admissible coefficients the name and its reason (kNoAdmissibleCoefficients or
+// kConstantReturns).
+std::vector<std::string> ModelLineFields(const ModelFit& fit, double aic, double sc);
+
 // The lines korvane-batch prints below a model's line and Python's Fit.details holds, each a
 // label and its fields in the program's number format:
 //   se, robust_se: one field per coefficient ("-" at a bound), or what stands in their place;

@@ -14,6 +14,11 @@ std::string ModelName(ModelFamily family, int p) {
                                        : "ARCH(" + order + ")";
 }
 
+std::string CoefficientName(ModelFamily family, int p, int m) {
+  return m <= p || family == ModelFamily::ARCH ? "c" + std::to_string(m)
+                                                : "b" + std::to_string(m - p);
+}
+
 std::vector<double> PadSquaredReturns(std::span<const double> quotes) {
   std::vector<double> padded(Presample + quotes.size(), 0.0);
   for (std::size_t t = 1; t < quotes.size(); ++t) {

@@ -16,6 +16,9 @@ inline constexpr int MaxModelOrder = 4;
 // simulated series.
 std::string ModelName(ModelFamily family, int p);
 
+// The name of coefficient m of the model's line: "c0" .. "cp", then "b1" .. "bp" for GARCH.
+std::string CoefficientName(ModelFamily family, int p, int m);
+
 // The number of estimated coefficients: p + 1 for ARCH(p), 2p + 1 for GARCH(p,p).
 inline int CoefficientCount(ModelFamily family, int p) {
   return family == ModelFamily::GARCH ? 2 * p + 1 : p + 1;

@@ -151,7 +151,7 @@ void FitDetailsWindow::ShowCoefficients() {
   const int count = CoefficientCount(family_, order_);
   coefficientTable_->setRowCount(count);
   const auto label = [this](int m) {
-    return m <= order_ ? QStringLiteral("c%1").arg(m) : QStringLiteral("b%1").arg(m - order_);
+    return QString::fromStdString(CoefficientName(family_, order_, m));
   };
   const auto estimate = [this](int m) { return fit_.Coefficient(m); };
   if (!fit_.Maximised) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/garch_grid_kernel.h"
+#include "core/parallel_parts.h"
 
 namespace krv {
 namespace {
@@ -129,7 +130,7 @@ GridSearchResult SearchGrid(std::span<const double> padded, ModelFamily family, 
                              const ThreadStarter& startThread) {
   const std::int64_t size = GridSize(axes);
   const std::int64_t blocks = (size + GridBlockSize - 1) / GridBlockSize;
-  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (threads <= 0) threads = AnalysisThreadCount();
   // Only the calling thread asks `progress`; the others read its answer here. A failure on any
   // thread sets it too (the search then ends with that failure, not with Stopped).
   std::atomic<bool> stopped{false};

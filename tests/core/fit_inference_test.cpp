@@ -183,16 +183,6 @@ void ExpectMatchesReference(const std::vector<double>& quotes, const ModelFit& f
   }
 }
 
-// The quotes whose returns are those of `quotes` times `factor`.
-std::vector<double> ScaledReturns(const std::vector<double>& quotes, double factor) {
-  std::vector<double> scaled{quotes[0]};
-  for (std::size_t t = 1; t < quotes.size(); ++t) {
-    const double r = (quotes[t] - quotes[t - 1]) / quotes[t - 1];
-    scaled.push_back(scaled.back() * (1 + factor * r));
-  }
-  return scaled;
-}
-
 TEST(FitInference, StandardErrorsOfRefinedFitsMatchAFiniteDifferenceHessian) {
   const std::vector<double> daily = testing::GarchQuotes(2000, 11, 2e-5, 0.12, 0.8);
   struct Model { const char* name; ModelFamily family; int p; };
@@ -203,7 +193,7 @@ TEST(FitInference, StandardErrorsOfRefinedFitsMatchAFiniteDifferenceHessian) {
   // Daily-sized returns, and the same returns times 1e-4 as intraday series have them, where c0
   // is near 1e-13.
   for (const double factor : {1.0, 1e-4}) {
-    const std::vector<double> quotes = ScaledReturns(daily, factor);
+    const std::vector<double> quotes = testing::ScaledReturns(daily, factor);
     GarchEstimator estimator;
     estimator.SetSeries(quotes);
     EstimationObserver observer;
@@ -262,7 +252,7 @@ TEST(FitInference, ATinyInteriorC0GetsItsStandardErrorAndTheOthersAreNotConditio
   // the sample variance, so c0 is free and c1's standard error accounts for it.
   GarchEstimator estimator;
   const std::vector<double> quotes =
-      ScaledReturns(testing::GarchQuotes(3000, 21, 2e-5, 0.1, 0.85), 2e-4);
+      testing::ScaledReturns(testing::GarchQuotes(3000, 21, 2e-5, 0.1, 0.85), 2e-4);
   estimator.SetSeries(quotes);
   EstimationObserver observer;
   ASSERT_TRUE(estimator.EstimateModel(ModelFamily::ARCH, 1, 10, observer, {true}).ok());

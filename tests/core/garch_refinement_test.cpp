@@ -202,16 +202,6 @@ TEST(GarchRefinement, KeepsTheFirstStartWhenNoOtherPointIsBetter) {
   EXPECT_GT(refined.Line[0], 0);
 }
 
-// The quotes whose returns are those of `quotes` times `factor`.
-std::vector<double> ScaledReturns(const std::vector<double>& quotes, double factor) {
-  std::vector<double> scaled{quotes[0]};
-  for (std::size_t t = 1; t < quotes.size(); ++t) {
-    const double r = (quotes[t] - quotes[t - 1]) / quotes[t - 1];
-    scaled.push_back(scaled.back() * (1 + factor * r));
-  }
-  return scaled;
-}
-
 // 500 quotes of 100 with 100.01 at every 50th: returns of 1e-4 and about -1e-4 in pairs, zero
 // in between.
 std::vector<double> SpikeQuotes() {
@@ -275,7 +265,7 @@ TEST(GarchRefinement, NestedModelsNeverScoreLowerAndFitsFollowTheScale) {
       }
     }
     for (const double factor : factors) {
-      const std::vector<double> quotes = ScaledReturns(c.quotes, factor);
+      const std::vector<double> quotes = testing::ScaledReturns(c.quotes, factor);
       GarchEstimator scaled;
       scaled.SetSeries(quotes);
       const double jacobian = static_cast<double>(quotes.size() - 1) * std::log(factor);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small series for the estimation tests: quotes compounded from GARCH(1,1) returns drawn with a
-// fixed seed, and the example files (ExampleQuotes).
+// fixed seed, the example files (ExampleQuotes), and a series with its returns scaled.
 
 #include <cmath>
 #include <cstdint>
@@ -31,6 +31,16 @@ inline std::vector<double> GarchQuotes(int n, std::uint64_t seed, double c0 = 2e
     quotes.push_back(quotes.back() * (1 + previous));
   }
   return quotes;
+}
+
+// The quotes whose returns are those of `quotes` times `factor`.
+inline std::vector<double> ScaledReturns(const std::vector<double>& quotes, double factor) {
+  std::vector<double> scaled{quotes[0]};
+  for (std::size_t t = 1; t < quotes.size(); ++t) {
+    const double r = (quotes[t] - quotes[t - 1]) / quotes[t - 1];
+    scaled.push_back(scaled.back() * (1 + factor * r));
+  }
+  return scaled;
 }
 
 }  // namespace krv::testing

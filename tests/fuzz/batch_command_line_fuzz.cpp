@@ -3,9 +3,9 @@
 // small data file "data.txt" and its delimited twin "data.csv" (written anew for every input);
 // words naming anything outside it (with a "/" or "..") are not tried, so no input can write
 // elsewhere, and --png finds no renderer, which ends in its error. Besides crashes and hangs it
-// checks the exit status against the messages: 0 with nothing on stderr, 1 with a message, 2 with
-// the usage. Every word is also given to the option value readers, checked against the C
-// library's strtoll and strtod.
+// checks the exit status against the messages: 0 with nothing on stderr but the command's notes,
+// 1 with a message, 2 with the usage. Every word is also given to the option value readers,
+// checked against the C library's strtoll and strtod.
 #include <unistd.h>
 
 #include <cerrno>
@@ -136,8 +136,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(code == krv::batch::kExitOk || code == krv::batch::kExitFailure ||
             code == krv::batch::kExitUsage,
         "exit status 0, 1 or 2", joined);
-  if (code == krv::batch::kExitOk)
-    Check(err.str().empty(), "success says nothing on stderr", joined);
+  if (code == krv::batch::kExitOk) {
+    // Only a note of the command on what it did instead of what was asked (correlation without
+    // --with shows 1-1) may stand beside a success.
+    std::istringstream lines(err.str());
+    for (std::string line; std::getline(lines, line);)
+      Check(!words.empty() && line.starts_with("korvane-batch " + words[0] + ": "),
+            "success says nothing on stderr but the command's notes", joined);
+  }
   if (code == krv::batch::kExitFailure) Check(!err.str().empty(), "a failure says why", joined);
   if (code == krv::batch::kExitUsage) {
     Check(err.str().find("usage:") != std::string::npos, "a bad command line shows the usage",

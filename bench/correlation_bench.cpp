@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/correlation_analysis.h"
+#include "core/analysis/correlation_analysis.h"
 #include "core/correlation_reference.h"
 #include "core/extreme_series.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/data_file.h"
-#include "core/delimited_file.h"
+#include "core/data/data_file.h"
+#include "core/data/delimited_file.h"
 #include "core/number_format.h"
 #include "ratio_reporter.h"
 

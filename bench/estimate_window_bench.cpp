@@ -15,8 +15,8 @@
 #include <atomic>
 #include <vector>
 
-#include "core/garch_estimator.h"
-#include "core/garch_model.h"
+#include "core/models/estimation/garch_estimator.h"
+#include "core/models/simulation/garch_model.h"
 #include "core/random_stream.h"
 #include "ui/estimate_window.h"
 

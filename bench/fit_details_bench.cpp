@@ -23,13 +23,13 @@
 #include <span>
 #include <vector>
 
-#include "core/conditional_volatility.h"
-#include "core/fit_diagnostics.h"
-#include "core/fit_inference.h"
-#include "core/garch_estimator.h"
-#include "core/garch_model.h"
+#include "core/models/inference/conditional_volatility.h"
+#include "core/models/inference/fit_diagnostics.h"
+#include "core/models/inference/fit_inference.h"
+#include "core/models/estimation/garch_estimator.h"
+#include "core/models/simulation/garch_model.h"
 #include "core/random_stream.h"
-#include "core/volatility_forecast.h"
+#include "core/models/inference/volatility_forecast.h"
 
 namespace krv {
 namespace {

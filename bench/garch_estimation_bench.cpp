@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/garch_estimator.h"
-#include "core/garch_model.h"
-#include "core/garch_refinement.h"
+#include "core/models/estimation/garch_estimator.h"
+#include "core/models/simulation/garch_model.h"
+#include "core/models/estimation/garch_refinement.h"
 #include "core/garch_reference.h"
 #include "core/random_stream.h"
 

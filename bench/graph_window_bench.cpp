@@ -11,7 +11,7 @@
 
 #include "chart/chart_frame.h"
 #include "chart/graph_chart_data.h"
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "ui/application_setup.h"
 #include "ui/chart_view.h"
 #include "ui/dialogs.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/harch_model.h"
+#include "core/models/simulation/harch_model.h"
 #include "core/harch_reference.h"
 #include "core/random_stream.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "ratio_reporter.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/analysis_series.h"
-#include "core/rs_analysis.h"
+#include "core/analysis/rs_analysis.h"
 #include "core/rs_reference.h"
 
 namespace {

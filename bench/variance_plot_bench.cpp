@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/analysis_series.h"
-#include "core/variance_plot.h"
+#include "core/analysis/variance_plot.h"
 #include "core/variance_reference.h"
 
 namespace {

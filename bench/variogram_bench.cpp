@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/extreme_series.h"
-#include "core/variogram.h"
+#include "core/analysis/variogram.h"
 #include "core/variogram_reference.h"
 
 namespace krv {

@@ -8,7 +8,7 @@ KORVANE_PACKAGES=(
   qt6-base-dev qt6-svg-dev libgl-dev locales
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
-  libkissfft-dev libhwy-dev libnlopt-dev libnlopt-cxx-dev
+  libkissfft-dev libhwy-dev libnlopt-dev libnlopt-cxx-dev libboost-dev
   clang libclang-rt-14-dev
   xvfb xauth
   lintian

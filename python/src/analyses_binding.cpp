@@ -4,11 +4,11 @@
 #include "chart/frequency_distribution_axis.h"
 #include "chart/variance_plot_chart_data.h"
 #include "chart/variogram_chart_data.h"
-#include "core/frequency_distribution.h"
-#include "core/main_statistics.h"
-#include "core/rs_analysis.h"
-#include "core/variance_plot.h"
-#include "core/variogram.h"
+#include "core/analysis/frequency_distribution.h"
+#include "core/analysis/main_statistics.h"
+#include "core/analysis/rs_analysis.h"
+#include "core/analysis/variance_plot.h"
+#include "core/analysis/variogram.h"
 
 namespace krv::python {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "core/data_set_values.h"
+#include "core/data/data_set_values.h"
 
 namespace krv::python {
 namespace {

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/interpretation.h"
+#include "core/analysis/interpretation.h"
 #include "core/progress.h"
 #include "core/result.h"
 

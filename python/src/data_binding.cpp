@@ -2,8 +2,8 @@
 #include <chrono>
 
 #include "binding_support.h"
-#include "core/calendar_date.h"
-#include "core/data_file.h"
+#include "core/data/calendar_date.h"
+#include "core/data/data_file.h"
 #include "core/number_format.h"
 
 namespace krv::python {

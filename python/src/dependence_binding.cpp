@@ -3,8 +3,8 @@
 #include "binding_support.h"
 #include "chart/correlation_chart_data.h"
 #include "chart/volatility_chart_data.h"
-#include "core/correlation_analysis.h"
-#include "core/volatility_analysis.h"
+#include "core/analysis/correlation_analysis.h"
+#include "core/analysis/volatility_analysis.h"
 
 namespace krv::python {
 namespace {

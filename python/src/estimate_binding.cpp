@@ -3,11 +3,11 @@
 #include <limits>
 
 #include "binding_support.h"
-#include "core/estimate_models.h"
-#include "core/fit_details.h"
-#include "core/garch_estimator.h"
+#include "core/models/estimation/estimate_models.h"
+#include "core/models/inference/fit_details.h"
+#include "core/models/estimation/garch_estimator.h"
 #include "core/number_format.h"
-#include "core/volatility_forecast.h"
+#include "core/models/inference/volatility_forecast.h"
 
 namespace krv::python {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "binding_support.h"
 #include "core/random_stream.h"
-#include "core/simulation_params.h"
+#include "core/models/simulation/simulation_params.h"
 
 namespace krv::python {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "chart/export_file.h"
-#include "core/data_file.h"
-#include "core/interpretation.h"
+#include "core/data/data_file.h"
+#include "core/analysis/interpretation.h"
 
 namespace krv::batch {
 

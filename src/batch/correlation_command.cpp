@@ -6,8 +6,8 @@
 #include "batch/png_output.h"
 #include "chart/correlation_chart_data.h"
 #include "chart/correlation_painter.h"
-#include "core/correlation_analysis.h"
-#include "core/interpretation.h"
+#include "core/analysis/correlation_analysis.h"
+#include "core/analysis/interpretation.h"
 #include "core/number_format.h"
 
 namespace krv::batch {

@@ -9,9 +9,9 @@
 
 #include "batch/command_line.h"
 #include "chart/fitted_volatility_chart_data.h"
-#include "core/estimate_models.h"
-#include "core/fit_details.h"
-#include "core/garch_estimator.h"
+#include "core/models/estimation/estimate_models.h"
+#include "core/models/inference/fit_details.h"
+#include "core/models/estimation/garch_estimator.h"
 #include "core/number_format.h"
 
 namespace krv::batch {

@@ -5,8 +5,8 @@
 #include "batch/png_output.h"
 #include "chart/frequency_distribution_export.h"
 #include "chart/frequency_distribution_painter.h"
-#include "core/frequency_distribution.h"
-#include "core/interpretation.h"
+#include "core/analysis/frequency_distribution.h"
+#include "core/analysis/interpretation.h"
 
 namespace krv::batch {
 namespace {

@@ -3,7 +3,7 @@
 // the rows left out for a missing value, the order the rows were put in and the first and last
 // dates.
 #include "batch/command_line.h"
-#include "core/delimited_file.h"
+#include "core/data/delimited_file.h"
 
 namespace krv::batch {
 namespace {

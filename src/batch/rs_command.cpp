@@ -9,7 +9,7 @@
 #include "chart/rs_chart_data.h"
 #include "chart/rs_painter.h"
 #include "core/number_format.h"
-#include "core/rs_analysis.h"
+#include "core/analysis/rs_analysis.h"
 
 namespace krv::batch {
 namespace {

@@ -13,9 +13,9 @@
 #include "batch/png_output.h"
 #include "chart/simulation_chart_data.h"
 #include "chart/simulation_painter.h"
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "core/random_stream.h"
-#include "core/simulation_params.h"
+#include "core/models/simulation/simulation_params.h"
 
 namespace krv::batch {
 namespace {

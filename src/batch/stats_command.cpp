@@ -1,7 +1,7 @@
 // korvane-batch stats FILE [--interp ...]: the numbers of the main statistical results window.
 #include "batch/command_line.h"
-#include "core/interpretation.h"
-#include "core/main_statistics.h"
+#include "core/analysis/interpretation.h"
+#include "core/analysis/main_statistics.h"
 #include "core/number_format.h"
 
 namespace krv::batch {

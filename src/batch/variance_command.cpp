@@ -4,7 +4,7 @@
 #include "batch/png_output.h"
 #include "chart/variance_plot_chart_data.h"
 #include "chart/variance_plot_painter.h"
-#include "core/variance_plot.h"
+#include "core/analysis/variance_plot.h"
 
 namespace krv::batch {
 namespace {

@@ -5,8 +5,8 @@
 #include "batch/png_output.h"
 #include "chart/variogram_chart_data.h"
 #include "chart/variogram_painter.h"
-#include "core/interpretation.h"
-#include "core/variogram.h"
+#include "core/analysis/interpretation.h"
+#include "core/analysis/variogram.h"
 
 namespace krv::batch {
 namespace {

@@ -6,7 +6,7 @@
 #include "batch/png_output.h"
 #include "chart/volatility_chart_data.h"
 #include "chart/volatility_painter.h"
-#include "core/volatility_analysis.h"
+#include "core/analysis/volatility_analysis.h"
 
 namespace krv::batch {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "chart/chart_series.h"
 #include "chart/export_file.h"
-#include "core/correlation_analysis.h"
+#include "core/analysis/correlation_analysis.h"
 
 namespace krv {
 

@@ -1,7 +1,7 @@
 #include "chart/export_file.h"
 
 #include "core/number_format.h"
-#include "core/text_file.h"
+#include "core/data/text_file.h"
 
 namespace krv {
 

@@ -5,9 +5,9 @@
 
 #include "chart/chart_series.h"
 #include "chart/export_file.h"
-#include "core/calendar_date.h"
-#include "core/conditional_volatility.h"
-#include "core/volatility_forecast.h"
+#include "core/data/calendar_date.h"
+#include "core/models/inference/conditional_volatility.h"
+#include "core/models/inference/volatility_forecast.h"
 
 namespace krv {
 

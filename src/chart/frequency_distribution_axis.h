@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/frequency_distribution.h"
+#include "core/analysis/frequency_distribution.h"
 
 namespace krv {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chart/export_file.h"
-#include "core/frequency_distribution.h"
+#include "core/analysis/frequency_distribution.h"
 
 namespace krv {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chart/canvas.h"
-#include "core/frequency_distribution.h"
+#include "core/analysis/frequency_distribution.h"
 
 namespace krv {
 

@@ -1,6 +1,6 @@
 #include "chart/graph_chart_data.h"
 
-#include "core/interpretation.h"
+#include "core/analysis/interpretation.h"
 
 namespace krv {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "chart/canvas.h"
-#include "core/calendar_date.h"
+#include "core/data/calendar_date.h"
 
 namespace krv {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "chart/export_file.h"
-#include "core/rs_analysis.h"
+#include "core/analysis/rs_analysis.h"
 
 namespace krv {
 

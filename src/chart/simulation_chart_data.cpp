@@ -4,7 +4,7 @@
 
 #include "chart/chart_frame.h"
 #include "chart/chart_series.h"
-#include "core/simulation_params.h"
+#include "core/models/simulation/simulation_params.h"
 
 namespace krv {
 

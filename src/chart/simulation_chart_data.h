@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "chart/canvas.h"
-#include "core/simulated_series.h"
+#include "core/models/simulation/simulated_series.h"
 
 namespace krv {
 

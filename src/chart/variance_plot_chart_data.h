@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "chart/export_file.h"
-#include "core/variance_plot.h"
+#include "core/analysis/variance_plot.h"
 
 namespace krv {
 

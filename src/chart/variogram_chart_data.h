@@ -4,8 +4,8 @@
 
 #include "chart/chart_series.h"
 #include "chart/export_file.h"
-#include "core/interpretation.h"
-#include "core/variogram.h"
+#include "core/analysis/interpretation.h"
+#include "core/analysis/variogram.h"
 
 namespace krv {
 

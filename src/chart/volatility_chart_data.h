@@ -6,7 +6,7 @@
 #include "chart/chart_series.h"
 #include "chart/export_file.h"
 #include "core/result.h"
-#include "core/volatility_analysis.h"
+#include "core/analysis/volatility_analysis.h"
 
 namespace krv {
 

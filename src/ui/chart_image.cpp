@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "chart/chart_frame.h"
-#include "core/text_file.h"
+#include "core/data/text_file.h"
 #include "ui/qpainter_canvas.h"
 
 namespace krv {

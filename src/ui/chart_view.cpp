@@ -10,7 +10,7 @@
 #include <QSvgGenerator>
 
 #include "chart/chart_frame.h"
-#include "core/text_file.h"
+#include "core/data/text_file.h"
 #include "ui/dialogs.h"
 #include "ui/export_folder.h"
 #include "ui/qpainter_canvas.h"

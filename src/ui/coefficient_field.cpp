@@ -2,8 +2,8 @@
 
 #include <QFocusEvent>
 
-#include "core/field_number.h"
-#include "core/simulation_params.h"
+#include "core/data/field_number.h"
+#include "core/models/simulation/simulation_params.h"
 
 namespace krv {
 namespace {

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/delimited_fields.h"
+#include "core/data/delimited_fields.h"
 #include "core/number_format.h"
 #include "ui/dialogs.h"
 #include "ui/window_layout.h"

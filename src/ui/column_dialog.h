@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "core/data_file.h"
-#include "core/delimited_file.h"
+#include "core/data/data_file.h"
+#include "core/data/delimited_file.h"
 
 class QComboBox;
 class QDialogButtonBox;

@@ -28,8 +28,8 @@
 #include <unistd.h>
 #endif
 
-#include "core/estimate_models.h"
-#include "core/fit_details.h"
+#include "core/models/estimation/estimate_models.h"
+#include "core/models/inference/fit_details.h"
 #include "core/number_format.h"
 #include "ui/dialogs.h"
 #include "ui/fit_details_window.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/calendar_date.h"
-#include "core/garch_estimator.h"
+#include "core/data/calendar_date.h"
+#include "core/models/estimation/garch_estimator.h"
 #include "ui/chart_window.h"
 
 class QCheckBox;

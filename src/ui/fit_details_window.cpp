@@ -9,7 +9,7 @@
 
 #include "chart/chart_message.h"
 #include "chart/fitted_volatility_painter.h"
-#include "core/fit_details.h"
+#include "core/models/inference/fit_details.h"
 #include "core/number_format.h"
 #include "ui/chart_view.h"
 #include "ui/table_copy.h"

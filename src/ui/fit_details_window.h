@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "chart/fitted_volatility_chart_data.h"
-#include "core/calendar_date.h"
-#include "core/conditional_volatility.h"
-#include "core/fit_details.h"
-#include "core/garch_estimator.h"
-#include "core/volatility_forecast.h"
+#include "core/data/calendar_date.h"
+#include "core/models/inference/conditional_volatility.h"
+#include "core/models/inference/fit_details.h"
+#include "core/models/estimation/garch_estimator.h"
+#include "core/models/inference/volatility_forecast.h"
 #include "ui/chart_window.h"
 
 class QLabel;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chart/frequency_distribution_painter.h"
-#include "core/frequency_distribution.h"
+#include "core/analysis/frequency_distribution.h"
 #include "ui/chart_window.h"
 
 class QButtonGroup;

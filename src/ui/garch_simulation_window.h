@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "core/garch_model.h"
-#include "core/simulation_params.h"
+#include "core/models/simulation/garch_model.h"
+#include "core/models/simulation/simulation_params.h"
 #include "ui/simulation_window.h"
 
 class QButtonGroup;

@@ -3,7 +3,7 @@
 #include <QResizeEvent>
 #include <cmath>
 
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "ui/chart_view.h"
 
 namespace krv {

@@ -11,9 +11,9 @@
 #include <cmath>
 
 #include "chart/simulation_painter.h"
-#include "core/field_number.h"
+#include "core/data/field_number.h"
 #include "core/number_format.h"
-#include "core/simulation_params.h"
+#include "core/models/simulation/simulation_params.h"
 #include "ui/coefficient_field.h"
 #include "ui/dialogs.h"
 #include "ui/model_formula_viewers.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/harch_model.h"
+#include "core/models/simulation/harch_model.h"
 #include "ui/simulation_window.h"
 
 class QLineEdit;

@@ -2,7 +2,7 @@
 
 #include <QGroupBox>
 
-#include "core/interpretation.h"
+#include "core/analysis/interpretation.h"
 #include "ui/analysis_controls.h"
 #include "ui/title_label.h"
 

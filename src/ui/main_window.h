@@ -3,7 +3,7 @@
 #include <QMainWindow>
 #include <vector>
 
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 
 class QAction;
 class QLineEdit;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "chart/correlation_chart_data.h"
-#include "core/correlation_analysis.h"
+#include "core/analysis/correlation_analysis.h"
 #include "ui/chart_window.h"
 #include "ui/title_label.h"
 

@@ -4,7 +4,7 @@
 
 #include "chart/rs_chart_data.h"
 #include "core/result.h"
-#include "core/rs_analysis.h"
+#include "core/analysis/rs_analysis.h"
 #include "ui/chart_window.h"
 
 class QButtonGroup;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "chart/simulation_painter.h"
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "core/number_format.h"
-#include "core/simulation_params.h"
+#include "core/models/simulation/simulation_params.h"
 #include "ui/chart_view.h"
 #include "ui/dialogs.h"
 #include "ui/export_folder.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "chart/simulation_chart_data.h"
-#include "core/simulated_series.h"
+#include "core/models/simulation/simulated_series.h"
 #include "ui/chart_window.h"
 
 class QLineEdit;

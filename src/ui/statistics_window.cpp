@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "core/interpretation.h"
+#include "core/analysis/interpretation.h"
 #include "core/number_format.h"
 #include "ui/chart_view.h"
 #include "ui/dialogs.h"

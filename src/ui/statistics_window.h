@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "core/main_statistics.h"
+#include "core/analysis/main_statistics.h"
 #include "ui/chart_window.h"
 
 class QLabel;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tarch_model.h"
+#include "core/models/simulation/tarch_model.h"
 #include "ui/simulation_window.h"
 
 class QSpinBox;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chart/variance_plot_chart_data.h"
-#include "core/variance_plot.h"
+#include "core/analysis/variance_plot.h"
 #include "ui/chart_window.h"
 
 class QLabel;

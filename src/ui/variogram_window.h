@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chart/variogram_chart_data.h"
-#include "core/variogram.h"
+#include "core/analysis/variogram.h"
 #include "ui/chart_window.h"
 
 class QCheckBox;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "chart/volatility_chart_data.h"
-#include "core/volatility_analysis.h"
+#include "core/analysis/volatility_analysis.h"
 #include "ui/chart_window.h"
 
 class QLabel;

@@ -4,7 +4,7 @@
 
 #include "batch_runner.h"
 #include "chart/correlation_chart_data.h"
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "core/number_format.h"
 
 namespace krv::testing {

@@ -11,13 +11,13 @@
 
 #include "batch_runner.h"
 #include "chart/fitted_volatility_chart_data.h"
-#include "core/conditional_volatility.h"
-#include "core/data_file.h"
-#include "core/fit_diagnostics.h"
-#include "core/fit_inference.h"
-#include "core/garch_estimator.h"
+#include "core/models/inference/conditional_volatility.h"
+#include "core/data/data_file.h"
+#include "core/models/inference/fit_diagnostics.h"
+#include "core/models/inference/fit_inference.h"
+#include "core/models/estimation/garch_estimator.h"
 #include "core/number_format.h"
-#include "core/volatility_forecast.h"
+#include "core/models/inference/volatility_forecast.h"
 
 namespace krv::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "batch/batch_runner.h"
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "core/extreme_series.h"
 
 namespace krv::testing {

@@ -8,7 +8,7 @@
 #include "batch_runner.h"
 #include "chart/chart_frame.h"
 #include "chart/graph_painter.h"
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "core/number_format.h"
 #include "png_check.h"
 

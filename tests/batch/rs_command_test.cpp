@@ -5,8 +5,8 @@
 
 #include "batch_runner.h"
 #include "core/analysis_series.h"
-#include "core/data_file.h"
-#include "core/rs_analysis.h"
+#include "core/data/data_file.h"
+#include "core/analysis/rs_analysis.h"
 
 namespace krv::testing {
 namespace {

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "batch_runner.h"
-#include "core/data_file.h"
-#include "core/garch_model.h"
+#include "core/data/data_file.h"
+#include "core/models/simulation/garch_model.h"
 #include "core/number_format.h"
 #include "core/random_stream.h"
 

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "batch_runner.h"
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 
 namespace krv::testing {
 namespace {

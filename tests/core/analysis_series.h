@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 
 namespace krv::testing {
 

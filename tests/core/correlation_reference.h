@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "core/interpretation.h"
+#include "core/analysis/interpretation.h"
 
 namespace krv::reference {
 

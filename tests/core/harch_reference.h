@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core/harch_model.h"
+#include "core/models/simulation/harch_model.h"
 #include "core/random_stream.h"
-#include "core/simulated_series.h"
+#include "core/models/simulation/simulated_series.h"
 
 namespace krv::testing {
 

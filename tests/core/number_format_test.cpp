@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/field_number.h"
+#include "core/data/field_number.h"
 
 namespace krv {
 namespace {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "core/analysis_series.h"
-#include "core/correlation_analysis.h"
-#include "core/garch_estimator.h"
-#include "core/harch_model.h"
-#include "core/rs_analysis.h"
-#include "core/variance_plot.h"
-#include "core/variogram.h"
+#include "core/analysis/correlation_analysis.h"
+#include "core/models/estimation/garch_estimator.h"
+#include "core/models/simulation/harch_model.h"
+#include "core/analysis/rs_analysis.h"
+#include "core/analysis/variance_plot.h"
+#include "core/analysis/variogram.h"
 
 namespace krv {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rs_analysis.h"
+#include "core/analysis/rs_analysis.h"
 
 namespace krv::reference {
 

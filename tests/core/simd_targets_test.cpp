@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "core/analysis_series.h"
-#include "core/garch_grid_kernel.h"
-#include "core/garch_likelihood.h"
-#include "core/squared_differences.h"
-#include "core/variogram.h"
+#include "core/models/estimation/garch_grid_kernel.h"
+#include "core/models/likelihood/garch_likelihood.h"
+#include "core/analysis/squared_differences.h"
+#include "core/analysis/variogram.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "core/simd_targets_test.cpp"

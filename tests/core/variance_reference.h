@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "core/variance_plot.h"
+#include "core/analysis/variance_plot.h"
 
 namespace krv::reference {
 

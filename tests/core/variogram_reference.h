@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "core/interpretation.h"
+#include "core/analysis/interpretation.h"
 
 namespace krv::reference {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/delimited_fields.h"
-#include "core/delimited_file.h"
+#include "core/data/delimited_fields.h"
+#include "core/data/delimited_file.h"
 #include "core/number_format.h"
 
 namespace {

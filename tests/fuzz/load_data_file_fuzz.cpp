@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "core/number_format.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include <thread>
 
 #include "batch/batch_runner.h"
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "ui/garch_simulation_window.h"
 #include "ui/harch_simulation_window.h"
 #include "ui/main_window.h"

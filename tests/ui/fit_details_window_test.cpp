@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "analysis_window_support.h"
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "core/number_format.h"
 #include "ui/export_folder.h"
 #include "ui/chart_view.h"

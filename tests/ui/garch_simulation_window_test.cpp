@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "batch/batch_runner.h"
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "core/number_format.h"
 #include "core/random_stream.h"
 #include "ui/model_formula_viewers.h"

@@ -15,7 +15,7 @@
 
 #include "batch/batch_runner.h"
 #include "core/random_stream.h"
-#include "core/simulation_params.h"
+#include "core/models/simulation/simulation_params.h"
 #include "ui/progress_dialog.h"
 #include "simulation_window_test_support.h"
 #include "window_test_support.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "analysis_window_support.h"
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "ui/analysis_controls.h"
 #include "ui/interpretation_group.h"
 #include "ui/partial_correlation_window.h"

@@ -17,7 +17,7 @@
 
 #include "analysis_window_support.h"
 #include "chart/rs_painter.h"
-#include "core/rs_analysis.h"
+#include "core/analysis/rs_analysis.h"
 #include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"

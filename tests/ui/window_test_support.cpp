@@ -9,7 +9,7 @@
 #include <QTest>
 #include <fstream>
 
-#include "core/data_file.h"
+#include "core/data/data_file.h"
 #include "ui/application_setup.h"
 #include "ui/dialogs.h"
 

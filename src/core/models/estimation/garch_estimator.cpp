@@ -1,0 +1,250 @@
+#include "core/models/estimation/garch_estimator.h"
+
+#include <cassert>
+#include <cmath>
+#include <exception>
+#include <new>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/models/estimation/garch_grid_search.h"
+#include "core/models/estimation/garch_refinement.h"
+#include "core/models/estimation/garch_search_plan.h"
+
+namespace krv {
+namespace {
+
+int FitIndex(ModelFamily family, int p) {
+  return (family == ModelFamily::GARCH ? MaxModelOrder : 0) + p - 1;
+}
+
+// The line of model (from, q) as a line of the larger model (to, p), the lags it lacks at 0.
+CoefficientLine Embed(ModelFamily from, int q, const CoefficientLine& line, int p) {
+  CoefficientLine embedded{};
+  for (int j = 0; j <= q; ++j) embedded[j] = line[j];
+  if (from == ModelFamily::GARCH) {
+    for (int j = 1; j <= q; ++j) embedded[p + j] = line[q + j];
+  }
+  return embedded;
+}
+
+// The models nested in ARCH(p) (ARCH(p-1)) and in GARCH(p,p) (ARCH(p) and GARCH(p-1,p-1)).
+std::vector<std::pair<ModelFamily, int>> NestedModels(ModelFamily family, int p) {
+  std::vector<std::pair<ModelFamily, int>> nested;
+  if (family == ModelFamily::GARCH) nested.emplace_back(ModelFamily::ARCH, p);
+  if (p > 1) nested.emplace_back(family, p - 1);
+  return nested;
+}
+
+}  // namespace
+
+double AkaikeCriterion(ModelFamily family, int p, double lnL) {
+  return 2.0 * CoefficientCount(family, p) - 2 * lnL;
+}
+
+double SchwarzCriterion(ModelFamily family, int p, double lnL, double quoteCount) {
+  return CoefficientCount(family, p) * std::log(quoteCount) - 2 * lnL;
+}
+
+void GarchEstimator::SetSeries(std::span<const double> values) {
+  quoteCount_ = static_cast<double>(values.size());
+  padded_ = PadSquaredReturns(values);
+  variances_.assign(padded_.size(), 0.0);
+  fits_ = {};
+  nestedMaxima_ = {};
+  optimal_ = {};
+}
+
+Likelihood GarchEstimator::LogLikelihood(ModelFamily family, int p,
+                                           std::span<const double> c,
+                                           std::span<const double> b) {
+  return GarchLogLikelihood(padded_, family, p, c, b, variances_);
+}
+
+Status GarchEstimator::EstimateModel(ModelFamily family, int p, int passes,
+                                      EstimationObserver& observer,
+                                      const EstimateOptions& options, const Progress& progress) {
+  if (p < 1 || p > MaxModelOrder) return Error{"The model order must be from 1 to 4."};
+  if (passes < MinPasses || passes > MaxPasses) {
+    return Error{"The number of passes must be from 2 to 40."};
+  }
+  // Whatever ends the search early leaves the stored fits as they were: they change only at its
+  // end. So a failure only needs its message.
+  const auto failed = [&](const char* reason) {
+    return Error{"The search of " + ModelName(family, p) + " failed: " + reason + "."};
+  };
+  try {
+    return Search(family, p, passes, observer, options, progress);
+  } catch (const std::bad_alloc&) {
+    return failed("not enough memory");
+  } catch (const std::exception& exception) {
+    return failed(exception.what());
+  } catch (...) {
+    return failed("unknown error");
+  }
+}
+
+Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationObserver& observer,
+                              const EstimateOptions& options, const Progress& progress) {
+  const bool garch = family == ModelFamily::GARCH;
+
+  // The remembered best point; zeros until some candidate beats the floor.
+  double best = LnLFloor;
+  std::array<double, MaxModelOrder + 1> bestC{}, bestB{};
+  const auto coefficientsC = [&] { return std::span<const double>(bestC.data(), p + 1); };
+  const auto coefficientsB = [&] {
+    return garch ? std::span<const double>(bestB.data() + 1, p) : std::span<const double>();
+  };
+
+  // Each pass, and the refinement, advance the caller's progress by EstimateStepUnits.
+  const std::int64_t total = EstimateStepUnits * (passes + (options.Refine ? 1 : 0));
+  const auto stepProgress = [&](int step) -> Progress {
+    return [&progress, step, total](std::int64_t done, std::int64_t stepTotal) {
+      const std::int64_t within = stepTotal > 0 ? EstimateStepUnits * done / stepTotal : 0;
+      return ReportProgress(progress, EstimateStepUnits * step + within, total);
+    };
+  };
+
+  observer.ModelStarted(ModelName(family, p));
+  ModelFit fit;
+  fit.Family = family;
+  fit.Order = p;
+  fit.Computed = true;
+  if (ReturnsAreConstant(padded_)) {
+    // ln L rises without bound as c0 falls: no coefficients to search for.
+    fit.ConstantReturns = true;
+    fit.LnL = fit.GridLnL = LnLFloor;
+    if (!ReportProgress(progress, total, total)) return Stopped();
+    MutableFit(family, p) = fit;
+    observer.ModelFinished(fit.LnL, AIC(family, p), SC(family, p));
+    return Success();
+  }
+
+  SearchPlan plan(family, p);
+  for (int pass = 1; pass <= passes; ++pass) {
+    observer.PassStarted(static_cast<int>(static_cast<double>(pass) / passes * 100));
+    const GridAxes& axes = plan.Axes();
+    const GridSearchResult found =
+        SearchGrid(padded_, family, p, axes, options.Threads, stepProgress(pass - 1),
+                   options.StartThread);
+    if (found.Stopped) return Stopped();
+    if (found.Found && found.LnL > best) {
+      best = found.LnL;
+      std::array<double, MaxModelOrder + 1> b{};
+      GridPoint(axes, family, p, found.Index, bestC, std::span<double>(b.data(), p));
+      if (garch) {
+        for (int j = 1; j <= p; ++j) bestB[j] = b[j - 1];
+      }
+    }
+
+    plan.Recentre(coefficientsC(), coefficientsB());
+    observer.PassFinished(coefficientsC(), coefficientsB());
+  }
+
+  fit.Admissible = best > LnLFloor;
+  fit.LnL = fit.GridLnL = best;
+  fit.C = bestC;
+  fit.B = bestB;
+  if (options.Refine && fit.Admissible) {
+    const Progress refinementProgress = stepProgress(passes);
+    // The nested models' maxima are found first; they report no progress of their own.
+    const Progress nestedProgress = [&refinementProgress](std::int64_t, std::int64_t) {
+      return ReportProgress(refinementProgress, 0, 1);
+    };
+    Result<std::vector<CoefficientLine>> starts =
+        RefinementStarts(family, p, fit.Line(), nestedProgress);
+    if (!starts) return Stopped();
+    const RefinedCoefficients refined =
+        RefineCoefficients(padded_, family, p, *starts, refinementProgress);
+    if (refined.Stopped) return Stopped();
+    fit.LnL = refined.LnL;
+    for (int j = 0; j <= p; ++j) fit.C[j] = refined.Line[j];
+    if (garch) {
+      for (int j = 1; j <= p; ++j) fit.B[j] = refined.Line[p + j];
+    }
+    fit.Refined = refined.Moved;
+    fit.Maximised = true;
+    fit.Converged = refined.Converged;
+    fit.AtBound = refined.AtBound;
+    bestC = fit.C;
+    bestB = fit.B;
+    observer.PassFinished(coefficientsC(), coefficientsB());
+  }
+  if (!ReportProgress(progress, total, total)) return Stopped();
+  MutableFit(family, p) = fit;
+  observer.ModelFinished(fit.LnL, AIC(family, p), SC(family, p));
+  return Success();
+}
+
+Result<std::vector<CoefficientLine>> GarchEstimator::RefinementStarts(
+    ModelFamily family, int p, const CoefficientLine& grid, const Progress& progress) {
+  std::vector<CoefficientLine> starts{grid};
+  for (const auto& [nestedFamily, order] : NestedModels(family, p)) {
+    Result<std::optional<CoefficientLine>> maximum = NestedMaximum(nestedFamily, order, progress);
+    if (!maximum) return Stopped();
+    if (*maximum) starts.push_back(Embed(nestedFamily, order, **maximum, p));
+  }
+  return starts;
+}
+
+Result<std::optional<CoefficientLine>> GarchEstimator::NestedMaximum(ModelFamily family, int p,
+                                                                      const Progress& progress) {
+  const ModelFit& stored = Fit(family, p);
+  if (stored.Computed && stored.Admissible && stored.Maximised) {
+    return std::optional<CoefficientLine>(stored.Line());
+  }
+  std::optional<std::optional<CoefficientLine>>& remembered = nestedMaxima_[FitIndex(family, p)];
+  if (remembered) return *remembered;
+  Result<std::vector<CoefficientLine>> starts =
+      RefinementStarts(family, p, CoefficientLine{}, progress);
+  if (!starts) return Stopped();
+  // The zero line only fills the grid's place: it gives no valid likelihood and is left out.
+  const RefinedCoefficients refined = RefineCoefficients(padded_, family, p, *starts, progress);
+  if (refined.Stopped) return Stopped();
+  remembered = refined.LnL > LnLFloor ? std::optional<CoefficientLine>(refined.Line)
+                                      : std::optional<CoefficientLine>();
+  return *remembered;
+}
+
+const ModelFit& GarchEstimator::Fit(ModelFamily family, int p) const {
+  assert(p >= 1 && p <= MaxModelOrder);
+  return fits_[FitIndex(family, p)];
+}
+
+ModelFit& GarchEstimator::MutableFit(ModelFamily family, int p) {
+  assert(p >= 1 && p <= MaxModelOrder);
+  return fits_[FitIndex(family, p)];
+}
+
+double GarchEstimator::AIC(ModelFamily family, int p) const {
+  return AkaikeCriterion(family, p, Fit(family, p).LnL);
+}
+
+double GarchEstimator::SC(ModelFamily family, int p) const {
+  return SchwarzCriterion(family, p, Fit(family, p).LnL, quoteCount_);
+}
+
+OptimalModel SelectOptimalModel(std::span<const ModelFit, 2 * MaxModelOrder> fits,
+                                 double quoteCount) {
+  OptimalModel optimal;
+  double criterion = 1e20;
+  for (int p = 1; p <= MaxModelOrder; ++p) {
+    for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH}) {
+      const ModelFit& fit = fits[FitIndex(family, p)];
+      if (!fit.Computed || !fit.Admissible || fit.ConstantReturns) continue;
+      const double sc = SchwarzCriterion(family, p, fit.LnL, quoteCount);
+      if (sc < criterion) {
+        criterion = sc;
+        optimal = {p, family};
+      }
+    }
+  }
+  return optimal;
+}
+
+void GarchEstimator::ChooseOptimalModel() {
+  optimal_ = SelectOptimalModel(fits_, quoteCount_);
+}
+
+}  // namespace krv

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/models/estimation/garch_grid_search.h"
+#include "core/models/likelihood/garch_likelihood.h"
+#include "core/models/estimation/garch_refinement.h"
+#include "core/progress.h"
+#include "core/result.h"
+
+namespace krv {
+
+// What the estimate window and korvane-batch show in place of the numbers of a model whose
+// search found no admissible coefficients.
+inline constexpr std::string_view kNoAdmissibleCoefficients = "no admissible coefficients";
+// What a fit says when every return is 0 (see ReturnsAreConstant): no coefficients maximise ln L.
+inline constexpr std::string_view kConstantReturns =
+    "The returns are constant: the likelihood has no maximum";
+// What the estimate window's row and korvane-batch's line add to a refined fit whose
+// coefficients fail the maximum test (RefinedCoefficients::Converged).
+inline constexpr std::string_view kNotConverged = "did not converge";
+// The message when no computed model has admissible coefficients, so none is optimal.
+inline constexpr std::string_view kNoOptimalModel =
+    "No model has admissible coefficients: there is no optimal model.";
+
+// The result of one model's search.
+struct ModelFit {
+  ModelFamily Family = ModelFamily::ARCH;
+  int Order = 1;
+  bool Computed = false;  // false until the model's search has completed once
+  // Some candidate had a valid ln L above LnLFloor. When false the search found nothing: LnL is
+  // LnLFloor, the coefficients are zeros, and the fit is never optimal.
+  bool Admissible = false;
+  // Every return is 0: there is no maximum and no search ran; not Admissible (kConstantReturns).
+  bool ConstantReturns = false;
+  double LnL = 0;         // the best log-likelihood found (LnLFloor when not Admissible)
+  std::array<double, MaxModelOrder + 1> C{};  // c0 .. cp; entries above p are 0
+  std::array<double, MaxModelOrder + 1> B{};  // B[1] .. B[p] = b1 .. bp for GARCH; B[0] unused
+  double GridLnL = 0;     // ln L of the grid's best point; LnL is at least this
+  bool Refined = false;   // the local maximisation moved the coefficients off the grid
+  // The local maximisation ran. Only with Converged are the coefficients a maximum of the
+  // likelihood, where standard errors are defined.
+  bool Maximised = false;
+  bool Converged = false;  // the maximum test passed (RefinedCoefficients::Converged)
+  // Which coefficients, in the order of the model line, lie at a bound of the refinement.
+  std::array<bool, 2 * MaxModelOrder + 1> AtBound{};
+
+  // The number of coefficients of the model line.
+  int Count() const { return CoefficientCount(Family, Order); }
+  // c0 .. cp.
+  std::span<const double> Cs() const { return {C.data(), static_cast<std::size_t>(Order) + 1}; }
+  // b1 .. bp; empty for ARCH.
+  std::span<const double> Bs() const {
+    return Family == ModelFamily::GARCH
+               ? std::span<const double>(B.data() + 1, static_cast<std::size_t>(Order))
+               : std::span<const double>();
+  }
+  // Coefficient m of the model line: c0 .. cp, then b1 .. bp.
+  double Coefficient(int m) const { return m <= Order ? C[m] : B[m - Order]; }
+  // The whole model line.
+  CoefficientLine Line() const {
+    CoefficientLine line{};
+    for (int m = 0; m < Count(); ++m) line[m] = Coefficient(m);
+    return line;
+  }
+  // The coefficients at a maximum the refinement found: Maximised and Converged.
+  bool IsMaximum() const { return Admissible && Maximised && Converged; }
+};
+
+// Receives the progress of one EstimateModel, on the thread that called it, in this order:
+// ModelStarted; PassStarted and PassFinished once per pass; with refinement one more
+// PassFinished with the refined coefficients; ModelFinished after the fit has been stored
+// (read Fit(..).Admissible there before showing its numbers).
+// A stopped search calls nothing after the pass it was stopped in. Each callback does nothing
+// unless overridden, so a caller that shows nothing passes a plain EstimationObserver.
+class EstimationObserver {
+ public:
+  virtual ~EstimationObserver() = default;
+  // name: "ARCH(1)" .. "ARCH(4)", "GARCH(1,1)" .. "GARCH(4,4)".
+  virtual void ModelStarted(std::string_view /*name*/) {}
+  // percent = trunc(k / P * 100) for pass k of P.
+  virtual void PassStarted(int /*percent*/) {}
+  // The best coefficients so far: c0 .. cp, and b1 .. bp for GARCH (empty for ARCH).
+  virtual void PassFinished(std::span<const double> /*c*/, std::span<const double> /*b*/) {}
+  virtual void ModelFinished(double /*lnL*/, double /*aic*/, double /*sc*/) {}
+};
+
+struct EstimateOptions {
+  // After the grid, maximise the same likelihood locally from the grid's best point, the
+  // maxima of the models nested in this one and a variance-targeted point (RefineCoefficients).
+  bool Refine = false;
+  // Threads for the grid (0: one per processor). The result does not depend on it.
+  int Threads = 0;
+  // Starts the grid's threads besides the calling one (empty: std::thread). When it cannot
+  // start one, the grid runs on fewer threads, down to the calling thread; the result is the same.
+  ThreadStarter StartThread = nullptr;
+};
+
+// The progress units of one grid pass, and of the refinement, in EstimateModel's progress.
+inline constexpr std::int64_t EstimateStepUnits = 1000;
+
+inline constexpr int MinPasses = 2;
+inline constexpr int MaxPasses = 40;
+// A candidate's ln L must exceed this to be accepted at all.
+inline constexpr double LnLFloor = -1e10;
+
+// Akaike's criterion 2k - 2 ln L and Schwarz's criterion k ln N - 2 ln L, k = CoefficientCount
+// (H. Akaike, "A new look at the statistical model identification", 1974; G. Schwarz,
+// "Estimating the dimension of a model", 1978). N is the number of quotes.
+double AkaikeCriterion(ModelFamily family, int p, double lnL);
+double SchwarzCriterion(ModelFamily family, int p, double lnL, double quoteCount);
+
+struct OptimalModel {
+  int Order = 0;  // 0 when no model is computed
+  ModelFamily Family = ModelFamily::ARCH;
+};
+
+// The computed, admissible model with the smallest SC among `fits` (ARCH(1) .. ARCH(4), then
+// GARCH(1,1) .. GARCH(4,4)), visiting ARCH(1), GARCH(1,1), ARCH(2), GARCH(2,2), ... and keeping
+// the first on equal SC, so the lower order wins and at equal order ARCH wins. Order 0 when no
+// model is computed with admissible coefficients.
+OptimalModel SelectOptimalModel(std::span<const ModelFit, 2 * MaxModelOrder> fits,
+                                 double quoteCount);
+
+// Maximum-likelihood fits of ARCH(p) and GARCH(p,p), p = 1 .. 4, to one series of quotes by a
+// deterministic grid search refined in passes, with an optional local maximisation afterwards.
+class GarchEstimator {
+ public:
+  // Forms the squared simple returns of the quotes; every fit is reset to not computed and no
+  // optimal model is chosen.
+  void SetSeries(std::span<const double> values);
+
+  // ln L of one coefficient set (see GarchLogLikelihood): c holds c0 .. cp, b holds b1 .. bp
+  // (empty for ARCH).
+  Likelihood LogLikelihood(ModelFamily family, int p, std::span<const double> c,
+                            std::span<const double> b);
+
+  // Searches the coefficients of one model over `passes` grid passes and stores its fit; on a
+  // series whose returns are constant (ReturnsAreConstant) it searches nothing and stores a fit
+  // with ConstantReturns, reported as ModelStarted and ModelFinished alone.
+  // Fails, changing nothing, when p is not 1 .. 4 or passes is not 2 .. 40.
+  // `progress` (core/progress.h) is called on the calling thread with
+  // total = EstimateStepUnits * (passes, plus 1 with refinement): pass k runs `done` from
+  // (k - 1) units to k units by the grid blocks evaluated, the refinement the last unit by its
+  // likelihood evaluations (the nested models' maxima it needs first hold `done` at the start of
+  // that unit). A search stopped through it returns Stopped() and leaves the
+  // model's previous fit, and the optimal model, as they were; so does a search that fails
+  // (out of memory, or a thread starter that throws anything but std::system_error), with an
+  // error naming the model and the reason.
+  Status EstimateModel(ModelFamily family, int p, int passes, EstimationObserver& observer,
+                       const EstimateOptions& options = {}, const Progress& progress = {});
+
+  const ModelFit& Fit(ModelFamily family, int p) const;
+  // The criteria of a computed model.
+  double AIC(ModelFamily family, int p) const;
+  double SC(ModelFamily family, int p) const;
+
+  // Sets OptimalOrder and OptimalFamily by SelectOptimalModel over the fits computed so far;
+  // OptimalOrder 0 (kNoOptimalModel) when none of them is admissible.
+  void ChooseOptimalModel();
+  int OptimalOrder() const { return optimal_.Order; }
+  ModelFamily OptimalFamily() const { return optimal_.Family; }
+
+  // N, the number of quotes, as a floating-point number.
+  double QuoteCount() const { return quoteCount_; }
+  // Squared returns as PadSquaredReturns lays them out.
+  std::span<const double> PaddedSquaredReturns() const { return padded_; }
+
+ private:
+  ModelFit& MutableFit(ModelFamily family, int p);
+  // The maximum of a model nested in a larger one, as a start of the larger one's refinement:
+  // the stored fit when it is a refined one, otherwise the best point of a refinement from the
+  // variance-targeted point and the maxima of the models nested in it (remembered for the
+  // series). Stopped when `progress` asks to stop; nothing when the model has none.
+  Result<std::optional<CoefficientLine>> NestedMaximum(ModelFamily family, int p,
+                                                        const Progress& progress);
+  // The starts a refinement of the model takes from its nested models, after `grid`.
+  Result<std::vector<CoefficientLine>> RefinementStarts(ModelFamily family, int p,
+                                                        const CoefficientLine& grid,
+                                                        const Progress& progress);
+  // EstimateModel after its settings are checked; may throw.
+  Status Search(ModelFamily family, int p, int passes, EstimationObserver& observer,
+                const EstimateOptions& options, const Progress& progress);
+
+  double quoteCount_ = 0;
+  std::vector<double> padded_ = std::vector<double>(Presample, 0.0);
+  std::vector<double> variances_ = std::vector<double>(Presample, 0.0);
+  std::array<ModelFit, 2 * MaxModelOrder> fits_{};
+  // The nested-model maxima computed for this series (NestedMaximum), by model.
+  std::array<std::optional<std::optional<CoefficientLine>>, 2 * MaxModelOrder> nestedMaxima_{};
+  OptimalModel optimal_;
+};
+
+}  // namespace krv

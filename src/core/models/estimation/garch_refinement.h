@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "core/models/likelihood/garch_likelihood.h"
+#include "core/progress.h"
+
+namespace krv {
+
+// The coefficients of one model in the order of its line: c0, c1 .. cp, then b1 .. bp for
+// GARCH; entries past CoefficientCount are 0.
+using CoefficientLine = std::array<double, 2 * MaxModelOrder + 1>;
+
+struct RefinedCoefficients {
+  bool Stopped = false;  // the caller asked to stop; the other fields are not meaningful
+  double LnL = 0;        // GarchLogLikelihood at Line; never below the first start's
+  CoefficientLine Line{};
+  bool Moved = false;    // Line differs from the first start
+  // The scaled gradient at Line vanishes within tolerance on every free coefficient and points
+  // out of the bounds on every coefficient at a bound: Line is a maximum.
+  bool Converged = false;
+  // Which coefficients lie at the optimiser's own lower bound (0 for the lag weights, a tiny
+  // multiple of the sample variance for c0), by a test relative to the coefficient's scale.
+  std::array<bool, 2 * MaxModelOrder + 1> AtBound{};
+};
+
+// Maximises GarchLogLikelihood locally under c0 > 0, c_j >= 0, b_j >= 0. The optimiser works in
+// coordinates scaled by the sample variance s of the returns (the mean squared return): it sees
+// the returns divided by sqrt(s) and c0 / s, so every variable is of order 1 and the search
+// behaves the same whatever the size of the returns. It starts from each of `starts` (the first
+// is the grid's best point) and from the variance-targeted point (lag weights summing to 0.3 for
+// ARCH, 0.05 + 0.9 for GARCH, spread evenly, and c0 = s (1 - their sum)), and keeps the best of
+// the starts and the optimiser's points, judged by GarchLogLikelihood itself; a start that gives
+// no valid likelihood is left out. It uses NLopt's sequential quadratic programming (SLSQP;
+// D. Kraft, "A software package for sequential quadratic programming", 1988) with the gradient
+// of DifferentiateLogLikelihood and a fixed evaluation budget, so the result is reproducible.
+// The squared returns must not all be 0 (there is no maximum then; see ReturnsAreConstant).
+// `progress` is called at every evaluation with (evaluations so far, RefinementBudget(runs));
+// when it returns false the refinement ends with Stopped.
+RefinedCoefficients RefineCoefficients(std::span<const double> padded, ModelFamily family,
+                                        int p, std::span<const CoefficientLine> starts,
+                                        const Progress& progress);
+
+// The most likelihood evaluations a refinement from `starts` starting points makes (one more
+// run for the variance-targeted start).
+int RefinementBudget(int starts);
+
+// Every squared return of `padded` is 0 (all returns 0, or so small that their squares vanish in
+// double precision): ln L then rises without bound as c0 falls, and no model has a maximum.
+bool ReturnsAreConstant(std::span<const double> padded);
+
+}  // namespace krv

@@ -1,0 +1,68 @@
+#include "core/analysis/lagged_products.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace krv {
+namespace {
+
+std::vector<double> Noise(std::size_t n, unsigned seed, double scale) {
+  std::mt19937_64 generator(seed);
+  std::normal_distribution<double> normal(0, scale);
+  std::vector<double> v(n);
+  for (double& x : v) x = normal(generator);
+  return v;
+}
+
+double DirectSum(const std::vector<double>& now, const std::vector<double>& before, int k) {
+  long double sum = 0;
+  for (std::size_t t = static_cast<std::size_t>(k); t < now.size(); ++t)
+    sum += static_cast<long double>(now[t]) * before[t - k];
+  return static_cast<double>(sum);
+}
+
+double Norm(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x * x;
+  return std::sqrt(sum);
+}
+
+TEST(LaggedProducts, MatchDirectSumsInBothDirections) {
+  for (std::size_t n : {1u, 2u, 7u, 100u, 333u}) {
+    SCOPED_TRACE(n);
+    // Series of very different scales: each is transformed at its own.
+    const std::vector<double> a = Noise(n, 1, 1e-9), b = Noise(n, 2, 1e6);
+    const int lags = static_cast<int>(n);
+    const CrossLagProducts cross = ComputeCrossLagProducts(a, b, lags);
+    const double tolerance = 1e-14 * Norm(a) * Norm(b);
+    for (int k = 0; k < lags; ++k) {
+      EXPECT_NEAR(cross.Forward[k], DirectSum(a, b, k), tolerance);
+      EXPECT_NEAR(cross.Backward[k], DirectSum(b, a, k), tolerance);
+    }
+  }
+}
+
+TEST(LaggedProducts, TransformTwoAutocorrelationsTogether) {
+  const std::vector<double> a = Noise(250, 3, 1e-12), b = Noise(90, 4, 1e12);
+  const AutoLagProducts products = ComputeAutoLagProducts(a, 125, b, 45);
+  ASSERT_EQ(products.First.size(), 125u);
+  ASSERT_EQ(products.Second.size(), 45u);
+  for (int k = 0; k < 125; ++k)
+    EXPECT_NEAR(products.First[k], DirectSum(a, a, k), 1e-14 * Norm(a) * Norm(a));
+  for (int k = 0; k < 45; ++k)
+    EXPECT_NEAR(products.Second[k], DirectSum(b, b, k), 1e-14 * Norm(b) * Norm(b));
+  EXPECT_TRUE(ComputeAutoLagProducts(a, 10, {}, 0).Second.empty());
+}
+
+TEST(LaggedProducts, PadToLengthsOfTwosThreesAndFives) {
+  struct Case {
+    std::size_t n, length;
+  };
+  const Case cases[] = {{0, 1}, {1, 1}, {7, 8}, {11, 12}, {74996, 75000}, {100001, 101250}};
+  for (const Case& c : cases) EXPECT_EQ(FastTransformLength(c.n), c.length) << c.n;
+}
+
+}  // namespace
+}  // namespace krv

@@ -1,0 +1,334 @@
+#include "core/data/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace krv {
+namespace {
+
+// A title line, then `count` value lines "100", "101", ..., every line ended by `lineEnd`.
+std::string ValueFile(int count, const std::string& lineEnd = "\n",
+                      const std::string& title = "Test series") {
+  std::string text = title + lineEnd;
+  for (int i = 0; i < count; ++i) text += std::to_string(100 + i) + lineEnd;
+  return text;
+}
+
+// 19 good value lines (so that one more value completes a valid file) around `line`.
+std::string WithLine(const std::string& line) { return ValueFile(19) + line + "\n"; }
+
+TEST(ParseDataFile, RefusesFaultyInputWithItsMessage) {
+  using namespace load_messages;
+  struct Case { const char* name; std::string bytes; std::string_view message; };
+  const Case cases[] = {
+      {"empty input", "", kTooShort},
+      {"title only", "Title\n", kTooShort},
+      {"title without line feed", "Title", kTooShort},
+      {"19 values", ValueFile(19), kTooShort},
+      {"last line without line feed is not read", ValueFile(19) + "200", kTooShort},
+      {"byte 26 in the title ends the input", "Ti\x1Atle\n" + ValueFile(30), kTooShort},
+      {"byte 26 before the 20th value", ValueFile(19) + "\x1A" + "200\n", kTooShort},
+      {"line of three blanks", WithLine("   "), kZero},
+      {"line of tabs", WithLine("\t\t"), kZero},
+      {"zero written 0.000", WithLine("0.000"), kZero},
+      {"negative zero", WithLine("-0"), kZero},
+      {"lone minus", WithLine("-"), kZero},
+      {"lone point", WithLine("."), kZero},
+      {"lone E", WithLine("E"), kZero},
+      {"exponent before digits", WithLine("e5"), kZero},
+      {"negative value", WithLine("-3"), kNegative},
+      {"just above 1e15", WithLine("1.0000001e15"), kTooLarge},
+      {"beyond the double range", WithLine("1e400"), kTooLarge},
+      {"plus sign", WithLine("+5"), kBadSymbol},
+      {"comma", WithLine("5,3"), kBadSymbol},
+      {"letter", WithLine("12a"), kBadSymbol},
+      {"letter on a last line without line feed", ValueFile(25) + "x", kBadSymbol},
+      {"NUL byte", WithLine(std::string("1\0", 2)), kBadSymbol},
+      {"high byte", WithLine("1\xB5"), kBadSymbol},
+      {"99 characters before the line feed", WithLine(std::string(99, '1')), kLineTooLong},
+      {"99 blanks", WithLine(std::string(99, ' ')), kLineTooLong},
+      {"100 characters without line feed", ValueFile(25) + std::string(100, '1'), kLineTooLong},
+      {"the first fault wins", ValueFile(5) + "0\n12a\n" + ValueFile(20), kZero},
+      {"50 000 values", ValueFile(50000), kTooLong},
+      {"50 000 values then garbage", ValueFile(50000) + "x+,\n", kTooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result<DataSet> slot = ParseDataFile(c.bytes);
+    ASSERT_FALSE(slot.ok());
+    EXPECT_EQ(slot.error(), c.message);
+  }
+}
+
+TEST(ParseDataFile, MessagesReadAsTheUserSeesThem) {
+  using namespace load_messages;
+  EXPECT_EQ(kTooShort, "Unsufficient lenght of data...");
+  EXPECT_EQ(kBadSymbol, "Non mathematical symbol...");
+  EXPECT_EQ(kLineTooLong, "Some lines longer than 100...");
+  EXPECT_EQ(kTooLarge, "One of data is too large (>1e+15)...");
+  EXPECT_EQ(kZero, "One of data is ZERO...");
+  EXPECT_EQ(kNegative, "One of data is negative...");
+  EXPECT_EQ(kTooLong, "File is too long... (>" + std::to_string(MaxValues) + ")");
+}
+
+TEST(ParseDataFile, AcceptsValidInput) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int count;
+    double lastValue;
+  };
+  const Case cases[] = {
+      {"20 values", ValueFile(20), 20, 119},
+      {"CR LF line ends", ValueFile(20, "\r\n"), 20, 119},
+      {"carriage returns anywhere", ValueFile(19) + "1\r2\r\r\n", 20, 12},
+      {"byte 26 ends the input", ValueFile(25) + "\x1A" + "garbage+,\n300\n", 25, 124},
+      {"blank lines skipped", ValueFile(19) + "\n\n150\n", 20, 150},
+      {"7 8 reads as 7", WithLine("7 8"), 20, 7},
+      {"7-8 reads as 7", WithLine("7-8"), 20, 7},
+      {"leading blanks and tab", WithLine(" \t 42.5"), 20, 42.5},
+      {"exponent forms", WithLine("2.5E-5"), 20, 2.5e-5},
+      {"exponent without digits ignored", WithLine("3e-"), 20, 3},
+      {"exactly 1e15", WithLine("1e15"), 20, 1e15},
+      {"98 characters", WithLine("1." + std::string(96, '0')), 20, 1},
+      {"98 characters before CR LF", ValueFile(19) + "1." + std::string(96, '5') + "\r\n", 20,
+       1.5555555555555556},
+      {"trailing bytes after the last line feed", ValueFile(20) + "12", 20, 119},
+      {"49 999 values", ValueFile(49999), 49999, 100 + 49998},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result<DataSet> slot = ParseDataFile(c.bytes);
+    ASSERT_TRUE(slot.ok()) << slot.error();
+    EXPECT_EQ(slot->Count, c.count);
+    ASSERT_EQ(slot->Values.size(), static_cast<std::size_t>(c.count));
+    EXPECT_DOUBLE_EQ(slot->Values.back(), c.lastValue);
+    EXPECT_EQ(slot->Values.front(), 100);
+    EXPECT_TRUE(slot->FileName.empty());
+  }
+}
+
+TEST(ParseDataFile, KeepsTheTitleLineUpTo99Characters) {
+  struct Case { const char* name; std::string titleLine; std::string title; };
+  const std::string any = std::string("1,2 abc\t\xFF\x01+", 11) + std::string(1, '\0') + "z";
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"digits, commas, letters and other bytes", any, any},
+      {"carriage return dropped", "DAX\r", "DAX"},
+      {"99 characters", std::string(99, 'a'), std::string(99, 'a')},
+      {"100 characters cut", std::string(99, 'a') + "b", std::string(99, 'a')},
+      {"long line cut", std::string(500, 'q'), std::string(99, 'q')},
+      {"longest line cut", std::string(MaxTitleLineBytes, 'q'), std::string(99, 'q')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result<DataSet> slot = ParseDataFile(c.titleLine + "\n" + ValueFile(20).substr(12));
+    ASSERT_TRUE(slot.ok()) << slot.error();
+    EXPECT_EQ(slot->Title, c.title);
+    EXPECT_EQ(slot->Count, 20);
+  }
+}
+
+TEST(ParseDataFile, RefusesATitleLineBeyondItsBound) {
+  // A title line without end (the bytes of a device) is refused after MaxTitleLineBytes bytes.
+  for (const std::string& input :
+       {std::string(MaxTitleLineBytes + 1, 'q') + "\n" + ValueFile(20).substr(12),
+        std::string(1 << 20, '\0')}) {
+    EXPECT_EQ(ParseDataFile(input).error(), load_messages::kTitleTooLong);
+  }
+}
+
+TEST(ParseDataFile, CrLfAndLfFilesGiveTheSameSeries) {
+  const std::string lf = "T\n1.5\n2\n\n3e2\n" + ValueFile(20).substr(12);
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const Result<DataSet> a = ParseDataFile(lf);
+  const Result<DataSet> b = ParseDataFile(crlf);
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_EQ(a->Title, b->Title);
+  EXPECT_EQ(a->Values, b->Values);
+  EXPECT_EQ(a->Count, 23);
+}
+
+// A file of its own under the system's temporary folder, removed with the object.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& name)
+      : path_((std::filesystem::temp_directory_path() /
+               ("korvane-data-file-" + std::to_string(::getpid()) + "-" + name))
+                  .string()) {}
+  ~TempFile() { std::filesystem::remove(path_); }
+  const std::string& path() const { return path_; }
+  void Write(const std::string& bytes) const {
+    std::ofstream(path_, std::ios::binary) << bytes;
+  }
+
+ private:
+  std::string path_;
+};
+
+TEST(LoadDataFile, ReadsAFileAsParseDataFileReadsItsBytes) {
+  const TempFile file("load.txt");
+  const std::string bytes = "Series\r\n" + ValueFile(30, "\r\n").substr(13) + "\x1A" + "junk";
+  file.Write(bytes);
+  const Result<DataSet> loaded = LoadDataFile(file.path());
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  const Result<DataSet> parsed = ParseDataFile(bytes);
+  EXPECT_EQ(loaded->Title, "Series");
+  EXPECT_EQ(loaded->Values, parsed->Values);
+  EXPECT_EQ(loaded->Count, 30);
+  EXPECT_EQ(loaded->FileName, file.path());
+
+  file.Write(WithLine("-3"));
+  EXPECT_EQ(LoadDataFile(file.path()).error(), load_messages::kNegative);
+}
+
+TEST(LoadDataFile, LinesAcrossReadBlocksReadAsInMemory) {
+  // Over 200 kB of lines of many lengths and endings, so that lines straddle the blocks in which
+  // the file is read, some with carriage returns inside.
+  std::string bytes = "Mixed\r\n";
+  const char* endings[] = {"\n", "\r\n", "\r\r\n"};
+  int count = 0;
+  while (bytes.size() < 200000) {
+    const std::string digits = std::to_string(count % 977 + 1);
+    bytes += std::string(count % 23, ' ') + digits.substr(0, 1) + (count % 5 == 0 ? "\r" : "") +
+             digits.substr(1) + "." + std::string(count % 61, '7') + endings[count % 3];
+    if (count % 11 == 0) bytes += "\n";
+    ++count;
+  }
+  const TempFile file("blocks.txt");
+  file.Write(bytes);
+  const Result<DataSet> loaded = LoadDataFile(file.path());
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  EXPECT_EQ(loaded->Count, count);
+  EXPECT_EQ(loaded->Values, ParseDataFile(bytes)->Values);
+  EXPECT_DOUBLE_EQ(loaded->Values[12], 13.777777777777);
+}
+
+TEST(LoadDataFile, AFileThatCannotBeOpenedSaysWhy) {
+  EXPECT_EQ(LoadDataFile("/nonexistent/korvane/none.txt").error(),
+            "Cannot open /nonexistent/korvane/none.txt: No such file or directory");
+  EXPECT_EQ(ReadDataFileBytes("/nonexistent/korvane/none.txt").error(),
+            "Cannot open /nonexistent/korvane/none.txt: No such file or directory");
+}
+
+// LoadDataFile(path) on another thread; fails the test instead of waiting without end when the
+// load does not return. `unblock` is run when it takes too long, to let a blocked load go.
+Result<DataSet> LoadWithin(const std::string& path, const std::function<void()>& unblock) {
+  std::future<Result<DataSet>> load = std::async(std::launch::async, [path] { return LoadDataFile(path); });
+  if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "loading " << path << " did not return";
+    if (unblock) unblock();
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) std::_Exit(1);
+  }
+  return load.get();
+}
+
+TEST(LoadDataFile, RefusesEverythingButRegularFilesAtOnce) {
+  const std::string fifo = (std::filesystem::temp_directory_path() /
+                            ("korvane-fifo-" + std::to_string(::getpid())))
+                               .string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  struct Case { std::string path, kind; std::function<void()> unblock; };
+  const Case cases[] = {
+      {folder, "a directory", nullptr},
+      {"/dev/zero", "a character device", nullptr},
+      {"/dev/null", "a character device", nullptr},
+      // A writer that opens and closes the FIFO releases a load waiting for one.
+      {fifo, "a FIFO", [&] { ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Result<DataSet> loaded = LoadWithin(c.path, c.unblock);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error(), "Cannot load " + c.path + ": " + c.kind + " is not a data file");
+  }
+  std::filesystem::remove(fifo);
+}
+
+// `bytes` delivered in blocks of 7 bytes; after `failAfter` blocks (never when negative) the
+// next read fails.
+ByteSource SmallBlocks(const std::string& bytes, int failAfter) {
+  struct State { std::size_t offset = 0; int blocks = 0; };
+  auto state = std::make_shared<State>();
+  return [bytes, failAfter, state](std::span<char> buffer) -> Result<std::size_t> {
+    if (state->blocks++ == failAfter) return Error{"Cannot read file x: Input/output error"};
+    const std::size_t n = std::min<std::size_t>({7, buffer.size(), bytes.size() - state->offset});
+    std::copy_n(bytes.data() + state->offset, n, buffer.data());
+    state->offset += n;
+    return n;
+  };
+}
+
+TEST(ReadDataFile, AReadErrorPartWayIsAFailureNotTheEnd) {
+  const std::string bytes = ValueFile(30);
+  // The file takes 19 blocks; after 18 of them 28 values are complete, a loadable series.
+  for (int failAfter : {0, 10, 18}) {
+    SCOPED_TRACE(failAfter);
+    const Result<DataSet> loaded = ReadDataFile(SmallBlocks(bytes, failAfter), bytes.size());
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error(), "Cannot read file x: Input/output error");
+  }
+  const Result<DataSet> whole = ReadDataFile(SmallBlocks(bytes, -1), 0);
+  ASSERT_TRUE(whole.ok()) << whole.error();
+  EXPECT_EQ(whole->Count, 30);
+}
+
+TEST(LoadDataFile, ReadsTheExampleFiles) {
+  for (const char* name : {"dax.txt", "cac.txt"}) {
+    SCOPED_TRACE(name);
+    const Result<DataSet> slot = LoadDataFile(std::string(KORVANE_EXAMPLES_DIR) + "/" + name);
+    ASSERT_TRUE(slot.ok()) << slot.error();
+    EXPECT_EQ(slot->Count, 1860);
+  }
+}
+
+TEST(FormatDataFile, WritesTitleAndOneValuePerLineWithCrLf) {
+  const std::vector<double> values = {100, 2.5e-5, 1628.75, 1e15};
+  EXPECT_EQ(FormatDataFile("GARCH(1,1)", values),
+            "GARCH(1,1)\r\n100\r\n2.5E-5\r\n1628.75\r\n1E15\r\n");
+}
+
+TEST(FormatDataFile, TitleIsKeptToOneLoadableLine) {
+  EXPECT_EQ(FormatDataFile("a\r\nb", {}), "a\r\n");
+  EXPECT_EQ(FormatDataFile("a\x1A" "b", {}), "a\r\n");
+  EXPECT_EQ(FormatDataFile(std::string(120, 't'), {}), std::string(99, 't') + "\r\n");
+}
+
+TEST(SaveDataFile, RoundTripsThroughLoadDataFile) {
+  std::vector<double> values;
+  double quote = 100;
+  for (int i = 0; i < 200; ++i) {
+    quote *= 1 + 0.01 * ((i * 7919) % 13 - 6) / 6.0;
+    values.push_back(quote);
+  }
+  values.push_back(1e15);
+  values.push_back(3.5e-7);
+  const TempFile file("saved.txt");
+  ASSERT_TRUE(SaveDataFile(file.path(), "ARCH(1) simulation", values).ok());
+  const Result<DataSet> slot = LoadDataFile(file.path());
+  ASSERT_TRUE(slot.ok()) << slot.error();
+  EXPECT_EQ(slot->Title, "ARCH(1) simulation");
+  ASSERT_EQ(slot->Count, static_cast<int>(values.size()));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    EXPECT_NEAR(slot->Values[i], values[i], values[i] * 1e-14) << i;
+}
+
+}  // namespace
+}  // namespace krv

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <string>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,12 +12,18 @@
 #include "core/models/estimation/garch_grid_search.h"
 #include "core/models/estimation/garch_refinement.h"
 #include "core/models/estimation/garch_search_plan.h"
+#include "core/models/likelihood/model_likelihood.h"
 
 namespace krv {
 namespace {
 
 int FitIndex(ModelFamily family, int p) {
-  return (family == ModelFamily::GARCH ? MaxModelOrder : 0) + p - 1;
+  switch (family) {
+    case ModelFamily::ARCH: break;
+    case ModelFamily::GARCH: return MaxModelOrder + p - 1;
+    case ModelFamily::GJR: return 2 * MaxModelOrder + p - 1;
+  }
+  return p - 1;
 }
 
 // The line of model (from, q) as a line of the larger model (to, p), the lags it lacks at 0.
@@ -47,8 +54,25 @@ double SchwarzCriterion(ModelFamily family, int p, double lnL, double quoteCount
   return CoefficientCount(family, p) * std::log(quoteCount) - 2 * lnL;
 }
 
+double AkaikeCriterion(const ModelFit& fit) { return 2.0 * fit.Count() - 2 * fit.LnL; }
+
+double SchwarzCriterion(const ModelFit& fit, double quoteCount) {
+  const double terms =
+      fit.Options.Start == VarianceStart::Sample ? quoteCount - 1 : quoteCount;
+  return fit.Count() * std::log(terms) - 2 * fit.LnL;
+}
+
+void GarchEstimator::SetModelOptions(const ModelOptions& options) {
+  if (options == modelOptions_) return;
+  modelOptions_ = options;
+  fits_ = {};
+  nestedMaxima_ = {};
+  optimal_ = {};
+}
+
 void GarchEstimator::SetSeries(std::span<const double> values) {
   quoteCount_ = static_cast<double>(values.size());
+  returns_ = SimpleReturns(values);
   padded_ = PadSquaredReturns(values);
   variances_.assign(padded_.size(), 0.0);
   fits_ = {};
@@ -65,7 +89,9 @@ Likelihood GarchEstimator::LogLikelihood(ModelFamily family, int p,
 Status GarchEstimator::EstimateModel(ModelFamily family, int p, int passes,
                                       EstimationObserver& observer,
                                       const EstimateOptions& options, const Progress& progress) {
-  if (p < 1 || p > MaxModelOrder) return Error{"The model order must be from 1 to 4."};
+  if (p < 1 || p > MaxOrder(family)) {
+    return Error{"The model order must be from 1 to " + std::to_string(MaxOrder(family)) + "."};
+  }
   if (passes < MinPasses || passes > MaxPasses) {
     return Error{"The number of passes must be from 2 to 40."};
   }
@@ -88,6 +114,9 @@ Status GarchEstimator::EstimateModel(ModelFamily family, int p, int passes,
 Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationObserver& observer,
                               const EstimateOptions& options, const Progress& progress) {
   const bool garch = family == ModelFamily::GARCH;
+  if (family == ModelFamily::GJR || !modelOptions_.IsDefault()) {
+    return Error{"Only the default options are estimated so far."};  // INTEGRATION PENDING
+  }
 
   // The remembered best point; zeros until some candidate beats the floor.
   double best = LnLFloor;
@@ -110,6 +139,7 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
   ModelFit fit;
   fit.Family = family;
   fit.Order = p;
+  fit.Options = modelOptions_;
   fit.Computed = true;
   if (ReturnsAreConstant(padded_)) {
     // ln L rises without bound as c0 falls: no coefficients to search for.
@@ -208,32 +238,32 @@ Result<std::optional<CoefficientLine>> GarchEstimator::NestedMaximum(ModelFamily
 }
 
 const ModelFit& GarchEstimator::Fit(ModelFamily family, int p) const {
-  assert(p >= 1 && p <= MaxModelOrder);
+  assert(p >= 1 && p <= MaxOrder(family));
   return fits_[FitIndex(family, p)];
 }
 
 ModelFit& GarchEstimator::MutableFit(ModelFamily family, int p) {
-  assert(p >= 1 && p <= MaxModelOrder);
+  assert(p >= 1 && p <= MaxOrder(family));
   return fits_[FitIndex(family, p)];
 }
 
 double GarchEstimator::AIC(ModelFamily family, int p) const {
-  return AkaikeCriterion(family, p, Fit(family, p).LnL);
+  return AkaikeCriterion(Fit(family, p));
 }
 
 double GarchEstimator::SC(ModelFamily family, int p) const {
-  return SchwarzCriterion(family, p, Fit(family, p).LnL, quoteCount_);
+  return SchwarzCriterion(Fit(family, p), quoteCount_);
 }
 
-OptimalModel SelectOptimalModel(std::span<const ModelFit, 2 * MaxModelOrder> fits,
-                                 double quoteCount) {
+OptimalModel SelectOptimalModel(std::span<const ModelFit, FitCount> fits, double quoteCount) {
   OptimalModel optimal;
   double criterion = 1e20;
   for (int p = 1; p <= MaxModelOrder; ++p) {
-    for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH}) {
+    for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH, ModelFamily::GJR}) {
+      if (p > MaxOrder(family)) continue;
       const ModelFit& fit = fits[FitIndex(family, p)];
       if (!fit.Computed || !fit.Admissible || fit.ConstantReturns) continue;
-      const double sc = SchwarzCriterion(family, p, fit.LnL, quoteCount);
+      const double sc = SchwarzCriterion(fit, quoteCount);
       if (sc < criterion) {
         criterion = sc;
         optimal = {p, family};

@@ -33,45 +33,84 @@ inline constexpr std::string_view kNoOptimalModel =
 struct ModelFit {
   ModelFamily Family = ModelFamily::ARCH;
   int Order = 1;
+  // The mean, variance start and density the model was fitted with.
+  ModelOptions Options;
   bool Computed = false;  // false until the model's search has completed once
   // Some candidate had a valid ln L above LnLFloor. When false the search found nothing: LnL is
   // LnLFloor, the coefficients are zeros, and the fit is never optimal.
   bool Admissible = false;
-  // Every return is 0: there is no maximum and no search ran; not Admissible (kConstantReturns).
+  // Every return is 0 (every return equal, with a constant mean): there is no maximum and no
+  // search ran; not Admissible (kConstantReturns).
   bool ConstantReturns = false;
   double LnL = 0;         // the best log-likelihood found (LnLFloor when not Admissible)
   std::array<double, MaxModelOrder + 1> C{};  // c0 .. cp; entries above p are 0
-  std::array<double, MaxModelOrder + 1> B{};  // B[1] .. B[p] = b1 .. bp for GARCH; B[0] unused
+  std::array<double, MaxModelOrder + 1> B{};  // B[1] .. B[p] = b1 .. bp for GARCH, GJR; B[0] unused
+  std::array<double, MaxGjrOrder + 1> Gamma{};  // Gamma[1] .. Gamma[p] for GJR; Gamma[0] unused
+  double Mu = 0;          // the constant mean; 0 with a zero mean
+  double Nu = 0;          // the shape of Student t or GED; 0 for the normal
   double GridLnL = 0;     // ln L of the grid's best point; LnL is at least this
   bool Refined = false;   // the local maximisation moved the coefficients off the grid
   // The local maximisation ran. Only with Converged are the coefficients a maximum of the
   // likelihood, where standard errors are defined.
   bool Maximised = false;
   bool Converged = false;  // the maximum test passed (RefinedCoefficients::Converged)
-  // Which coefficients, in the order of the model line, lie at a bound of the refinement.
-  std::array<bool, 2 * MaxModelOrder + 1> AtBound{};
+  // Which parameters, in the order of the model line, lie at a bound of the refinement.
+  std::array<bool, MaxParameterCount> AtBound{};
 
-  // The number of coefficients of the model line.
-  int Count() const { return CoefficientCount(Family, Order); }
+  ParameterLayout Layout() const { return LayoutOf(Family, Order, Options); }
+  // The number of parameters of the model line.
+  int Count() const { return Layout().Count; }
   // c0 .. cp.
   std::span<const double> Cs() const { return {C.data(), static_cast<std::size_t>(Order) + 1}; }
   // b1 .. bp; empty for ARCH.
   std::span<const double> Bs() const {
-    return Family == ModelFamily::GARCH
+    return Family != ModelFamily::ARCH
                ? std::span<const double>(B.data() + 1, static_cast<std::size_t>(Order))
                : std::span<const double>();
   }
-  // Coefficient m of the model line: c0 .. cp, then b1 .. bp.
-  double Coefficient(int m) const { return m <= Order ? C[m] : B[m - Order]; }
+  // gamma1 .. gammap; empty but for GJR.
+  std::span<const double> Gammas() const {
+    return Family == ModelFamily::GJR
+               ? std::span<const double>(Gamma.data() + 1, static_cast<std::size_t>(Order))
+               : std::span<const double>();
+  }
+  // Parameter m of the model line (ParameterLayout).
+  double Coefficient(int m) const {
+    const ParameterLayout layout = Layout();
+    if (m == layout.Mu) return Mu;
+    if (m == layout.Nu) return Nu;
+    if (layout.Gamma >= 0 && m >= layout.Gamma) return Gamma[m - layout.Gamma + 1];
+    return m <= Order ? C[m] : B[m - Order];
+  }
   // The whole model line.
   CoefficientLine Line() const {
     CoefficientLine line{};
     for (int m = 0; m < Count(); ++m) line[m] = Coefficient(m);
     return line;
   }
+  // Sets every parameter from a model line.
+  void SetLine(std::span<const double> line) {
+    const ParameterLayout layout = Layout();
+    C = {};
+    B = {};
+    Gamma = {};
+    for (int j = 0; j <= Order; ++j) C[j] = line[j];
+    if (layout.B >= 0) {
+      for (int j = 1; j <= Order; ++j) B[j] = line[layout.B + j - 1];
+    }
+    if (layout.Gamma >= 0) {
+      for (int j = 1; j <= Order; ++j) Gamma[j] = line[layout.Gamma + j - 1];
+    }
+    Mu = layout.Mu >= 0 ? line[layout.Mu] : 0;
+    Nu = layout.Nu >= 0 ? line[layout.Nu] : 0;
+  }
   // The coefficients at a maximum the refinement found: Maximised and Converged.
   bool IsMaximum() const { return Admissible && Maximised && Converged; }
 };
+
+// The number of fits an estimator keeps: ARCH(1) .. ARCH(4), GARCH(1,1) .. GARCH(4,4),
+// GJR(1,1), GJR(2,2).
+inline constexpr int FitCount = 2 * MaxModelOrder + MaxGjrOrder;
 
 // Receives the progress of one EstimateModel, on the thread that called it, in this order:
 // ModelStarted; PassStarted and PassFinished once per pass; with refinement one more
@@ -82,7 +121,7 @@ struct ModelFit {
 class EstimationObserver {
  public:
   virtual ~EstimationObserver() = default;
-  // name: "ARCH(1)" .. "ARCH(4)", "GARCH(1,1)" .. "GARCH(4,4)".
+  // name: "ARCH(1)" .. "ARCH(4)", "GARCH(1,1)" .. "GARCH(4,4)", "GJR(1,1)", "GJR(2,2)".
   virtual void ModelStarted(std::string_view /*name*/) {}
   // percent = trunc(k / P * 100) for pass k of P.
   virtual void PassStarted(int /*percent*/) {}
@@ -115,6 +154,11 @@ inline constexpr double LnLFloor = -1e10;
 // "Estimating the dimension of a model", 1978). N is the number of quotes.
 double AkaikeCriterion(ModelFamily family, int p, double lnL);
 double SchwarzCriterion(ModelFamily family, int p, double lnL, double quoteCount);
+// The same for any fit: k counts every estimated parameter (ModelFit::Count) and N is the number
+// of terms the likelihood counts: the n quotes with the c0 start, the n - 1 returns with the
+// sample start.
+double AkaikeCriterion(const ModelFit& fit);
+double SchwarzCriterion(const ModelFit& fit, double quoteCount);
 
 struct OptimalModel {
   int Order = 0;  // 0 when no model is computed
@@ -122,11 +166,11 @@ struct OptimalModel {
 };
 
 // The computed, admissible model with the smallest SC among `fits` (ARCH(1) .. ARCH(4), then
-// GARCH(1,1) .. GARCH(4,4)), visiting ARCH(1), GARCH(1,1), ARCH(2), GARCH(2,2), ... and keeping
-// the first on equal SC, so the lower order wins and at equal order ARCH wins. Order 0 when no
-// model is computed with admissible coefficients.
-OptimalModel SelectOptimalModel(std::span<const ModelFit, 2 * MaxModelOrder> fits,
-                                 double quoteCount);
+// GARCH(1,1) .. GARCH(4,4), then GJR(1,1), GJR(2,2)), visiting ARCH(1), GARCH(1,1), GJR(1,1),
+// ARCH(2), GARCH(2,2), ... and keeping the first on equal SC, so the lower order wins and at
+// equal order ARCH, then GARCH. Order 0 when no model is computed with admissible coefficients.
+// The fits are those of one estimator, so all were computed with the same options.
+OptimalModel SelectOptimalModel(std::span<const ModelFit, FitCount> fits, double quoteCount);
 
 // Maximum-likelihood fits of ARCH(p) and GARCH(p,p), p = 1 .. 4, to one series of quotes by a
 // deterministic grid search refined in passes, with an optional local maximisation afterwards.
@@ -136,6 +180,14 @@ class GarchEstimator {
   // optimal model is chosen.
   void SetSeries(std::span<const double> values);
 
+  // The mean, variance start and density of every model fitted from now on. A change resets
+  // every fit to not computed (the optimal model is chosen among models of the same options).
+  // With the default options ARCH and GARCH are fitted exactly as before; any other options, and
+  // GJR, are fitted by the grid of the model's ARCH or GARCH part under the default options,
+  // followed always by the refinement of the whole model (see EstimateModel).
+  void SetModelOptions(const ModelOptions& options);
+  const ModelOptions& Options() const { return modelOptions_; }
+
   // ln L of one coefficient set (see GarchLogLikelihood): c holds c0 .. cp, b holds b1 .. bp
   // (empty for ARCH).
   Likelihood LogLikelihood(ModelFamily family, int p, std::span<const double> c,
@@ -144,7 +196,7 @@ class GarchEstimator {
   // Searches the coefficients of one model over `passes` grid passes and stores its fit; on a
   // series whose returns are constant (ReturnsAreConstant) it searches nothing and stores a fit
   // with ConstantReturns, reported as ModelStarted and ModelFinished alone.
-  // Fails, changing nothing, when p is not 1 .. 4 or passes is not 2 .. 40.
+  // Fails, changing nothing, when p is not 1 .. MaxOrder(family) or passes is not 2 .. 40.
   // `progress` (core/progress.h) is called on the calling thread with
   // total = EstimateStepUnits * (passes, plus 1 with refinement): pass k runs `done` from
   // (k - 1) units to k units by the grid blocks evaluated, the refinement the last unit by its
@@ -171,6 +223,8 @@ class GarchEstimator {
   double QuoteCount() const { return quoteCount_; }
   // Squared returns as PadSquaredReturns lays them out.
   std::span<const double> PaddedSquaredReturns() const { return padded_; }
+  // The simple returns r_1 .. r_{n-1} (SimpleReturns).
+  std::span<const double> Returns() const { return returns_; }
 
  private:
   ModelFit& MutableFit(ModelFamily family, int p);
@@ -189,11 +243,13 @@ class GarchEstimator {
                 const EstimateOptions& options, const Progress& progress);
 
   double quoteCount_ = 0;
+  ModelOptions modelOptions_;
+  std::vector<double> returns_;
   std::vector<double> padded_ = std::vector<double>(Presample, 0.0);
   std::vector<double> variances_ = std::vector<double>(Presample, 0.0);
-  std::array<ModelFit, 2 * MaxModelOrder> fits_{};
+  std::array<ModelFit, FitCount> fits_{};
   // The nested-model maxima computed for this series (NestedMaximum), by model.
-  std::array<std::optional<std::optional<CoefficientLine>>, 2 * MaxModelOrder> nestedMaxima_{};
+  std::array<std::optional<std::optional<CoefficientLine>>, FitCount> nestedMaxima_{};
   OptimalModel optimal_;
 };
 

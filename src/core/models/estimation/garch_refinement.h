@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "core/models/likelihood/garch_likelihood.h"
+#include "core/models/likelihood/model_spec.h"
 #include "core/progress.h"
 
 namespace krv {
 
-// The coefficients of one model in the order of its line: c0, c1 .. cp, then b1 .. bp for
-// GARCH; entries past CoefficientCount are 0.
-using CoefficientLine = std::array<double, 2 * MaxModelOrder + 1>;
+// The parameters of one model in the order of its line (ParameterLayout): c0, c1 .. cp, then
+// b1 .. bp for GARCH and GJR, gamma1 .. gammap for GJR, mu, nu; entries past the count are 0.
+using CoefficientLine = std::array<double, MaxParameterCount>;
 
 struct RefinedCoefficients {
   bool Stopped = false;  // the caller asked to stop; the other fields are not meaningful
@@ -23,7 +24,7 @@ struct RefinedCoefficients {
   bool Converged = false;
   // Which coefficients lie at the optimiser's own lower bound (0 for the lag weights, a tiny
   // multiple of the sample variance for c0), by a test relative to the coefficient's scale.
-  std::array<bool, 2 * MaxModelOrder + 1> AtBound{};
+  std::array<bool, MaxParameterCount> AtBound{};
 };
 
 // Maximises GarchLogLikelihood locally under c0 > 0, c_j >= 0, b_j >= 0. The optimiser works in

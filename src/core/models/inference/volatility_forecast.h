@@ -18,6 +18,12 @@ struct VolatilityForecast {
   // sum c_j + sum b_j < 1 (j >= 1): the forecast tends to sqrt(c0 / (1 - sum c_j - sum b_j)).
   bool HasUnconditionalLevel = false;
   double UnconditionalStandardDeviation = 0;
+  // Value-at-Risk: element k - 1 holds the 1 % and the 5 % quantile of the return k steps ahead
+  // under the fitted mean, the variance forecast and the innovation density,
+  //   mu + sqrt(h_{T+k}) InnovationQuantile(alpha).
+  // Filled by the forecast of a fit (ForecastFit); empty from ForecastVolatility.
+  std::vector<double> Quantile1;
+  std::vector<double> Quantile5;
 };
 
 // Forecasts the variance of the model with coefficients c0 .. cp (c) and b1 .. bp (b, empty for

@@ -10,13 +10,18 @@ namespace krv {
 
 std::string ModelName(ModelFamily family, int p) {
   const std::string order = std::to_string(p);
-  return family == ModelFamily::GARCH ? "GARCH(" + order + "," + order + ")"
-                                       : "ARCH(" + order + ")";
+  switch (family) {
+    case ModelFamily::ARCH: break;
+    case ModelFamily::GARCH: return "GARCH(" + order + "," + order + ")";
+    case ModelFamily::GJR: return "GJR(" + order + "," + order + ")";
+  }
+  return "ARCH(" + order + ")";
 }
 
 std::string CoefficientName(ModelFamily family, int p, int m) {
-  return m <= p || family == ModelFamily::ARCH ? "c" + std::to_string(m)
-                                                : "b" + std::to_string(m - p);
+  if (m <= p || family == ModelFamily::ARCH) return "c" + std::to_string(m);
+  if (m <= 2 * p) return "b" + std::to_string(m - p);
+  return "gamma" + std::to_string(m - 2 * p);
 }
 
 std::vector<double> PadSquaredReturns(std::span<const double> quotes) {

@@ -7,21 +7,32 @@
 
 namespace krv {
 
-// The two fitted model families: ARCH(p), and GARCH(p,p) with p lags of both kinds.
-enum class ModelFamily { ARCH, GARCH };
+// The fitted model families: ARCH(p); GARCH(p,p) with p lags of both kinds; GJR(p,p), GARCH with
+// a further weight gamma_j on the squared residuals that follow a fall (L. R. Glosten,
+// R. Jagannathan and D. E. Runkle, "On the relation between the expected value and the volatility
+// of the nominal excess return on stocks", 1993). GarchLogLikelihood and the grid search know
+// ARCH and GARCH; GJR is fitted through the composed model (model_likelihood.h).
+enum class ModelFamily { ARCH, GARCH, GJR };
 
 inline constexpr int MaxModelOrder = 4;
 
-// "ARCH(p)" or "GARCH(p,p)": the name of a model wherever it is shown, and the title of a saved
+// "ARCH(p)", "GARCH(p,p)" or "GJR(p,p)": the name of a model wherever it is shown, and the title of a saved
 // simulated series.
 std::string ModelName(ModelFamily family, int p);
 
-// The name of coefficient m of the model's line: "c0" .. "cp", then "b1" .. "bp" for GARCH.
+// The name of coefficient m of the variance's line: "c0" .. "cp", then "b1" .. "bp" for GARCH
+// and GJR, then "gamma1" .. "gammap" for GJR.
 std::string CoefficientName(ModelFamily family, int p, int m);
 
-// The number of estimated coefficients: p + 1 for ARCH(p), 2p + 1 for GARCH(p,p).
+// The number of the variance's coefficients: p + 1 for ARCH(p), 2p + 1 for GARCH(p,p), 3p + 1
+// for GJR(p,p).
 inline int CoefficientCount(ModelFamily family, int p) {
-  return family == ModelFamily::GARCH ? 2 * p + 1 : p + 1;
+  switch (family) {
+    case ModelFamily::ARCH: return p + 1;
+    case ModelFamily::GARCH: return 2 * p + 1;
+    case ModelFamily::GJR: return 3 * p + 1;
+  }
+  return p + 1;
 }
 
 // A lagged sum of the variance recursion above this magnitude rejects the coefficient set.

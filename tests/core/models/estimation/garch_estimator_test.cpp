@@ -426,6 +426,8 @@ TEST(SelectOptimalModel, PrefersTheSmallestScThenLowerOrderThenArch) {
   const double n = 1000;
   const auto fitWithSc = [n](ModelFamily family, int p, double sc) {
     ModelFit fit;
+    fit.Family = family;
+    fit.Order = p;
     fit.Computed = true;
     fit.Admissible = true;
     fit.LnL = (CoefficientCount(family, p) * std::log(n) - sc) / 2;
@@ -436,20 +438,25 @@ TEST(SelectOptimalModel, PrefersTheSmallestScThenLowerOrderThenArch) {
     std::vector<std::tuple<ModelFamily, int, double>> computed;
     OptimalModel expected;
   };
-  const ModelFamily A = ModelFamily::ARCH, G = ModelFamily::GARCH;
+  const ModelFamily A = ModelFamily::ARCH, G = ModelFamily::GARCH, J = ModelFamily::GJR;
+  const auto index = [](ModelFamily family, int p) {
+    return (family == ModelFamily::GJR ? 8 : family == ModelFamily::GARCH ? 4 : 0) + p - 1;
+  };
   const Case cases[] = {
       {"nothing computed", {}, {0, A}},
       {"smallest sc", {{A, 1, -50}, {G, 1, -70}, {A, 3, -60}}, {1, G}},
       {"equal sc, lower order wins", {{G, 3, -80}, {A, 2, -80}}, {2, A}},
       {"equal sc, same order: arch wins", {{G, 2, -80}, {A, 2, -80}}, {2, A}},
       {"not computed models take no part", {{G, 4, 10}}, {4, G}},
+      {"gjr at its smallest sc", {{G, 1, -70}, {J, 1, -75}, {A, 4, -60}}, {1, J}},
+      {"equal sc, same order: garch before gjr", {{J, 2, -80}, {G, 2, -80}}, {2, G}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::array<ModelFit, 8> fits{};
+    std::array<ModelFit, FitCount> fits{};
     for (const auto& [family, p, sc] : c.computed) {
-      fits[(family == G ? 4 : 0) + p - 1] = fitWithSc(family, p, sc);
-      ASSERT_EQ(SchwarzCriterion(family, p, fits[(family == G ? 4 : 0) + p - 1].LnL, n), sc);
+      fits[index(family, p)] = fitWithSc(family, p, sc);
+      ASSERT_EQ(SchwarzCriterion(fits[index(family, p)], n), sc);
     }
     const OptimalModel optimal = SelectOptimalModel(fits, n);
     EXPECT_EQ(optimal.Order, c.expected.Order);
@@ -457,7 +464,7 @@ TEST(SelectOptimalModel, PrefersTheSmallestScThenLowerOrderThenArch) {
   }
 
   // A fit without admissible coefficients takes no part, however small its SC.
-  std::array<ModelFit, 8> fits{};
+  std::array<ModelFit, FitCount> fits{};
   fits[0] = fitWithSc(A, 1, -1e30);
   fits[0].Admissible = false;
   EXPECT_EQ(SelectOptimalModel(fits, n).Order, 0);

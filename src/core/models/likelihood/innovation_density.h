@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/models/likelihood/likelihood_derivatives.h"
+#include "core/models/likelihood/model_spec.h"
+
+namespace krv {
+
+// The log-density of one residual e with conditional variance h under an innovation density of
+// unit variance with shape nu (unused for the normal), and its derivatives:
+//   l(e, h, nu) = ln f(e / sqrt(h); nu) - ln(h) / 2.
+//   normal:    -ln(2 pi)/2 - ln(h)/2 - e^2 / (2h)
+//   Student t: ln G((nu+1)/2) - ln G(nu/2) - ln(pi (nu-2))/2 - ln(h)/2
+//              - (nu+1)/2 ln(1 + e^2 / (h (nu-2)))
+//   GED:       ln nu - ln lambda - (1 + 1/nu) ln 2 - ln G(1/nu) - ln(h)/2
+//              - |e / (lambda sqrt h)|^nu / 2,   lambda^2 = 2^(-2/nu) G(1/nu) / G(3/nu)
+// (G the gamma function). Derivatives past `order` are left 0; those with respect to nu are 0
+// for the normal. At e = 0 the derivatives in e of the GED are taken as 0 (the density's kink).
+struct DensityTerms {
+  double Value = 0;
+  // First derivatives.
+  double E = 0, H = 0, Nu = 0;
+  // Second derivatives.
+  double EE = 0, EH = 0, ENu = 0, HH = 0, HNu = 0, NuNu = 0;
+};
+
+DensityTerms LogDensity(InnovationDensity density, double e, double h, double nu,
+                        DerivativeOrder order);
+
+// The part of LogDensity that depends on neither e nor h (the normal's -ln(2 pi)/2), with its
+// first and second derivatives in nu: what VarianceStart::C0 counts once more for the first
+// quote.
+DensityTerms DensityConstant(InnovationDensity density, double nu, DerivativeOrder order);
+
+// The density, distribution function and quantile of the innovation z itself (unit variance),
+// for the tests and Value-at-Risk. Probability in (0, 1).
+double InnovationPdf(InnovationDensity density, double z, double nu);
+double InnovationCdf(InnovationDensity density, double z, double nu);
+double InnovationQuantile(InnovationDensity density, double probability, double nu);
+
+}  // namespace krv

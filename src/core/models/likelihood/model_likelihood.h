@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/models/likelihood/innovation_density.h"
+#include "core/models/likelihood/likelihood_derivatives.h"
+#include "core/models/likelihood/model_spec.h"
+
+namespace krv {
+
+// One model to fit: its variance family and order, and its mean, start and density.
+struct ModelSpec {
+  ModelFamily Family = ModelFamily::ARCH;
+  int Order = 1;
+  ModelOptions Options;
+
+  ParameterLayout Layout() const { return LayoutOf(Family, Order, Options); }
+  int Count() const { return Layout().Count; }
+};
+
+// The simple returns r_1 .. r_{n-1} of n quotes, r_t = (q_t - q_{t-1}) / q_{t-1} (0 after a zero
+// quote), as PadSquaredReturns squares them.
+std::vector<double> SimpleReturns(std::span<const double> quotes);
+
+// The variance of the composed model with its derivatives with respect to the whole parameter
+// line (ParameterLayout order), one step t = 1 .. n-1 at a time:
+//   e_t   = r_t - mu
+//   h_t   = c0 + sum_j (c_j + gamma_j [e_{t-j} < 0]) e_{t-j}^2 + sum_j b_j h_{t-j}
+// with the start rule of the options for the lags before t = 1, and
+//   dh_t, d2h_t by the chain rule through e (mu) and, for the sample start, through the sample
+//   variance s2 = mean(e_t^2) (ds2/dmu = -2 mean(e_t), d2s2/dmu2 = 2).
+// The indicator is held fixed in the derivatives. For ARCH and GARCH with zero mean and the c0
+// start, the variances are those of GarchVarianceRecursion to the last bit.
+class ModelVarianceRecursion {
+ public:
+  ModelVarianceRecursion(std::span<const double> returns, const ModelSpec& spec,
+                         std::span<const double> line, DerivativeOrder order);
+
+  int Count() const;
+  // Advances to step t = 1, 2, ... n-1 in turn. False when a lagged sum exceeds
+  // VarianceSumBound or the variance is not positive: the parameters are rejected.
+  bool Step(std::ptrdiff_t t);
+  double Residual() const;  // e_t
+  double Variance() const;  // h_t
+  // dh_t and d2h_t (Count x Count by rows) of the last step; only as far as the order asks.
+  std::span<const double> Slope() const;
+  std::span<const double> Curvature() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// ln L of the composed model over the returns and its derivatives with respect to the parameter
+// line, by the chain rule over LogDensity and ModelVarianceRecursion:
+//   ln L = sum_{t=1}^{n-1} LogDensity(e_t, h_t, nu)  [+ DensityConstant(nu) with the c0 start]
+// (n = returns.size() + 1 quotes). For ARCH and GARCH with the default options this is
+// GarchLogLikelihood / DifferentiateLogLikelihood (equal within rounding). ScoreProducts are the
+// outer products of the per-return scores. `variances`, when not empty (returns.size() entries),
+// receives h_t at t - 1.
+LikelihoodDerivatives ModelLogLikelihood(std::span<const double> returns, const ModelSpec& spec,
+                                         std::span<const double> line, DerivativeOrder order,
+                                         std::span<double> variances = {});
+
+// The residuals e_t = r_t - mu and variances h_t of the composed model (element t - 1), or
+// nothing when the recursion rejects the parameters.
+struct ModelPath {
+  std::vector<double> Residuals;
+  std::vector<double> Variances;
+};
+std::optional<ModelPath> TraceModel(std::span<const double> returns, const ModelSpec& spec,
+                                    std::span<const double> line);
+
+}  // namespace krv

@@ -207,18 +207,29 @@ class Estimation(list):
         return (Estimation, (list(self), self.optimal))
 
 
-def estimate(values, models=None, passes=10, refine=True, se=False, forecast=0, *, threads=0,
-             progress=None):
-    """Fits ARCH(p) and GARCH(p,p) by maximum likelihood as korvane-batch estimate does.
+def estimate(values, models=None, passes=10, refine=True, se=False, forecast=0, *,
+             dist="normal", mean="zero", variance_start="c0", threads=0, progress=None):
+    """Fits ARCH(p), GARCH(p,p) and GJR(p,p) by maximum likelihood as korvane-batch estimate
+    does.
 
     The model, as the estimate window computes it: values are quotes (prices); their simple
     returns r_t = (q_t - q_{t-1}) / q_{t-1}, t = 1 .. n-1, are taken as zero-mean normal with
     the conditional variance h_t = c0 + sum c_j r_{t-j}^2 (+ sum b_j h_{t-j} for GARCH),
     lags before the first return left out, so that h_1 = c0; ln L sums the n-1 returns with
-    the constant -(n/2) ln(2 pi) over the n quotes. AIC = 2p - 2 ln L, SC = p ln n - 2 ln L.
+    the constant -(n/2) ln(2 pi) over the n quotes. AIC = 2k - 2 ln L, SC = k ln n - 2 ln L,
+    k the number of estimated parameters. These are the defaults; the options, the words of
+    korvane-batch estimate's --dist, --mean and --variance-start, change them:
+    dist: "normal", "t" (Student t with unit variance, its degrees of freedom nu estimated) or
+    "ged" (generalised error distribution, its shape nu estimated); mean: "zero" or
+    "constant" (r_t = mu + e_t, mu estimated); variance_start: "c0" or "sample" (the squared
+    residual and the variance before t = 1 are the mean squared residual, and ln L sums the
+    n-1 returns alone, as gretl and R's fGarch start). GJR(p,p) adds gamma_j [e_{t-j} < 0]
+    e_{t-j}^2 to GARCH(p,p). A fit with options other than the defaults, and a GJR fit, is
+    always maximised locally after the grid.
 
-    models: a list of "ARCH1" .. "ARCH4", "GARCH11" .. "GARCH44" or the printed names
-    ("GARCH(1,1)", any case), a comma-separated string of them, or "all"; by default
+    models: a list of "ARCH1" .. "ARCH4", "GARCH11" .. "GARCH44", "GJR11", "GJR22" or the
+    printed names ("GARCH(1,1)", any case), a comma-separated string of them, or "all" (the
+    ARCH and GARCH models); by default
     korvane-batch's ARCH1, ARCH2, ARCH3, ARCH4, GARCH11, GARCH22. passes: 2 .. 40 grid
     passes. refine (default True): maximise the likelihood from the grid's best point, the
     nested models' maxima and a variance-targeted point; Fit.converged says whether the
@@ -227,7 +238,9 @@ def estimate(values, models=None, passes=10, refine=True, se=False, forecast=0, 
     errors, their t-values and p-values and the residual tests of every admissible fit
     (Fit.se, .robust_se, .tvalues, .pvalues, .robust_tvalues, .robust_pvalues,
     .diagnostics). forecast (with refine): the volatility forecast 1 .. forecast steps ahead
-    (Fit.forecast). Fit.details holds these as korvane-batch estimate --se --forecast prints
+    (Fit.forecast) and its Value-at-Risk, the 1 % and 5 % quantiles of the return at each
+    step (Fit.var, forecast x 2). Fit.names names the coefficients in their order (c0, c1,
+    b1, gamma1, mu, nu). Fit.details holds these as korvane-batch estimate --se --forecast prints
     them. threads: threads for the grid search (0: one per processor; the result does not
     depend on it). progress: a callable receiving the fraction done of all the models;
     returning False stops with Stopped, as does Ctrl+C (KeyboardInterrupt).
@@ -236,5 +249,6 @@ def estimate(values, models=None, passes=10, refine=True, se=False, forecast=0, 
     """
     fits, optimal = _call(_korvane._estimate, _series("estimate", "values", values),
                           models=models, passes=passes, refine=refine, se=se,
-                          forecast=forecast, threads=threads, progress=progress)
+                          forecast=forecast, dist=dist, mean=mean,
+                          variance_start=variance_start, threads=threads, progress=progress)
     return Estimation(fits, optimal)

@@ -1,13 +1,14 @@
-"""Fits ARCH / GARCH models to a universe of series on a dask.distributed cluster.
+"""Fits ARCH / GARCH / GJR models to a universe of series on a dask.distributed cluster.
 
-    python3 -m korvane.universe PATH... --models LIST [--passes P] [--refine [--se]
-        [--forecast K]] [--scheduler ADDRESS | --workers N [--dashboard]] [--resume]
-        --out results.tsv
+    python3 -m korvane.universe PATH... --models LIST [--passes P] [--dist normal|t|ged]
+        [--mean zero|constant] [--variance-start c0|sample] [--refine [--se] [--forecast K]]
+        [--scheduler ADDRESS | --workers N [--dashboard]] [--resume] --out results.tsv
 
 PATH is a data file or a folder, whose every file (hidden ones aside, sub-folders not
 entered) is a series. The files are read here, where the command runs, and their values go
 to the workers, which need no access to them; a file that cannot be read gets its row at
-once. Each series is estimated exactly as korvane-batch estimate does it; light series are
+once. Each series is estimated exactly as korvane-batch estimate does it (--dist, --mean and
+--variance-start are its options, the words of korvane.estimate's); light series are
 grouped into one task, so that each task outweighs its cost to the scheduler. Without
 --scheduler the tasks run on a LocalCluster of N worker processes on this machine (N: one
 per processor) whose every server listens on 127.0.0.1 only, with no dashboard unless
@@ -15,11 +16,14 @@ per processor) whose every server listens on 127.0.0.1 only, with no dashboard u
 tcp://host:8786 on an existing cluster, whose workers must import korvane.
 
 results.tsv starts with a header row and has the same columns on every row, empty where a
-value does not apply: file (the path as given), model, lnL, AIC, SC, the coefficients by
-name (c0 .. c4, b1 .. b4, as far as the models have them), with --se their standard errors
-(se_c0, ...), robust standard errors (robust_se_c0, ...) and residual tests (Q10, Q10_p, Q20,
-Q20_p, Q2_10, Q2_10_p, Q2_20, Q2_20_p, JB, JB_p), with --forecast K the forecasts
-forecast_1 .. forecast_K, then optimal (1 for the file's optimal model, else 0) and message
+value does not apply: file (the path as given), model, with options other than the defaults
+dist, mean and variance_start (their words), lnL, AIC, SC, the coefficients by
+their names in Fit.names (c0 .. c4, b1 .. b4, gamma1, gamma2, mu, nu, as far as the models
+have them), with --se their standard errors (se_c0, ...), robust standard errors
+(robust_se_c0, ...) and residual tests (Q10, Q10_p, Q20, Q20_p, Q2_10, Q2_10_p, Q2_20,
+Q2_20_p, JB, JB_p), with --forecast K the forecasts forecast_1 .. forecast_K and the
+Value-at-Risk var1_1, var5_1 .. var1_K, var5_K (the 1 % and 5 % quantiles of the return at
+each step), then optimal (1 for the file's optimal model, else 0) and message
 (what stands in place of a value, or why the file failed). Numbers are printed as
 korvane-batch prints them. There is one row per file and model, in file-name order and the
 order of --models; a file that cannot be loaded or estimated has one row: its path and the
@@ -61,16 +65,21 @@ TASKS_PER_WORKER = 2
 # 2 610 evaluations of 2 000 quotes in 4 ms on one core).
 SECONDS_PER_EVALUATION_AND_QUOTE = 7.7e-10
 # The grid points of each model's first pass, and of each later pass.
+# A GJR model searches the grid of its GARCH part.
 FIRST_PASS_POINTS = {"ARCH(1)": 903, "ARCH(2)": 1809, "ARCH(3)": 2727, "ARCH(4)": 8181,
                      "GARCH(1,1)": 909, "GARCH(2,2)": 8181, "GARCH(3,3)": 22599,
-                     "GARCH(4,4)": 85293}
+                     "GARCH(4,4)": 85293, "GJR(1,1)": 909, "GJR(2,2)": 8181}
 LATER_PASS_POINTS = {"ARCH(1)": 3 * 21, "ARCH(2)": 9 * 21, "ARCH(3)": 27 * 21,
                      "ARCH(4)": 81 * 21, "GARCH(1,1)": 9 * 21, "GARCH(2,2)": 81 * 21,
-                     "GARCH(3,3)": 729 * 11, "GARCH(4,4)": 6561 * 11}
+                     "GARCH(3,3)": 729 * 11, "GARCH(4,4)": 6561 * 11, "GJR(1,1)": 9 * 21,
+                     "GJR(2,2)": 81 * 21}
 INTERRUPTED = 130
 
-Settings = collections.namedtuple("Settings", "models passes refine se forecast",
-                                  defaults=(10, False, False, 0))
+Settings = collections.namedtuple(
+    "Settings", "models passes refine se forecast dist mean variance_start",
+    defaults=(10, False, False, 0, "normal", "zero", "c0"))
+# The kinds of parameters in the order of a model's line (Fit.names).
+PARAMETER_KINDS = ["c", "b", "gamma", "mu", "nu"]
 
 
 class UsageError(Exception):
@@ -104,25 +113,41 @@ def model_names(settings):
 
 
 def coefficient_names(settings):
-    """The coefficient columns of the run: c0 .. cp for the largest order, b1 .. bp for the
-    largest GARCH order."""
-    orders = {"ARCH": 0, "GARCH": 0}
-    for name in model_names(settings):
-        family, order = name.split("(")[0], int(name.split("(")[1][0])
-        orders[family] = max(orders[family], order)
-    largest = max(orders.values())
-    return ([f"c{j}" for j in range(largest + 1)]
-            + [f"b{j}" for j in range(1, orders["GARCH"] + 1)])
+    """The coefficient columns of the run: every name of the models' lines (Fit.names), in
+    the order of a line: c0 .. cp, b1 .. bp, gamma1 .. gammap, mu, nu."""
+    names = set()
+    for line in korvane._korvane._parameter_names(settings.models, settings.dist,
+                                                   settings.mean, settings.variance_start):
+        names.update(line)
+
+    def place(name):
+        kind = name.rstrip("0123456789")
+        return PARAMETER_KINDS.index(kind), int(name[len(kind):] or 0)
+
+    return sorted(names, key=place)
+
+
+DEFAULT_OPTIONS = ("normal", "zero", "c0")
+
+
+def model_options(settings):
+    """The words of the run's model options: dist, mean, variance_start."""
+    return settings.dist, settings.mean, settings.variance_start
 
 
 def columns(settings):
     """The header of the TSV."""
     names = coefficient_names(settings)
-    header = ["file", "model", "lnL", "AIC", "SC", *names]
+    header = ["file", "model"]
+    if model_options(settings) != DEFAULT_OPTIONS:
+        header += ["dist", "mean", "variance_start"]
+    header += ["lnL", "AIC", "SC", *names]
     if settings.se:
         header += [f"se_{name}" for name in names] + [f"robust_se_{name}" for name in names]
         header += DIAGNOSTIC_COLUMNS
     header += [f"forecast_{step}" for step in range(1, settings.forecast + 1)]
+    header += [f"var{level}_{step}" for step in range(1, settings.forecast + 1)
+               for level in (1, 5)]
     return header + ["optimal", "message"]
 
 
@@ -139,6 +164,8 @@ def file_rows(path, result, settings):
         row = dict.fromkeys(header, "")
         row.update(file=_field(path), model=fit.model,
                    optimal="1" if fit.model == result.optimal else "0")
+        if "dist" in row:
+            row.update(dist=fit.dist, mean=fit.mean, variance_start=fit.variance_start)
         messages = []
         fields = fit.fields()
         if fit.admissible:
@@ -151,6 +178,8 @@ def file_rows(path, result, settings):
                 row.update(zip([f"forecast_{step}" for step in range(1, len(values) + 1)],
                                values))
                 continue
+            if label == "var":
+                continue
             names = {"se": [f"se_{name}" for name in fit.names],
                      "robust_se": [f"robust_se_{name}" for name in fit.names],
                      "diagnostics": DIAGNOSTIC_COLUMNS}[label]
@@ -159,6 +188,10 @@ def file_rows(path, result, settings):
                            for name, value in zip(names, values))
             else:
                 messages.append(f"{label}: {' '.join(values)}")
+        if fit.var is not None:
+            for step, quantiles in enumerate(fit.var, start=1):
+                for level, quantile in zip((1, 5), quantiles):
+                    row[f"var{level}_{step}"] = korvane.format_number(quantile)
         row["message"] = _field("; ".join(dict.fromkeys(messages)))
         rows.append(list(row.values()))
     return rows
@@ -174,6 +207,8 @@ def estimate_group(group, settings):
             results.append(korvane.estimate(values, models=settings.models,
                                             passes=settings.passes, refine=settings.refine,
                                             se=settings.se, forecast=settings.forecast,
+                                            dist=settings.dist, mean=settings.mean,
+                                            variance_start=settings.variance_start,
                                             threads=1))
         except korvane.Error as error:
             results.append(str(error))
@@ -332,7 +367,7 @@ def complete_rows(path, header, files, settings):
         return {}
     if lines[0].split("\t") != header:
         raise UsageError(f"cannot resume: {path} holds other columns than this run's "
-                         "(other --models, --se or --forecast)")
+                         "(other --models, --se, --forecast or model options)")
     by_file = collections.defaultdict(list)
     for line in lines[1:]:
         row = line.split("\t")
@@ -415,12 +450,19 @@ def _quiet_distributed():
 def _parser():
     parser = argparse.ArgumentParser(
         prog="python3 -m korvane.universe",
-        description="Fits ARCH / GARCH models to every series given, on a dask.distributed "
+        description="Fits ARCH / GARCH / GJR models to every series given, on a dask.distributed "
                     "cluster, and writes one TSV row per file and model.")
     parser.add_argument("paths", nargs="+", metavar="PATH", help="data files or folders")
     parser.add_argument("--models", required=True,
-                        help="ARCH1..ARCH4, GARCH11..GARCH44, comma-separated, or all")
+                        help="ARCH1..ARCH4, GARCH11..GARCH44, GJR11, GJR22, comma-separated, "
+                             "or all (the ARCH and GARCH models)")
     parser.add_argument("--passes", type=int, default=10, help="grid passes, 2 .. 40")
+    parser.add_argument("--dist", default="normal",
+                        help="the innovation density: normal (default), t or ged")
+    parser.add_argument("--mean", default="zero",
+                        help="the mean: zero (default) or constant, estimated")
+    parser.add_argument("--variance-start", default="c0",
+                        help="the variance start: c0 (default, h1 = c0) or sample")
     parser.add_argument("--refine", action="store_true",
                         help="maximise the likelihood locally after the grid")
     parser.add_argument("--se", action="store_true",
@@ -444,8 +486,14 @@ def _check(args):
     """The settings of the command line, or UsageError."""
     try:
         model_names(Settings(args.models))
+        korvane._korvane._parameter_names(args.models, args.dist, args.mean,
+                                          args.variance_start)
     except korvane.ParameterError as error:
-        raise UsageError(str(error)) from None
+        message = str(error)
+        for word in ("dist", "mean", "variance_start"):
+            if message.startswith(word + " "):
+                message = "--" + word.replace("_", "-") + message[len(word):]
+        raise UsageError(message) from None
     if not 2 <= args.passes <= 40:
         raise UsageError("--passes must be a whole number from 2 to 40")
     if (args.se or args.forecast) and not args.refine:
@@ -456,7 +504,8 @@ def _check(args):
         raise UsageError("--workers must be at least 1")
     if args.scheduler and (args.workers is not None or args.dashboard):
         raise UsageError("--workers and --dashboard are for the local cluster, not --scheduler")
-    return Settings(args.models, args.passes, args.refine, args.se, args.forecast)
+    return Settings(args.models, args.passes, args.refine, args.se, args.forecast, args.dist,
+                    args.mean, args.variance_start)
 
 
 def main(argv=None):

@@ -1,4 +1,4 @@
-// korvane.estimate: the ARCH / GARCH fits of korvane-batch estimate.
+// korvane.estimate: the ARCH / GARCH / GJR fits of korvane-batch estimate.
 #include <cmath>
 #include <limits>
 
@@ -6,6 +6,7 @@
 #include "core/models/estimation/estimate_models.h"
 #include "core/models/inference/fit_details.h"
 #include "core/models/estimation/garch_estimator.h"
+#include "core/models/likelihood/model_spec.h"
 #include "core/number_format.h"
 #include "core/models/inference/volatility_forecast.h"
 
@@ -29,10 +30,38 @@ std::vector<ModelChoice> ModelsNamed(const py::object& models) {
   return std::move(chosen).value();
 }
 
+// The model options the words name, as korvane-batch's --dist, --mean and --variance-start take
+// them; ParameterError for another word.
+ModelOptions OptionsNamed(const std::string& dist, const std::string& mean,
+                          const std::string& variance_start) {
+  ModelOptions options;
+  const std::optional<InnovationDensity> density = DensityNamed(dist);
+  if (!density) throw Failure{FailureKind::Parameter, "dist must be normal, t or ged"};
+  const std::optional<MeanModel> meanModel = MeanNamed(mean);
+  if (!meanModel) throw Failure{FailureKind::Parameter, "mean must be zero or constant"};
+  const std::optional<VarianceStart> start = StartNamed(variance_start);
+  if (!start) throw Failure{FailureKind::Parameter, "variance_start must be c0 or sample"};
+  options.Density = *density;
+  options.Mean = *meanModel;
+  options.Start = *start;
+  return options;
+}
+
+const char* FamilyWord(ModelFamily family) {
+  switch (family) {
+    case ModelFamily::GARCH: return "GARCH";
+    case ModelFamily::GJR: return "GJR";
+    case ModelFamily::ARCH: break;
+  }
+  return "ARCH";
+}
+
 struct Fit {
   std::string Model;
   std::string Family;
   int Order = 0;
+  // The options' words: "normal", "t" or "ged"; "zero" or "constant"; "c0" or "sample".
+  std::string Dist = "normal", Mean = "zero", VarianceStart = "c0";
   bool Admissible = false;
   bool Refined = false;
   bool Converged = false;
@@ -40,7 +69,8 @@ struct Fit {
   std::vector<std::string> Line;
   py::object LnL, Aic, Sc;  // None without admissible coefficients
   py::array_t<double> Coefficients;
-  std::vector<std::string> Names;  // c0 .. cp, then b1 .. bp for GARCH
+  // c0 .. cp, then b1 .. bp for GARCH and GJR, gamma1 .. gammap for GJR, mu, nu.
+  std::vector<std::string> Names;
   // With se=True: the standard errors by coefficient (NaN on a bound), None when the fit gives
   // none, and the residual tests; with forecast=K the forecast standard deviations.
   py::object Se = py::none(), RobustSe = py::none(), Diagnostics = py::none();
@@ -49,6 +79,8 @@ struct Fit {
   py::object TStatistics = py::none(), PValues = py::none();
   py::object RobustTStatistics = py::none(), RobustPValues = py::none();
   py::object Forecast = py::none();
+  // With forecast=K: K x 2, the 1 % and 5 % quantiles of the return at each step.
+  py::object Var = py::none();
   // The fields of the lines korvane-batch prints below the model's line, label first.
   std::vector<std::vector<std::string>> Details;
 };
@@ -95,14 +127,24 @@ void AddFitDetails(std::span<const double> quotes, const ModelFit& modelFit, boo
       fit.Diagnostics = tests;
     }
   }
-  if (horizon > 0) fit.Forecast = ToArray(std::vector<double>(details.Forecast->StandardDeviations));
+  if (horizon > 0) {
+    const VolatilityForecast& forecast = *details.Forecast;
+    fit.Forecast = ToArray(std::vector<double>(forecast.StandardDeviations));
+    std::vector<double> quantiles;
+    for (std::size_t k = 0; k < forecast.Quantile1.size() && k < forecast.Quantile5.size(); ++k)
+      quantiles.insert(quantiles.end(), {forecast.Quantile1[k], forecast.Quantile5[k]});
+    fit.Var = ToArray(std::move(quantiles)).attr("reshape")(-1, 2);
+  }
 }
 
 // The fits, in the order of `models`, and the name of the optimal model (None when none of
 // them is admissible).
 py::tuple Estimate(const NumberArray& values, const py::object& models, int passes, bool refine,
-                   bool standardErrors, int horizon, int threads, const py::object& progress) {
+                   bool standardErrors, int horizon, const std::string& dist,
+                   const std::string& mean, const std::string& variance_start, int threads,
+                   const py::object& progress) {
   const std::vector<ModelChoice> chosen = ModelsNamed(models);
+  const ModelOptions modelOptions = OptionsNamed(dist, mean, variance_start);
   if (passes < MinPasses || passes > MaxPasses)
     throw Failure{FailureKind::Parameter, "passes must be a whole number from 2 to 40"};
   if (horizon < 0 || horizon > MaxForecastHorizon) {
@@ -128,6 +170,7 @@ py::tuple Estimate(const NumberArray& values, const py::object& models, int pass
   {
     py::gil_scoped_release released;
     estimator.SetSeries(quotes);
+    estimator.SetModelOptions(modelOptions);
   }
   const double share = 1.0 / static_cast<double>(chosen.size());
   for (std::size_t i = 0; i < chosen.size(); ++i) {
@@ -139,15 +182,18 @@ py::tuple Estimate(const NumberArray& values, const py::object& models, int pass
     const ModelFit& fit = estimator.Fit(model.Family, model.Order);
     Fit result;
     result.Model = ModelName(model.Family, model.Order);
-    result.Family = model.Family == ModelFamily::GARCH ? "GARCH" : "ARCH";
+    result.Family = FamilyWord(model.Family);
     result.Order = model.Order;
+    result.Dist = DensityWord(modelOptions.Density);
+    result.Mean = MeanWord(modelOptions.Mean);
+    result.VarianceStart = StartWord(modelOptions.Start);
     result.Admissible = fit.Admissible;
     result.Refined = fit.Refined;
     result.Converged = fit.IsMaximum();
     result.Line = ModelLineFields(fit, estimator.AIC(model.Family, model.Order),
                                   estimator.SC(model.Family, model.Order));
     for (int m = 0; m < fit.Count(); ++m)
-      result.Names.push_back(CoefficientName(model.Family, model.Order, m));
+      result.Names.push_back(ParameterName(model.Family, model.Order, modelOptions, m));
     std::vector<double> coefficients;
     if (fit.Admissible) {
       result.LnL = py::float_(fit.LnL);
@@ -175,8 +221,15 @@ py::tuple Estimate(const NumberArray& values, const py::object& models, int pass
 void BindEstimation(py::module_& module) {
   py::class_<Fit>(module, "Fit", "The maximum-likelihood fit of one model.")
       .def_readonly("model", &Fit::Model, "The model's name, e.g. \"GARCH(1,1)\".")
-      .def_readonly("family", &Fit::Family, "\"ARCH\" or \"GARCH\".")
+      .def_readonly("family", &Fit::Family, "\"ARCH\", \"GARCH\" or \"GJR\".")
       .def_readonly("order", &Fit::Order, "p.")
+      .def_readonly("dist", &Fit::Dist,
+                    "The innovation density the model was fitted with: \"normal\", \"t\" "
+                    "(Student t with unit variance) or \"ged\".")
+      .def_readonly("mean", &Fit::Mean, "The mean: \"zero\" or \"constant\" (mu estimated).")
+      .def_readonly("variance_start", &Fit::VarianceStart,
+                    "The variance start: \"c0\" (h1 = c0) or \"sample\" (the mean squared "
+                    "residual).")
       .def_readonly("admissible", &Fit::Admissible,
                     "False when the search found no admissible coefficients; lnl, aic and sc "
                     "are then None and coefficients is empty.")
@@ -190,11 +243,15 @@ void BindEstimation(py::module_& module) {
       .def_readonly("aic", &Fit::Aic, "Akaike's criterion 2k - 2 ln L.")
       .def_readonly("sc", &Fit::Sc, "Schwarz's criterion k ln N - 2 ln L.")
       .def_readonly("coefficients", &Fit::Coefficients,
-                    "c0 .. cp, then b1 .. bp for GARCH, as korvane-batch prints them.")
+                    "c0 .. cp, then b1 .. bp for GARCH and GJR, gamma1 .. gammap for GJR, mu "
+                    "with a constant mean, nu with Student t or GED, as korvane-batch prints "
+                    "them.")
       .def_readonly("names", &Fit::Names,
                     "The coefficients' names in their order: c0 (the constant), c1 .. cp (of "
-                    "the lagged squared returns), then b1 .. bp (of the lagged variances) for "
-                    "GARCH; also for a fit without admissible coefficients.")
+                    "the lagged squared returns), b1 .. bp (of the lagged variances) for GARCH "
+                    "and GJR, gamma1 .. gammap (of the lagged squared falls) for GJR, mu (the "
+                    "constant mean), nu (the shape of t or GED); also for a fit without "
+                    "admissible coefficients.")
       .def_readonly("se", &Fit::Se,
                     "With se=True: the standard error of each coefficient (NaN for one on a "
                     "bound), or None when the information matrix gives none.")
@@ -218,9 +275,13 @@ void BindEstimation(py::module_& module) {
       .def_readonly("forecast", &Fit::Forecast,
                     "With forecast=K: the conditional standard deviation expected 1 .. K steps "
                     "after the last return.")
+      .def_readonly("var", &Fit::Var,
+                    "With forecast=K: the Value-at-Risk, a K x 2 array whose row k - 1 holds "
+                    "the 1 % and the 5 % quantile of the return k steps after the last one, "
+                    "under the fitted mean, variance forecast and innovation density.")
       .def_readonly("details", &Fit::Details,
                     "The fields of korvane-batch estimate's lines below the model's line (se, "
-                    "robust_se, diagnostics, forecast), label first, as it prints them.")
+                    "robust_se, diagnostics, forecast, var), label first, as it prints them.")
       .def(
           "fields", [](const Fit& fit) { return fit.Line; },
           R"(The fields of korvane-batch estimate's line for this model, as it prints them:
@@ -242,10 +303,13 @@ the name, then ln L, AIC, SC and the coefficients in the program's number format
                                   fit.LnL, fit.Aic, fit.Sc, fit.Coefficients, fit.Names,
                                   fit.Se, fit.RobustSe, fit.TStatistics, fit.PValues,
                                   fit.RobustTStatistics, fit.RobustPValues, fit.Diagnostics,
-                                  fit.Forecast, fit.Details, fit.Converged, fit.Line);
+                                  fit.Forecast, fit.Details, fit.Converged, fit.Line,
+                                  fit.Var.is_none() ? py::object(py::none())
+                                                    : fit.Var.attr("reshape")(-1),
+                                  fit.Dist, fit.Mean, fit.VarianceStart);
           },
           [](const py::tuple& pickled) {
-            const py::tuple state = StateOf(pickled, 21, "Fit");
+            const py::tuple state = StateOf(pickled, 25, "Fit");
             const py::object float64 = py::dtype::of<double>();
             Fit fit;
             fit.Model = state[0].cast<std::string>();
@@ -267,10 +331,16 @@ the name, then ln L, AIC, SC and the coefficients in the program's number format
             fit.Details = state[18].cast<std::vector<std::vector<std::string>>>();
             fit.Converged = state[19].cast<bool>();
             fit.Line = state[20].cast<std::vector<std::string>>();
+            fit.Var = RestoredArray(state[21], float64);
+            if (!fit.Var.is_none()) fit.Var = fit.Var.attr("reshape")(-1, 2);
+            fit.Dist = state[22].cast<std::string>();
+            fit.Mean = state[23].cast<std::string>();
+            fit.VarianceStart = state[24].cast<std::string>();
             return fit;
           }));
   module.def("_estimate", &Estimate, py::arg("values"), py::arg("models"), py::arg("passes"),
-             py::arg("refine"), py::arg("se"), py::arg("forecast"), py::arg("threads"),
+             py::arg("refine"), py::arg("se"), py::arg("forecast"), py::arg("dist"),
+             py::arg("mean"), py::arg("variance_start"), py::arg("threads"),
              py::arg("progress"),
              "The fits and the optimal model's name; see korvane.estimate.");
   module.def(
@@ -282,6 +352,22 @@ the name, then ln L, AIC, SC and the coefficients in the program's number format
         return names;
       },
       py::arg("models"), "The names of the models estimate() fits for `models`, in its order.");
+  module.def(
+      "_parameter_names",
+      [](const py::object& models, const std::string& dist, const std::string& mean,
+         const std::string& variance_start) {
+        const ModelOptions options = OptionsNamed(dist, mean, variance_start);
+        std::vector<std::vector<std::string>> names;
+        for (const ModelChoice& model : ModelsNamed(models)) {
+          std::vector<std::string>& line = names.emplace_back();
+          for (int m = 0; m < ParameterCount(model.Family, model.Order, options); ++m)
+            line.push_back(ParameterName(model.Family, model.Order, options, m));
+        }
+        return names;
+      },
+      py::arg("models"), py::arg("dist"), py::arg("mean"), py::arg("variance_start"),
+      "The parameter names (Fit.names) of each model estimate() fits for `models` with these "
+      "options, in its order.");
   module.attr("NO_ADMISSIBLE_COEFFICIENTS") = std::string(kNoAdmissibleCoefficients);
   module.attr("NO_OPTIMAL_MODEL") = std::string(kNoOptimalModel);
   module.attr("CONSTANT_RETURNS") = std::string(kConstantReturns);

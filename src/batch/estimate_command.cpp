@@ -1,7 +1,9 @@
-// korvane-batch estimate FILE: ARCH / GARCH fits of a data file's quotes, one line per model,
-// and the optimal model by Schwarz's criterion. With --refine, --se adds the standard errors and
-// residual tests of each fit and --forecast K its volatility forecast; --out DIR then receives
-// the optimal model's fitted volatility and forecast.
+// korvane-batch estimate FILE: ARCH / GARCH / GJR fits of a data file's quotes, one line per
+// model, and the optimal model by Schwarz's criterion. --dist, --mean and --variance-start choose
+// the innovation density, the mean and the variance start of every model; with any of them, and
+// for GJR, a `names` line follows the model's line. With --refine, --se adds the standard errors
+// and residual tests of each fit and --forecast K its volatility forecast and Value-at-Risk;
+// --out DIR then receives the optimal model's fitted volatility and forecast.
 #include <algorithm>
 #include <span>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "core/models/estimation/estimate_models.h"
 #include "core/models/inference/fit_details.h"
 #include "core/models/estimation/garch_estimator.h"
+#include "core/models/likelihood/model_spec.h"
 #include "core/number_format.h"
 
 namespace krv::batch {
@@ -22,11 +25,16 @@ int RunEstimate(const CommandLine& line, BatchIo& io);
 const Command kEstimate{
     "estimate",
     "korvane-batch estimate FILE [--column NAME|N] [--decimal-mark .|,] [--models all|ARCH1,ARCH2,ARCH3,ARCH4,"
-    "GARCH11,GARCH22,GARCH33,GARCH44] [--passes P] [--refine [--se] [--forecast K [--out DIR]]]\n"
+    "GARCH11,GARCH22,GARCH33,GARCH44,GJR11,GJR22] [--passes P] [--dist normal|t|ged] "
+    "[--mean zero|constant] [--variance-start c0|sample] [--refine [--se] [--forecast K "
+    "[--out DIR]]]\n"
     "  The grid search is the default; --refine maximises the likelihood from its best point and\n"
     "  gives the maximum (a fit that fails the maximum test ends its line with \"did not "
-    "converge\").",
-    {kColumnOption, kDecimalMarkOption, "models", "passes", "forecast", "out"},
+    "converge\").\n"
+    "  GJR models and the options --dist, --mean and --variance-start are always maximised; \"all\"\n"
+    "  names the ARCH and GARCH models.",
+    {kColumnOption, kDecimalMarkOption, "models", "passes", "forecast", "out", "dist", "mean",
+     "variance-start"},
     {"refine", "se"},
     RunEstimate};
 const bool registered = RegisterCommand(kEstimate);
@@ -44,8 +52,42 @@ constexpr const char* kNeedsRefine =
     "--se and --forecast need --refine: standard errors, residual tests and forecasts belong to "
     "a maximum of the likelihood, which only the refined fit reaches.";
 
+// The model options --dist, --mean and --variance-start give (the defaults for those not
+// given); the usage message for a word the option does not take.
+Result<ModelOptions> ModelOptionsOf(const CommandLine& line) {
+  ModelOptions options;
+  if (const std::optional<std::string> word = line.Option("dist")) {
+    const std::optional<InnovationDensity> density = DensityNamed(*word);
+    if (!density) return Error{"--dist must be normal, t or ged"};
+    options.Density = *density;
+  }
+  if (const std::optional<std::string> word = line.Option("mean")) {
+    const std::optional<MeanModel> mean = MeanNamed(*word);
+    if (!mean) return Error{"--mean must be zero or constant"};
+    options.Mean = *mean;
+  }
+  if (const std::optional<std::string> word = line.Option("variance-start")) {
+    const std::optional<VarianceStart> start = StartNamed(*word);
+    if (!start) return Error{"--variance-start must be c0 or sample"};
+    options.Start = *start;
+  }
+  return options;
+}
+
+// The `names` line: the name of each parameter on the model's line, in its order.
+std::vector<std::string> NameFields(const ModelFit& fit) {
+  std::vector<std::string> fields{"names"};
+  for (int m = 0; m < fit.Count(); ++m)
+    fields.push_back(ParameterName(fit.Family, fit.Order, fit.Options, m));
+  return fields;
+}
+
 int RunEstimate(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kEstimate, io, "expects one data file");
+  const Result<ModelOptions> modelOptions = ModelOptionsOf(line);
+  if (!modelOptions) return UsageError(kEstimate, io, modelOptions.error());
+  const bool optionsGiven =
+      line.Option("dist") || line.Option("mean") || line.Option("variance-start");
   std::vector<ModelChoice> models = DefaultModels();
   if (const std::optional<std::string> text = line.Option("models")) {
     Result<std::vector<ModelChoice>> parsed = ParseModelList(*text);
@@ -76,6 +118,7 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
 
   GarchEstimator estimator;
   estimator.SetSeries(slot->Values);
+  estimator.SetModelOptions(*modelOptions);
   EstimateOptions options;
   options.Refine = line.Flag("refine");
   EstimationObserver observer;
@@ -92,6 +135,8 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
     PrintFields(ModelLineFields(fit, estimator.AIC(model.Family, model.Order),
                                 estimator.SC(model.Family, model.Order)),
                 "", io);
+    if (fit.Admissible && (optionsGiven || model.Family == ModelFamily::GJR))
+      PrintFields(NameFields(fit), "  ", io);
     if (!fit.Admissible || (!standardErrors && *horizon == 0)) continue;
     FitDetails detail = DetailFit(slot->Values, fit, static_cast<int>(*horizon));
     if (!detail.Volatility || !detail.Forecast) {

@@ -31,6 +31,12 @@ FittedVolatilityChart BuildFittedVolatilityChart(const ConditionalVolatility& fi
     for (std::size_t k = 0; k < forecast.StandardDeviations.size(); ++k) {
       take(chart.Forecast, static_cast<double>(count + k + 1), forecast.StandardDeviations[k]);
     }
+    const std::size_t quantiles = std::min(forecast.Quantile1.size(), forecast.Quantile5.size());
+    for (std::size_t k = 0; k < quantiles && k < forecast.StandardDeviations.size(); ++k) {
+      const auto x = static_cast<double>(count + k + 1);
+      take(chart.ValueAtRisk1, x, -forecast.Quantile1[k]);
+      take(chart.ValueAtRisk5, x, -forecast.Quantile5[k]);
+    }
   }
   chart.XMax = chart.Forecast.empty() ? chart.LastReturn : static_cast<double>(count) + horizon;
   chart.RecentStart = std::max(1.0, static_cast<double>(count) - 4 * horizon + 1);

@@ -20,7 +20,9 @@ namespace krv {
 // the grid divides the sample's x range and the y range into tenths and the recent x range into
 // about quarters of a whole number of steps, so its lines fall on whole steps; the y labels keep
 // LabelDecimals(YMax) decimals. With the dates of the quotes, the x labels show the date of the
-// quote a return ends at (yyyy-mm-dd) and the forecast's steps as "+k".
+// quote a return ends at (yyyy-mm-dd) and the forecast's steps as "+k". A forecast with its
+// Value-at-Risk adds, over its steps, the losses the return exceeds with probability 1 % and
+// 5 % (minus the quantiles), on the same y axis as the volatility.
 struct FittedVolatilityChart {
   double XMin = 1;
   double LastReturn = 2;   // T, the sample plot's right end, where the forecast begins
@@ -35,6 +37,8 @@ struct FittedVolatilityChart {
   std::vector<ChartPoint> AbsoluteReturns;     // (t, |r_t|)
   std::vector<ChartPoint> StandardDeviations;  // (t, sqrt(h_t))
   std::vector<ChartPoint> Forecast;            // (T, sqrt(h_T)), then (T + k, forecast k)
+  std::vector<ChartPoint> ValueAtRisk1;        // (T + k, -Quantile1[k - 1]); or none
+  std::vector<ChartPoint> ValueAtRisk5;        // (T + k, -Quantile5[k - 1]); or none
   std::vector<CalendarDate> Dates;             // the date of quote i, i = 0 .. T; or none
 };
 

@@ -107,7 +107,11 @@ void PaintFittedVolatilityChart(Canvas& canvas, const FittedVolatilityChart& cha
                kAbsoluteReturnColour);
     DrawSeries(canvas, mapping, Within(chart.StandardDeviations, panel.From, panel.To),
                kFittedDeviationColour);
-    if (!panel.Labels) DrawSeries(canvas, mapping, chart.Forecast, kForecastColour);
+    if (!panel.Labels) {
+      DrawSeries(canvas, mapping, chart.ValueAtRisk5, kValueAtRisk5Colour);
+      DrawSeries(canvas, mapping, chart.ValueAtRisk1, kValueAtRisk1Colour);
+      DrawSeries(canvas, mapping, chart.Forecast, kForecastColour);
+    }
   }
 
   // The legend, right-aligned at the sample plot's top right on white.
@@ -116,9 +120,13 @@ void PaintFittedVolatilityChart(Canvas& canvas, const FittedVolatilityChart& cha
     const char* Text;
     RgbColour Colour;
   };
-  const Entry entries[] = {{"|r(t)|", kAbsoluteReturnColour},
-                           {"sqrt(h(t))", kFittedDeviationColour},
-                           {"forecast", kForecastColour}};
+  std::vector<Entry> entries{{"|r(t)|", kAbsoluteReturnColour},
+                             {"sqrt(h(t))", kFittedDeviationColour},
+                             {"forecast", kForecastColour}};
+  if (!chart.ValueAtRisk1.empty()) {
+    entries.push_back({"VaR 1 %", kValueAtRisk1Colour});
+    entries.push_back({"VaR 5 %", kValueAtRisk5Colour});
+  }
   int top = samplePlot.Top + 4;
   for (const Entry& entry : entries) {
     Font font = LabelFont();

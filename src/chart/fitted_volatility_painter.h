@@ -12,6 +12,8 @@ namespace krv {
 inline constexpr RgbColour kAbsoluteReturnColour = Rgb(0x909090);
 inline constexpr RgbColour kFittedDeviationColour = Rgb(0x0000FF);
 inline constexpr RgbColour kForecastColour = Rgb(0xFF0000);
+inline constexpr RgbColour kValueAtRisk1Colour = Rgb(0x800080);
+inline constexpr RgbColour kValueAtRisk5Colour = Rgb(0xC06000);
 
 // The fit details window's client area and the frame of its chart.
 inline constexpr int kFitDetailsClientWidth = 1060;

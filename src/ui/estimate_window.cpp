@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -30,6 +31,7 @@
 
 #include "core/models/estimation/estimate_models.h"
 #include "core/models/inference/fit_details.h"
+#include "core/models/likelihood/model_spec.h"
 #include "core/number_format.h"
 #include "ui/dialogs.h"
 #include "ui/fit_details_window.h"
@@ -41,8 +43,12 @@ namespace krv {
 namespace {
 
 constexpr int kClientWidth = 796;
-// 30 pixels below the classic layout make room for "Fit details" under the coefficients.
-constexpr int kClientHeight = 456;
+// The GJR rows take a band of kGjrBand pixels below the GARCH rows, which moves the controls
+// under them down; the coefficients box grows by kOtherParametersHeight for the parameters
+// beyond b and c. 30 pixels below the classic layout make room for "Fit details".
+constexpr int kGjrBand = 66;
+constexpr int kOtherParametersHeight = 24;
+constexpr int kClientHeight = 456 + kGjrBand + kOtherParametersHeight;
 constexpr int kTableRows = 5;
 constexpr int kDefaultPasses = 10;
 
@@ -52,10 +58,15 @@ using ModelKey = EstimateWindow::ModelKey;
 // The object name of one of a model's row controls: the family and order, then the control
 // ("garch2LnLField", "arch1CalculateButton").
 QString RowObjectName(ModelKey model, const char* control) {
-  const QString family =
-      model.Family == ModelFamily::GARCH ? QStringLiteral("garch") : QStringLiteral("arch");
+  const QString family = model.Family == ModelFamily::GARCH ? QStringLiteral("garch")
+                         : model.Family == ModelFamily::GJR ? QStringLiteral("gjr")
+                                                            : QStringLiteral("arch");
   return family + QString::number(model.Order) + QLatin1String(control);
 }
+
+// The innovation densities in the order of " Model options "'s list.
+constexpr InnovationDensity kDensities[] = {InnovationDensity::Normal, InnovationDensity::StudentT,
+                                            InnovationDensity::GED};
 
 // Lowers the scheduling priority of the calling search thread (and of the threads it starts,
 // which inherit it) a little below the window thread's, so that on a busy machine the window
@@ -218,8 +229,35 @@ EstimateWindow::EstimateWindow()
   Place(garchGroup, 191, 137, 573, 104);
   Panel(this, 764, 195, 5, 146, 11119036);
   Panel(this, 768, 196, 30, 41, 11119036);
+  auto* gjrGroup = new QGroupBox(this);
+  gjrGroup->setObjectName(QStringLiteral("gjrGroup"));
+  Place(gjrGroup, 191, 260, 573, 62);
   BuildModelRows(archGroup, 14, ModelFamily::ARCH);
   BuildModelRows(garchGroup, 137, ModelFamily::GARCH);
+  BuildModelRows(gjrGroup, 260, ModelFamily::GJR);
+
+  auto* optionsGroup = new QGroupBox(QStringLiteral(" Model options "), this);
+  optionsGroup->setObjectName(QStringLiteral("modelOptionsGroup"));
+  Place(optionsGroup, 9, 226, 166, 92);
+  MakeLabel(optionsGroup, QStringLiteral("innovations"), 8, 21);
+  densityBox_ = new QComboBox(optionsGroup);
+  densityBox_->setObjectName(QStringLiteral("densityBox"));
+  Place(densityBox_, 72, 18, 86, 20);
+  densityBox_->addItems({QStringLiteral("Normal"), QStringLiteral("Student t"),
+                         QStringLiteral("GED")});
+  densityBox_->setToolTip(QStringLiteral(
+      "The density of the standardised innovations: Student t and GED estimate their shape nu"));
+  constantMeanCheckBox_ = new QCheckBox(QStringLiteral("constant mean"), optionsGroup);
+  constantMeanCheckBox_->setObjectName(QStringLiteral("constantMeanCheckBox"));
+  Place(constantMeanCheckBox_, 8, 44, 150, 18);
+  constantMeanCheckBox_->setToolTip(
+      QStringLiteral("Returns r(t) = mu + e(t) with the mean mu estimated; unticked, mu = 0"));
+  sampleStartCheckBox_ = new QCheckBox(QStringLiteral("sample start"), optionsGroup);
+  sampleStartCheckBox_->setObjectName(QStringLiteral("sampleStartCheckBox"));
+  Place(sampleStartCheckBox_, 8, 66, 150, 18);
+  sampleStartCheckBox_->setToolTip(QStringLiteral(
+      "Start the variance from the mean squared residual, as gretl and R's fGarch do; "
+      "unticked, h1 = c0"));
 
   resultsGroup_ = new QGroupBox(QStringLiteral(" Results "), this);
   resultsGroup_->setObjectName(QStringLiteral("resultsGroup"));
@@ -238,7 +276,7 @@ EstimateWindow::EstimateWindow()
   optimalOrderField_->clear();
 
   auto* coefficientsGroup = new QGroupBox(QStringLiteral(" Coefficients "), this);
-  Place(coefficientsGroup, 9, 257, 344, 133);
+  Place(coefficientsGroup, 9, 257 + kGjrBand, 344, 133 + kOtherParametersHeight);
   shownModelLabel_ = new QLabel(QStringLiteral(" "), coefficientsGroup);
   shownModelLabel_->setObjectName(QStringLiteral("shownModelLabel"));
   shownModelLabel_->setTextFormat(Qt::PlainText);
@@ -271,31 +309,37 @@ EstimateWindow::EstimateWindow()
     }
   }
   InstallTableCopy(coefficientTable_);
+  otherParametersField_ = ResultField(coefficientsGroup, QStringLiteral("otherParametersField"),
+                                      24, 131, 311);
+  otherParametersField_->clear();
 
-  MakeLabel(this, QStringLiteral("Force search precision:"), 373, 260);
+  MakeLabel(this, QStringLiteral("Force search precision:"), 373, 260 + kGjrBand);
   precisionScrollBar_ = new QScrollBar(Qt::Horizontal, this);
   precisionScrollBar_->setObjectName(QStringLiteral("precisionScrollBar"));
-  Place(precisionScrollBar_, 373, 278, 246, 18);
+  Place(precisionScrollBar_, 373, 278 + kGjrBand, 246, 18);
   precisionScrollBar_->setRange(MinPasses, MaxPasses);
   precisionScrollBar_->setPageStep(1);
   precisionScrollBar_->setValue(kDefaultPasses);
-  precisionField_ = ResultField(this, QStringLiteral("precisionField"), 624, 276, 140);
+  precisionField_ =
+      ResultField(this, QStringLiteral("precisionField"), 624, 276 + kGjrBand, 140);
   // Right of "Stop" and below the warning panel: the row between the scroll bar and "Calculate
   // all" is too narrow for the caption, which would run into the panel.
   refineCheckBox_ = new QCheckBox(QStringLiteral("Refine to the likelihood maximum"), this);
   refineCheckBox_->setObjectName(QStringLiteral("refineCheckBox"));
-  Place(refineCheckBox_, 497, 350, 267, 18);
+  Place(refineCheckBox_, 497, 350 + kGjrBand, 267, 18);
   refineCheckBox_->setToolTip(QStringLiteral(
       "After the grid search, maximise the likelihood locally from the best grid point"));
-  calculateAllButton_ = MakeButton(this, QStringLiteral("Calculate all"), 373, 311, 114, 25);
+  calculateAllButton_ =
+      MakeButton(this, QStringLiteral("Calculate all"), 373, 311 + kGjrBand, 114, 25);
   calculateAllButton_->setObjectName(QStringLiteral("calculateAllButton"));
   calculateAllButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-  stopButton_ = MakeButton(this, QStringLiteral("Stop"), 373, 344, 114, 25);
+  stopButton_ = MakeButton(this, QStringLiteral("Stop"), 373, 344 + kGjrBand, 114, 25);
   stopButton_->setObjectName(QStringLiteral("stopButton"));
   stopButton_->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
   stopButton_->setToolTip(QStringLiteral("Stop the search (Esc)"));
   stopButton_->setEnabled(false);
-  Panel(this, 525, 307, 244, 34, 12566482)->setObjectName(QStringLiteral("warningPanel"));
+  Panel(this, 525, 307 + kGjrBand, 244, 34, 12566482)
+      ->setObjectName(QStringLiteral("warningPanel"));
   auto* warning = new QLabel(
       QStringLiteral("Warning!!! This algorithm requires large CPU time. Please calc lower "
                      "dimension models first."),
@@ -304,16 +348,18 @@ EstimateWindow::EstimateWindow()
   warning->setTextFormat(Qt::PlainText);
   warning->setWordWrap(true);
   warning->setAlignment(Qt::AlignCenter);
-  Place(warning, 514, 310, 266, 38);
+  Place(warning, 514, 310 + kGjrBand, 266, 38);
 
   searchGauge_ = new Gauge(this);
   searchGauge_->setObjectName(QStringLiteral("searchGauge"));
-  Place(searchGauge_, 13, 426, 677, 18);
+  constexpr int below = kGjrBand + kOtherParametersHeight;
+  Place(searchGauge_, 13, 426 + below, 677, 18);
   searchGauge_->setRange(0, 100);
   searchGauge_->setValue(0);
-  fitDetailsButton_ = MakeButton(this, QStringLiteral("Fit details"), 33, 394, 100, 24);
+  fitDetailsButton_ =
+      MakeButton(this, QStringLiteral("Fit details"), 33, 394 + below, 100, 24);
   fitDetailsButton_->setObjectName(QStringLiteral("fitDetailsButton"));
-  closeButton_ = MakeButton(this, QStringLiteral("Close"), 708, 422, 79, 26);
+  closeButton_ = MakeButton(this, QStringLiteral("Close"), 708, 422 + below, 79, 26);
   closeButton_->setObjectName(QStringLiteral("closeButton"));
 
   connect(precisionScrollBar_, &QScrollBar::valueChanged, this,
@@ -326,6 +372,9 @@ EstimateWindow::EstimateWindow()
           [this] { ShowOptimalModelCoefficients(); });
   connect(fitDetailsButton_, &QPushButton::clicked, this, [this] { OpenFitDetails(); });
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+  connect(densityBox_, &QComboBox::currentIndexChanged, this, [this] { ApplyModelOptions(); });
+  connect(constantMeanCheckBox_, &QCheckBox::toggled, this, [this] { ApplyModelOptions(); });
+  connect(sampleStartCheckBox_, &QCheckBox::toggled, this, [this] { ApplyModelOptions(); });
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, [this] { StopSearch(); });
   searchThread_.setMaxThreadCount(1);
@@ -349,7 +398,7 @@ QLabel* EstimateWindow::SourceTitleLabel() const { return sourceDataBox_->Label(
 void EstimateWindow::BuildModelRows(QGroupBox* group, int groupTop, ModelFamily family) {
   const QString aicHint = QStringLiteral("Akaike's Criterion");
   const QString scHint = QStringLiteral("Schwarz Criterion");
-  for (int p = 1; p <= MaxModelOrder; ++p) {
+  for (int p = 1; p <= MaxOrder(family); ++p) {
     const ModelKey model{family, p};
     const int top = 12 + 21 * (p - 1);
     ModelRow row{model};
@@ -380,7 +429,10 @@ void EstimateWindow::BuildModelRows(QGroupBox* group, int groupTop, ModelFamily 
 }
 
 const EstimateWindow::ModelRow& EstimateWindow::Row(ModelKey model) const {
-  return rows_[(model.Family == ModelFamily::GARCH ? MaxModelOrder : 0) + model.Order - 1];
+  const int first = model.Family == ModelFamily::ARCH    ? 0
+                    : model.Family == ModelFamily::GARCH ? MaxModelOrder
+                                                         : 2 * MaxModelOrder;
+  return rows_[first + model.Order - 1];
 }
 
 void EstimateWindow::SetupData(std::span<const double> quotes,
@@ -402,6 +454,33 @@ void EstimateWindow::ShowPrecision(int passes) {
   precisionField_->setText(Number(1.0 / std::ldexp(1.0, passes)));
 }
 
+void EstimateWindow::ApplyModelOptions() {
+  if (searching_) return;
+  ModelOptions options;
+  options.Density = kDensities[std::clamp(densityBox_->currentIndex(), 0, 2)];
+  options.Mean = constantMeanCheckBox_->isChecked() ? MeanModel::Constant : MeanModel::Zero;
+  options.Start = sampleStartCheckBox_->isChecked() ? VarianceStart::Sample : VarianceStart::C0;
+  if (options == estimator_.Options()) return;
+  estimator_.SetModelOptions(options);
+  ClearResults();
+}
+
+// Every row back to "0", no optimal model, an empty table: as before the first search.
+void EstimateWindow::ClearResults() {
+  for (const ModelRow& row : rows_) {
+    for (QLineEdit* field : {row.lnLField, row.aicField, row.scField}) {
+      field->setText(QStringLiteral("0"));
+    }
+    row.lnLField->setToolTip(QString());  // the reason a fit had no numbers
+  }
+  optimalFamilyField_->setText(QStringLiteral(" "));
+  optimalOrderField_->clear();
+  ClearTable();
+  tableModel_.reset();
+  shownModelLabel_->setText(QStringLiteral(" "));
+  UpdateFitDetailsButton();
+}
+
 void EstimateWindow::CalculateAll() {
   // Every ARCH order and the two smallest GARCH models (core's default list); the larger GARCH
   // grids are left to their own buttons.
@@ -416,7 +495,7 @@ void EstimateWindow::ShowModelCoefficients(ModelKey model) {
   if (searching_) return;
   const ModelFit& fit = estimator_.Fit(model.Family, model.Order);
   if (!fit.Computed) return;
-  ShowCoefficients(model, fit.Cs(), fit.Bs());
+  ShowCoefficients(model, fit.Cs(), fit.Bs(), &fit);
 }
 
 // "optimal model", "optimal q" and a click on the " Results " box: the coefficients of the
@@ -424,7 +503,7 @@ void EstimateWindow::ShowModelCoefficients(ModelKey model) {
 void EstimateWindow::ShowOptimalModelCoefficients() {
   if (searching_) return;
   const int order = static_cast<int>(ReadNumber(optimalOrderField_->text().toStdString()));
-  if (order < 1 || order > MaxModelOrder) return;
+  if (order < 1 || order > MaxOrder(estimator_.OptimalFamily())) return;
   ShowModelCoefficients({estimator_.OptimalFamily(), order});
 }
 
@@ -471,18 +550,30 @@ void EstimateWindow::UpdateFitDetailsButton() {
 }
 
 void EstimateWindow::ShowCoefficients(ModelKey model, std::span<const double> c,
-                                      std::span<const double> b) {
+                                      std::span<const double> b, const ModelFit* fit) {
   ClearTable();
   tableModel_ = model;
   shownModelLabel_->setText(QString::fromStdString(ModelName(model.Family, model.Order)));
   for (int j = 0; j <= model.Order && j < static_cast<int>(c.size()); ++j) {
     coefficientTable_->item(j, 1)->setText(Number(c[j]));
   }
-  if (model.Family == ModelFamily::GARCH) {
+  if (model.Family != ModelFamily::ARCH) {
     for (int j = 1; j <= model.Order && j <= static_cast<int>(b.size()); ++j) {
       coefficientTable_->item(j, 0)->setText(Number(b[j - 1]));
     }
   }
+  // The parameters after c and b, by name: gamma1 .. gammap, mu, nu of a stored fit.
+  QStringList others;
+  if (fit != nullptr && fit->Admissible) {
+    const ParameterLayout layout = fit->Layout();
+    const int first = layout.B >= 0 ? layout.B + model.Order : model.Order + 1;
+    for (int m = first; m < layout.Count; ++m) {
+      others << QString::fromStdString(ParameterName(fit->Family, fit->Order, fit->Options, m)) +
+                    QStringLiteral(" = ") + Number(fit->Coefficient(m));
+    }
+  }
+  otherParametersField_->setText(others.join(QStringLiteral("   ")));
+  otherParametersField_->setToolTip(otherParametersField_->text());
   UpdateFitDetailsButton();
 }
 
@@ -492,6 +583,8 @@ void EstimateWindow::ClearTable() {
       coefficientTable_->item(row, column)->setText(QString());
     }
   }
+  otherParametersField_->clear();
+  otherParametersField_->setToolTip(QString());
 }
 
 void EstimateWindow::ShowOptimalModel(bool showMessages) {
@@ -510,9 +603,8 @@ void EstimateWindow::ShowOptimalModel(bool showMessages) {
     return;
   }
   optimalOrderField_->setText(QString::number(order));
-  optimalFamilyField_->setText(estimator_.OptimalFamily() == ModelFamily::GARCH
-                                   ? QStringLiteral("GARCH")
-                                   : QStringLiteral("ARCH"));
+  const std::string name = ModelName(estimator_.OptimalFamily(), order);
+  optimalFamilyField_->setText(QString::fromStdString(name.substr(0, name.find('('))));
 }
 
 // ---- The search ----
@@ -614,7 +706,8 @@ void EstimateWindow::SetInputEnabled(bool enabled) {
   }
   for (QWidget* control : std::initializer_list<QWidget*>{
            optimalOrderButton_, optimalModelButton_, precisionScrollBar_, refineCheckBox_,
-           calculateAllButton_, closeButton_}) {
+           calculateAllButton_, closeButton_, densityBox_, constantMeanCheckBox_,
+           sampleStartCheckBox_}) {
     control->setEnabled(enabled);
   }
   UpdateFitDetailsButton();

@@ -14,6 +14,7 @@
 #include "ui/chart_window.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -27,10 +28,14 @@ namespace krv {
 
 class SourceDataBox;
 
-// The estimate window ("ARCH / GARCH estimate"): fits ARCH(1) .. ARCH(4) and GARCH(1,1) ..
-// GARCH(4,4) to data set 1 with the estimator's grid search ("Force search precision" sets the
-// passes, optionally followed by the local refinement), shows ln L, AIC and SC of every computed
-// model, names the optimal model and shows the coefficients of any computed model. "Fit
+// The estimate window ("ARCH / GARCH estimate"): fits ARCH(1) .. ARCH(4), GARCH(1,1) ..
+// GARCH(4,4), GJR(1,1) and GJR(2,2) to data set 1 with the estimator's grid search ("Force
+// search precision" sets the passes, optionally followed by the local refinement), shows ln L,
+// AIC and SC of every computed model, names the optimal model and shows the coefficients of any
+// computed model. " Model options " chooses the innovation density, a constant mean and the
+// sample variance start of every model; the defaults are the normal, zero-mean model started at
+// h1 = c0, and changing an option clears every result, since the optimal model is chosen among
+// models fitted with the same options. "Fit
 // details" under the coefficient table, or a double-click on a model's result fields, opens the
 // fit details window for the model the table shows.
 // A search runs off the window thread: the window keeps painting, the gauge, the model's name
@@ -42,7 +47,7 @@ class EstimateWindow : public ChartWindow {
   Q_OBJECT
 
  public:
-  // One of the eight models, ARCH(1) .. ARCH(4) and GARCH(1,1) .. GARCH(4,4).
+  // One of the ten models, ARCH(1) .. ARCH(4), GARCH(1,1) .. GARCH(4,4), GJR(1,1), GJR(2,2).
   struct ModelKey {
     ModelFamily Family;
     int Order;
@@ -92,6 +97,10 @@ class EstimateWindow : public ChartWindow {
   const ModelRow& Row(ModelKey model) const;
 
   void ShowPrecision(int passes);
+  // Hands the options of " Model options " to the estimator; when they differ from its own,
+  // every row, the optimal model and the table are cleared.
+  void ApplyModelOptions();
+  void ClearResults();
   void CalculateAll();
   void CalculateModel(ModelKey model);
   void ShowModelCoefficients(ModelKey model);
@@ -113,8 +122,10 @@ class EstimateWindow : public ChartWindow {
   void ShowFitInRow(ModelKey model);
   void SetInputEnabled(bool enabled);
   void ShowOptimalModel(bool showMessages);
-  // The table: c0 .. cp in column "c", for GARCH b1 .. bp in column "b" from row 1.
-  void ShowCoefficients(ModelKey model, std::span<const double> c, std::span<const double> b);
+  // The table: c0 .. cp in column "c", for GARCH and GJR b1 .. bp in column "b" from row 1;
+  // the parameters beyond them (gamma1 .. gammap, mu, nu) by name in the field below it.
+  void ShowCoefficients(ModelKey model, std::span<const double> c, std::span<const double> b,
+                        const ModelFit* fit = nullptr);
   void ClearTable();
 
   // Called on the window thread by the observer's queued calls.
@@ -124,14 +135,19 @@ class EstimateWindow : public ChartWindow {
   void OnModelFinished(int job, ModelKey model, double aic, double sc, const ModelFit& fit);
 
   SourceDataBox* sourceDataBox_ = nullptr;      // " Source data ": the title of data set 1
-  std::vector<ModelRow> rows_;                   // ARCH(1) .. ARCH(4), GARCH(1,1) .. GARCH(4,4)
+  // ARCH(1) .. ARCH(4), GARCH(1,1) .. GARCH(4,4), GJR(1,1), GJR(2,2)
+  std::vector<ModelRow> rows_;
+  QComboBox* densityBox_ = nullptr;              // "Normal", "Student t", "GED"
+  QCheckBox* constantMeanCheckBox_ = nullptr;    // "constant mean"
+  QCheckBox* sampleStartCheckBox_ = nullptr;     // "sample start"
   QGroupBox* resultsGroup_ = nullptr;            // " Results ": a click shows the optimal model
   QPushButton* optimalModelButton_ = nullptr;    // "optimal model"
-  QLineEdit* optimalFamilyField_ = nullptr;      // "ARCH", "GARCH" or "none"
+  QLineEdit* optimalFamilyField_ = nullptr;      // "ARCH", "GARCH", "GJR" or "none"
   QPushButton* optimalOrderButton_ = nullptr;    // "optimal q"
   QLineEdit* optimalOrderField_ = nullptr;
   QLabel* shownModelLabel_ = nullptr;            // the name of the model in the table
   QTableWidget* coefficientTable_ = nullptr;     // column 0: b_j, column 1: c_j of row j
+  QLineEdit* otherParametersField_ = nullptr;    // "gamma1 = ..  mu = ..  nu = .."
   QScrollBar* precisionScrollBar_ = nullptr;     // the passes, 2 .. 40
   QLineEdit* precisionField_ = nullptr;          // 1 / 2^passes
   QCheckBox* refineCheckBox_ = nullptr;          // "Refine to the likelihood maximum"

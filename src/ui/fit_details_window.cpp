@@ -10,6 +10,7 @@
 #include "chart/chart_message.h"
 #include "chart/fitted_volatility_painter.h"
 #include "core/models/inference/fit_details.h"
+#include "core/models/likelihood/model_spec.h"
 #include "core/number_format.h"
 #include "ui/chart_view.h"
 #include "ui/table_copy.h"
@@ -125,7 +126,12 @@ void FitDetailsWindow::ShowFit(std::span<const double> quotes, ModelFamily famil
     modelLabel_->setText(name + QStringLiteral("  ") + QString::fromUtf8(reason.data(), reason.size()));
     message_ = reason;
   } else {
-    modelLabel_->setText(name + QStringLiteral("   ln L = ") + Number(fit.LnL));
+    // The options are named when they are not the program's original model.
+    modelLabel_->setText(name + QStringLiteral("   ln L = ") + Number(fit.LnL) +
+                         (fit.Options.IsDefault()
+                              ? QString()
+                              : QStringLiteral("   ") +
+                                    QString::fromStdString(DescribeOptions(fit.Options))));
     if (!details_.Volatility) {
       message_ = details_.Volatility.error();
     } else {
@@ -148,10 +154,10 @@ void FitDetailsWindow::ShowCoefficients() {
   coefficientTable_->setRowCount(0);
   noteLabel_->clear();
   if (!fit_.Admissible) return;
-  const int count = CoefficientCount(family_, order_);
+  const int count = fit_.Count();
   coefficientTable_->setRowCount(count);
   const auto label = [this](int m) {
-    return QString::fromStdString(CoefficientName(family_, order_, m));
+    return QString::fromStdString(ParameterName(family_, order_, fit_.Options, m));
   };
   const auto estimate = [this](int m) { return fit_.Coefficient(m); };
   if (!fit_.Maximised) {

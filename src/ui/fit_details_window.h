@@ -19,10 +19,12 @@ class QTableWidget;
 
 namespace krv {
 
-// The fit details window ("Fit details") of one fitted ARCH / GARCH model: a table of its
-// coefficients with their standard errors, robust standard errors, t-statistics and p-values,
-// the tests of its standardised residuals, and a chart of the absolute returns with the fitted
-// conditional standard deviation over the sample followed by its forecast. Standard errors
+// The fit details window ("Fit details") of one fitted ARCH / GARCH / GJR model: a table of its
+// parameters by name (c0 .. cp, b1 .. bp, gamma1 .. gammap, mu, nu) with their standard errors,
+// robust standard errors, t-statistics and p-values, the tests of its standardised residuals,
+// and a chart of the absolute returns with the fitted conditional standard deviation over the
+// sample followed by its forecast and the Value-at-Risk at 1 % and 5 % (as losses). The model
+// line names options other than the defaults. Standard errors
 // exist only for a refined fit (the grid's best point is no maximum of the likelihood); for any
 // other fit the window says so and leaves their columns empty. Every column of the tables is as
 // wide as its numbers; copies of a table start with its header row. The caption names the model

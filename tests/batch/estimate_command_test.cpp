@@ -16,6 +16,8 @@
 #include "core/models/inference/fit_diagnostics.h"
 #include "core/models/inference/fit_inference.h"
 #include "core/models/estimation/garch_estimator.h"
+#include "core/models/inference/fit_details.h"
+#include "core/models/likelihood/model_spec.h"
 #include "core/number_format.h"
 #include "core/models/inference/volatility_forecast.h"
 
@@ -225,6 +227,108 @@ TEST(EstimateCommand, ModelsWithoutAdmissibleCoefficientsAreNeverOptimal) {
   EXPECT_EQ(run.err, "No model has admissible coefficients: there is no optimal model.\n");
 }
 
+TEST(EstimateCommand, RefusesAModelOptionItDoesNotKnow) {
+  const std::string dax = ExampleFile("dax.txt");
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--dist", "cauchy"}, "--dist must be normal, t or ged"},
+      {{"--dist", ""}, "--dist must be normal, t or ged"},
+      {{"--mean", "linear"}, "--mean must be zero or constant"},
+      {{"--variance-start", "h0"}, "--variance-start must be c0 or sample"},
+      {{"--dist", "t", "--mean", "zero", "--variance-start", "first"},
+       "--variance-start must be c0 or sample"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> words{"estimate", dax, "--models", "ARCH1", "--passes", "2"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    const BatchRun run = RunBatchWords(words);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "korvane-batch estimate: " + c.message);
+    EXPECT_NE(run.err.find("korvane-batch estimate FILE"), std::string::npos);
+  }
+}
+
+// The options spelled out at their defaults fit the same models as no options: the same lines,
+// each followed by the names of its coefficients.
+TEST(EstimateCommand, TheDefaultOptionsSpelledOutGiveTheSameLinesWithNames) {
+  const std::vector<std::string> words = {"estimate", ExampleFile("dax.txt"), "--models",
+                                          "ARCH2,GARCH11", "--passes", "3", "--refine"};
+  const BatchRun plain = RunBatchWords(words);
+  std::vector<std::string> spelled = words;
+  spelled.insert(spelled.end(), {"--dist", "Normal", "--mean", "zero", "--variance-start", "C0"});
+  const BatchRun named = RunBatchWords(spelled);
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  ASSERT_EQ(named.exitCode, 0) << named.err;
+  const auto plainRows = Rows(plain.out), namedRows = Rows(named.out);
+  ASSERT_EQ(plainRows.size(), 3u);
+  ASSERT_EQ(namedRows.size(), 5u);
+  EXPECT_EQ(namedRows[0], plainRows[0]);
+  EXPECT_EQ(namedRows[1], (std::vector<std::string>{"", "names", "c0", "c1", "c2"}));
+  EXPECT_EQ(namedRows[2], plainRows[1]);
+  EXPECT_EQ(namedRows[3], (std::vector<std::string>{"", "names", "c0", "c1", "b1"}));
+  EXPECT_EQ(namedRows[4], plainRows[2]);
+}
+
+// A GJR model with Student t innovations, a constant mean and the sample start: its line holds
+// core's fit of the same options (c0, c1, b1, gamma1, mu, nu), named on the next line, then its
+// details and Value-at-Risk as core gives them.
+TEST(EstimateCommand, FitsGjrWithModelOptionsAndPrintsNamesDetailsAndValueAtRisk) {
+  const std::string cac = ExampleFile("cac.txt");
+  const BatchRun run =
+      RunBatchWords({"estimate", cac, "--models", "GARCH11,GJR11", "--passes", "3", "--dist",
+                     "t", "--mean", "constant", "--variance-start", "sample", "--refine", "--se",
+                     "--forecast", "3"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<double> quotes = LoadDataFile(cac).value().Values;
+  GarchEstimator estimator;
+  estimator.SetSeries(quotes);
+  ModelOptions options;
+  options.Density = InnovationDensity::StudentT;
+  options.Mean = MeanModel::Constant;
+  options.Start = VarianceStart::Sample;
+  estimator.SetModelOptions(options);
+  EstimationObserver observer;
+  std::vector<std::vector<std::string>> expected;
+  for (const ModelFamily family : {ModelFamily::GARCH, ModelFamily::GJR}) {
+    ASSERT_TRUE(estimator.EstimateModel(family, 1, 3, observer, {true}).ok());
+    const ModelFit& fit = estimator.Fit(family, 1);
+    ASSERT_TRUE(fit.Admissible);
+    expected.push_back(ModelLineFields(fit, estimator.AIC(family, 1), estimator.SC(family, 1)));
+    std::vector<std::string> names{"", "names", "c0", "c1", "b1"};
+    if (family == ModelFamily::GJR) names.emplace_back("gamma1");
+    names.insert(names.end(), {"mu", "nu"});
+    expected.push_back(names);
+    for (std::vector<std::string> line : DetailFields(DetailFit(quotes, fit, 3), true)) {
+      line.insert(line.begin(), "");
+      expected.push_back(std::move(line));
+    }
+  }
+  estimator.ChooseOptimalModel();
+  expected.push_back(
+      {"optimal: " + ModelName(estimator.OptimalFamily(), estimator.OptimalOrder())});
+  const auto rows = Rows(run.out);
+  EXPECT_EQ(rows, expected);
+  // Six parameters on the GJR line after name, ln L, AIC and SC; one standard error each; two
+  // quantiles for each of the three steps, the 1 % one the larger loss.
+  const auto gjr = std::find_if(rows.begin(), rows.end(),
+                                [](const auto& row) { return row[0] == "GJR(1,1)"; });
+  ASSERT_NE(gjr, rows.end());
+  EXPECT_GE(gjr->size(), 10u);
+  const auto line = [&](const char* label) {
+    return *std::find_if(gjr, rows.end(), [&](const auto& row) {
+      return row.size() > 1 && row[1] == label;
+    });
+  };
+  EXPECT_EQ(line("se").size(), 8u);
+  const std::vector<std::string> var = line("var");
+  ASSERT_EQ(var.size(), 2u + 6u);
+}
+
 TEST(EstimateCommand, RejectsBadCommandLinesAndReportsLoadFailures) {
   const std::string dax = ExampleFile("dax.txt");
   for (const std::vector<std::string>& words :
@@ -232,7 +336,8 @@ TEST(EstimateCommand, RejectsBadCommandLinesAndReportsLoadFailures) {
         {"estimate", dax, "--models", "ARCH1,ARCH1"}, {"estimate", dax, "--models", ""},
         {"estimate", dax, "--models", "ARCH1,"},
         {"estimate", dax, "--passes", "1"}, {"estimate", dax, "--passes", "41"},
-        {"estimate", dax, "--passes", "ten"}, {"estimate", dax, "extra"}}) {
+        {"estimate", dax, "--passes", "ten"}, {"estimate", dax, "extra"},
+        {"estimate", dax, "--models", "GJR33"}, {"estimate", dax, "--dist"}}) {
     EXPECT_EQ(RunBatchWords(words).exitCode, 2) << words.back();
   }
   TempDir dir;

@@ -20,6 +20,14 @@ ConditionalVolatility Fixture() {
 
 VolatilityForecast ForecastFixture() { return {{0.015, 0.014}, true, 0.01}; }
 
+// The forecast with its Value-at-Risk: quantiles of the return at 1 % and 5 %.
+VolatilityForecast ValueAtRiskFixture() {
+  VolatilityForecast forecast = ForecastFixture();
+  forecast.Quantile1 = {-0.035, -0.032};
+  forecast.Quantile5 = {-0.025, -0.023};
+  return forecast;
+}
+
 TEST(FittedVolatilityChart, SpansTheSampleAndTheForecastFromZeroToTheLargestValue) {
   const FittedVolatilityChart chart = BuildFittedVolatilityChart(Fixture(), ForecastFixture());
   EXPECT_EQ(chart.XMin, 1);
@@ -110,16 +118,19 @@ TEST(FittedVolatilityPainter, EveryLegendEntryStandsOutFromWhite) {
     return 0.2126 * channel(colour.Red) + 0.7152 * channel(colour.Green) + 0.0722 * channel(colour.Blue);
   };
   RecordingCanvas canvas;
-  PaintFittedVolatilityChart(canvas, BuildFittedVolatilityChart(Fixture(), ForecastFixture()),
+  PaintFittedVolatilityChart(canvas, BuildFittedVolatilityChart(Fixture(), ValueAtRiskFixture()),
                              Rect{10, 10, 510, 310});
   int entries = 0;
   for (const DrawCall& call : canvas.Of(DrawCall::Kind::TextOut)) {
-    if (call.text != "|r(t)|" && call.text != "sqrt(h(t))" && call.text != "forecast") continue;
+    if (call.text != "|r(t)|" && call.text != "sqrt(h(t))" && call.text != "forecast" &&
+        call.text != "VaR 1 %" && call.text != "VaR 5 %") {
+      continue;
+    }
     ++entries;
     EXPECT_EQ(call.brush.Colour, kWhite);
     EXPECT_GE(1.05 / (luminance(call.font.Colour) + 0.05), 3.0) << call.text;
   }
-  EXPECT_EQ(entries, 3);
+  EXPECT_EQ(entries, 5);
 }
 
 TEST(FittedVolatilityChart, ExportsHoldTheNumbersTheChartDraws) {
@@ -158,6 +169,35 @@ TEST(FittedVolatilityPainter, DrawsTheForecastRightOfTheSampleWithALegend) {
   for (const char* text : {"t", "volatility", "|r(t)|", "sqrt(h(t))", "forecast"}) {
     EXPECT_EQ(Count(texts, text), 1) << text;
   }
+  // Without quantiles there is no Value-at-Risk to draw or name.
+  EXPECT_TRUE(chart.ValueAtRisk1.empty());
+  EXPECT_EQ(Count(texts, "VaR 1 %"), 0);
+}
+
+// The losses at 1 % and 5 % run over the forecast's steps in the recent plot, above the forecast
+// volatility, and the y axis reaches the largest of them.
+TEST(FittedVolatilityPainter, DrawsTheValueAtRiskOverTheForecastSteps) {
+  const FittedVolatilityChart chart = BuildFittedVolatilityChart(Fixture(), ValueAtRiskFixture());
+  ASSERT_EQ(chart.ValueAtRisk1.size(), 2u);
+  EXPECT_EQ(chart.ValueAtRisk1[0].X, 5);
+  EXPECT_EQ(chart.ValueAtRisk1[0].Y, 0.035);
+  EXPECT_EQ(chart.ValueAtRisk5[1].X, 6);
+  EXPECT_EQ(chart.ValueAtRisk5[1].Y, 0.023);
+  EXPECT_EQ(chart.YMax, 0.035);
+  RecordingCanvas canvas;
+  PaintFittedVolatilityChart(canvas, chart, Rect{10, 10, 510, 310});
+  const auto forecast = canvas.Segments(kForecastColour);
+  const auto loss1 = canvas.Segments(kValueAtRisk1Colour);
+  const auto loss5 = canvas.Segments(kValueAtRisk5Colour);
+  ASSERT_EQ(loss1.size(), 1u);
+  ASSERT_EQ(loss5.size(), 1u);
+  // Screen y grows downwards: the 1 % loss lies above the 5 % one, both above the forecast.
+  EXPECT_LT(loss1[0].y0, loss5[0].y0);
+  EXPECT_LT(loss5[0].y1, forecast.back().y1);
+  EXPECT_EQ(loss1[0].x1, forecast.back().x1);
+  const std::vector<std::string> texts = canvas.Texts();
+  EXPECT_EQ(Count(texts, "VaR 1 %"), 1);
+  EXPECT_EQ(Count(texts, "VaR 5 %"), 1);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -95,8 +97,10 @@ struct RowControls {
 };
 
 RowControls Row(const EstimateWindow& window, ModelFamily family, int order) {
-  const std::string prefix =
-      (family == ModelFamily::GARCH ? "garch" : "arch") + std::to_string(order);
+  const std::string prefix = (family == ModelFamily::GARCH ? "garch"
+                              : family == ModelFamily::GJR ? "gjr"
+                                                           : "arch") +
+                             std::to_string(order);
   const auto name = [&prefix](const char* control) { return prefix + control; };
   return {Control<QPushButton>(window, name("CoefficientsButton").c_str()),
           Control<QToolButton>(window, name("CalculateButton").c_str()),
@@ -546,6 +550,115 @@ TEST(EstimateWindow, ConstantReturnsHaveNoFitInTheirRows) {
   }
   EXPECT_EQ(ui.optimalFamilyField->text(), "none");
   EXPECT_EQ(errors.Messages(), (std::vector<std::string>(2, std::string(kNoOptimalModel))));
+}
+
+// " Model options " starts at the program's original model; Student t, a constant mean and a
+// GJR row give what korvane-batch gives with --dist t --mean constant; the parameters after b and
+// c are named below the table; any change of an option clears every result.
+TEST(EstimateWindow, ModelOptionsFitGjrAsTheBatchDoesAndClearResultsWhenChanged) {
+  const ShortSeries series(400);
+  const auto window = OpenWindow(series.Quotes);
+  const Controls ui(*window);
+  auto* density = Control<QComboBox>(*window, "densityBox");
+  auto* constantMean = Control<QCheckBox>(*window, "constantMeanCheckBox");
+  auto* sampleStart = Control<QCheckBox>(*window, "sampleStartCheckBox");
+  auto* others = Control<QLineEdit>(*window, "otherParametersField");
+  EXPECT_EQ(density->currentText(), "Normal");
+  EXPECT_EQ(density->count(), 3);
+  EXPECT_FALSE(constantMean->isChecked());
+  EXPECT_FALSE(sampleStart->isChecked());
+  EXPECT_TRUE(window->Estimator().Options().IsDefault());
+  ui.precisionScrollBar->setValue(3);
+  testing::ErrorLog errors;
+
+  // A default fit first: its numbers go when the options change.
+  RunSearch(*window, Row(*window, ModelFamily::ARCH, 1).calculateButton);
+  EXPECT_NE(Row(*window, ModelFamily::ARCH, 1).lnLField->text(), "0");
+  EXPECT_EQ(ui.shownModelLabel->text(), "ARCH(1)");
+  EXPECT_EQ(others->text(), "");
+
+  density->setFocus();
+  QTest::keyClicks(density, "S");  // "Student t"
+  EXPECT_EQ(density->currentText(), "Student t");
+  EXPECT_EQ(window->Estimator().Options().Density, InnovationDensity::StudentT);
+  for (const char* field : {"arch1LnLField", "arch1AicField", "arch1ScField"})
+    EXPECT_EQ(Control<QLineEdit>(*window, field)->text(), "0") << field;
+  EXPECT_FALSE(window->Estimator().Fit(ModelFamily::ARCH, 1).Computed);
+  EXPECT_EQ(ui.shownModelLabel->text(), " ");
+  EXPECT_EQ(TableColumn(*window, 1), std::vector<std::string>(5));
+  EXPECT_FALSE(Control<QPushButton>(*window, "fitDetailsButton")->isEnabled());
+
+  testing::ClickIndicator(constantMean);
+  EXPECT_EQ(window->Estimator().Options().Mean, MeanModel::Constant);
+  const RowControls gjr = Row(*window, ModelFamily::GJR, 1);
+  EXPECT_EQ(gjr.coefficientsButton->text(), "GJR(1,1)");
+  EXPECT_EQ(Row(*window, ModelFamily::GJR, 2).coefficientsButton->text(), "GJR(2,2)");
+  RunSearch(*window, gjr.calculateButton);
+  std::string optimal;
+  const auto fits =
+      BatchFits({"estimate", series.Path.toStdString(), "--passes", "3", "--models", "GJR11",
+                 "--dist", "t", "--mean", "constant"},
+                &optimal);
+  ASSERT_EQ(fits.count("GJR(1,1)"), 1u);
+  // ln L, AIC, SC, then c0, c1, b1, gamma1, mu, nu.
+  const std::vector<std::string>& batch = fits.at("GJR(1,1)");
+  ASSERT_EQ(batch.size(), 9u);
+  EXPECT_EQ(gjr.lnLField->text().toStdString(), batch[0]);
+  EXPECT_EQ(gjr.aicField->text().toStdString(), batch[1]);
+  EXPECT_EQ(gjr.scField->text().toStdString(), batch[2]);
+  EXPECT_EQ(ui.optimalFamilyField->text(), "GJR");
+  EXPECT_EQ(ui.optimalOrderField->text(), "1");
+  QTest::mouseClick(ui.optimalModelButton, Qt::LeftButton);
+  EXPECT_EQ(ui.shownModelLabel->text(), "GJR(1,1)");
+  EXPECT_EQ(TableColumn(*window, 1), (std::vector<std::string>{batch[3], batch[4], "", "", ""}));
+  EXPECT_EQ(TableColumn(*window, 0), (std::vector<std::string>{"", batch[5], "", "", ""}));
+  EXPECT_EQ(others->text().toStdString(),
+            "gamma1 = " + batch[6] + "   mu = " + batch[7] + "   nu = " + batch[8]);
+
+  // The options take no input during a search, like the other settings.
+  QSignalSpy finished(window.get(), &EstimateWindow::SearchFinished);
+  QTest::mouseClick(Row(*window, ModelFamily::GJR, 2).calculateButton, Qt::LeftButton);
+  EXPECT_FALSE(density->isEnabled());
+  EXPECT_FALSE(sampleStart->isEnabled());
+  ASSERT_TRUE(finished.wait(60000));
+  EXPECT_TRUE(sampleStart->isEnabled());
+  EXPECT_NE(Row(*window, ModelFamily::GJR, 2).lnLField->text(), "0");
+
+  testing::ClickIndicator(sampleStart);
+  EXPECT_EQ(window->Estimator().Options().Start, VarianceStart::Sample);
+  for (const int p : {1, 2})
+    EXPECT_EQ(Row(*window, ModelFamily::GJR, p).lnLField->text(), "0");
+  EXPECT_EQ(ui.optimalFamilyField->text(), " ");
+  EXPECT_EQ(ui.optimalOrderField->text(), "");
+  EXPECT_EQ(others->text(), "");
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
+// The GJR rows and " Model options " take places of their own: no control of the window covers
+// another, and each lies inside the window.
+TEST(EstimateWindow, ModelOptionsAndGjrRowsOverlapNothing) {
+  const auto window = OpenWindow({1.0, 2.0, 3.0});
+  std::vector<QWidget*> placed;
+  for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (child->isVisible() && (qobject_cast<QGroupBox*>(child) != nullptr ||
+                               qobject_cast<QAbstractButton*>(child) != nullptr ||
+                               qobject_cast<QScrollBar*>(child) != nullptr ||
+                               qobject_cast<QProgressBar*>(child) != nullptr)) {
+      placed.push_back(child);
+    }
+  }
+  EXPECT_GE(placed.size(), 20u);
+  const QRect client(QPoint(0, 0), window->size());
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    SCOPED_TRACE(placed[i]->objectName().toStdString());
+    EXPECT_TRUE(client.contains(placed[i]->geometry()));
+    for (std::size_t j = i + 1; j < placed.size(); ++j) {
+      EXPECT_FALSE(placed[i]->geometry().intersects(placed[j]->geometry()))
+          << placed[j]->objectName().toStdString();
+    }
+  }
+  EXPECT_NE(window->findChild<QGroupBox*>("gjrGroup"), nullptr);
+  EXPECT_EQ(window->findChild<QGroupBox*>("modelOptionsGroup")->title(), " Model options ");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 
 #include "analysis_window_support.h"
 #include "core/data/data_file.h"
+#include "chart/fitted_volatility_painter.h"
 #include "core/number_format.h"
 #include "ui/export_folder.h"
 #include "ui/chart_view.h"
@@ -125,6 +127,61 @@ TEST_F(FitDetailsWindowTest, RefinedFitShowsWhatKorvaneBatchPrintsAndExportsTheS
     EXPECT_FALSE(session.Exported(file).empty());
     EXPECT_EQ(session.Exported(file), session.BatchExported(file));
   }
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
+// GJR(1,1) with GED innovations and a constant mean: every parameter by its name with the
+// standard errors korvane-batch prints, the options named beside ln L, and the Value-at-Risk
+// drawn over the forecast.
+TEST_F(FitDetailsWindowTest, GjrFitWithOptionsShowsEveryParameterAndTheValueAtRisk) {
+  const auto estimate = OpenEstimate(true);
+  auto* density = Control<QComboBox>(*estimate, "densityBox");
+  density->setFocus();
+  QTest::keyClicks(density, "G");  // "GED"
+  ASSERT_EQ(density->currentText(), "GED");
+  ClickIndicator(Control<QCheckBox>(*estimate, "constantMeanCheckBox"));
+  Calculate(*estimate, "gjr1CalculateButton");
+  std::unique_ptr<FitDetailsWindow> details(
+      OpenWith<FitDetailsWindow>(Control<QPushButton>(*estimate, "fitDetailsButton")));
+  ASSERT_NE(details, nullptr);
+  details->setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(details->windowTitle(), "Fit details \u2014 GJR(1,1), DAX daily close 1991-1998");
+
+  const BatchRun run = session.Batch({"estimate", session.Path("dax.txt"), "--models", "GJR11",
+                                      "--passes", "3", "--dist", "ged", "--mean", "constant",
+                                      "--refine", "--se", "--forecast", "20"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto lines = OutputFields(run.out);
+  ASSERT_GE(lines.size(), 4u);
+  const std::vector<std::string>& model = lines[0];
+  ASSERT_EQ(lines[1][1], "names");
+  ASSERT_EQ(lines[2][1], "se");
+  EXPECT_EQ(Control<QLabel>(*details, "modelLabel")->text().toStdString(),
+            "GJR(1,1)   ln L = " + model[1] + "   GED innovations, constant mean, h1 = c0");
+  const auto* table = Control<QTableWidget>(*details, "coefficientTable");
+  const std::vector<std::string> names{"c0", "c1", "b1", "gamma1", "mu", "nu"};
+  ASSERT_EQ(table->rowCount(), 6);
+  for (int row = 0; row < 6; ++row) {
+    SCOPED_TRACE(names[row]);
+    EXPECT_EQ(Cell(table, row, 0), names[row]);
+    EXPECT_EQ(lines[1][2 + row], names[row]);
+    EXPECT_EQ(Cell(table, row, 1), model[4 + row]);
+    const std::string error = lines[2][2 + row];
+    EXPECT_EQ(Cell(table, row, 2), error == "-" ? "on bound" : error);
+  }
+
+  // The chart draws the 1 % and 5 % losses in their colours.
+  const QImage image = details->ChartArea()->RenderImage();
+  int loss1 = 0, loss5 = 0;
+  const auto rgb = [](RgbColour colour) { return qRgb(colour.Red, colour.Green, colour.Blue); };
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      loss1 += image.pixel(x, y) == rgb(kValueAtRisk1Colour);
+      loss5 += image.pixel(x, y) == rgb(kValueAtRisk5Colour);
+    }
+  }
+  EXPECT_GT(loss1, 20);
+  EXPECT_GT(loss5, 20);
   EXPECT_TRUE(errors.Messages().empty());
 }
 

@@ -39,7 +39,11 @@ std::optional<ModelChoice> ModelNamed(std::string_view word) {
 
 Result<std::vector<ModelChoice>> ParseModelList(std::string_view text) {
   if (Normalised(text) == "ALL") {
-    return std::vector<ModelChoice>(std::begin(EstimateModels), std::end(EstimateModels));
+    std::vector<ModelChoice> all;
+    for (const ModelChoice& model : EstimateModels) {
+      if (model.Family != ModelFamily::GJR) all.push_back(model);
+    }
+    return all;
   }
   std::vector<std::string_view> words;
   int depth = 0;
@@ -58,7 +62,7 @@ Result<std::vector<ModelChoice>> ParseModelList(std::string_view text) {
     const std::optional<ModelChoice> match = ModelNamed(word);
     if (!match) {
       return Error{"unknown model '" + std::string(word) +
-                   "': models are ARCH1 .. ARCH4 and GARCH11, GARCH22, GARCH33, GARCH44"};
+                   "': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, GARCH44, GJR11 and GJR22"};
     }
     for (const ModelChoice& earlier : chosen) {
       if (earlier.Family == match->Family && earlier.Order == match->Order) {

@@ -21,7 +21,8 @@ inline constexpr ModelChoice EstimateModels[] = {
     {"ARCH1", ModelFamily::ARCH, 1},    {"ARCH2", ModelFamily::ARCH, 2},
     {"ARCH3", ModelFamily::ARCH, 3},    {"ARCH4", ModelFamily::ARCH, 4},
     {"GARCH11", ModelFamily::GARCH, 1}, {"GARCH22", ModelFamily::GARCH, 2},
-    {"GARCH33", ModelFamily::GARCH, 3}, {"GARCH44", ModelFamily::GARCH, 4}};
+    {"GARCH33", ModelFamily::GARCH, 3}, {"GARCH44", ModelFamily::GARCH, 4},
+    {"GJR11", ModelFamily::GJR, 1},     {"GJR22", ModelFamily::GJR, 2}};
 
 // The models of "Calculate all" and the default of korvane-batch and Python: every ARCH order
 // and the two smallest GARCH models, as a model list.
@@ -31,7 +32,8 @@ inline constexpr std::string_view kDefaultModelList = "ARCH1,ARCH2,ARCH3,ARCH4,G
 // it ("GARCH(1,1)"), in any case and with any spaces; nothing for any other word.
 std::optional<ModelChoice> ModelNamed(std::string_view word);
 
-// The models a list names, in its order: "all" (every model), or words as ModelNamed takes them
+// The models a list names, in its order: "all" (every ARCH and GARCH model; GJR models are
+// named one by one, so "all" lists the same models with any options), or words as ModelNamed takes them
 // separated by commas (a comma inside parentheses belongs to its name: "ARCH(1), GARCH(1,1)").
 // Fails with a message for an unknown word, a model named twice or an empty list.
 Result<std::vector<ModelChoice>> ParseModelList(std::string_view text);

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
 #include <QEventLoop>
 #include <QDir>
 #include <QFileInfo>
@@ -150,6 +152,28 @@ int main(int argc, char** argv) {
     if (QWidget* details = NewestWindow(withEstimate)) {
       ok = Save(details, folder, refine ? QStringLiteral("fit_details_refined")
                                         : QStringLiteral("fit_details")) && ok;
+    } else {
+      ok = false;
+    }
+    if (!refine) continue;
+    // The same window with Student t innovations and a constant mean: GARCH(1,1) and GJR(1,1),
+    // and the details of GJR(1,1) with its Value-at-Risk.
+    estimate->findChild<QComboBox*>(QStringLiteral("densityBox"))->setCurrentIndex(1);
+    estimate->findChild<QCheckBox*>(QStringLiteral("constantMeanCheckBox"))->setChecked(true);
+    for (const char* button : {"garch1CalculateButton", "gjr1CalculateButton"}) {
+      QEventLoop search;
+      QObject::connect(estimate, &krv::EstimateWindow::SearchFinished, &search,
+                       &QEventLoop::quit);
+      estimate->findChild<QToolButton*>(QString::fromLatin1(button))->click();
+      search.exec();
+    }
+    estimate->findChild<QPushButton*>(QStringLiteral("gjr1CoefficientsButton"))->click();
+    ok = Save(estimate, folder, QStringLiteral("estimate_model_options")) && ok;
+    const QWidgetList withOptions = QApplication::topLevelWidgets();
+    estimate->findChild<QPushButton*>(QStringLiteral("fitDetailsButton"))->click();
+    QApplication::processEvents();
+    if (QWidget* details = NewestWindow(withOptions)) {
+      ok = Save(details, folder, QStringLiteral("fit_details_gjr")) && ok;
     } else {
       ok = false;
     }

@@ -227,7 +227,7 @@ EstimateWindow::EstimateWindow()
   Place(archGroup, 191, 14, 573, 104);
   auto* garchGroup = new QGroupBox(this);
   Place(garchGroup, 191, 137, 573, 104);
-  Panel(this, 764, 195, 5, 146, 11119036);
+  Panel(this, 764, 195, 5, 146 + kGjrBand, 11119036);  // down to the warning panel
   Panel(this, 768, 196, 30, 41, 11119036);
   auto* gjrGroup = new QGroupBox(this);
   gjrGroup->setObjectName(QStringLiteral("gjrGroup"));

@@ -58,7 +58,8 @@ Result<std::vector<ModelChoice>> ParseModelList(std::string_view text) {
     const std::optional<ModelChoice> match = ModelNamed(word);
     if (!match) {
       return Error{"unknown model '" + std::string(word) +
-                   "': models are ARCH1 .. ARCH4 and GARCH11, GARCH22, GARCH33, GARCH44"};
+                   "': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, GARCH44 and GJR11, "
+                   "GJR22"};
     }
     for (const ModelChoice& earlier : chosen) {
       if (earlier.Family == match->Family && earlier.Order == match->Order) {

@@ -21,7 +21,8 @@ inline constexpr ModelChoice EstimateModels[] = {
     {"ARCH1", ModelFamily::ARCH, 1},    {"ARCH2", ModelFamily::ARCH, 2},
     {"ARCH3", ModelFamily::ARCH, 3},    {"ARCH4", ModelFamily::ARCH, 4},
     {"GARCH11", ModelFamily::GARCH, 1}, {"GARCH22", ModelFamily::GARCH, 2},
-    {"GARCH33", ModelFamily::GARCH, 3}, {"GARCH44", ModelFamily::GARCH, 4}};
+    {"GARCH33", ModelFamily::GARCH, 3}, {"GARCH44", ModelFamily::GARCH, 4},
+    {"GJR11", ModelFamily::GJR, 1},     {"GJR22", ModelFamily::GJR, 2}};
 
 // The models of "Calculate all" and the default of korvane-batch and Python: every ARCH order
 // and the two smallest GARCH models, as a model list.

@@ -238,6 +238,13 @@ class GarchEstimator {
   Result<std::vector<CoefficientLine>> RefinementStarts(ModelFamily family, int p,
                                                         const CoefficientLine& grid,
                                                         const Progress& progress);
+  // Whether the model is fitted as a composed model (GJR, or options other than the defaults).
+  bool IsComposed(ModelFamily family) const;
+  // The refinement of a composed model from the grid's point in `fit`, which it completes and
+  // stores; the progress of the refinement's unit, and the caller's with its total.
+  Status RefineComposed(ModelFit& fit, EstimationObserver& observer,
+                        const Progress& refinementProgress, const Progress& progress,
+                        std::int64_t total);
   // EstimateModel after its settings are checked; may throw.
   Status Search(ModelFamily family, int p, int passes, EstimationObserver& observer,
                 const EstimateOptions& options, const Progress& progress);

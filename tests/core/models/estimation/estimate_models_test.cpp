@@ -24,8 +24,9 @@ TEST(ParseModelList, TakesWordsAndPrintedNamesInAnyCaseWithSpaces) {
       {"GARCH(2,2), arch(1)", {"GARCH(2,2)", "ARCH(1)"}},
       {" garch 3 3 ,Arch( 4 )", {"GARCH(3,3)", "ARCH(4)"}},
       {"GARCH(1, 1),GARCH44", {"GARCH(1,1)", "GARCH(4,4)"}},
+      {"gjr11, GJR(2,2)", {"GJR(1,1)", "GJR(2,2)"}},
       {"All", {"ARCH(1)", "ARCH(2)", "ARCH(3)", "ARCH(4)", "GARCH(1,1)", "GARCH(2,2)",
-               "GARCH(3,3)", "GARCH(4,4)"}},
+               "GARCH(3,3)", "GARCH(4,4)", "GJR(1,1)", "GJR(2,2)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -45,13 +46,17 @@ TEST(ParseModelList, RefusesUnknownRepeatedAndMissingModels) {
   };
   const Case cases[] = {
       {"GARCH12",
-       "unknown model 'GARCH12': models are ARCH1 .. ARCH4 and GARCH11, GARCH22, GARCH33, "
-       "GARCH44"},
+       "unknown model 'GARCH12': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, "
+       "GARCH44 and GJR11, GJR22"},
       {"ARCH1,,ARCH2",
-       "unknown model '': models are ARCH1 .. ARCH4 and GARCH11, GARCH22, GARCH33, GARCH44"},
+       "unknown model '': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, GARCH44 and "
+       "GJR11, GJR22"},
       {"GARCH(1,2)",
-       "unknown model 'GARCH(1,2)': models are ARCH1 .. ARCH4 and GARCH11, GARCH22, GARCH33, "
-       "GARCH44"},
+       "unknown model 'GARCH(1,2)': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, "
+       "GARCH44 and GJR11, GJR22"},
+      {"GJR33",
+       "unknown model 'GJR33': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, GARCH44 "
+       "and GJR11, GJR22"},
       {"ARCH1,arch(1)", "model arch(1) named twice"},
       {"  ", "no model named"},
   };

@@ -299,9 +299,8 @@ RefinedCoefficients RefineModel(std::span<const double> returns, const ModelSpec
   for (std::vector<double>& y : points) {
     consider(y);
     first = false;
-    bool inside = true;
-    for (int m = 0; m < count; ++m) inside = inside && y[m] >= lower[m] && y[m] <= upper[m];
-    if (!inside) continue;
+    // A start that gives no valid likelihood is left out; the others are moved into the bounds
+    // (a rounding below a_j >= 0) by MaximiseModel.
     const bool startValid =
         std::isfinite(NegativeModelLogLikelihood(count, y.data(), nullptr, &problem));
     if (state.stopped) {
@@ -326,7 +325,8 @@ RefinedCoefficients RefineModel(std::span<const double> returns, const ModelSpec
   result.Converged = true;
   for (int m = 0; m < count; ++m) {
     const double g = gradient[m] / static_cast<double>(n - 1);
-    const bool atLower = best[m] - lower[m] <= kBoundTolerance * std::max(1.0, std::fabs(lower[m]));
+    const bool atLower = std::isfinite(lower[m]) &&
+                         best[m] - lower[m] <= kBoundTolerance * std::max(1.0, std::fabs(lower[m]));
     const bool atUpper =
         std::isfinite(upper[m]) && upper[m] - best[m] <= kBoundTolerance * std::fabs(upper[m]);
     result.AtBound[m] = atLower || atUpper;

@@ -26,18 +26,19 @@ struct ComposedParams {
 };
 
 // n quotes starting at 100; the innovations are the density's quantiles of uniforms from a
-// 64-bit Mersenne Twister seeded with `seed`, after a burn-in of 500 returns from the
-// unconditional variance.
-inline std::vector<double> ComposedQuotes(const ComposedParams& model, int n,
-                                          std::uint64_t seed) {
+// 64-bit Mersenne Twister seeded with `seed`. With `startAtC0` the series starts as the c0 start
+// of the likelihood assumes (h_1 = c0, no lags before the first return); otherwise after a
+// burn-in of 500 returns from the unconditional variance, as the sample start approximates.
+inline std::vector<double> ComposedQuotes(const ComposedParams& model, int n, std::uint64_t seed,
+                                          bool startAtC0 = true) {
   std::mt19937_64 engine(seed);
   const auto uniform = [&engine] {
     return (static_cast<double>(engine() >> 11) + 0.5) * (1.0 / 9007199254740992.0);
   };
-  double variance = model.c0 / (1 - model.c1 - model.gamma1 / 2 - model.b1);
+  double variance = startAtC0 ? 0.0 : model.c0 / (1 - model.c1 - model.gamma1 / 2 - model.b1);
   double residual = 0;
   std::vector<double> quotes{100.0};
-  for (int t = -500; static_cast<int>(quotes.size()) < n; ++t) {
+  for (int t = startAtC0 ? 0 : -500; static_cast<int>(quotes.size()) < n; ++t) {
     const double weight = model.c1 + (residual < 0 ? model.gamma1 : 0.0);
     variance = model.c0 + weight * residual * residual + model.b1 * variance;
     residual = std::sqrt(variance) * InnovationQuantile(model.density, uniform(), model.nu);

@@ -47,7 +47,8 @@ TEST(ComposedFit, RecoversTheParametersOfSimulatedSeriesWithinThreeStandardError
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<double> quotes = testing::ComposedQuotes(c.truth, 4000, 2026);
+    const std::vector<double> quotes = testing::ComposedQuotes(
+        c.truth, 4000, 2026, c.options.Start == VarianceStart::C0);
     const ModelFit fit = Estimated(quotes, c.family, 1, c.options);
     ASSERT_TRUE(fit.IsMaximum());
     const Result<FitInference> inference = InferCoefficients(quotes, fit);

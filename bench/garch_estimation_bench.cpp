@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/composed_test_series.h"
 #include "core/models/estimation/garch_estimator.h"
 #include "core/models/simulation/garch_model.h"
 #include "core/models/estimation/garch_refinement.h"
@@ -144,6 +145,64 @@ void BM_RefinementOnSimulatedSeries(benchmark::State& state) {
   }
 }
 
+// The combinations of the composed model timed against GARCH(1,1) with the default options.
+struct Combination {
+  const char* name;
+  ModelFamily family;
+  int p;
+  ModelOptions options;
+};
+const ModelOptions kTConstantSample{InnovationDensity::StudentT, MeanModel::Constant,
+                                    VarianceStart::Sample};
+const Combination kCombinations[] = {
+    {"GARCH(1,1) normal", ModelFamily::GARCH, 1, {}},
+    {"GARCH(1,1) t", ModelFamily::GARCH, 1, {InnovationDensity::StudentT}},
+    {"GARCH(1,1) GED", ModelFamily::GARCH, 1, {InnovationDensity::GED}},
+    {"GARCH(1,1) constant mean", ModelFamily::GARCH, 1, {.Mean = MeanModel::Constant}},
+    {"GARCH(1,1) sample start", ModelFamily::GARCH, 1, {.Start = VarianceStart::Sample}},
+    {"GARCH(1,1) t constant sample", ModelFamily::GARCH, 1, kTConstantSample},
+    {"GJR(1,1) normal", ModelFamily::GJR, 1, {}},
+    {"GJR(1,1) t", ModelFamily::GJR, 1, {InnovationDensity::StudentT}},
+    {"GJR(1,1) GED", ModelFamily::GJR, 1, {InnovationDensity::GED}},
+    {"GJR(1,1) t constant sample", ModelFamily::GJR, 1, kTConstantSample},
+    {"GJR(2,2) normal", ModelFamily::GJR, 2, {}},
+    {"GJR(2,2) t constant sample", ModelFamily::GJR, 2, kTConstantSample},
+    {"ARCH(2) GED constant sample", ModelFamily::ARCH, 2,
+     {InnovationDensity::GED, MeanModel::Constant, VarianceStart::Sample}},
+};
+
+// 49 999 quotes of an asymmetric GJR(1,1) with Student t innovations and a mean.
+const std::vector<double>& AsymmetricQuotes() {
+  static const std::vector<double> quotes = testing::ComposedQuotes(
+      {.c0 = 2e-6, .c1 = 0.03, .b1 = 0.88, .gamma1 = 0.12, .mu = 3e-4,
+       .density = InnovationDensity::StudentT, .nu = 7},
+      kReturns + 1, 1);
+  return quotes;
+}
+
+// One refined fit from a fresh estimator (the grid of 10 passes, the maxima of the nested models
+// and the refinement), as a user computes a single model.
+void BM_RefinedFit(benchmark::State& state) {
+  const Combination& combination = kCombinations[state.range(0)];
+  state.SetLabel(combination.name);
+  ModelFit fit;
+  for (auto _ : state) {
+    GarchEstimator estimator;
+    estimator.SetSeries(AsymmetricQuotes());
+    estimator.SetModelOptions(combination.options);
+    EstimationObserver observer;
+    if (!estimator.EstimateModel(combination.family, combination.p, kPasses, observer,
+                                 {.Refine = true})
+             .ok()) {
+      state.SkipWithError("the estimate failed");
+      return;
+    }
+    fit = estimator.Fit(combination.family, combination.p);
+  }
+  state.counters["lnL"] = fit.LnL;
+  state.counters["converged"] = fit.Converged ? 1 : 0;
+}
+
 BENCHMARK(BM_CalculateAllFast)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_CalculateAllPlain)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
@@ -162,6 +221,11 @@ BENCHMARK(BM_RefinementOnSimulatedSeries)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->ArgsProduct({{1, 2}, {2000, 10000, kReturns}});
+BENCHMARK(BM_RefinedFit)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->DenseRange(0, static_cast<int>(std::size(kCombinations)) - 1);
 
 }  // namespace
 }  // namespace krv

@@ -74,14 +74,6 @@ Result<ModelOptions> ModelOptionsOf(const CommandLine& line) {
   return options;
 }
 
-// The `names` line: the name of each parameter on the model's line, in its order.
-std::vector<std::string> NameFields(const ModelFit& fit) {
-  std::vector<std::string> fields{"names"};
-  for (int m = 0; m < fit.Count(); ++m)
-    fields.push_back(ParameterName(fit.Family, fit.Order, fit.Options, m));
-  return fields;
-}
-
 int RunEstimate(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kEstimate, io, "expects one data file");
   const Result<ModelOptions> modelOptions = ModelOptionsOf(line);
@@ -136,7 +128,7 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
                                 estimator.SC(model.Family, model.Order)),
                 "", io);
     if (fit.Admissible && (optionsGiven || model.Family == ModelFamily::GJR))
-      PrintFields(NameFields(fit), "  ", io);
+      PrintFields(ParameterNameFields(fit), "  ", io);
     if (!fit.Admissible || (!standardErrors && *horizon == 0)) continue;
     FitDetails detail = DetailFit(slot->Values, fit, static_cast<int>(*horizon));
     if (!detail.Volatility || !detail.Forecast) {

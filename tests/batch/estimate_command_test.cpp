@@ -136,13 +136,13 @@ TEST(EstimateCommand, RefinedFitsPrintStandardErrorsDiagnosticsAndForecasts) {
                                       "4", "--refine", "--se", "--forecast", "5"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto rows = Rows(run.out);
-  ASSERT_EQ(rows.size(), 11u);
+  ASSERT_EQ(rows.size(), 13u);
   const std::vector<double> quotes = LoadDataFile(cac).value().Values;
   GarchEstimator estimator;
   estimator.SetSeries(quotes);
   EstimationObserver observer;
   struct Model { ModelFamily family; int p; std::size_t line; };
-  for (const Model& model : {Model{ModelFamily::GARCH, 1, 0}, Model{ModelFamily::ARCH, 2, 5}}) {
+  for (const Model& model : {Model{ModelFamily::GARCH, 1, 0}, Model{ModelFamily::ARCH, 2, 6}}) {
     SCOPED_TRACE(rows[model.line][0]);
     ASSERT_TRUE(estimator.EstimateModel(model.family, model.p, 4, observer, {true}).ok());
     const ExpectedDetails expected =
@@ -156,8 +156,18 @@ TEST(EstimateCommand, RefinedFitsPrintStandardErrorsDiagnosticsAndForecasts) {
     EXPECT_EQ(rows[model.line + 1].size(), coefficients + 2);
     EXPECT_EQ(rows[model.line + 3].size(), 12u);
     EXPECT_EQ(rows[model.line + 4].size(), 7u);
+    // The Value-at-Risk of the normal, zero-mean model: each step's standard deviation times
+    // the standard normal's 1 % and 5 % quantiles.
+    const std::vector<std::string>& var = rows[model.line + 5];
+    ASSERT_EQ(var.size(), 2u + 10u);
+    EXPECT_EQ(var[1], "var");
+    for (int k = 0; k < 5; ++k) {
+      const double sd = ReadNumber(expected.forecast[2 + k]);
+      EXPECT_NEAR(ReadNumber(var[2 + 2 * k]), -2.3263478740408408 * sd, 1e-13);
+      EXPECT_NEAR(ReadNumber(var[3 + 2 * k]), -1.6448536269514722 * sd, 1e-13);
+    }
   }
-  EXPECT_EQ(rows[10][0].rfind("optimal: ", 0), 0u);
+  EXPECT_EQ(rows[12][0].rfind("optimal: ", 0), 0u);
 }
 
 TEST(EstimateCommand, ForecastWithOutWritesTheOptimalModelsVolatility) {
@@ -167,10 +177,11 @@ TEST(EstimateCommand, ForecastWithOutWritesTheOptimalModelsVolatility) {
                                       "--refine", "--forecast", "4", "--out",
                                       dir.path().string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  // Without --se only the forecast follows the model line.
+  // Without --se only the forecast and its Value-at-Risk follow the model line.
   const auto rows = Rows(run.out);
-  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(run.out.substr(run.out.find('\n') + 1, 12), "  forecast  ");
+  EXPECT_EQ(rows[2][1], "var");
   const std::vector<double> quotes = LoadDataFile(dax).value().Values;
   GarchEstimator estimator;
   estimator.SetSeries(quotes);
@@ -327,6 +338,7 @@ TEST(EstimateCommand, FitsGjrWithModelOptionsAndPrintsNamesDetailsAndValueAtRisk
   EXPECT_EQ(line("se").size(), 8u);
   const std::vector<std::string> var = line("var");
   ASSERT_EQ(var.size(), 2u + 6u);
+  for (int k = 0; k < 3; ++k) EXPECT_LT(ReadNumber(var[2 + 2 * k]), ReadNumber(var[3 + 2 * k]));
 }
 
 TEST(EstimateCommand, RejectsBadCommandLinesAndReportsLoadFailures) {

@@ -214,7 +214,7 @@ def test_estimate_with_standard_errors_and_forecast(batch, dax, tmp_path):
     assert "\n".join(lines) + "\n" == expected
     for fit in fits:
         labels = [fields[0] for fields in fit.details]
-        assert labels == ["se", "robust_se", "diagnostics", "forecast"]
+        assert labels == ["se", "robust_se", "diagnostics", "forecast", "var"]
         for label, errors in (("se", fit.se), ("robust_se", fit.robust_se)):
             shown = fit.details[labels.index(label)][1:]
             if errors is None:
@@ -225,3 +225,4 @@ def test_estimate_with_standard_errors_and_forecast(batch, dax, tmp_path):
                                  for error in errors]
         assert set(fit.diagnostics) == {"Q10", "Q20", "Q2_10", "Q2_20", "JB"}
         assert printed(fit.forecast) == fit.details[3][1:]
+        assert printed(fit.var.flatten()) == fit.details[4][1:]

@@ -64,8 +64,8 @@ def test_values_no_data_set_could_hold_raise_data_error(values, message):
     (lambda: korvane.rs(QUOTES, breakpoints=[11]),
      "breakpoint 11 is not a candidate length between the first and the last"),
     (lambda: korvane.estimate(QUOTES, models=["GARCH12"]),
-     "unknown model 'GARCH12': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, GARCH44, "
-     "GJR11 and GJR22"),
+     "unknown model 'GARCH12': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, GARCH44 "
+     "and GJR11, GJR22"),
     (lambda: korvane.estimate(QUOTES, models="ARCH1,ARCH1"), "model ARCH1 named twice"),
     (lambda: korvane.estimate(QUOTES, passes=41), "passes must be a whole number from 2 to 40"),
     (lambda: korvane.estimate(QUOTES, refine=False, se=True),

@@ -95,7 +95,7 @@ def test_all_names_the_arch_and_garch_models_and_gjr_is_named_alone():
     assert names("all") == ["ARCH(1)", "ARCH(2)", "ARCH(3)", "ARCH(4)", "GARCH(1,1)",
                             "GARCH(2,2)", "GARCH(3,3)", "GARCH(4,4)"]
     assert names(["gjr22", "GJR(1,1)"]) == ["GJR(2,2)", "GJR(1,1)"]
-    with pytest.raises(korvane.ParameterError, match="GJR11 and GJR22"):
+    with pytest.raises(korvane.ParameterError, match="GJR11, GJR22"):
         names("GJR33")
 
 

@@ -90,7 +90,8 @@ def test_rows_have_the_batch_fields_under_a_header_and_a_bad_file_fails_the_run(
     assert header == ["file", "model", "lnL", "AIC", "SC", "c0", "c1", "b1",
                       "se_c0", "se_c1", "se_b1", "robust_se_c0", "robust_se_c1", "robust_se_b1",
                       "Q10", "Q10_p", "Q20", "Q20_p", "Q2_10", "Q2_10_p", "Q2_20", "Q2_20_p",
-                      "JB", "JB_p", "forecast_1", "forecast_2", "optimal", "message"]
+                      "JB", "JB_p", "forecast_1", "forecast_2", "var1_1", "var5_1", "var1_2",
+                      "var5_2", "optimal", "message"]
     rows = [dict(zip(header, line.split("\t"))) for line in lines[1:]]
     assert all(len(line.split("\t")) == len(header) for line in lines)
     bad = rows.pop(0)
@@ -117,7 +118,8 @@ def test_rows_have_the_batch_fields_under_a_header_and_a_bad_file_fails_the_run(
                 shown = {"se": [f"se_{n}" for n in names],
                          "robust_se": [f"robust_se_{n}" for n in names],
                          "diagnostics": universe.DIAGNOSTIC_COLUMNS,
-                         "forecast": ["forecast_1", "forecast_2"]}[label]
+                         "forecast": ["forecast_1", "forecast_2"],
+                         "var": ["var1_1", "var5_1", "var1_2", "var5_2"]}[label]
                 assert [row[column] or "-" for column in shown] == fields, label
     assert rows == []
 

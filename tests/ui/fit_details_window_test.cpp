@@ -79,7 +79,7 @@ TEST_F(FitDetailsWindowTest, RefinedFitShowsWhatKorvaneBatchPrintsAndExportsTheS
                                       "--passes", "3", "--refine", "--se", "--forecast", "20"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto lines = OutputFields(run.out);
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines.size(), 7u);  // model, se, robust_se, diagnostics, forecast, var, optimal
   const std::vector<std::string>& model = lines[0];
   // The detail lines are indented: their first field is empty.
   ASSERT_EQ(lines[1][1], "se");

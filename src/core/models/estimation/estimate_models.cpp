@@ -62,7 +62,8 @@ Result<std::vector<ModelChoice>> ParseModelList(std::string_view text) {
     const std::optional<ModelChoice> match = ModelNamed(word);
     if (!match) {
       return Error{"unknown model '" + std::string(word) +
-                   "': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, GARCH44, GJR11 and GJR22"};
+                   "': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, GARCH44 and GJR11, "
+                   "GJR22"};
     }
     for (const ModelChoice& earlier : chosen) {
       if (earlier.Family == match->Family && earlier.Order == match->Order) {

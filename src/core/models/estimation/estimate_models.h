@@ -32,9 +32,9 @@ inline constexpr std::string_view kDefaultModelList = "ARCH1,ARCH2,ARCH3,ARCH4,G
 // it ("GARCH(1,1)"), in any case and with any spaces; nothing for any other word.
 std::optional<ModelChoice> ModelNamed(std::string_view word);
 
-// The models a list names, in its order: "all" (every ARCH and GARCH model; GJR models are
-// named one by one, so "all" lists the same models with any options), or words as ModelNamed takes them
-// separated by commas (a comma inside parentheses belongs to its name: "ARCH(1), GARCH(1,1)").
+// The models a list names, in its order: "all" (the eight ARCH and GARCH models; the GJR models
+// are named one by one), or words as ModelNamed takes them separated by commas (a comma inside
+// parentheses belongs to its name: "ARCH(1), GARCH(1,1)").
 // Fails with a message for an unknown word, a model named twice or an empty list.
 Result<std::vector<ModelChoice>> ParseModelList(std::string_view text);
 

@@ -36,12 +36,47 @@ CoefficientLine Embed(ModelFamily from, int q, const CoefficientLine& line, int 
   return embedded;
 }
 
-// The models nested in ARCH(p) (ARCH(p-1)) and in GARCH(p,p) (ARCH(p) and GARCH(p-1,p-1)).
+// The line of model (from, q) with `fromOptions` as a line of the model `to`: the lags it lacks
+// at 0, gamma_j = 0 where it has none, and the start values of the mean (`mean`) and the shape
+// (StartShape) where it has none.
+CoefficientLine EmbedLine(ModelFamily from, int q, const ModelOptions& fromOptions,
+                          const CoefficientLine& line, const ModelSpec& to, double mean) {
+  const ParameterLayout source = LayoutOf(from, q, fromOptions);
+  const ParameterLayout target = to.Layout();
+  CoefficientLine embedded{};
+  for (int j = 0; j <= q; ++j) embedded[j] = line[j];
+  for (int j = 1; j <= q; ++j) {
+    if (source.B >= 0 && target.B >= 0) embedded[target.B + j - 1] = line[source.B + j - 1];
+    if (source.Gamma >= 0 && target.Gamma >= 0) {
+      embedded[target.Gamma + j - 1] = line[source.Gamma + j - 1];
+    }
+  }
+  if (target.Mu >= 0) embedded[target.Mu] = source.Mu >= 0 ? line[source.Mu] : mean;
+  if (target.Nu >= 0) {
+    embedded[target.Nu] = source.Nu >= 0 ? line[source.Nu] : StartShape(to.Options.Density);
+  }
+  return embedded;
+}
+
+// The models nested in ARCH(p) (ARCH(p-1)), in GARCH(p,p) (ARCH(p) and GARCH(p-1,p-1)) and in
+// GJR(p,p) (GARCH(p,p) and GJR(p-1,p-1)).
 std::vector<std::pair<ModelFamily, int>> NestedModels(ModelFamily family, int p) {
   std::vector<std::pair<ModelFamily, int>> nested;
   if (family == ModelFamily::GARCH) nested.emplace_back(ModelFamily::ARCH, p);
+  if (family == ModelFamily::GJR) nested.emplace_back(ModelFamily::GARCH, p);
   if (p > 1) nested.emplace_back(family, p - 1);
   return nested;
+}
+
+// The family whose grid starts a model: GJR starts from GARCH's, with gamma_j = 0.
+ModelFamily GridFamily(ModelFamily family) {
+  return family == ModelFamily::GJR ? ModelFamily::GARCH : family;
+}
+
+double Mean(std::span<const double> values) {
+  double sum = 0;
+  for (const double value : values) sum += value;
+  return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
 }
 
 }  // namespace
@@ -113,10 +148,13 @@ Status GarchEstimator::EstimateModel(ModelFamily family, int p, int passes,
 
 Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationObserver& observer,
                               const EstimateOptions& options, const Progress& progress) {
-  const bool garch = family == ModelFamily::GARCH;
-  if (family == ModelFamily::GJR || !modelOptions_.IsDefault()) {
-    return Error{"Only the default options are estimated so far."};  // INTEGRATION PENDING
-  }
+  // ARCH and GARCH with the default options are fitted by the grid and, when asked, the
+  // refinement of GarchLogLikelihood; every other model by the grid of its ARCH / GARCH part
+  // under the default options and always the refinement of the whole composed model.
+  const bool composed = IsComposed(family);
+  const ModelFamily gridFamily = GridFamily(family);
+  const bool garch = gridFamily == ModelFamily::GARCH;
+  const bool refine = options.Refine || composed;
 
   // The remembered best point; zeros until some candidate beats the floor.
   double best = LnLFloor;
@@ -127,7 +165,7 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
   };
 
   // Each pass, and the refinement, advance the caller's progress by EstimateStepUnits.
-  const std::int64_t total = EstimateStepUnits * (passes + (options.Refine ? 1 : 0));
+  const std::int64_t total = EstimateStepUnits * (passes + (refine ? 1 : 0));
   const auto stepProgress = [&](int step) -> Progress {
     return [&progress, step, total](std::int64_t done, std::int64_t stepTotal) {
       const std::int64_t within = stepTotal > 0 ? EstimateStepUnits * done / stepTotal : 0;
@@ -141,7 +179,7 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
   fit.Order = p;
   fit.Options = modelOptions_;
   fit.Computed = true;
-  if (ReturnsAreConstant(padded_)) {
+  if (composed ? ReturnsAreDegenerate(returns_, modelOptions_) : ReturnsAreConstant(padded_)) {
     // ln L rises without bound as c0 falls: no coefficients to search for.
     fit.ConstantReturns = true;
     fit.LnL = fit.GridLnL = LnLFloor;
@@ -151,18 +189,18 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
     return Success();
   }
 
-  SearchPlan plan(family, p);
+  SearchPlan plan(gridFamily, p);
   for (int pass = 1; pass <= passes; ++pass) {
     observer.PassStarted(static_cast<int>(static_cast<double>(pass) / passes * 100));
     const GridAxes& axes = plan.Axes();
     const GridSearchResult found =
-        SearchGrid(padded_, family, p, axes, options.Threads, stepProgress(pass - 1),
+        SearchGrid(padded_, gridFamily, p, axes, options.Threads, stepProgress(pass - 1),
                    options.StartThread);
     if (found.Stopped) return Stopped();
     if (found.Found && found.LnL > best) {
       best = found.LnL;
       std::array<double, MaxModelOrder + 1> b{};
-      GridPoint(axes, family, p, found.Index, bestC, std::span<double>(b.data(), p));
+      GridPoint(axes, gridFamily, p, found.Index, bestC, std::span<double>(b.data(), p));
       if (garch) {
         for (int j = 1; j <= p; ++j) bestB[j] = b[j - 1];
       }
@@ -176,6 +214,9 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
   fit.LnL = fit.GridLnL = best;
   fit.C = bestC;
   fit.B = bestB;
+  if (composed && fit.Admissible) {
+    return RefineComposed(fit, observer, stepProgress(passes), progress, total);
+  }
   if (options.Refine && fit.Admissible) {
     const Progress refinementProgress = stepProgress(passes);
     // The nested models' maxima are found first; they report no progress of their own.
@@ -207,13 +248,72 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
   return Success();
 }
 
+bool GarchEstimator::IsComposed(ModelFamily family) const {
+  return family == ModelFamily::GJR || !modelOptions_.IsDefault();
+}
+
+Status GarchEstimator::RefineComposed(ModelFit& fit, EstimationObserver& observer,
+                                      const Progress& refinementProgress,
+                                      const Progress& progress, std::int64_t total) {
+  const ModelFamily family = fit.Family;
+  const int p = fit.Order;
+  const ModelSpec spec{family, p, modelOptions_};
+  // The grid's point under the default options, as a line of the whole model.
+  ModelFit grid;
+  grid.Family = GridFamily(family);
+  grid.Order = p;
+  grid.C = fit.C;
+  grid.B = fit.B;
+  const CoefficientLine start =
+      EmbedLine(grid.Family, p, ModelOptions{}, grid.Line(), spec, Mean(returns_));
+  fit.SetLine(start);
+  const LikelihoodDerivatives atGrid = ModelLogLikelihood(
+      returns_, spec, std::span<const double>(start.data(), spec.Count()), DerivativeOrder::Value);
+  fit.GridLnL = atGrid.Valid && atGrid.LnL > LnLFloor ? atGrid.LnL : LnLFloor;
+
+  const Progress nestedProgress = [&refinementProgress](std::int64_t, std::int64_t) {
+    return ReportProgress(refinementProgress, 0, 1);
+  };
+  Result<std::vector<CoefficientLine>> starts =
+      RefinementStarts(family, p, start, nestedProgress);
+  if (!starts) return Stopped();
+  const RefinedCoefficients refined = RefineModel(returns_, spec, *starts, refinementProgress);
+  if (refined.Stopped) return Stopped();
+  fit.Admissible = refined.LnL > LnLFloor;
+  if (fit.Admissible) {
+    fit.LnL = refined.LnL;
+    fit.SetLine(refined.Line);
+    fit.Refined = refined.Moved;
+    fit.Maximised = true;
+    fit.Converged = refined.Converged;
+    fit.AtBound = refined.AtBound;
+  } else {
+    fit.LnL = fit.GridLnL = LnLFloor;
+    fit.SetLine(CoefficientLine{});
+  }
+  observer.PassFinished(fit.Cs(), fit.Bs());
+  if (!ReportProgress(progress, total, total)) return Stopped();
+  MutableFit(family, p) = fit;
+  observer.ModelFinished(fit.LnL, AIC(family, p), SC(family, p));
+  return Success();
+}
+
 Result<std::vector<CoefficientLine>> GarchEstimator::RefinementStarts(
     ModelFamily family, int p, const CoefficientLine& grid, const Progress& progress) {
   std::vector<CoefficientLine> starts{grid};
+  const bool composed = IsComposed(family);
+  const ModelSpec spec{family, p, modelOptions_};
   for (const auto& [nestedFamily, order] : NestedModels(family, p)) {
     Result<std::optional<CoefficientLine>> maximum = NestedMaximum(nestedFamily, order, progress);
     if (!maximum) return Stopped();
-    if (*maximum) starts.push_back(Embed(nestedFamily, order, **maximum, p));
+    if (!*maximum) continue;
+    if (composed) {
+      const ModelOptions nestedOptions = IsComposed(nestedFamily) ? modelOptions_ : ModelOptions{};
+      starts.push_back(
+          EmbedLine(nestedFamily, order, nestedOptions, **maximum, spec, Mean(returns_)));
+    } else {
+      starts.push_back(Embed(nestedFamily, order, **maximum, p));
+    }
   }
   return starts;
 }
@@ -230,7 +330,10 @@ Result<std::optional<CoefficientLine>> GarchEstimator::NestedMaximum(ModelFamily
       RefinementStarts(family, p, CoefficientLine{}, progress);
   if (!starts) return Stopped();
   // The zero line only fills the grid's place: it gives no valid likelihood and is left out.
-  const RefinedCoefficients refined = RefineCoefficients(padded_, family, p, *starts, progress);
+  const RefinedCoefficients refined =
+      IsComposed(family)
+          ? RefineModel(returns_, ModelSpec{family, p, modelOptions_}, *starts, progress)
+          : RefineCoefficients(padded_, family, p, *starts, progress);
   if (refined.Stopped) return Stopped();
   remembered = refined.LnL > LnLFloor ? std::optional<CoefficientLine>(refined.Line)
                                       : std::optional<CoefficientLine>();

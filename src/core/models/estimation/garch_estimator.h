@@ -113,8 +113,9 @@ struct ModelFit {
 inline constexpr int FitCount = 2 * MaxModelOrder + MaxGjrOrder;
 
 // Receives the progress of one EstimateModel, on the thread that called it, in this order:
-// ModelStarted; PassStarted and PassFinished once per pass; with refinement one more
-// PassFinished with the refined coefficients; ModelFinished after the fit has been stored
+// ModelStarted; PassStarted and PassFinished once per pass; with refinement (always for a
+// composed model, see GarchEstimator::EstimateModel) one more PassFinished with the refined
+// coefficients; ModelFinished after the fit has been stored
 // (read Fit(..).Admissible there before showing its numbers).
 // A stopped search calls nothing after the pass it was stopped in. Each callback does nothing
 // unless overridden, so a caller that shows nothing passes a plain EstimationObserver.
@@ -125,7 +126,7 @@ class EstimationObserver {
   virtual void ModelStarted(std::string_view /*name*/) {}
   // percent = trunc(k / P * 100) for pass k of P.
   virtual void PassStarted(int /*percent*/) {}
-  // The best coefficients so far: c0 .. cp, and b1 .. bp for GARCH (empty for ARCH).
+  // The best coefficients so far: c0 .. cp, and b1 .. bp for GARCH and GJR (empty for ARCH).
   virtual void PassFinished(std::span<const double> /*c*/, std::span<const double> /*b*/) {}
   virtual void ModelFinished(double /*lnL*/, double /*aic*/, double /*sc*/) {}
 };
@@ -133,6 +134,8 @@ class EstimationObserver {
 struct EstimateOptions {
   // After the grid, maximise the same likelihood locally from the grid's best point, the
   // maxima of the models nested in this one and a variance-targeted point (RefineCoefficients).
+  // A composed model (GJR, or options other than the defaults) is refined whatever this says:
+  // its grid only searches its ARCH / GARCH part under the default options.
   bool Refine = false;
   // Threads for the grid (0: one per processor). The result does not depend on it.
   int Threads = 0;
@@ -172,8 +175,11 @@ struct OptimalModel {
 // The fits are those of one estimator, so all were computed with the same options.
 OptimalModel SelectOptimalModel(std::span<const ModelFit, FitCount> fits, double quoteCount);
 
-// Maximum-likelihood fits of ARCH(p) and GARCH(p,p), p = 1 .. 4, to one series of quotes by a
-// deterministic grid search refined in passes, with an optional local maximisation afterwards.
+// Maximum-likelihood fits of ARCH(p) and GARCH(p,p), p = 1 .. 4, and GJR(p,p), p = 1 .. 2, to
+// one series of quotes by a deterministic grid search refined in passes, with a local
+// maximisation afterwards: optional for ARCH and GARCH with the default options, always for the
+// composed models (GJR, or any other mean, variance start or density), which the grid only
+// starts (RefineModel).
 class GarchEstimator {
  public:
   // Forms the squared simple returns of the quotes; every fit is reset to not computed and no
@@ -194,8 +200,16 @@ class GarchEstimator {
                             std::span<const double> b);
 
   // Searches the coefficients of one model over `passes` grid passes and stores its fit; on a
-  // series whose returns are constant (ReturnsAreConstant) it searches nothing and stores a fit
-  // with ConstantReturns, reported as ModelStarted and ModelFinished alone.
+  // series whose returns are constant (ReturnsAreConstant; for a composed model
+  // ReturnsAreDegenerate, so all returns equal with a constant mean) it searches nothing and
+  // stores a fit with ConstantReturns, reported as ModelStarted and ModelFinished alone.
+  // A composed model searches the grid of its ARCH / GARCH part (GARCH's for GJR) under the
+  // default options, then refines the whole model (RefineModel) from the grid's point extended
+  // (gamma_j = 0, mu the mean return, the start shape), the maxima of its nested models under
+  // the same options (GJR(p,p) <- GARCH(p,p), GJR(p-1,p-1); GARCH(p,p) <- ARCH(p),
+  // GARCH(p-1,p-1); ARCH(p) <- ARCH(p-1)) and a variance-targeted point, so a model never scores
+  // below a nested one fitted before it. Its GridLnL is the composed ln L at the extended grid
+  // point.
   // Fails, changing nothing, when p is not 1 .. MaxOrder(family) or passes is not 2 .. 40.
   // `progress` (core/progress.h) is called on the calling thread with
   // total = EstimateStepUnits * (passes, plus 1 with refinement): pass k runs `done` from
@@ -238,6 +252,13 @@ class GarchEstimator {
   Result<std::vector<CoefficientLine>> RefinementStarts(ModelFamily family, int p,
                                                         const CoefficientLine& grid,
                                                         const Progress& progress);
+  // Whether the model is fitted as a composed model (GJR, or options other than the defaults).
+  bool IsComposed(ModelFamily family) const;
+  // The refinement of a composed model from the grid's point in `fit`, which it completes and
+  // stores; the progress of the refinement's unit, and the caller's with its total.
+  Status RefineComposed(ModelFit& fit, EstimationObserver& observer,
+                        const Progress& refinementProgress, const Progress& progress,
+                        std::int64_t total);
   // EstimateModel after its settings are checked; may throw.
   Status Search(ModelFamily family, int p, int passes, EstimationObserver& observer,
                 const EstimateOptions& options, const Progress& progress);

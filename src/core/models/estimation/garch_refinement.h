@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/models/likelihood/garch_likelihood.h"
+#include "core/models/likelihood/model_likelihood.h"
 #include "core/models/likelihood/model_spec.h"
 #include "core/progress.h"
 
@@ -47,6 +48,35 @@ RefinedCoefficients RefineCoefficients(std::span<const double> padded, ModelFami
 // The most likelihood evaluations a refinement from `starts` starting points makes (one more
 // run for the variance-targeted start).
 int RefinementBudget(int starts);
+
+// Maximises the composed model's ln L (ModelLogLikelihood) over `returns` locally under
+// c0 > 0, c_j >= 0, b_j >= 0, c_j + gamma_j >= 0 and the shape within the bounds of its density
+// (MinStudentShape .. MaxStudentShape, MinGedShape .. MaxGedShape); mu is free. As
+// RefineCoefficients, the optimiser sees scaled coordinates, with s the mean squared return: the
+// returns divided by sqrt(s), c0 / s and mu / sqrt(s), and for GJR a_j = c_j + gamma_j in place
+// of gamma_j, so that every constraint is a bound. It starts from each of `starts` (lines of
+// `spec`'s layout) and from the variance-targeted point (lag weights as RefineCoefficients'
+// with gamma_j = 0, mu the mean return, nu = 8 for Student t and 1.5 for GED), keeps the best
+// point judged by ModelLogLikelihood itself over the returns, and runs SLSQP with the gradient
+// of ModelLogLikelihood and a fixed evaluation budget. The maximum test and AtBound are those of
+// RefineCoefficients in the optimiser's coordinates: AtBound of gamma_j means c_j + gamma_j = 0,
+// and the shape may lie at either of its bounds. The returns must not all be equal with a
+// constant mean, nor all 0 (see ReturnsAreDegenerate). `progress` as for RefineCoefficients, out
+// of ModelRefinementBudget(starts.size()).
+RefinedCoefficients RefineModel(std::span<const double> returns, const ModelSpec& spec,
+                                std::span<const CoefficientLine> starts,
+                                const Progress& progress);
+
+// The most likelihood evaluations RefineModel makes from `starts` starting points.
+int ModelRefinementBudget(int starts);
+
+// The start values of the mean and the shape: the mean return, and nu = 8 for Student t and
+// 1.5 for GED (0 for the normal).
+double StartShape(InnovationDensity density);
+
+// No model of these options has a maximum on these returns: with a zero mean, every return is 0
+// (or its square vanishes in double precision); with a constant mean, every return is equal.
+bool ReturnsAreDegenerate(std::span<const double> returns, const ModelOptions& options);
 
 // Every squared return of `padded` is 0 (all returns 0, or so small that their squares vanish in
 // double precision): ln L then rises without bound as c0 falls, and no model has a maximum.

@@ -16,17 +16,14 @@ FitDetails DetailFit(std::span<const double> quotes, const ModelFit& fit, int ho
     details.Forecast = Error{reason};
     return details;
   }
-  details.Volatility = FitConditionalVolatility(quotes, fit.Family, fit.Order, fit.Cs(), fit.Bs());
+  details.Volatility = FitConditionalVolatility(quotes, fit);
   if (!details.Volatility) {
     details.Diagnostics = Error{details.Volatility.error()};
     details.Forecast = Error{details.Volatility.error()};
   } else {
     const ConditionalVolatility& fitted = *details.Volatility;
-    details.Diagnostics = DiagnoseResiduals(fitted.Returns, fitted.StandardDeviations);
-    if (horizon > 0) {
-      details.Forecast = ForecastVolatility(fitted.Returns, fitted.StandardDeviations, fit.Family,
-                                            fit.Order, fit.Cs(), fit.Bs(), horizon);
-    }
+    details.Diagnostics = DiagnoseResiduals(fitted.Residuals, fitted.StandardDeviations);
+    if (horizon > 0) details.Forecast = ForecastFit(fitted, fit, horizon);
   }
   if (fit.IsMaximum()) {
     details.Inference = InferCoefficients(quotes, fit);
@@ -46,6 +43,14 @@ std::vector<std::string> ModelLineFields(const ModelFit& fit, double aic, double
   for (const double value : {fit.LnL, aic, sc}) fields.push_back(FormatGeneral(value));
   for (int m = 0; m < fit.Count(); ++m) fields.push_back(FormatGeneral(fit.Coefficient(m)));
   if (fit.Maximised && !fit.Converged) fields.emplace_back(kNotConverged);
+  return fields;
+}
+
+std::vector<std::string> ParameterNameFields(const ModelFit& fit) {
+  std::vector<std::string> fields{"names"};
+  for (int m = 0; m < fit.Count(); ++m) {
+    fields.push_back(ParameterName(fit.Family, fit.Order, fit.Options, m));
+  }
   return fields;
 }
 
@@ -94,6 +99,15 @@ std::vector<std::vector<std::string>> DetailFields(const FitDetails& details,
       line.push_back(FormatGeneral(deviation));
     }
     lines.push_back(std::move(line));
+    const VolatilityForecast& forecast = *details.Forecast;
+    if (!forecast.Quantile1.empty() && forecast.Quantile1.size() == forecast.Quantile5.size()) {
+      std::vector<std::string> var{"var"};
+      for (std::size_t k = 0; k < forecast.Quantile1.size(); ++k) {
+        var.push_back(FormatGeneral(forecast.Quantile1[k]));
+        var.push_back(FormatGeneral(forecast.Quantile5[k]));
+      }
+      lines.push_back(std::move(var));
+    }
   }
   return lines;
 }

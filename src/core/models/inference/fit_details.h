@@ -32,8 +32,9 @@ struct FitDetails {
 };
 
 // The one step from a fit to its details, for the estimate window, korvane-batch and Python:
-// the fitted volatility (FitConditionalVolatility), the tests of its residuals
-// (DiagnoseResiduals), the forecast of `horizon` steps (ForecastVolatility; none for 0) and, at a
+// the fitted volatility (FitConditionalVolatility of the fit), the tests of its standardised
+// residuals (DiagnoseResiduals of e_t = r_t - mu), the forecast of `horizon` steps with its
+// Value-at-Risk (ForecastFit; none for 0) and, at a
 // maximum (ModelFit::IsMaximum), the inference on the coefficients (InferCoefficients); for any
 // other fit Inference holds kNeedsRefinedFit or kNotConvergedDetails. A fit without admissible
 // coefficients gets its reason (kNoAdmissibleCoefficients or kConstantReturns) everywhere.
@@ -46,13 +47,19 @@ FitDetails DetailFit(std::span<const double> quotes, const ModelFit& fit, int ho
 // kConstantReturns).
 std::vector<std::string> ModelLineFields(const ModelFit& fit, double aic, double sc);
 
+// The names of the parameters on a model's line, after the label "names": "c0", "c1", ..., "b1",
+// ..., "gamma1", ..., "mu", "nu" (ParameterName), in the order ModelLineFields gives their values.
+std::vector<std::string> ParameterNameFields(const ModelFit& fit);
+
 // The lines korvane-batch prints below a model's line and Python's Fit.details holds, each a
 // label and its fields in the program's number format:
 //   se, robust_se: one field per coefficient ("-" at a bound), or what stands in their place;
 //   diagnostics: statistic and p of Q(10), Q(20) of z, of z^2, and Jarque-Bera ("-" twice for a
 //     test the sample cannot give), or the message why there are none;
-//   forecast: the forecast standard deviations.
-// The first three with `standardErrors`, the last when the details hold a forecast.
+//   forecast: the forecast standard deviations;
+//   var: per forecast step the 1 % and the 5 % quantile of the return (Value-at-Risk).
+// The first three with `standardErrors`, the last two when the details hold a forecast (var when
+// the forecast holds its quantiles, as ForecastFit's does).
 std::vector<std::vector<std::string>> DetailFields(const FitDetails& details,
                                                    bool standardErrors);
 

@@ -14,7 +14,8 @@ struct TestOutcome {
   double P = 0;
 };
 
-// Tests of the standardised residuals z_t = r_t / sqrt(h_t) of a fitted model.
+// Tests of the standardised residuals z_t = e_t / sqrt(h_t) of a fitted model, e_t = r_t - mu the
+// residuals of its mean (the returns themselves with a zero mean).
 struct ResidualDiagnostics {
   int Count = 0;            // m, the number of residuals
   TestOutcome LjungBox10;   // Q(10) of z

@@ -8,6 +8,7 @@
 
 #include "core/analysis/distribution_tails.h"
 #include "core/models/likelihood/likelihood_derivatives.h"
+#include "core/models/likelihood/model_likelihood.h"
 
 namespace krv {
 namespace {
@@ -94,14 +95,39 @@ std::string_view DescribeInformation(InformationState state) {
 
 Result<FitInference> InferCoefficients(std::span<const double> quotes, const ModelFit& fit) {
   const int p = fit.Order;
-  assert(p >= 1 && p <= MaxModelOrder);
+  assert(p >= 1 && p <= MaxOrder(fit.Family));
   if (quotes.size() < 2) return Error{"Standard errors need at least two quotes."};
-  const std::vector<double> padded = PadSquaredReturns(quotes);
   const int k = fit.Count();
   const CoefficientLine line = fit.Line();
-  const LikelihoodDerivatives derivatives = DifferentiateLogLikelihood(
-      padded, fit.Family, p, std::span<const double>(line.data(), k), DerivativeOrder::Hessian);
+  const bool composed = fit.Family == ModelFamily::GJR || !fit.Options.IsDefault();
+  LikelihoodDerivatives derivatives;
+  if (composed) {
+    derivatives = ModelLogLikelihood(SimpleReturns(quotes), ModelSpec{fit.Family, p, fit.Options},
+                                     std::span<const double>(line.data(), k),
+                                     DerivativeOrder::Hessian);
+  } else {
+    derivatives = DifferentiateLogLikelihood(PadSquaredReturns(quotes), fit.Family, p,
+                                             std::span<const double>(line.data(), k),
+                                             DerivativeOrder::Hessian);
+  }
   if (!derivatives.Valid) return Error{std::string(kNoValidLikelihood)};
+  // GJR is refined over a_j = c_j + gamma_j in place of gamma_j, whose bound a_j >= 0 the fit's
+  // AtBound reports; the information is taken in those coordinates, theta = M y with
+  // gamma_j = a_j - c_j, so H_y = M^T H M and s_y = M^T s, and the covariances are carried back
+  // by M C M^T.
+  const ParameterLayout layout = fit.Layout();
+  const bool asymmetric = layout.Gamma >= 0;
+  if (asymmetric) {
+    for (std::vector<double>* matrix : {&derivatives.Hessian, &derivatives.ScoreProducts}) {
+      std::vector<double>& a = *matrix;
+      for (int j = 1; j <= p; ++j) {
+        const int c = j, g = layout.Gamma + j - 1;
+        // Column c of A M is column c minus column g, then row c of M^T (A M) likewise.
+        for (int r = 0; r < k; ++r) a[r * k + c] -= a[r * k + g];
+        for (int l = 0; l < k; ++l) a[c * k + l] -= a[g * k + l];
+      }
+    }
+  }
   const auto hessian = [&derivatives, k](int m, int l) { return derivatives.Hessian[m * k + l]; };
   const auto products = [&derivatives, k](int m, int l) {
     return derivatives.ScoreProducts[m * k + l];
@@ -175,12 +201,38 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, const Mod
       middle(m, l) = sum;
     }
   }
+  Matrix sandwich(f);
   for (int m = 0; m < f; ++m) {
-    double robust = 0;
-    for (int i = 0; i < f; ++i) robust += middle(m, i) * covariance(i, m);
+    for (int l = 0; l < f; ++l) {
+      if (!asymmetric && l != m) continue;
+      double robust = 0;
+      for (int i = 0; i < f; ++i) robust += middle(m, i) * covariance(i, l);
+      sandwich(m, l) = robust;
+    }
+  }
+  // The variances of the line's parameters: those of the free coordinates, or for GJR
+  // var(gamma_j) = var(a_j) - 2 cov(a_j, c_j) + var(c_j) over the free ones.
+  std::vector<double> variance(f), robustVariance(f);
+  for (int m = 0; m < f; ++m) {
+    variance[m] = covariance(m, m);
+    robustVariance[m] = sandwich(m, m);
+  }
+  if (asymmetric) {
+    for (int m = 0; m < f; ++m) {
+      const int g = free[m] - layout.Gamma + 1;  // j of gamma_j
+      if (free[m] < layout.Gamma || g > p) continue;
+      const auto c = std::find(free.begin(), free.end(), g);
+      if (c == free.end()) continue;
+      const auto l = static_cast<int>(c - free.begin());
+      variance[m] += covariance(l, l) - 2 * covariance(m, l);
+      robustVariance[m] += sandwich(l, l) - 2 * sandwich(m, l);
+    }
+  }
+  for (int m = 0; m < f; ++m) {
+    const double robust = robustVariance[m];
     CoefficientInference& coefficient = inference.Coefficients[free[m]];
     coefficient.HasStandardError = true;
-    coefficient.StandardError = std::sqrt(covariance(m, m));
+    coefficient.StandardError = std::sqrt(std::max(variance[m], 0.0));
     coefficient.RobustStandardError = std::sqrt(std::max(robust, 0.0));
     coefficient.T = coefficient.Estimate / coefficient.StandardError;
     coefficient.P = NormalTwoSidedP(coefficient.T);

@@ -36,14 +36,19 @@ struct CoefficientInference {
 
 struct FitInference {
   InformationState Information = InformationState::Regular;
-  // In the order of the model line: c0, c1 .. cp, then b1 .. bp for GARCH.
+  // In the order of the model line (ParameterLayout): c0, c1 .. cp, b1 .. bp, gamma1 .. gammap,
+  // mu, nu as the model has them.
   std::vector<CoefficientInference> Coefficients;
 };
 
-// Standard errors of the maximum-likelihood coefficients of `fit`, a model fitted to `quotes`
-// by GarchLogLikelihood. The coefficients the fit reports at a bound of its refinement
-// (ModelFit::AtBound) get none; the others come from the information of the free ones alone.
-// The Hessian H of ln L and the scores s_t of the returns come from DifferentiateLogLikelihood.
+// Standard errors of the maximum-likelihood parameters of `fit`, a model fitted to `quotes`.
+// The parameters the fit reports at a bound of its refinement (ModelFit::AtBound) get none; the
+// others come from the information of the free ones alone. The Hessian H of ln L and the scores
+// s_t of the returns come from DifferentiateLogLikelihood for ARCH and GARCH with the default
+// options, and from ModelLogLikelihood for every other fit. GJR's information is taken over
+// a_j = c_j + gamma_j in place of gamma_j, as its refinement bounds it, and carried back to the
+// line (var gamma_j = var a_j - 2 cov(a_j, c_j) + var c_j); away from the bounds this is the
+// information of the line itself.
 // The covariance of the free coefficients is (-H)^-1 over them; the robust one is the
 // quasi-maximum-likelihood sandwich H^-1 (sum_t s_t s_t^T) H^-1 (T. Bollerslev and
 // J. M. Wooldridge, "Quasi-maximum likelihood estimation and inference in dynamic models with

@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "core/models/inference/conditional_volatility.h"
 #include "core/models/likelihood/garch_likelihood.h"
 #include "core/result.h"
 
@@ -38,5 +39,17 @@ Result<VolatilityForecast> ForecastVolatility(std::span<const double> returns,
                                               ModelFamily family, int p,
                                               std::span<const double> c,
                                               std::span<const double> b, int horizon);
+
+// The forecast of any fit after its fitted volatility (FitConditionalVolatility of the fit), with
+// its Value-at-Risk: ARCH and GARCH with the default options forecast by ForecastVolatility;
+// every other model by
+//   h_{T+k} = c0 + sum_j (c_j + gamma_j [e_{T+k-j} < 0]) e^2_{T+k-j} + sum_j b_j h_{T+k-j}
+// over the fitted residuals e_s = r_s - mu for s <= T, where a future step s > T enters with
+// its expectation (c_j + gamma_j / 2) h_s; a lag before s = 1 is absent with the c0 start and
+// the mean squared residual (for both e^2 and h, with the asymmetric term's expectation) with
+// the sample start. The unconditional level needs sum_j (c_j + gamma_j / 2 + b_j) < 1.
+// Fails as ForecastVolatility.
+Result<VolatilityForecast> ForecastFit(const ConditionalVolatility& fitted, const ModelFit& fit,
+                                       int horizon);
 
 }  // namespace krv

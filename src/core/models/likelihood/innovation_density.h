@@ -17,6 +17,10 @@ namespace krv {
 // for the normal. At e = 0 the derivatives in e of the GED are taken as 0 (the density's kink).
 struct DensityTerms {
   double Value = 0;
+  // The part of Value that depends on e: Value = DensityConstant(nu).Value - ln(h)/2 + Kernel
+  // (the normal's -e^2 / (2h)). A sum over many returns adds the three parts apart, so that
+  // the normal's ln L is GarchLogLikelihood's to the last bit.
+  double Kernel = 0;
   // First derivatives.
   double E = 0, H = 0, Nu = 0;
   // Second derivatives.
@@ -25,6 +29,30 @@ struct DensityTerms {
 
 DensityTerms LogDensity(InnovationDensity density, double e, double h, double nu,
                         DerivativeOrder order);
+
+// LogDensity at one shape nu, with the terms that depend on nu alone (gamma functions and their
+// derivatives) computed once for a loop over many residuals. Outside the shape's domain (Student
+// t: nu > 2; GED: nu > 0) Valid() is false and the terms are not numbers.
+class ShapedDensity {
+ public:
+  ShapedDensity(InnovationDensity density, double nu, DerivativeOrder order);
+
+  bool Valid() const { return valid_; }
+  // LogDensity(density, e, h, nu, order), given logVariance = ln(h).
+  DensityTerms Terms(double e, double h, double logVariance) const;
+  // DensityConstant(density, nu, order).
+  const DensityTerms& Constant() const { return constant_; }
+
+ private:
+  InnovationDensity density_;
+  DerivativeOrder order_;
+  double nu_;
+  bool valid_ = true;
+  DensityTerms constant_;
+  // Student t: nu - 2. GED: ln lambda and its first two derivatives in nu.
+  double shift_ = 0;
+  double logScale_ = 0, logScaleSlope_ = 0, logScaleCurvature_ = 0;
+};
 
 // The part of LogDensity that depends on neither e nor h (the normal's -ln(2 pi)/2), with its
 // first and second derivatives in nu: what VarianceStart::C0 counts once more for the first

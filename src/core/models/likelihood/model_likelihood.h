@@ -1,6 +1,7 @@
 #pragma once
 
-#include <memory>
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
@@ -50,8 +51,30 @@ class ModelVarianceRecursion {
   std::span<const double> Curvature() const;
 
  private:
-  struct State;
-  std::shared_ptr<State> state_;
+  // The ring slot of step t.
+  std::size_t Slot(std::ptrdiff_t step) const { return static_cast<std::size_t>(step % ring_); }
+
+  std::span<const double> returns_;
+  ParameterLayout layout_;
+  int p_;
+  int varianceCount_;  // the leading parameters h depends on: all but nu
+  bool garch_;
+  bool asymmetric_;
+  bool sampleStart_;
+  DerivativeOrder order_;
+  std::ptrdiff_t ring_;
+  std::array<double, MaxParameterCount> line_{};
+  double mu_ = 0;
+  // The sample start's s2 (every squared residual and variance before t = 1) and ds2/dmu.
+  double sampleVariance_ = 0;
+  double sampleVarianceSlope_ = 0;
+  std::ptrdiff_t t_ = 0;
+  // The last p + 1 steps, step t in slot t mod (p + 1): e_t, e_t^2, h_t, dh_t and d2h_t.
+  std::array<double, MaxModelOrder + 1> residuals_{};
+  std::array<double, MaxModelOrder + 1> squares_{};
+  std::array<double, MaxModelOrder + 1> variances_{};
+  std::vector<double> slopes_;
+  std::vector<double> curvatures_;
 };
 
 // ln L of the composed model over the returns and its derivatives with respect to the parameter

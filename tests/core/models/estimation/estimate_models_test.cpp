@@ -47,15 +47,16 @@ TEST(ParseModelList, RefusesUnknownRepeatedAndMissingModels) {
   const Case cases[] = {
       {"GARCH12",
        "unknown model 'GARCH12': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, "
-       "GARCH44, GJR11 and GJR22"},
+       "GARCH44 and GJR11, GJR22"},
       {"ARCH1,,ARCH2",
-       "unknown model '': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, "
-       "GARCH44, GJR11 and GJR22"},
+       "unknown model '': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, GARCH44 and "
+       "GJR11, GJR22"},
       {"GARCH(1,2)",
        "unknown model 'GARCH(1,2)': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, "
-       "GARCH44, GJR11 and GJR22"},
-      {"GJR33", "unknown model 'GJR33': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, "
-                "GARCH44, GJR11 and GJR22"},
+       "GARCH44 and GJR11, GJR22"},
+      {"GJR33",
+       "unknown model 'GJR33': models are ARCH1 .. ARCH4, GARCH11, GARCH22, GARCH33, GARCH44 "
+       "and GJR11, GJR22"},
       {"ARCH1,arch(1)", "model arch(1) named twice"},
       {"  ", "no model named"},
   };

@@ -30,7 +30,7 @@ TEST(DetailFit, GivesTheInferenceVolatilityTestsAndForecastOfAMaximum) {
   ASSERT_TRUE(details.Forecast.ok());
   EXPECT_EQ(details.Forecast->StandardDeviations.size(), 5u);
   const auto lines = DetailFields(details, true);
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0][0], "se");
   EXPECT_EQ(lines[0].size(), 4u);
   EXPECT_EQ(lines[0][1], FormatGeneral(details.Inference->Coefficients[0].StandardError));
@@ -39,6 +39,11 @@ TEST(DetailFit, GivesTheInferenceVolatilityTestsAndForecastOfAMaximum) {
   EXPECT_EQ(lines[2].size(), 11u);
   EXPECT_EQ(lines[3][0], "forecast");
   EXPECT_EQ(lines[3].size(), 6u);
+  // Value-at-Risk of the normal: the 1 % and 5 % quantiles of each step.
+  ASSERT_EQ(lines[4].size(), 11u);
+  EXPECT_EQ(lines[4][0], "var");
+  EXPECT_EQ(lines[4][1], FormatGeneral(details.Forecast->Quantile1[0]));
+  EXPECT_EQ(lines[4][2], FormatGeneral(details.Forecast->Quantile5[0]));
   // Without standard errors and without a forecast there is nothing to print.
   EXPECT_TRUE(DetailFields(DetailFit(quotes, fit, 0), false).empty());
 }

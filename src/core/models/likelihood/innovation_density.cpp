@@ -1,0 +1,231 @@
+#include "core/models/likelihood/innovation_density.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <boost/math/distributions/students_t.hpp>
+#include <boost/math/policies/policy.hpp>
+#include <boost/math/special_functions/digamma.hpp>
+#include <boost/math/special_functions/erf.hpp>
+#include <boost/math/special_functions/gamma.hpp>
+#include <boost/math/special_functions/trigamma.hpp>
+
+namespace krv {
+namespace {
+
+namespace policies = boost::math::policies;
+
+// Errors become NaN or infinity instead of exceptions (core never throws), and double arguments
+// are evaluated in double: the long double Boost uses by default costs several times the time for
+// precision the likelihood cannot use.
+using Policy = policies::policy<policies::domain_error<policies::ignore_error>,
+                                policies::pole_error<policies::ignore_error>,
+                                policies::overflow_error<policies::ignore_error>,
+                                policies::evaluation_error<policies::ignore_error>,
+                                policies::promote_double<false>>;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kLog2 = 0.6931471805599453;
+constexpr double kLogPi = 1.1447298858494002;
+
+double LogGamma(double x) { return boost::math::lgamma(x, Policy()); }
+double Digamma(double x) { return boost::math::digamma(x, Policy()); }
+double Trigamma(double x) { return boost::math::trigamma(x, Policy()); }
+
+// ln lambda of the GED, lambda^2 = 2^(-2/nu) G(1/nu) / G(3/nu): the scale that gives unit
+// variance.
+double GedLogScale(double nu) {
+  return -kLog2 / nu + (LogGamma(1 / nu) - LogGamma(3 / nu)) / 2;
+}
+
+bool ShapeInDomain(InnovationDensity density, double nu) {
+  switch (density) {
+    case InnovationDensity::Normal: return true;
+    case InnovationDensity::StudentT: return std::isfinite(nu) && nu > 2;
+    case InnovationDensity::GED: return std::isfinite(nu) && nu > 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+ShapedDensity::ShapedDensity(InnovationDensity density, double nu, DerivativeOrder order)
+    : density_(density), order_(order), nu_(nu), valid_(ShapeInDomain(density, nu)) {
+  const bool first = order != DerivativeOrder::Value;
+  const bool second = order == DerivativeOrder::Hessian;
+  switch (density) {
+    case InnovationDensity::Normal:
+      constant_.Value = -0.5 * std::log(TwoPi);
+      break;
+    case InnovationDensity::StudentT: {
+      // ln G((nu+1)/2) - ln G(nu/2) - ln(pi (nu-2)) / 2
+      shift_ = nu - 2;
+      const double half = nu / 2, upper = (nu + 1) / 2;
+      constant_.Value = LogGamma(upper) - LogGamma(half) - (kLogPi + std::log(shift_)) / 2;
+      if (first) constant_.Nu = (Digamma(upper) - Digamma(half)) / 2 - 1 / (2 * shift_);
+      if (second) {
+        constant_.NuNu =
+            (Trigamma(upper) - Trigamma(half)) / 4 + 1 / (2 * shift_ * shift_);
+      }
+      break;
+    }
+    case InnovationDensity::GED: {
+      // With lambda^2 = 2^(-2/nu) G(1/nu) / G(3/nu) the constant
+      //   ln nu - ln lambda - (1 + 1/nu) ln 2 - ln G(1/nu)
+      // is ln nu - ln 2 - (3/2) ln G(1/nu) + (1/2) ln G(3/nu).
+      const double a = 1 / nu, b = 3 / nu;
+      const double logGammaA = LogGamma(a), logGammaB = LogGamma(b);
+      logScale_ = GedLogScale(nu);
+      constant_.Value = std::log(nu) - kLog2 - 1.5 * logGammaA + 0.5 * logGammaB;
+      if (!first) break;
+      const double nu2 = nu * nu, nu3 = nu2 * nu, nu4 = nu3 * nu;
+      const double psiA = Digamma(a), psiB = Digamma(b);
+      logScaleSlope_ = kLog2 / nu2 - psiA / (2 * nu2) + 3 * psiB / (2 * nu2);
+      constant_.Nu = 1 / nu + 1.5 * (psiA - psiB) / nu2;
+      if (!second) break;
+      const double trigammaA = Trigamma(a), trigammaB = Trigamma(b);
+      logScaleCurvature_ = -2 * kLog2 / nu3 + trigammaA / (2 * nu4) + psiA / nu3 -
+                           4.5 * trigammaB / nu4 - 3 * psiB / nu3;
+      constant_.NuNu = -1 / nu2 - 1.5 * trigammaA / nu4 - 3 * psiA / nu3 +
+                       4.5 * trigammaB / nu4 + 3 * psiB / nu3;
+      break;
+    }
+  }
+}
+
+DensityTerms ShapedDensity::Terms(double e, double h, double logVariance) const {
+  DensityTerms terms;
+  const bool first = order_ != DerivativeOrder::Value;
+  const bool second = order_ == DerivativeOrder::Hessian;
+  switch (density_) {
+    case InnovationDensity::Normal: {
+      // -e^2 / (2h), written so that it rounds as GarchLogLikelihood's e^2 / h halved.
+      terms.Kernel = -(e * e) / (2 * h);
+      if (!first) break;
+      terms.E = -e / h;
+      terms.H = e * e / (2 * h * h);
+      if (!second) break;
+      terms.EE = -1 / h;
+      terms.EH = e / (h * h);
+      terms.HH = -e * e / (h * h * h);
+      break;
+    }
+    case InnovationDensity::StudentT: {
+      // -(nu+1)/2 ln(1 + e^2 / (h s)), s = nu - 2; with D = h s + e^2 the derivatives are
+      // rational in D.
+      const double s = shift_;
+      const double upper = (nu_ + 1) / 2;
+      const double square = e * e;
+      terms.Kernel = -upper * std::log1p(square / (h * s));
+      if (!first) break;
+      const double d = h * s + square;
+      terms.E = -(nu_ + 1) * e / d;
+      terms.H = upper * square / (h * d);
+      terms.Nu = -std::log1p(square / (h * s)) / 2 + upper * square / (d * s);
+      if (!second) break;
+      const double d2 = d * d;
+      terms.EE = -(nu_ + 1) * (d - 2 * square) / d2;
+      terms.EH = (nu_ + 1) * e * s / d2;
+      terms.ENu = -e / d + (nu_ + 1) * e * h / d2;
+      terms.HH = -upper * square / (h * d) * (s / d + 1 / h);
+      terms.HNu = square / (2 * h * d) - upper * square / d2;
+      terms.NuNu = square / (d * s) - upper * square / (d * s) * (h / d + 1 / s);
+      break;
+    }
+    case InnovationDensity::GED: {
+      // -A/2 with A = |e / (lambda sqrt h)|^nu = exp(phi), phi = nu (ln|e| - ln lambda - ln(h)/2);
+      // A_x = A phi_x and A_xy = A (phi_xy + phi_x phi_y). At e = 0 every term is 0.
+      if (e == 0) break;
+      const double w = std::log(std::fabs(e)) - logScale_ - logVariance / 2;
+      const double a = std::exp(nu_ * w);
+      terms.Kernel = -a / 2;
+      if (!first) break;
+      const double phiE = nu_ / e;
+      const double phiH = -nu_ / (2 * h);
+      const double phiNu = w - nu_ * logScaleSlope_;
+      terms.E = -a * phiE / 2;
+      terms.H = -a * phiH / 2;
+      terms.Nu = -a * phiNu / 2;
+      if (!second) break;
+      terms.EE = -a * (-nu_ / (e * e) + phiE * phiE) / 2;
+      terms.EH = -a * phiE * phiH / 2;
+      terms.ENu = -a * (1 / e + phiE * phiNu) / 2;
+      terms.HH = -a * (nu_ / (2 * h * h) + phiH * phiH) / 2;
+      terms.HNu = -a * (-1 / (2 * h) + phiH * phiNu) / 2;
+      terms.NuNu =
+          -a * (-2 * logScaleSlope_ - nu_ * logScaleCurvature_ + phiNu * phiNu) / 2;
+      break;
+    }
+  }
+  terms.Value = constant_.Value - logVariance / 2 + terms.Kernel;
+  if (first) {
+    terms.H -= 1 / (2 * h);
+    terms.Nu += constant_.Nu;
+  }
+  if (second) {
+    terms.HH += 1 / (2 * h * h);
+    terms.NuNu += constant_.NuNu;
+  }
+  return terms;
+}
+
+DensityTerms LogDensity(InnovationDensity density, double e, double h, double nu,
+                        DerivativeOrder order) {
+  return ShapedDensity(density, nu, order).Terms(e, h, std::log(h));
+}
+
+DensityTerms DensityConstant(InnovationDensity density, double nu, DerivativeOrder order) {
+  return ShapedDensity(density, nu, order).Constant();
+}
+
+double InnovationPdf(InnovationDensity density, double z, double nu) {
+  if (!ShapeInDomain(density, nu)) return kNaN;
+  return std::exp(LogDensity(density, z, 1, nu, DerivativeOrder::Value).Value);
+}
+
+double InnovationCdf(InnovationDensity density, double z, double nu) {
+  switch (density) {
+    case InnovationDensity::Normal:
+      return boost::math::erfc(-z / std::sqrt(2.0), Policy()) / 2;
+    case InnovationDensity::StudentT: {
+      // z sqrt(nu / (nu-2)) follows Student's t with nu degrees of freedom.
+      if (!ShapeInDomain(density, nu)) return kNaN;
+      const boost::math::students_t_distribution<double, Policy> t(nu);
+      return boost::math::cdf(t, z * std::sqrt(nu / (nu - 2)));
+    }
+    case InnovationDensity::GED: {
+      // |z / lambda|^nu / 2 follows a gamma distribution with shape 1/nu and unit scale.
+      if (!ShapeInDomain(density, nu)) return kNaN;
+      const double logScale = GedLogScale(nu);
+      if (z == 0) return 0.5;
+      const double y = std::exp(nu * (std::log(std::fabs(z)) - logScale)) / 2;
+      const double tail = boost::math::gamma_q(1 / nu, y, Policy()) / 2;
+      return z < 0 ? tail : 1 - tail;
+    }
+  }
+  return kNaN;
+}
+
+double InnovationQuantile(InnovationDensity density, double probability, double nu) {
+  if (!(probability > 0 && probability < 1) || !ShapeInDomain(density, nu)) return kNaN;
+  switch (density) {
+    case InnovationDensity::Normal:
+      return -std::sqrt(2.0) * boost::math::erfc_inv(2 * probability, Policy());
+    case InnovationDensity::StudentT: {
+      const boost::math::students_t_distribution<double, Policy> t(nu);
+      return boost::math::quantile(t, probability) / std::sqrt(nu / (nu - 2));
+    }
+    case InnovationDensity::GED: {
+      // The tail beyond |z| holds twice the smaller of the two probabilities.
+      const double logScale = GedLogScale(nu);
+      const double tail = 2 * std::min(probability, 1 - probability);
+      const double y = boost::math::gamma_q_inv(1 / nu, tail, Policy());
+      const double magnitude = std::exp(logScale + std::log(2 * y) / nu);
+      return probability < 0.5 ? -magnitude : magnitude;
+    }
+  }
+  return kNaN;
+}
+
+}  // namespace krv

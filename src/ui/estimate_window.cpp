@@ -744,6 +744,13 @@ void EstimateWindow::OnModelFinished(int job, ModelKey model, double aic, double
   searchGauge_->setValue(0);
   const ModelRow& row = Row(model);
   ShowRowNumbers(row.lnLField, row.aicField, row.scField, fit, aic, sc);
+  // The passes report c and b alone: the table takes the rest of the line (gamma, mu, nu) from
+  // the stored fit.
+  const int cAndB = model.Family == ModelFamily::ARCH ? model.Order + 1 : 2 * model.Order + 1;
+  if (fit.Admissible && fit.Count() > cAndB && tableModel_ &&
+      tableModel_->Family == model.Family && tableModel_->Order == model.Order) {
+    ShowCoefficients(model, fit.Cs(), fit.Bs(), &fit);
+  }
 }
 
 void EstimateWindow::ShowFitInRow(ModelKey model) {

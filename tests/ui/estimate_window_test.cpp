@@ -608,6 +608,10 @@ TEST(EstimateWindow, ModelOptionsFitGjrAsTheBatchDoesAndClearResultsWhenChanged)
   EXPECT_EQ(gjr.scField->text().toStdString(), batch[2]);
   EXPECT_EQ(ui.optimalFamilyField->text(), "GJR");
   EXPECT_EQ(ui.optimalOrderField->text(), "1");
+  // The search leaves the whole line in view: c and b in the table, the rest below it.
+  EXPECT_EQ(ui.shownModelLabel->text(), "GJR(1,1)");
+  EXPECT_EQ(others->text().toStdString(),
+            "gamma1 = " + batch[6] + "   mu = " + batch[7] + "   nu = " + batch[8]);
   QTest::mouseClick(ui.optimalModelButton, Qt::LeftButton);
   EXPECT_EQ(ui.shownModelLabel->text(), "GJR(1,1)");
   EXPECT_EQ(TableColumn(*window, 1), (std::vector<std::string>{batch[3], batch[4], "", "", ""}));

@@ -12,7 +12,9 @@ the simple returns r_t = (q_t - q_{t-1}) / q_{t-1}, t = 1 .. n-1 (not logarithmi
 demeaned), taken as zero-mean normal with the conditional variance
 h_t = c0 + c1 r_{t-1}^2 + ... + cp r_{t-p}^2 (+ b1 h_{t-1} + ... + bp h_{t-p} for GARCH),
 lags before the first return left out, so that h_1 = c0. ln L sums the n-1 returns, with
-the constant -(n/2) ln(2 pi) over the n quotes.
+the constant -(n/2) ln(2 pi) over the n quotes. These are the defaults: estimate()'s dist,
+mean and variance_start choose Student t or GED innovations, a constant mean and the sample
+start, and GJR models add the leverage effect.
 
 Every result pickles and deep-copies (for dask.distributed, multiprocessing and joblib),
 prints readably, and holds its arrays read-only; the functions pickle too.

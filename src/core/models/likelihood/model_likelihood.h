@@ -51,8 +51,16 @@ class ModelVarianceRecursion {
   std::span<const double> Curvature() const;
 
  private:
-  // The ring slot of step t.
-  std::size_t Slot(std::ptrdiff_t step) const { return static_cast<std::size_t>(step % ring_); }
+  // The weight of the squared residual at lag j of the current step: c_j, plus gamma_j after a
+  // fall, or gamma_j / 2 before t = 1 (the indicator's expectation).
+  double Weight(int j) const;
+  // dh_t and d2h_t of the current step, whose variance is set.
+  void Differentiate();
+  // The ring slot of step t - lag (lag 0 .. p).
+  std::size_t Slot(int lag) const {
+    const std::ptrdiff_t slot = slot_ - lag;
+    return static_cast<std::size_t>(slot < 0 ? slot + ring_ : slot);
+  }
 
   std::span<const double> returns_;
   ParameterLayout layout_;
@@ -69,6 +77,7 @@ class ModelVarianceRecursion {
   double sampleVariance_ = 0;
   double sampleVarianceSlope_ = 0;
   std::ptrdiff_t t_ = 0;
+  std::ptrdiff_t slot_ = 0;  // t mod (p + 1)
   // The last p + 1 steps, step t in slot t mod (p + 1): e_t, e_t^2, h_t, dh_t and d2h_t.
   std::array<double, MaxModelOrder + 1> residuals_{};
   std::array<double, MaxModelOrder + 1> squares_{};

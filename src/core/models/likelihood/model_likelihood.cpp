@@ -127,7 +127,6 @@ void ModelVarianceRecursion::Differentiate() {
   const std::ptrdiff_t t = t_;
   const std::size_t slot = Slot(0);
   const auto b = [this](int j) { return line_[layout_.B + j - 1]; };
-  const auto weight = [this](int j) { return Weight(j); };
   // dh_t = x_t + sum_j w_j de2_{t-j} (through mu) + sum_j b_j dh_{t-j}, where before t = 1 the
   // squared residual and the variance are s2, whose slope is ds2/dmu alone.
   const int k = layout_.Count;
@@ -150,7 +149,7 @@ void ModelVarianceRecursion::Differentiate() {
     }
     if (hasMean) {
       const double squareSlope = inSample ? -2 * residuals_[lag] : sampleVarianceSlope_;
-      row[mu] += weight(j) * squareSlope;
+      row[mu] += Weight(j) * squareSlope;
       if (garch_ && !inSample) row[mu] += b(j) * sampleVarianceSlope_;
     }
   }
@@ -201,7 +200,7 @@ void ModelVarianceRecursion::Differentiate() {
       const double indicator = inSample ? (residuals_[lag] < 0 ? 1.0 : 0.0) : 0.5;
       addPair(layout_.Gamma + j - 1, mu, indicator * squareSlope);
     }
-    second[mu * k + mu] += 2 * weight(j);
+    second[mu * k + mu] += 2 * Weight(j);
   }
 }
 
@@ -298,7 +297,7 @@ LikelihoodDerivatives ModelLogLikelihood(std::span<const double> returns, const 
       static_cast<double>(spec.Options.Start == VarianceStart::C0 ? n : n - 1);
   const DensityTerms& constant = density.Constant();
   result.LnL = count * constant.Value - sumLog / 2 + sumKernel;
-  if (std::isnan(result.LnL)) return {};
+  if (!std::isfinite(result.LnL)) return {};
   result.Valid = true;
   // The returns' terms carry the constant's slope in nu already; the first quote's is added.
   if (nu >= 0 && order != DerivativeOrder::Value && spec.Options.Start == VarianceStart::C0) {

@@ -90,8 +90,12 @@ class ModelVarianceRecursion {
 // line, by the chain rule over LogDensity and ModelVarianceRecursion:
 //   ln L = sum_{t=1}^{n-1} LogDensity(e_t, h_t, nu)  [+ DensityConstant(nu) with the c0 start]
 // (n = returns.size() + 1 quotes). For ARCH and GARCH with the default options this is
-// GarchLogLikelihood / DifferentiateLogLikelihood (equal within rounding). ScoreProducts are the
-// outer products of the per-return scores. `variances`, when not empty (returns.size() entries),
+// GarchLogLikelihood (the same sums: equal to the last bit) and DifferentiateLogLikelihood
+// (equal within rounding). Invalid, besides the recursion's rejections, for a shape outside its
+// domain (Student t: nu > 2; GED: nu > 0), a mean that is not a number, or a ln L that is not
+// finite. ScoreProducts are the
+// outer products of the per-return scores s_t = d LogDensity(e_t, h_t, nu) (the c0 start's
+// constant belongs to no return). `variances`, when not empty (returns.size() entries),
 // receives h_t at t - 1.
 LikelihoodDerivatives ModelLogLikelihood(std::span<const double> returns, const ModelSpec& spec,
                                          std::span<const double> line, DerivativeOrder order,

@@ -170,6 +170,34 @@ DensityTerms ShapedDensity::Terms(double e, double h, double logVariance) const 
   return terms;
 }
 
+double ShapedDensity::AddKernels(double sum, std::span<const double> residuals,
+                                 std::span<const double> variances,
+                                 std::span<const double> logVariances) const {
+  const std::size_t count = residuals.size();
+  switch (density_) {
+    case InnovationDensity::Normal:
+      for (std::size_t i = 0; i < count; ++i) {
+        sum += -(residuals[i] * residuals[i]) / (2 * variances[i]);
+      }
+      return sum;
+    case InnovationDensity::StudentT: {
+      const double upper = (nu_ + 1) / 2;
+      for (std::size_t i = 0; i < count; ++i) {
+        sum += -upper * std::log1p(residuals[i] * residuals[i] / (variances[i] * shift_));
+      }
+      return sum;
+    }
+    case InnovationDensity::GED:
+      for (std::size_t i = 0; i < count; ++i) {
+        if (residuals[i] == 0) continue;
+        const double w = std::log(std::fabs(residuals[i])) - logScale_ - logVariances[i] / 2;
+        sum += -std::exp(nu_ * w) / 2;
+      }
+      return sum;
+  }
+  return sum;
+}
+
 DensityTerms LogDensity(InnovationDensity density, double e, double h, double nu,
                         DerivativeOrder order) {
   return ShapedDensity(density, nu, order).Terms(e, h, std::log(h));

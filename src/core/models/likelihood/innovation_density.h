@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "core/models/likelihood/likelihood_derivatives.h"
 #include "core/models/likelihood/model_spec.h"
 
@@ -40,6 +42,11 @@ class ShapedDensity {
   bool Valid() const { return valid_; }
   // LogDensity(density, e, h, nu, order), given logVariance = ln(h).
   DensityTerms Terms(double e, double h, double logVariance) const;
+  // `sum` plus Terms(e_i, h_i, ln h_i).Kernel for each i of a block in turn: what ln L needs
+  // without derivatives, rounded as a sum step by step.
+  double AddKernels(double sum, std::span<const double> residuals,
+                    std::span<const double> variances,
+                    std::span<const double> logVariances) const;
   // DensityConstant(density, nu, order).
   const DensityTerms& Constant() const { return constant_; }
 

@@ -53,66 +53,80 @@ ModelVarianceRecursion::ModelVarianceRecursion(std::span<const double> returns,
 
 int ModelVarianceRecursion::Count() const { return layout_.Count; }
 
-double ModelVarianceRecursion::Residual() const { return residuals_[Slot(t_)]; }
+double ModelVarianceRecursion::Residual() const { return residuals_[Slot(0)]; }
 
-double ModelVarianceRecursion::Variance() const { return variances_[Slot(t_)]; }
+double ModelVarianceRecursion::Variance() const { return variances_[Slot(0)]; }
 
 std::span<const double> ModelVarianceRecursion::Slope() const {
   if (slopes_.empty()) return {};
   const std::size_t k = static_cast<std::size_t>(layout_.Count);
-  return std::span<const double>(slopes_).subspan(Slot(t_) * k, k);
+  return std::span<const double>(slopes_).subspan(Slot(0) * k, k);
 }
 
 std::span<const double> ModelVarianceRecursion::Curvature() const {
   if (curvatures_.empty()) return {};
   const std::size_t size = static_cast<std::size_t>(layout_.Count) * layout_.Count;
-  return std::span<const double>(curvatures_).subspan(Slot(t_) * size, size);
+  return std::span<const double>(curvatures_).subspan(Slot(0) * size, size);
+}
+
+double ModelVarianceRecursion::Weight(int j) const {
+  const double c = line_[j];
+  if (!asymmetric_) return c;
+  const double gamma = line_[layout_.Gamma + j - 1];
+  if (t_ - j < 1) return c + gamma / 2;
+  return residuals_[Slot(j)] < 0 ? c + gamma : c;
 }
 
 bool ModelVarianceRecursion::Step(std::ptrdiff_t t) {
-  assert(t >= 1 && static_cast<std::size_t>(t) <= returns_.size());
+  assert(t == t_ + 1 && static_cast<std::size_t>(t) <= returns_.size());
   t_ = t;
+  slot_ = slot_ + 1 == ring_ ? 0 : slot_ + 1;
   const double* c = line_.data();
-  // b_j and gamma_j, j = 1 .. p; read only for the families that have them.
-  const auto b = [this](int j) { return line_[layout_.B + j - 1]; };
-  const auto gamma = [this](int j) { return line_[layout_.Gamma + j - 1]; };
-  // The weight of the squared residual at lag j: c_j, plus gamma_j after a fall, or gamma_j / 2
-  // before t = 1 (the indicator's expectation).
-  const auto weight = [&](int j) {
-    if (!asymmetric_) return c[j];
-    if (t - j < 1) return c[j] + gamma(j) / 2;
-    return residuals_[Slot(t - j)] < 0 ? c[j] + gamma(j) : c[j];
-  };
+  const double* b = garch_ ? line_.data() + layout_.B - 1 : nullptr;  // b[1] .. b[p]
   // The sums in the order of GarchLogLikelihood, so that the value is the same to the last bit;
   // with the c0 start the lags before t = 1 are absent.
-  double a = 0;
-  for (int j = 1; j <= p_; ++j) {
-    if (t - j >= 1) {
-      a += weight(j) * squares_[Slot(t - j)];
-    } else if (sampleStart_) {
-      a += weight(j) * sampleVariance_;
+  double a = 0, g = 0;
+  if (t > p_) {
+    for (int j = 1; j <= p_; ++j) {
+      const double square = squares_[Slot(j)];
+      a += (asymmetric_ && residuals_[Slot(j)] < 0 ? c[j] + line_[layout_.Gamma + j - 1] : c[j]) *
+           square;
     }
-  }
-  double g = 0;
-  if (garch_) {
+    if (garch_) {
+      for (int j = 1; j <= p_; ++j) g += b[j] * variances_[Slot(j)];
+    }
+  } else {
     for (int j = 1; j <= p_; ++j) {
       if (t - j >= 1) {
-        g += b(j) * variances_[Slot(t - j)];
+        a += Weight(j) * squares_[Slot(j)];
       } else if (sampleStart_) {
-        g += b(j) * sampleVariance_;
+        a += Weight(j) * sampleVariance_;
+      }
+    }
+    for (int j = 1; garch_ && j <= p_; ++j) {
+      if (t - j >= 1) {
+        g += b[j] * variances_[Slot(j)];
+      } else if (sampleStart_) {
+        g += b[j] * sampleVariance_;
       }
     }
   }
   if (std::fabs(a) > VarianceSumBound || std::fabs(g) > VarianceSumBound) return false;
   const double h = garch_ ? c[0] + a + g : c[0] + a;
   if (!(h > 0)) return false;
-  const std::size_t slot = Slot(t);
+  const std::size_t slot = Slot(0);
   const double e = returns_[t - 1] - mu_;
   residuals_[slot] = e;
   squares_[slot] = e * e;
   variances_[slot] = h;
-  if (order_ == DerivativeOrder::Value) return true;
+  if (order_ != DerivativeOrder::Value) Differentiate();
+  return true;
+}
 
+void ModelVarianceRecursion::Differentiate() {
+  const std::ptrdiff_t t = t_;
+  const std::size_t slot = Slot(0);
+  const auto b = [this](int j) { return line_[layout_.B + j - 1]; };
   // dh_t = x_t + sum_j w_j de2_{t-j} (through mu) + sum_j b_j dh_{t-j}, where before t = 1 the
   // squared residual and the variance are s2, whose slope is ds2/dmu alone.
   const int k = layout_.Count;
@@ -125,7 +139,7 @@ bool ModelVarianceRecursion::Step(std::ptrdiff_t t) {
   for (int j = 1; j <= p_; ++j) {
     const bool inSample = t - j >= 1;
     if (!inSample && !sampleStart_) continue;
-    const std::size_t lag = inSample ? Slot(t - j) : 0;
+    const std::size_t lag = inSample ? Slot(j) : 0;
     const double square = inSample ? squares_[lag] : sampleVariance_;
     row[j] = square;
     if (garch_) row[layout_.B + j - 1] = inSample ? variances_[lag] : sampleVariance_;
@@ -135,7 +149,7 @@ bool ModelVarianceRecursion::Step(std::ptrdiff_t t) {
     }
     if (hasMean) {
       const double squareSlope = inSample ? -2 * residuals_[lag] : sampleVarianceSlope_;
-      row[mu] += weight(j) * squareSlope;
+      row[mu] += Weight(j) * squareSlope;
       if (garch_ && !inSample) row[mu] += b(j) * sampleVarianceSlope_;
     }
   }
@@ -147,16 +161,16 @@ bool ModelVarianceRecursion::Step(std::ptrdiff_t t) {
   }
   if (garch_) {
     for (int j = 1; j <= p_ && t - j >= 1; ++j) {
-      const double* lagged = slopes_.data() + Slot(t - j) * k;
+      const double* lagged = slopes_.data() + Slot(j) * k;
       for (int m = 0; m < kv; ++m) row[m] += b(j) * lagged[m];
       if (second == nullptr) continue;
-      const double* laggedSecond = curvatures_.data() + Slot(t - j) * size;
+      const double* laggedSecond = curvatures_.data() + Slot(j) * size;
       for (int m = 0; m < kv; ++m) {
         for (int l = 0; l < kv; ++l) second[m * k + l] += b(j) * laggedSecond[m * k + l];
       }
     }
   }
-  if (second == nullptr) return true;
+  if (second == nullptr) return;
 
   // d2h_t: the lagged curvatures above, then the products of a parameter with a lagged term that
   // depends on another: b_i with h_{t-i}, c_i and gamma_i with e2_{t-i} through mu; and
@@ -168,7 +182,7 @@ bool ModelVarianceRecursion::Step(std::ptrdiff_t t) {
   for (int j = 1; j <= p_; ++j) {
     const bool inSample = t - j >= 1;
     if (!inSample && !sampleStart_) continue;
-    const std::size_t lag = inSample ? Slot(t - j) : 0;
+    const std::size_t lag = inSample ? Slot(j) : 0;
     if (garch_) {
       const int bj = layout_.B + j - 1;
       if (inSample) {
@@ -186,9 +200,8 @@ bool ModelVarianceRecursion::Step(std::ptrdiff_t t) {
       const double indicator = inSample ? (residuals_[lag] < 0 ? 1.0 : 0.0) : 0.5;
       addPair(layout_.Gamma + j - 1, mu, indicator * squareSlope);
     }
-    second[mu * k + mu] += 2 * weight(j);
+    second[mu * k + mu] += 2 * Weight(j);
   }
-  return true;
 }
 
 LikelihoodDerivatives ModelLogLikelihood(std::span<const double> returns, const ModelSpec& spec,
@@ -217,7 +230,29 @@ LikelihoodDerivatives ModelLogLikelihood(std::span<const double> returns, const 
   // DensityTerms::Kernel).
   double sumLog = 0, sumKernel = 0;
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(returns.size()) + 1;
-  for (std::ptrdiff_t t = 1; t < n; ++t) {
+  if (order == DerivativeOrder::Value) {
+    // The recursion over a block of steps first, then the block's logarithms and densities in a
+    // loop of their own, whose steps do not wait on one another.
+    constexpr std::ptrdiff_t kBlock = 256;
+    std::array<double, kBlock> residuals, blockVariances, logVariances;
+    for (std::ptrdiff_t start = 1; start < n; start += kBlock) {
+      const std::size_t size = static_cast<std::size_t>(std::min(n - start, kBlock));
+      for (std::size_t i = 0; i < size; ++i) {
+        if (!recursion.Step(start + static_cast<std::ptrdiff_t>(i))) return {};
+        residuals[i] = recursion.Residual();
+        blockVariances[i] = recursion.Variance();
+      }
+      for (std::size_t i = 0; i < size; ++i) logVariances[i] = std::log(blockVariances[i]);
+      for (std::size_t i = 0; i < size; ++i) sumLog += logVariances[i];
+      sumKernel = density.AddKernels(sumKernel, std::span(residuals).first(size),
+                                     std::span(blockVariances).first(size),
+                                     std::span(logVariances).first(size));
+      if (!variances.empty()) {
+        std::copy_n(blockVariances.begin(), size, variances.begin() + (start - 1));
+      }
+    }
+  }
+  for (std::ptrdiff_t t = 1; t < n && order != DerivativeOrder::Value; ++t) {
     if (!recursion.Step(t)) return {};
     const double h = recursion.Variance();
     const double logVariance = std::log(h);
@@ -262,7 +297,7 @@ LikelihoodDerivatives ModelLogLikelihood(std::span<const double> returns, const 
       static_cast<double>(spec.Options.Start == VarianceStart::C0 ? n : n - 1);
   const DensityTerms& constant = density.Constant();
   result.LnL = count * constant.Value - sumLog / 2 + sumKernel;
-  if (std::isnan(result.LnL)) return {};
+  if (!std::isfinite(result.LnL)) return {};
   result.Valid = true;
   // The returns' terms carry the constant's slope in nu already; the first quote's is added.
   if (nu >= 0 && order != DerivativeOrder::Value && spec.Options.Start == VarianceStart::C0) {

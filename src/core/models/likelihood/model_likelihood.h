@@ -51,8 +51,16 @@ class ModelVarianceRecursion {
   std::span<const double> Curvature() const;
 
  private:
-  // The ring slot of step t.
-  std::size_t Slot(std::ptrdiff_t step) const { return static_cast<std::size_t>(step % ring_); }
+  // The weight of the squared residual at lag j of the current step: c_j, plus gamma_j after a
+  // fall, or gamma_j / 2 before t = 1 (the indicator's expectation).
+  double Weight(int j) const;
+  // dh_t and d2h_t of the current step, whose variance is set.
+  void Differentiate();
+  // The ring slot of step t - lag (lag 0 .. p).
+  std::size_t Slot(int lag) const {
+    const std::ptrdiff_t slot = slot_ - lag;
+    return static_cast<std::size_t>(slot < 0 ? slot + ring_ : slot);
+  }
 
   std::span<const double> returns_;
   ParameterLayout layout_;
@@ -69,6 +77,7 @@ class ModelVarianceRecursion {
   double sampleVariance_ = 0;
   double sampleVarianceSlope_ = 0;
   std::ptrdiff_t t_ = 0;
+  std::ptrdiff_t slot_ = 0;  // t mod (p + 1)
   // The last p + 1 steps, step t in slot t mod (p + 1): e_t, e_t^2, h_t, dh_t and d2h_t.
   std::array<double, MaxModelOrder + 1> residuals_{};
   std::array<double, MaxModelOrder + 1> squares_{};
@@ -81,8 +90,12 @@ class ModelVarianceRecursion {
 // line, by the chain rule over LogDensity and ModelVarianceRecursion:
 //   ln L = sum_{t=1}^{n-1} LogDensity(e_t, h_t, nu)  [+ DensityConstant(nu) with the c0 start]
 // (n = returns.size() + 1 quotes). For ARCH and GARCH with the default options this is
-// GarchLogLikelihood / DifferentiateLogLikelihood (equal within rounding). ScoreProducts are the
-// outer products of the per-return scores. `variances`, when not empty (returns.size() entries),
+// GarchLogLikelihood (the same sums: equal to the last bit) and DifferentiateLogLikelihood
+// (equal within rounding). Invalid, besides the recursion's rejections, for a shape outside its
+// domain (Student t: nu > 2; GED: nu > 0), a mean that is not a number, or a ln L that is not
+// finite. ScoreProducts are the
+// outer products of the per-return scores s_t = d LogDensity(e_t, h_t, nu) (the c0 start's
+// constant belongs to no return). `variances`, when not empty (returns.size() entries),
 // receives h_t at t - 1.
 LikelihoodDerivatives ModelLogLikelihood(std::span<const double> returns, const ModelSpec& spec,
                                          std::span<const double> line, DerivativeOrder order,

@@ -72,7 +72,8 @@ DirectResult DirectLikelihood(std::span<const double> returns, const ModelSpec& 
     switch (spec.Options.Density) {
       case InnovationDensity::Normal: return -0.5 * std::log(2 * std::numbers::pi) - z * z / 2;
       case InnovationDensity::StudentT:
-        return std::lgamma((nu + 1) / 2) - std::lgamma(nu / 2) - 0.5 * std::log(std::numbers::pi * (nu - 2)) -
+        return std::lgamma((nu + 1) / 2) - std::lgamma(nu / 2) -
+               0.5 * std::log(std::numbers::pi * (nu - 2)) -
                (nu + 1) / 2 * std::log(1 + z * z / (nu - 2));
       case InnovationDensity::GED: {
         const double lambda =
@@ -131,14 +132,19 @@ TEST(ModelLikelihood, DefaultArchAndGarchAreTheExistingLikelihoodAndItsDerivativ
                            coefficients.subspan(c.p + 1), expectedVariances);
     const LikelihoodDerivatives expectedDerivatives =
         DifferentiateLogLikelihood(padded, c.family, c.p, c.line, DerivativeOrder::Hessian);
-    std::vector<double> variances(returns.size());
-    const LikelihoodDerivatives actual =
-        ModelLogLikelihood(returns, spec, c.line, DerivativeOrder::Hessian, variances);
-    ASSERT_TRUE(expected.Valid && actual.Valid);
-    EXPECT_DOUBLE_EQ(actual.LnL, expected.LnL);
-    for (std::size_t t = 1; t < quotes.size(); ++t) {
-      ASSERT_EQ(variances[t - 1], expectedVariances[Presample + t]) << "t=" << t;
+    for (DerivativeOrder order : {DerivativeOrder::Value, DerivativeOrder::Hessian}) {
+      std::vector<double> variances(returns.size());
+      const LikelihoodDerivatives value =
+          ModelLogLikelihood(returns, spec, c.line, order, variances);
+      ASSERT_TRUE(expected.Valid && value.Valid);
+      // The same sums in the same order: equal to the last bit.
+      EXPECT_EQ(value.LnL, expected.LnL);
+      for (std::size_t t = 1; t < quotes.size(); ++t) {
+        ASSERT_EQ(variances[t - 1], expectedVariances[Presample + t]) << "t=" << t;
+      }
     }
+    const LikelihoodDerivatives actual =
+        ModelLogLikelihood(returns, spec, c.line, DerivativeOrder::Hessian);
     const auto expectClose = [](const std::vector<double>& a, const std::vector<double>& b) {
       ASSERT_EQ(a.size(), b.size());
       const double scale = std::fabs(*std::max_element(b.begin(), b.end(), [](double x, double y) {
@@ -213,6 +219,8 @@ TEST(ModelLikelihood, EqualsTheDirectlyWrittenLikelihood) {
         ModelLogLikelihood(returns, spec, line, DerivativeOrder::Value, variances);
     ASSERT_TRUE(actual.Valid);
     EXPECT_NEAR(actual.LnL, expected.LnL, 1e-12 * std::fabs(expected.LnL));
+    // The value alone is summed in blocks, with the derivatives step by step: the same sums.
+    EXPECT_EQ(ModelLogLikelihood(returns, spec, line, DerivativeOrder::Hessian).LnL, actual.LnL);
     const std::optional<ModelPath> path = TraceModel(returns, spec, line);
     ASSERT_TRUE(path.has_value());
     for (std::size_t t = 0; t < returns.size(); ++t) {

@@ -57,6 +57,8 @@ void PainterCanvas::ApplyPen() {
 
 void PainterCanvas::ApplyBrush() {
   const Brush& brush = CurrentBrush();
+  if (appliedBrush_ == brush) return;
+  appliedBrush_ = brush;
   if (brush.Style == BrushStyle::Clear) {
     painter_.setBrush(Qt::NoBrush);
   } else {
@@ -135,6 +137,7 @@ void PainterCanvas::Rectangle(const Rect& rect) {
   if (CurrentPen().Style == PenStyle::Clear) return;
   ApplyPen();
   painter_.setBrush(Qt::NoBrush);
+  appliedBrush_.reset();
   painter_.drawRect(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
 }
 

@@ -17,6 +17,9 @@ namespace {
 // A table of a few MiB, as an analysis allocates, stays with the program once freed: it comes from
 // the heap rather than a mapping of its own, and the heap keeps it for the next one.
 TEST(KeepFreedMemoryForReuse, FreedTablesStayInTheHeap) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator stands in for the C library's";
+#endif
   KeepFreedMemoryForReuse();
   constexpr std::size_t kTableBytes = std::size_t{3} << 20;
   const std::size_t mappedBefore = mallinfo2().hblkhd;

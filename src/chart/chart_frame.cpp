@@ -79,9 +79,9 @@ void DrawXCaption(Canvas& canvas, const Rect& bevel, const std::string& text) {
 
 void DrawLevelLine(Canvas& canvas, const PlotMapping& mapping, double y, double xFrom,
                    double xTo) {
-  const int pixelY = ToPixel(MapY(mapping, y));
-  canvas.MoveTo(ToPixel(MapX(mapping, xFrom)), pixelY);
-  canvas.LineTo(ToPixel(MapX(mapping, xTo)), pixelY);
+  const int pixelY = MapYToPixel(mapping, y);
+  canvas.MoveTo(MapXToPixel(mapping, xFrom), pixelY);
+  canvas.LineTo(MapXToPixel(mapping, xTo), pixelY);
 }
 
 void LineTracer::To(int x, int y) {

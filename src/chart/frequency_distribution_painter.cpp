@@ -19,9 +19,9 @@ void DrawZeroLine(Canvas& canvas, const PlotMapping& mapping, double section, do
                   double countHigh) {
   const Pen saved = canvas.CurrentPen();
   canvas.SetPen(Pen{kZeroLineColour, 1, PenStyle::Dash});
-  const int x = ToPixel(MapX(mapping, section));
-  canvas.MoveTo(x, ToPixel(MapY(mapping, countLow)));
-  canvas.LineTo(x, ToPixel(MapY(mapping, countHigh)));
+  const int x = MapXToPixel(mapping, section);
+  canvas.MoveTo(x, MapYToPixel(mapping, countLow));
+  canvas.LineTo(x, MapYToPixel(mapping, countHigh));
   canvas.SetPen(Pen{saved.Colour});
 }
 
@@ -70,7 +70,7 @@ void PaintFrequencyDistribution(Canvas& canvas, const FrequencyDistribution& his
   DrawYGrid(canvas, mapping, {countLow, countHigh, gridY, 1e-4, QuotientRule::Signed}, 0, xHigh,
             countLabel, 3);
 
-  const int bottom = ToPixel(MapY(mapping, countLow));
+  const int bottom = MapYToPixel(mapping, countLow);
   const bool bars = view.Type != HistogramType::Line;
   if (bars) {
     for (int j = 0; j <= k; ++j) {
@@ -78,13 +78,13 @@ void PaintFrequencyDistribution(Canvas& canvas, const FrequencyDistribution& his
       const double right = j == k ? static_cast<double>(k) : j + 0.5;
       canvas.SetBrush(Brush{kBarFill});
       canvas.SetPen(Pen{j == 0 || j == k ? kOuterBarFrame : kInnerBarFrame});
-      canvas.Rectangle(Rect{ToPixel(MapX(mapping, left)),
-                             ToPixel(MapY(mapping, histogram.Counts[j])),
-                             ToPixel(MapX(mapping, right)), bottom});
+      canvas.Rectangle(Rect{MapXToPixel(mapping, left),
+                             MapYToPixel(mapping, histogram.Counts[j]),
+                             MapXToPixel(mapping, right), bottom});
       if (view.Dots) {
         canvas.SetBrush(Brush{kRed});
         canvas.SetPen(Pen{kBarDotOutline});
-        DrawDot(canvas, ToPixel(MapX(mapping, j)), ToPixel(MapY(mapping, histogram.Counts[j])),
+        DrawDot(canvas, MapXToPixel(mapping, j), MapYToPixel(mapping, histogram.Counts[j]),
                 1);
       }
     }
@@ -94,11 +94,11 @@ void PaintFrequencyDistribution(Canvas& canvas, const FrequencyDistribution& his
     if (!bars || !view.Dots) canvas.SetBrush(Brush{kWindowColour});
     LineTracer line(canvas);
     for (int j = 0; j <= k; ++j) {
-      line.To(ToPixel(MapX(mapping, j)), ToPixel(MapY(mapping, histogram.Counts[j])));
+      line.To(MapXToPixel(mapping, j), MapYToPixel(mapping, histogram.Counts[j]));
     }
     if (view.Dots) {
       for (int j = 0; j <= k; ++j) {
-        DrawDot(canvas, ToPixel(MapX(mapping, j)), ToPixel(MapY(mapping, histogram.Counts[j])),
+        DrawDot(canvas, MapXToPixel(mapping, j), MapYToPixel(mapping, histogram.Counts[j]),
                 2);
       }
     }

@@ -1,7 +1,9 @@
 #include "chart/grid_sweep.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "chart/chart_frame.h"
 #include "chart/chart_series.h"
@@ -15,7 +17,9 @@ double GridSpacing(double request, double range) {
   return std::isfinite(spacing) && spacing > 0 ? spacing : 0;
 }
 
-std::vector<double> GridLineValues(const GridSweep& sweep) {
+namespace {
+
+std::vector<double> SweepGridLines(const GridSweep& sweep) {
   std::vector<double> lines;
   const double spacing = sweep.Spacing;
   const double step = (sweep.High - sweep.Low) * sweep.StepFraction;
@@ -35,6 +39,41 @@ std::vector<double> GridLineValues(const GridSweep& sweep) {
     const double next = v + step;
     if (!(next > v)) break;
     v = next;
+  }
+  return lines;
+}
+
+// The same settings bit for bit: a sweep from -0 starts its lines at -0.
+bool SameSweep(const GridSweep& a, const GridSweep& b) {
+  const auto same = [](double x, double y) {
+    return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+  };
+  return same(a.Low, b.Low) && same(a.High, b.High) && same(a.Spacing, b.Spacing) &&
+         same(a.StepFraction, b.StepFraction) && a.Rule == b.Rule;
+}
+
+}  // namespace
+
+std::vector<double> GridLineValues(const GridSweep& sweep) {
+  // A paint sweeps each axis several times (lines, labels, their widths) with the same
+  // settings, and every repaint of an unchanged chart sweeps them again: the last sweeps are
+  // kept, per thread, with their lines. A sweep is a pure function of its settings.
+  struct KeptSweep {
+    GridSweep Sweep;
+    std::vector<double> Lines;
+  };
+  constexpr std::size_t kKeptSweeps = 8;
+  thread_local std::vector<KeptSweep> kept;
+  thread_local std::size_t nextReplaced = 0;
+  for (const KeptSweep& entry : kept) {
+    if (SameSweep(entry.Sweep, sweep)) return entry.Lines;
+  }
+  std::vector<double> lines = SweepGridLines(sweep);
+  if (kept.size() < kKeptSweeps) {
+    kept.push_back({sweep, lines});
+  } else {
+    kept[nextReplaced] = {sweep, lines};
+    nextReplaced = (nextReplaced + 1) % kKeptSweeps;
   }
   return lines;
 }
@@ -101,8 +140,8 @@ LabelText DistinctLabels(const GridSweep& sweep, const LabelText& text) {
 void DrawXGrid(Canvas& canvas, const PlotMapping& mapping, const GridSweep& sweep, double yLow,
                double yHigh, const std::vector<TXLabelRow>& rows) {
   std::vector<LabelRow> placed(rows.size());
-  const int bottom = ToPixel(MapY(mapping, yLow));
-  const int top = ToPixel(MapY(mapping, yHigh));
+  const int bottom = MapYToPixel(mapping, yLow);
+  const int top = MapYToPixel(mapping, yHigh);
   for (const double v : GridLineValues(sweep)) {
     const double x = MapX(mapping, v);
     canvas.SetPenColour(kGridColour);
@@ -121,8 +160,8 @@ void DrawXGrid(Canvas& canvas, const PlotMapping& mapping, const GridSweep& swee
 
 void DrawYGrid(Canvas& canvas, const PlotMapping& mapping, const GridSweep& sweep, double xLow,
                double xHigh, const LabelText& text, int gapLeft) {
-  const int left = ToPixel(MapX(mapping, xLow));
-  const int right = ToPixel(MapX(mapping, xHigh));
+  const int left = MapXToPixel(mapping, xLow);
+  const int right = MapXToPixel(mapping, xHigh);
   for (const double v : GridLineValues(sweep)) {
     const double y = MapY(mapping, v);
     canvas.SetPenColour(kGridColour);

@@ -12,8 +12,8 @@ void DrawPointSeries(Canvas& canvas, const PlotMapping& mapping,
   std::vector<int> pixelX, pixelY;
   for (const ChartPoint& point : points) {
     if (!std::isfinite(point.X) || !std::isfinite(point.Y)) continue;
-    pixelX.push_back(ToPixel(MapX(mapping, point.X)));
-    pixelY.push_back(ToPixel(MapY(mapping, point.Y)));
+    pixelX.push_back(MapXToPixel(mapping, point.X));
+    pixelY.push_back(MapYToPixel(mapping, point.Y));
   }
   const std::vector<int> lineY = SmoothPixelLine(pixelY, style.SmoothingWeight);
   LineTracer line(canvas);

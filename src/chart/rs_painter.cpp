@@ -30,7 +30,7 @@ void PaintLogPlot(Canvas& canvas, const RsLogPlotData& chart, double gridStep) {
     canvas.SetPen(Pen{kRsReferenceColour});
     LineTracer reference(canvas);
     for (const RsLengthPoint& point : chart.Lengths) {
-      reference.To(ToPixel(MapX(mapping, point.X)), ToPixel(MapY(mapping, point.A)));
+      reference.To(MapXToPixel(mapping, point.X), MapYToPixel(mapping, point.A));
     }
   }
   canvas.SetBrush(Brush{kWhite, BrushStyle::Clear});
@@ -38,8 +38,8 @@ void PaintLogPlot(Canvas& canvas, const RsLogPlotData& chart, double gridStep) {
   for (std::size_t i = 0; i < chart.Lengths.size(); ++i) {
     const RsLengthPoint& point = chart.Lengths[i];
     if (i > 0 && !point.Valid) continue;
-    const int x = ToPixel(MapX(mapping, point.X));
-    const int y = ToPixel(MapY(mapping, point.B));
+    const int x = MapXToPixel(mapping, point.X);
+    const int y = MapYToPixel(mapping, point.B);
     for (const RsWorldPoint& boundary : chart.Boundaries) {
       if (boundary.X != point.X) continue;
       canvas.SetPen(Pen{kBlue});
@@ -61,8 +61,8 @@ void PaintHPlot(Canvas& canvas, const RsHPlotData& chart, double gridStep) {
 
   // The band, one pixel row at a time from the row of -u up to the row just below +u.
   canvas.SetPen(Pen{kLightGreen});
-  const int bandTop = ToPixel(MapY(mapping, chart.Band));
-  for (int row = ToPixel(MapY(mapping, -chart.Band)); row > bandTop; --row) {
+  const int bandTop = MapYToPixel(mapping, chart.Band);
+  for (int row = MapYToPixel(mapping, -chart.Band); row > bandTop; --row) {
     canvas.MoveTo(plot.Left, row);
     canvas.LineTo(plot.Right, row);
   }
@@ -73,13 +73,13 @@ void PaintHPlot(Canvas& canvas, const RsHPlotData& chart, double gridStep) {
 
   canvas.SetPen(Pen{kRsDifferenceColour, 2});
   for (std::size_t i = 0; i < chart.Steps.size(); ++i) {
-    const int x = ToPixel(MapX(mapping, chart.Steps[i].X));
-    const int y = ToPixel(MapY(mapping, chart.Steps[i].Difference));
+    const int x = MapXToPixel(mapping, chart.Steps[i].X);
+    const int y = MapYToPixel(mapping, chart.Steps[i].Difference);
     if (i == 0) {
       canvas.MoveTo(x, y);
       continue;
     }
-    const int previousY = ToPixel(MapY(mapping, chart.Steps[i - 1].Difference));
+    const int previousY = MapYToPixel(mapping, chart.Steps[i - 1].Difference);
     canvas.LineTo(x, previousY);
     canvas.LineTo(x, y);
   }

@@ -52,8 +52,8 @@ void PaintChart(Canvas& canvas, const SimulationChartData& chart) {
       line.Break();
       continue;
     }
-    line.To(ToPixel(MapX(mapping, chart.FirstT + static_cast<double>(i))),
-            ToPixel(MapY(mapping, v)));
+    line.To(MapXToPixel(mapping, chart.FirstT + static_cast<double>(i)),
+            MapYToPixel(mapping, v));
   }
 
   if (chart.ShowMessage) {

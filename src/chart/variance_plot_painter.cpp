@@ -24,14 +24,14 @@ void PaintVariancePlot(Canvas& canvas, const VariancePlotChartData& chart, doubl
 
   if (chart.HasReferenceLine) {
     canvas.SetPen(Pen{kVarianceReferenceColour});
-    canvas.MoveTo(ToPixel(MapX(mapping, chart.LineStartX)),
-                  ToPixel(MapY(mapping, chart.LineStartY)));
-    canvas.LineTo(ToPixel(MapX(mapping, chart.LineEndX)), ToPixel(MapY(mapping, chart.LineEndY)));
+    canvas.MoveTo(MapXToPixel(mapping, chart.LineStartX),
+                  MapYToPixel(mapping, chart.LineStartY));
+    canvas.LineTo(MapXToPixel(mapping, chart.LineEndX), MapYToPixel(mapping, chart.LineEndY));
   }
   canvas.SetPen(Pen{kBlack});
   canvas.SetBrush(Brush{kWindowColour});
   for (const VarianceDot& dot : chart.Dots) {
-    DrawDot(canvas, ToPixel(MapX(mapping, dot.X)), ToPixel(MapY(mapping, dot.Y)), dotRadius);
+    DrawDot(canvas, MapXToPixel(mapping, dot.X), MapYToPixel(mapping, dot.Y), dotRadius);
   }
 }
 

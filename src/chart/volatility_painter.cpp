@@ -17,12 +17,12 @@ void DrawMarkedCurve(Canvas& canvas, const PlotMapping& mapping,
   canvas.SetPen(Pen{lineColour});
   LineTracer line(canvas);
   for (const ChartPoint& point : points) {
-    line.To(ToPixel(MapX(mapping, point.X)), ToPixel(MapY(mapping, point.Y)));
+    line.To(MapXToPixel(mapping, point.X), MapYToPixel(mapping, point.Y));
   }
   canvas.SetPen(Pen{dotColour});
   canvas.SetBrush(Brush{dotColour});
   for (const ChartPoint& point : points) {
-    DrawDot(canvas, ToPixel(MapX(mapping, point.X)), ToPixel(MapY(mapping, point.Y)), radius);
+    DrawDot(canvas, MapXToPixel(mapping, point.X), MapYToPixel(mapping, point.Y), radius);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <clocale>
 
+#include "core/memory_reuse.h"
 #include "ui/main_window.h"
 #include "ui/pictures.h"
 #include "ui/splash_window.h"
@@ -15,6 +16,7 @@
 namespace krv {
 
 void SetUpApplication() {
+  KeepFreedMemoryForReuse();
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());
   QApplication::setApplicationName(QStringLiteral("korvane"));

@@ -9,7 +9,8 @@ class MainWindow;
 
 // What the program sets once its QApplication exists: "." as the decimal separator of every
 // number conversion whatever the locale (the toolkit set the C library's locale from the
-// environment), the application's names and title "KRV", the window icon and the control font.
+// environment), the application's names and title "KRV", the window icon and the control font,
+// and the allocator's keeping of freed memory (core/memory_reuse.h).
 void SetUpApplication();
 
 // The desktop program's start: shows the splash while the main window is built, then the main

@@ -16,6 +16,12 @@ namespace {
 // input meanwhile, as the dialog is application-modal.
 void LetTheScreenCatchUp() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
 
+// The pixel column where the bar of position x ends (end pixel left out).
+int BarEnd(double x, double startValue, double endValue) {
+  return static_cast<int>((x - startValue) * ProgressDialog::kBarWidth / (endValue - startValue) +
+                          ProgressDialog::kBarLeft);
+}
+
 }  // namespace
 
 ProgressDialog::ProgressDialog(const QString& message, double endValue, double startValue)
@@ -42,16 +48,24 @@ ProgressDialog::ProgressDialog(const QString& message, double endValue, double s
 bool ProgressDialog::UpdateProgress(double x) {
   if (UniformInt(32768) % 100 > 4) return true;
   if (stopped_) return false;
-  if (x == startValue_) {
+  const bool shown = x == startValue_;
+  if (shown) {
     show();
     raise();
   }
   if (x == endValue_) hide();
+  const int barBefore = BarEnd(position_, startValue_, endValue_);
+  const int percentageBefore = percentage_;
   position_ = x;
   const double fraction = (x - startValue_) / (endValue_ - startValue_);
   percentage_ = static_cast<int>(fraction * 100);
   if (isVisible()) {
-    repaint();
+    // Most updates of a long computation move neither the bar's end nor the percentage: the
+    // picture is the same, so it is not drawn again.
+    if (shown || percentage_ != percentageBefore ||
+        BarEnd(position_, startValue_, endValue_) != barBefore) {
+      repaint();
+    }
     LetTheScreenCatchUp();
   }
   return true;
@@ -71,8 +85,7 @@ void ProgressDialog::paintEvent(QPaintEvent*) {
   painter.drawRect(kBarLeft, kBarTop, kBarWidth - 1, kBarHeight - 1);
   if (percentage_ < 0) return;
   // The bar: rows inside the outline, from its left edge to X (end pixel left out).
-  const int barEnd = static_cast<int>((position_ - startValue_) * kBarWidth /
-                                      (endValue_ - startValue_) + kBarLeft);
+  const int barEnd = BarEnd(position_, startValue_, endValue_);
   if (barEnd > kBarLeft + 1) {
     painter.fillRect(QRect(kBarLeft + 1, kBarTop + 1,
                            std::min(barEnd, kBarLeft + kBarWidth - 1) - kBarLeft - 1,

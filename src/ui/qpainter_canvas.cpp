@@ -40,6 +40,9 @@ PainterCanvas::PainterCanvas(QPainter& painter) : painter_(painter) {
 
 void PainterCanvas::ApplyPen() {
   const Pen& pen = CurrentPen();
+  // Long series draw a line per point with one pen: the painter keeps it.
+  if (appliedPen_ == pen) return;
+  appliedPen_ = pen;
   if (pen.Style == PenStyle::Clear) {
     painter_.setPen(Qt::NoPen);
     return;
@@ -54,6 +57,8 @@ void PainterCanvas::ApplyPen() {
 
 void PainterCanvas::ApplyBrush() {
   const Brush& brush = CurrentBrush();
+  if (appliedBrush_ == brush) return;
+  appliedBrush_ = brush;
   if (brush.Style == BrushStyle::Clear) {
     painter_.setBrush(Qt::NoBrush);
   } else {
@@ -64,21 +69,33 @@ void PainterCanvas::ApplyBrush() {
 void PainterCanvas::ApplyFont() {
   painter_.setFont(ToQFont(CurrentFont()));
   painter_.setPen(ToQColor(CurrentFont().Colour));
+  appliedPen_.reset();
 }
 
 void PainterCanvas::MoveTo(int x, int y) {
   penX_ = x;
   penY_ = y;
+  lineEndPen_.reset();
 }
 
 void PainterCanvas::LineTo(int x, int y) {
+  // A series with many points to a pixel column repeats its last point: a line from the end of
+  // the line just drawn to that end, with the same one-pixel pen, sets no new pixel.
+  if (x == penX_ && y == penY_ && lineEndPen_ == CurrentPen()) return;
   ApplyPen();
-  if (CurrentPen().Style != PenStyle::Clear) painter_.drawLine(QPoint(penX_, penY_), QPoint(x, y));
+  const Pen& pen = CurrentPen();
+  if (pen.Style != PenStyle::Clear) painter_.drawLine(QPoint(penX_, penY_), QPoint(x, y));
   penX_ = x;
   penY_ = y;
+  if (pen.Style == PenStyle::Solid && pen.Width <= 1) {
+    lineEndPen_ = pen;
+  } else {
+    lineEndPen_.reset();
+  }
 }
 
 void PainterCanvas::Polyline(std::span<const Point> points) {
+  lineEndPen_.reset();
   if (points.empty()) return;
   const Point& last = points.back();
   if (CurrentPen().Style != PenStyle::Clear && points.size() > 1) {
@@ -97,12 +114,14 @@ void PainterCanvas::Polyline(std::span<const Point> points) {
 }
 
 void PainterCanvas::FillRect(const Rect& rect) {
+  lineEndPen_.reset();
   if (CurrentBrush().Style == BrushStyle::Clear || rect.Width() <= 0 || rect.Height() <= 0) return;
   painter_.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()),
                     ToQColor(CurrentBrush().Colour));
 }
 
 void PainterCanvas::FrameRect(const Rect& rect) {
+  lineEndPen_.reset();
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   const QColor colour = ToQColor(CurrentBrush().Colour);
   painter_.fillRect(QRect(rect.Left, rect.Top, rect.Width(), 1), colour);
@@ -112,15 +131,18 @@ void PainterCanvas::FrameRect(const Rect& rect) {
 }
 
 void PainterCanvas::Rectangle(const Rect& rect) {
+  lineEndPen_.reset();
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   FillRect(rect);
   if (CurrentPen().Style == PenStyle::Clear) return;
   ApplyPen();
   painter_.setBrush(Qt::NoBrush);
+  appliedBrush_.reset();
   painter_.drawRect(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
 }
 
 void PainterCanvas::Ellipse(const Rect& rect) {
+  lineEndPen_.reset();
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   ApplyPen();
   ApplyBrush();
@@ -128,6 +150,7 @@ void PainterCanvas::Ellipse(const Rect& rect) {
 }
 
 void PainterCanvas::TextOut(int x, int y, const std::string& text) {
+  lineEndPen_.reset();
   const QString qtext = QString::fromStdString(text);
   ApplyFont();
   const QFontMetrics metrics(painter_.font());

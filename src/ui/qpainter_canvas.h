@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPolygon>
+#include <optional>
 
 #include "chart/canvas.h"
 
@@ -37,6 +38,13 @@ class PainterCanvas : public Canvas {
   int penX_ = 0;
   int penY_ = 0;
   QPolygon polygon_;  // reused by Polyline
+  // The chart pen last given to the painter, while the painter still has it (text sets its own).
+  std::optional<Pen> appliedPen_;
+  // Likewise the chart brush last given to the painter, while the painter still has it.
+  std::optional<Brush> appliedBrush_;
+  // The pen position is the end of a line just drawn with this one-pixel pen, and nothing has
+  // been drawn since: a line from there to itself would set no new pixel.
+  std::optional<Pen> lineEndPen_;
 };
 
 // The installed face that stands in for a font name of the windows.

@@ -76,6 +76,31 @@ TEST(GridSweep, EndsWhenTheStepIsLostInRounding) {
   EXPECT_LE(shrunk.size(), 20002u);
 }
 
+TEST(GridSweep, RepeatedSweepsGiveTheLinesOfTheirOwnSettings) {
+  // Settings that differ only in the rule, the step or the sign of a zero end, and more of them
+  // than a paint uses, swept again in another order.
+  std::vector<GridSweep> sweeps = {{-20, 20, 10, 1e-4},
+                                   {-20, 20, 10, 1e-4, QuotientRule::Absolute},
+                                   {-20, 20, 10, 1e-3},
+                                   {0.0, 10, 5, 1e-4},
+                                   {-0.0, 10, 5, 1e-4}};
+  for (int i = 0; i < 10; ++i) sweeps.push_back({0, 100.0 + i, 7, 1e-4});
+  std::vector<std::vector<double>> first;
+  for (const GridSweep& sweep : sweeps) first.push_back(GridLineValues(sweep));
+  EXPECT_EQ(first[0].size(), 5u);
+  EXPECT_EQ(first[1].size(), 3u);
+  EXPECT_FALSE(std::signbit(first[3].front()));
+  EXPECT_TRUE(std::signbit(first[4].front()));
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t k = sweeps.size(); k-- > 0;) {
+      SCOPED_TRACE(k);
+      const std::vector<double> again = GridLineValues(sweeps[k]);
+      ASSERT_EQ(again, first[k]);
+      EXPECT_EQ(std::signbit(again.front()), std::signbit(first[k].front()));
+    }
+  }
+}
+
 TEST(LabelText, CutsValuesTowardZero) {
   EXPECT_EQ(IntegerPartLabel(199.8), "199");
   EXPECT_EQ(IntegerPartLabel(-0.4), "0");

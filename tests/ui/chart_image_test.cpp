@@ -5,8 +5,10 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <cmath>
 #include <span>
+#include <vector>
 #include <filesystem>
 
 #include "chart/chart_frame.h"
@@ -161,6 +163,76 @@ TEST(QPainterCanvas, DrawsALongSeriesAsPolylinesWithTheSamePixelsAsSegments) {
   };
   EnsureGuiApplication();
   EXPECT_EQ(render(false), render(true));
+}
+
+// Lines to the point the pen is at, as a series with many points to a pixel column draws them:
+// the same pixels as drawing every such line, also after a change of pen, a circle drawn over
+// the point, and with a wide pen.
+TEST(QPainterCanvas, RepeatedPointsGiveThePixelsOfEveryLineDrawn) {
+  struct Step {
+    enum Kind { Move, Line, SetPen, Circle } kind;
+    int x = 0, y = 0;
+    Pen pen{};
+  };
+  using S = Step;
+  const std::vector<std::vector<Step>> cases = {
+      {{S::SetPen, 0, 0, Pen{kRed}}, {S::Move, 2, 2}, {S::Line, 10, 8}, {S::Line, 10, 8},
+       {S::Line, 10, 8}, {S::Line, 18, 3}, {S::Line, 18, 3}},
+      {{S::SetPen, 0, 0, Pen{kRed}}, {S::Move, 2, 2}, {S::Line, 10, 8},
+       {S::SetPen, 0, 0, Pen{kBlue}}, {S::Line, 10, 8}, {S::Line, 10, 8}},
+      {{S::SetPen, 0, 0, Pen{kRed}}, {S::Move, 2, 2}, {S::Line, 10, 8},
+       {S::SetPen, 0, 0, Pen{kBlue}}, {S::Circle, 10, 8}, {S::SetPen, 0, 0, Pen{kRed}},
+       {S::Line, 10, 8}},
+      {{S::SetPen, 0, 0, Pen{kRed, 2}}, {S::Move, 2, 2}, {S::Line, 10, 8}, {S::Line, 10, 8},
+       {S::Move, 10, 8}, {S::Line, 10, 8}},
+  };
+  EnsureGuiApplication();
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    QImage drawn(20, 12, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+      QPainter painter(&drawn);
+      PainterCanvas canvas(painter);
+      canvas.SetBrush(Brush{kWhite});
+      for (const Step& step : cases[c]) {
+        switch (step.kind) {
+          case Step::Move: canvas.MoveTo(step.x, step.y); break;
+          case Step::Line: canvas.LineTo(step.x, step.y); break;
+          case Step::SetPen: canvas.SetPen(step.pen); break;
+          case Step::Circle: DrawDot(canvas, step.x, step.y, 3); break;
+        }
+      }
+    }
+    // Every step as a painter call of its own.
+    QImage expected(20, 12, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+      QPainter painter(&expected);
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.setBrush(Qt::white);
+      QPoint at;
+      for (const Step& step : cases[c]) {
+        switch (step.kind) {
+          case Step::Move: at = QPoint(step.x, step.y); break;
+          case Step::Line:
+            painter.drawLine(at, QPoint(step.x, step.y));
+            at = QPoint(step.x, step.y);
+            break;
+          case Step::SetPen: {
+            QPen pen(QColor(step.pen.Colour.Red, step.pen.Colour.Green, step.pen.Colour.Blue));
+            pen.setWidth(step.pen.Width <= 1 ? 0 : step.pen.Width);
+            pen.setCapStyle(Qt::SquareCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            painter.setPen(pen);
+            break;
+          }
+          case Step::Circle: painter.drawEllipse(QRect(step.x - 3, step.y - 3, 5, 5)); break;
+        }
+      }
+    }
+    EXPECT_EQ(drawn, expected);
+  }
 }
 
 }  // namespace

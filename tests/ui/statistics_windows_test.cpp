@@ -300,6 +300,51 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
   stream.SetState(saved);
 }
 
+// An update that moves neither the bar's end nor the percentage leaves the picture as it is and
+// is not drawn again; one that moves either is drawn.
+TEST(ProgressDialog, DrawsAgainOnlyWhenThePictureChanges) {
+  RandomStream& stream = ProgramRandomStream();
+  const std::uint64_t saved = stream.State();
+  std::uint64_t passing = 1;
+  for (;; ++passing) {
+    stream.SetState(passing);
+    if (stream.NextDraw() % 32768 % 100 <= 4) break;
+  }
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  ProgressDialog dialog(QStringLiteral("Variance plot is calculating..."), 200, 100);
+  dialog.installEventFilter(&counter);
+  // Each step: the position, and whether it changes what the dialog shows.
+  const std::pair<double, bool> steps[] = {
+      {100, true},     // shown at the start
+      {150, true},     // 50 %, bar to pixel 118
+      {150.1, false},  // still 50 % and pixel 118
+      {150.2, false},
+      {150.4, true},   // bar to pixel 119
+      {150.5, false},
+      {151, true},     // 51 %, pixel 120
+  };
+  for (const auto& [position, drawn] : steps) {
+    SCOPED_TRACE(position);
+    const int before = counter.paints;
+    stream.SetState(passing);
+    EXPECT_TRUE(dialog.UpdateProgress(position));
+    EXPECT_EQ(dialog.Position(), position);
+    EXPECT_EQ(counter.paints > before, drawn);
+  }
+  const QImage kept = dialog.grab().toImage();
+  ProgressDialog fresh(QStringLiteral("Variance plot is calculating..."), 200, 100);
+  stream.SetState(passing);
+  fresh.UpdateProgress(151);
+  EXPECT_EQ(fresh.grab().toImage(), kept);
+  stream.SetState(saved);
+}
+
 // The whole message shows, a long path wrapped where it must be: the dialog grows downwards for a
 // long message and keeps its size for a short one. The message can be selected and copied.
 TEST(ErrorDialog, ShowsTheWholeOfALongMessageAndLetsItBeCopied) {

@@ -6,11 +6,33 @@
 #include <cassert>
 #include <cmath>
 #include <complex>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 namespace krv {
 namespace {
 
 using Complex = std::complex<double>;
+
+// The plan (twiddle factors) of a forward transform of `length` points. Building one costs a
+// complex exponential per point, so the last few are kept for the next transform of the same
+// length, and both halves of a correlation run use one plan. Lengths from FastTransformLength
+// have no prime factor above 5, so a transform uses no scratch space of the plan and threads may
+// share it.
+std::shared_ptr<const kissfft<double>> ForwardPlan(std::size_t length) {
+  constexpr std::size_t kKeptPlans = 4;
+  static std::mutex lock;
+  static std::vector<std::pair<std::size_t, std::shared_ptr<const kissfft<double>>>> kept;
+  const std::lock_guard<std::mutex> guard(lock);
+  for (const auto& [keptLength, plan] : kept) {
+    if (keptLength == length) return plan;
+  }
+  auto plan = std::make_shared<const kissfft<double>>(length, false);
+  if (kept.size() == kKeptPlans) kept.erase(kept.begin());
+  kept.emplace_back(length, plan);
+  return plan;
+}
 
 // The exponent e for which the 2-norm of v times 2^-e lies in [0.5, 1); 0 for zeros.
 int NormExponent(std::span<const double> v) {
@@ -73,7 +95,8 @@ CrossLagProducts ComputeCrossLagProducts(std::span<const double> a, std::span<co
   if (lags <= 0) return products;
   // A circular lag of up to lags - 1 in either direction must not wrap onto data.
   const std::size_t length = FastTransformLength(a.size() + static_cast<std::size_t>(lags));
-  const kissfft<double> fft(length, false);
+  const std::shared_ptr<const kissfft<double>> plan = ForwardPlan(length);
+  const kissfft<double>& fft = *plan;
   const int ea = NormExponent(a), eb = NormExponent(b);
   std::vector<Complex> z = Pack(a, ea, b, eb, length);
   std::vector<Complex> spectrum(length);
@@ -106,7 +129,8 @@ AutoLagProducts ComputeAutoLagProducts(std::span<const double> a, int lagsFirst,
                b.size() + static_cast<std::size_t>(lagsSecond));
   if (lagsFirst <= 0 && lagsSecond <= 0) return products;
   const std::size_t length = FastTransformLength(longest);
-  const kissfft<double> fft(length, false);
+  const std::shared_ptr<const kissfft<double>> plan = ForwardPlan(length);
+  const kissfft<double>& fft = *plan;
   const int ea = NormExponent(a), eb = NormExponent(b);
   std::vector<Complex> z = Pack(a, ea, b, eb, length);
   std::vector<Complex> spectrum(length);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace krv {
 namespace {
@@ -54,6 +56,31 @@ TEST(LaggedProducts, TransformTwoAutocorrelationsTogether) {
   for (int k = 0; k < 45; ++k)
     EXPECT_NEAR(products.Second[k], DirectSum(b, b, k), 1e-14 * Norm(b) * Norm(b));
   EXPECT_TRUE(ComputeAutoLagProducts(a, 10, {}, 0).Second.empty());
+}
+
+// Transforms of many lengths in turn, more than are kept planned, then again in the reverse
+// order and from two threads at once: each gives the same bits as the first time.
+TEST(LaggedProducts, RepeatedTransformsGiveTheSameBits) {
+  const std::size_t lengths[] = {40, 41, 90, 100, 333, 7, 64};
+  std::vector<CrossLagProducts> first;
+  for (std::size_t n : lengths) {
+    const std::vector<double> a = Noise(n, 5, 1), b = Noise(n, 6, 1);
+    first.push_back(ComputeCrossLagProducts(a, b, static_cast<int>(n)));
+  }
+  const auto same = [&](std::size_t i) {
+    const std::size_t n = lengths[i];
+    const std::vector<double> a = Noise(n, 5, 1), b = Noise(n, 6, 1);
+    const CrossLagProducts again = ComputeCrossLagProducts(a, b, static_cast<int>(n));
+    return again.Forward == first[i].Forward && again.Backward == first[i].Backward;
+  };
+  for (std::size_t i = std::size(lengths); i-- > 0;) EXPECT_TRUE(same(i)) << lengths[i];
+  bool otherThread = true;
+  std::thread other([&] {
+    for (std::size_t i = 0; i < std::size(lengths); ++i) otherThread = otherThread && same(i);
+  });
+  for (std::size_t i = 0; i < std::size(lengths); ++i) EXPECT_TRUE(same(i)) << lengths[i];
+  other.join();
+  EXPECT_TRUE(otherThread);
 }
 
 TEST(LaggedProducts, PadToLengthsOfTwosThreesAndFives) {

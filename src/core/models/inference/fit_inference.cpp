@@ -104,7 +104,7 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, const Mod
   if (composed) {
     derivatives = ModelLogLikelihood(SimpleReturns(quotes), ModelSpec{fit.Family, p, fit.Options},
                                      std::span<const double>(line.data(), k),
-                                     DerivativeOrder::Hessian);
+                                     DerivativeOrder::Hessian, {}, GedResidualCurvature::Expected);
   } else {
     derivatives = DifferentiateLogLikelihood(PadSquaredReturns(quotes), fit.Family, p,
                                              std::span<const double>(line.data(), k),

@@ -78,6 +78,11 @@ ShapedDensity::ShapedDensity(InnovationDensity density, double nu, DerivativeOrd
       const double logGammaA = LogGamma(a), logGammaB = LogGamma(b);
       logScale_ = GedLogScale(nu);
       constant_.Value = std::log(nu) - kLog2 - 1.5 * logGammaA + 0.5 * logGammaB;
+      // E|z / lambda|^(2 nu - 2) = 2^(2 - 2/nu) G(2 - 1/nu) / G(1/nu), finite for nu > 1/2.
+      locationInformation_ =
+          nu > 0.5 ? std::exp(2 * std::log(nu / 2) + (2 - 2 * a) * kLog2 + LogGamma(2 - a) -
+                              logGammaA - 2 * logScale_)
+                   : HUGE_VAL;
       if (!first) break;
       const double nu2 = nu * nu, nu3 = nu2 * nu, nu4 = nu3 * nu;
       const double psiA = Digamma(a), psiB = Digamma(b);

@@ -49,6 +49,13 @@ class ShapedDensity {
                     std::span<const double> logVariances) const;
   // DensityConstant(density, nu, order).
   const DensityTerms& Constant() const { return constant_; }
+  // The GED's curvature in the residual e, d2l/de2, by its expectation given h: minus the
+  // location's Fisher information E[(dl/de)^2],
+  //   -(nu^2 / 4) 2^(2 - 2/nu) G(2 - 1/nu) / (G(1/nu) lambda^2 h),
+  // -1/h at nu = 2 as for the normal. The observed curvature nu (nu - 1) |e|^(nu - 2) / ... has
+  // infinite variance for nu <= 1.5, so a few residuals near 0 would decide it; the information
+  // is infinite for nu <= 1/2 (-infinity then). Only meaningful for the GED.
+  double ExpectedResidualCurvature(double h) const { return -locationInformation_ / h; }
 
  private:
   InnovationDensity density_;
@@ -59,6 +66,8 @@ class ShapedDensity {
   // Student t: nu - 2. GED: ln lambda and its first two derivatives in nu.
   double shift_ = 0;
   double logScale_ = 0, logScaleSlope_ = 0, logScaleCurvature_ = 0;
+  // GED: the location's Fisher information at h = 1.
+  double locationInformation_ = 0;
 };
 
 // The part of LogDensity that depends on neither e nor h (the normal's -ln(2 pi)/2), with its

@@ -206,7 +206,10 @@ void ModelVarianceRecursion::Differentiate() {
 
 LikelihoodDerivatives ModelLogLikelihood(std::span<const double> returns, const ModelSpec& spec,
                                          std::span<const double> line, DerivativeOrder order,
-                                         std::span<double> variances) {
+                                         std::span<double> variances,
+                                         GedResidualCurvature gedCurvature) {
+  const bool expectedCurvature = gedCurvature == GedResidualCurvature::Expected &&
+                                 spec.Options.Density == InnovationDensity::GED;
   assert(variances.empty() || variances.size() >= returns.size());
   const ParameterLayout layout = spec.Layout();
   const ShapedDensity density(spec.Options.Density, layout.Nu >= 0 ? line[layout.Nu] : 0.0,
@@ -281,7 +284,9 @@ LikelihoodDerivatives ModelLogLikelihood(std::span<const double> returns, const 
         const int first = std::min(l, mu), second = std::max(l, mu);
         hessian[first * k + second] -= terms.EH * slope[l];
       }
-      hessian[mu * k + mu] += terms.EE - terms.EH * slope[mu];
+      const double curvature =
+          expectedCurvature ? density.ExpectedResidualCurvature(h) : terms.EE;
+      hessian[mu * k + mu] += curvature - terms.EH * slope[mu];
     }
     if (nu >= 0) {
       for (int l = 0; l < kv; ++l) hessian[l * k + nu] += terms.HNu * slope[l];

@@ -97,9 +97,16 @@ class ModelVarianceRecursion {
 // outer products of the per-return scores s_t = d LogDensity(e_t, h_t, nu) (the c0 start's
 // constant belongs to no return). `variances`, when not empty (returns.size() entries),
 // receives h_t at t - 1.
-LikelihoodDerivatives ModelLogLikelihood(std::span<const double> returns, const ModelSpec& spec,
-                                         std::span<const double> line, DerivativeOrder order,
-                                         std::span<double> variances = {});
+// How the Hessian takes the GED's curvature in the residuals, which reaches mu: as observed, the
+// derivative of the gradient (what the refinement's tests compare with finite differences), or by
+// its expectation given h (ShapedDensity::ExpectedResidualCurvature), as the standard errors
+// take it. The other densities always take the observed curvature.
+enum class GedResidualCurvature { Observed, Expected };
+
+LikelihoodDerivatives ModelLogLikelihood(
+    std::span<const double> returns, const ModelSpec& spec, std::span<const double> line,
+    DerivativeOrder order, std::span<double> variances = {},
+    GedResidualCurvature gedCurvature = GedResidualCurvature::Observed);
 
 // The residuals e_t = r_t - mu and variances h_t of the composed model (element t - 1), or
 // nothing when the recursion rejects the parameters.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/composed_test_series.h"
+#include "core/data/data_file.h"
 #include "core/models/inference/fit_details.h"
 #include "core/models/likelihood/model_likelihood.h"
 #include "core/number_format.h"
@@ -70,6 +71,26 @@ TEST(ComposedFit, RecoversTheParametersOfSimulatedSeriesWithinThreeStandardError
       EXPECT_GT(estimate.RobustStandardError, 0);
     }
   }
+}
+
+TEST(ComposedFit, TheMeanOfAFatTailedGedFitHasTheStandardErrorOfItsExpectedCurvature) {
+  // On the DAX the GED's shape is about 1.23, where the observed curvature in mu, a sum of
+  // |e|^(nu - 2), is ruled by the few residuals nearest 0 and gave a standard error of 6.5e-5.
+  // R's fGarch (numerical Hessian) gives 1.78e-4 for the same maximum; the normal's is 2.15e-4.
+  const Result<DataSet> dax = LoadDataFile(std::string(KORVANE_EXAMPLES_DIR) + "/dax.txt");
+  ASSERT_TRUE(dax.ok()) << dax.error();
+  const ModelOptions options{InnovationDensity::GED, MeanModel::Constant, VarianceStart::Sample};
+  const ModelFit fit = Estimated(dax->Values, ModelFamily::GARCH, 1, options);
+  ASSERT_TRUE(fit.IsMaximum());
+  EXPECT_NEAR(fit.Nu, 1.2323, 1e-3);
+  const Result<FitInference> inference = InferCoefficients(dax->Values, fit);
+  ASSERT_TRUE(inference.ok()) << inference.error();
+  const CoefficientInference& mu = inference->Coefficients[fit.Layout().Mu];
+  ASSERT_TRUE(mu.HasStandardError);
+  EXPECT_GT(mu.StandardError, 1.6e-4);
+  EXPECT_LT(mu.StandardError, 2.1e-4);
+  // The shape's own standard error is fGarch's too (0.0516).
+  EXPECT_NEAR(inference->Coefficients[fit.Layout().Nu].StandardError, 0.0516, 0.003);
 }
 
 // The inverse of a small symmetric matrix by Gauss-Jordan elimination.

@@ -53,6 +53,38 @@ TEST(InnovationDensity, EachDensityHasUnitMassZeroMeanAndTheVarianceH) {
   }
 }
 
+TEST(InnovationDensity, GedExpectedResidualCurvatureIsMinusTheLocationInformation) {
+  // -E[(dl/de)^2] over the residual's density, and for a smooth shape also E[d2l/de2]; at nu = 2
+  // the normal's -1/h. Below nu = 1/2 the information is infinite.
+  const double h = 2.5;
+  for (double nu : {0.7, 1.2, 2.0, 3.0}) {
+    SCOPED_TRACE(nu);
+    const ShapedDensity density(InnovationDensity::GED, nu, DerivativeOrder::Hessian);
+    const auto weighted = [&](auto term) {
+      return IntegralOverTheLine([&](double e) {
+        // Next to 0 the score of a shape below 1 overflows; what it adds there, |e|^(2 nu - 1)
+        // at most, is far below the tolerance.
+        if (std::fabs(e) < 1e-150) return 0.0;
+        const DensityTerms terms = density.Terms(e, h, std::log(h));
+        const double mass = std::exp(terms.Value);
+        return mass > 0 ? term(terms) * mass : 0.0;
+      });
+    };
+    const double expected = density.ExpectedResidualCurvature(h);
+    EXPECT_NEAR(expected, -weighted([](const DensityTerms& t) { return t.E * t.E; }),
+                1e-7 * std::fabs(expected));
+    if (nu >= 2) {
+      EXPECT_NEAR(expected, weighted([](const DensityTerms& t) { return t.EE; }),
+                  1e-7 * std::fabs(expected));
+    }
+    if (nu == 2.0) {
+      EXPECT_NEAR(expected, -1 / h, 1e-14);
+    }
+  }
+  const ShapedDensity spiky(InnovationDensity::GED, 0.4, DerivativeOrder::Hessian);
+  EXPECT_EQ(spiky.ExpectedResidualCurvature(h), -HUGE_VAL);
+}
+
 TEST(InnovationDensity, CdfIsTheIntegralOfThePdfAndTheQuantileItsInverse) {
   boost::math::quadrature::exp_sinh<double> rule;
   for (const Shape& shape : kShapes) {

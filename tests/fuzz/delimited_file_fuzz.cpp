@@ -73,8 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(SameResult(parsed, byPosition), "default column by position");
   }
 
-  // LF line ends made CR LF read the same, for input that holds no carriage return.
-  if (bytes.find('\r') == std::string_view::npos) {
+  // LF line ends made CR LF read the same, for input that holds no carriage return. A UTF-16
+  // byte-order mark makes every character two bytes, so one byte more would shift the rest.
+  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  if (!utf16 && bytes.find('\r') == std::string_view::npos) {
     std::string crlf;
     for (char c : bytes) {
       if (c == '\n') crlf += '\r';

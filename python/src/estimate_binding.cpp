@@ -76,8 +76,8 @@ struct Fit {
   py::object Se = py::none(), RobustSe = py::none(), Diagnostics = py::none();
   // With se=True: the t-value of each coefficient and its two-sided normal p-value, plain and
   // robust (NaN for a coefficient on a bound), None where the standard errors are None.
-  py::object TStatistics = py::none(), PValues = py::none();
-  py::object RobustTStatistics = py::none(), RobustPValues = py::none();
+  py::object SignificanceStatistics = py::none(), PValues = py::none();
+  py::object RobustSignificanceStatistics = py::none(), RobustPValues = py::none();
   py::object Forecast = py::none();
   // With forecast=K: K x 2, the 1 % and 5 % quantiles of the return at each step.
   py::object Var = py::none();
@@ -108,7 +108,8 @@ void AddFitDetails(std::span<const double> quotes, const ModelFit& modelFit, boo
           pValues.push_back(!given ? nan : robust ? coefficient.RobustP : coefficient.P);
         }
         (robust ? fit.RobustSe : fit.Se) = ToArray(std::move(errors));
-        (robust ? fit.RobustTStatistics : fit.TStatistics) = ToArray(std::move(tStatistics));
+        (robust ? fit.RobustSignificanceStatistics : fit.SignificanceStatistics) =
+            ToArray(std::move(tStatistics));
         (robust ? fit.RobustPValues : fit.PValues) = ToArray(std::move(pValues));
       }
     }
@@ -258,12 +259,12 @@ void BindEstimation(py::module_& module) {
       .def_readonly("robust_se", &Fit::RobustSe,
                     "With se=True: the quasi-maximum-likelihood (sandwich) standard errors, as "
                     "se.")
-      .def_readonly("tvalues", &Fit::TStatistics,
+      .def_readonly("tvalues", &Fit::SignificanceStatistics,
                     "With se=True: each coefficient over its standard error (NaN on a bound), "
                     "or None with se None.")
       .def_readonly("pvalues", &Fit::PValues,
                     "With se=True: the two-sided normal p-value of each t-value, as tvalues.")
-      .def_readonly("robust_tvalues", &Fit::RobustTStatistics,
+      .def_readonly("robust_tvalues", &Fit::RobustSignificanceStatistics,
                     "With se=True: each coefficient over its robust standard error, as "
                     "tvalues.")
       .def_readonly("robust_pvalues", &Fit::RobustPValues,
@@ -301,8 +302,9 @@ the name, then ln L, AIC, SC and the coefficients in the program's number format
           [](const Fit& fit) {
             return py::make_tuple(fit.Model, fit.Family, fit.Order, fit.Admissible, fit.Refined,
                                   fit.LnL, fit.Aic, fit.Sc, fit.Coefficients, fit.Names,
-                                  fit.Se, fit.RobustSe, fit.TStatistics, fit.PValues,
-                                  fit.RobustTStatistics, fit.RobustPValues, fit.Diagnostics,
+                                  fit.Se, fit.RobustSe, fit.SignificanceStatistics,
+                                  fit.PValues, fit.RobustSignificanceStatistics,
+                                  fit.RobustPValues, fit.Diagnostics,
                                   fit.Forecast, fit.Details, fit.Converged, fit.Line,
                                   fit.Var.is_none() ? py::object(py::none())
                                                     : fit.Var.attr("reshape")(-1),
@@ -322,8 +324,12 @@ the name, then ln L, AIC, SC and the coefficients in the program's number format
             fit.Sc = state[7];
             fit.Coefficients = Restored<double>(state[8]);
             fit.Names = state[9].cast<std::vector<std::string>>();
-            py::object* arrays[] = {&fit.Se,      &fit.RobustSe,      &fit.TStatistics,
-                                    &fit.PValues, &fit.RobustTStatistics, &fit.RobustPValues};
+            py::object* arrays[] = {&fit.Se,
+                                    &fit.RobustSe,
+                                    &fit.SignificanceStatistics,
+                                    &fit.PValues,
+                                    &fit.RobustSignificanceStatistics,
+                                    &fit.RobustPValues};
             for (std::size_t i = 0; i < std::size(arrays); ++i)
               *arrays[i] = RestoredArray(state[10 + i], float64);
             fit.Diagnostics = state[16];

@@ -74,6 +74,23 @@ SplitSpectra Split(const std::vector<Complex>& z, std::size_t f) {
   return {(z[f] + mirrored) * 0.5, (z[f] - mirrored) * Complex(0, -0.5)};
 }
 
+// Two real series scaled by their norm exponents, packed as one complex series of `length` and
+// transformed forward with the shared plan: both products start here.
+struct PairTransform {
+  PairTransform(std::span<const double> a, std::span<const double> b, std::size_t length)
+      : plan(ForwardPlan(length)),
+        ea(NormExponent(a)),
+        eb(NormExponent(b)),
+        z(Pack(a, ea, b, eb, length)),
+        spectrum(length) {
+    plan->transform(z.data(), spectrum.data());
+  }
+  std::shared_ptr<const kissfft<double>> plan;
+  int ea, eb;
+  std::vector<Complex> z;         // the packed series; free for the caller afterwards
+  std::vector<Complex> spectrum;  // its transform
+};
+
 }  // namespace
 
 std::size_t FastTransformLength(std::size_t n) {
@@ -95,12 +112,11 @@ CrossLagProducts ComputeCrossLagProducts(std::span<const double> a, std::span<co
   if (lags <= 0) return products;
   // A circular lag of up to lags - 1 in either direction must not wrap onto data.
   const std::size_t length = FastTransformLength(a.size() + static_cast<std::size_t>(lags));
-  const std::shared_ptr<const kissfft<double>> plan = ForwardPlan(length);
-  const kissfft<double>& fft = *plan;
-  const int ea = NormExponent(a), eb = NormExponent(b);
-  std::vector<Complex> z = Pack(a, ea, b, eb, length);
-  std::vector<Complex> spectrum(length);
-  fft.transform(z.data(), spectrum.data());
+  PairTransform pair(a, b, length);
+  const kissfft<double>& fft = *pair.plan;
+  const int ea = pair.ea, eb = pair.eb;
+  std::vector<Complex>& z = pair.z;
+  std::vector<Complex>& spectrum = pair.spectrum;
 
   // A * conj(B) is the transform of the circular correlation c[k] = sum_t a[t] b[t-k]; c is real.
   for (std::size_t f = 0; f < length; ++f) {
@@ -129,12 +145,11 @@ AutoLagProducts ComputeAutoLagProducts(std::span<const double> a, int lagsFirst,
                b.size() + static_cast<std::size_t>(lagsSecond));
   if (lagsFirst <= 0 && lagsSecond <= 0) return products;
   const std::size_t length = FastTransformLength(longest);
-  const std::shared_ptr<const kissfft<double>> plan = ForwardPlan(length);
-  const kissfft<double>& fft = *plan;
-  const int ea = NormExponent(a), eb = NormExponent(b);
-  std::vector<Complex> z = Pack(a, ea, b, eb, length);
-  std::vector<Complex> spectrum(length);
-  fft.transform(z.data(), spectrum.data());
+  PairTransform pair(a, b, length);
+  const kissfft<double>& fft = *pair.plan;
+  const int ea = pair.ea, eb = pair.eb;
+  std::vector<Complex>& z = pair.z;
+  std::vector<Complex>& spectrum = pair.spectrum;
 
   // |A|^2 + i |B|^2 transforms back into (autocorrelation of a) + i (autocorrelation of b).
   for (std::size_t f = 0; f < length; ++f) {

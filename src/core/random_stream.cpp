@@ -10,6 +10,22 @@ std::uint32_t RandomStream::NextDraw() {
   return static_cast<std::uint32_t>((state_ >> 32) & 0x7FFFFFFFu);
 }
 
+void RandomStream::Skip(std::uint64_t count) {
+  // The composition of k steps x -> a x + c is x -> A x + C; squaring the step doubles k.
+  std::uint64_t multiplier = 22695477u, increment = 1u;
+  std::uint64_t totalMultiplier = 1u, totalIncrement = 0u;
+  for (; count > 0; count >>= 1) {
+    if (count & 1u) {
+      totalMultiplier *= multiplier;
+      totalIncrement = totalIncrement * multiplier + increment;
+    }
+    increment *= multiplier + 1u;
+    multiplier *= multiplier;
+  }
+  std::lock_guard lock(mutex_);
+  state_ = state_ * totalMultiplier + totalIncrement;
+}
+
 std::uint64_t RandomStream::State() const {
   std::lock_guard lock(mutex_);
   return state_;

@@ -14,6 +14,11 @@ class RandomStream {
   // The next raw draw, 0 .. 2147483647.
   std::uint32_t NextDraw();
 
+  // Moves the stream on by `count` draws, as `count` calls of NextDraw would, in O(log count)
+  // steps. A computation whose result was kept advances the stream by the draws its progress
+  // dialog would have made, so what is drawn afterwards does not depend on the keeping.
+  void Skip(std::uint64_t count);
+
   std::uint64_t State() const;
   void SetState(std::uint64_t state);
 

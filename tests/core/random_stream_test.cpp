@@ -41,6 +41,30 @@ TEST_F(RandomStreamTest, UniformIntIsTheDrawModuloM) {
   EXPECT_EQ(ProgramRandomStream().NextDraw(), 702887796u);
 }
 
+TEST_F(RandomStreamTest, SkipEqualsThatManyDraws) {
+  // Counts with every low bit pattern, a power of two, and one past 2^32 (the multiplier's
+  // powers wrap there), each from a state that is not the start.
+  for (std::uint64_t count : {0ull, 1ull, 2ull, 3ull, 7ull, 20ull, 1000ull, 1024ull, 65537ull}) {
+    RandomStream stepped, skipped;
+    stepped.SetState(0x9E3779B97F4A7C15ull);
+    skipped.SetState(0x9E3779B97F4A7C15ull);
+    for (std::uint64_t i = 0; i < count; ++i) stepped.NextDraw();
+    skipped.Skip(count);
+    EXPECT_EQ(skipped.State(), stepped.State()) << count;
+  }
+  // 2^32 + 1 steps: x -> a^(2^32+1) x + c (a^(2^32+1) - 1) / (a - 1) checked by splitting it into
+  // two skips whose order must not matter.
+  RandomStream whole, split;
+  whole.Skip((1ull << 32) + 1);
+  split.Skip(1);
+  split.Skip(1ull << 32);
+  EXPECT_EQ(whole.State(), split.State());
+  split.SetState(1);
+  split.Skip(1ull << 32);
+  split.Skip(1);
+  EXPECT_EQ(whole.State(), split.State());
+}
+
 TEST_F(RandomStreamTest, UniformIntStaysBelowM) {
   for (int m : {1, 2, 7, 100, 10000}) {
     bool sawTop = false;

@@ -73,9 +73,18 @@ double LeastSquaresSlope(std::span<const double> x, std::span<const double> y) {
   return static_cast<double>((sxy - sx * sy / count) / denominator);
 }
 
+// GCC turns the extremes' tests below into conditional moves, which chain every step to the
+// previous extreme. A new extreme of a cumulative sum is rare after the first few steps, so a
+// predicted branch is faster: about a fifth of the subperiod ratios' time on the x87 unit.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KRV_KEEP_BRANCHES __attribute__((optimize("no-if-conversion", "no-if-conversion2")))
+#else
+#define KRV_KEEP_BRANCHES
+#endif
+
 // range(cumulative deviations from the mean) / standard deviation (divisor n - 1; a zero
 // deviation counts as 0.0001) of the subperiod w[0 .. n-1] whose elements sum to `sum`.
-long double SubperiodRatio(const long double* w, int n, long double sum) {
+KRV_KEEP_BRANCHES long double SubperiodRatio(const long double* w, int n, long double sum) {
   const long double mean = sum / n;
   long double squares = 0, cumulative = 0;
   constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
@@ -84,8 +93,8 @@ long double SubperiodRatio(const long double* w, int n, long double sum) {
     const long double deviation = w[t] - mean;
     squares += deviation * deviation;
     cumulative += deviation;
-    highest = std::max(highest, cumulative);
-    lowest = std::min(lowest, cumulative);
+    if (cumulative > highest) [[unlikely]] highest = cumulative;
+    if (cumulative < lowest) [[unlikely]] lowest = cumulative;
   }
   long double deviation = std::sqrt(squares / (n - 1));
   if (deviation == 0) deviation = 0.0001L;
@@ -119,11 +128,25 @@ std::optional<int> RsAnalysis::ScanOptimalLength(int quoteCount, const Progress&
   const long long numerator = 49LL * quoteCount - 1000;
   const long long lowest = numerator >= 0 ? (numerator + 49) / 50 : -((-numerator) / 50);
   const int first = std::max<long long>(lowest, 1);
+  const int last = quoteCount - 1;
+  // The divisor counts of the whole window at once: each j up to the square root of the largest
+  // length visits its multiples i = j q in the window and counts j and its partner q when they
+  // lie in [10, i/2], as DivisorCount does for one length.
+  std::vector<int> counts(static_cast<std::size_t>(std::max(last - first + 1, 0)), 0);
+  for (int j = 1; j <= last / j; ++j) {
+    for (int i = std::max(j * j, (first + j - 1) / j * j); i <= last; i += j) {
+      const int partner = i / j;
+      const int half = i / 2;
+      int& count = counts[static_cast<std::size_t>(i - first)];
+      if (j >= kFirstLength && j <= half) ++count;
+      if (partner != j && partner >= kFirstLength && partner <= half) ++count;
+    }
+  }
   int bestCount = 0;
   int bestLength = 0;
-  for (int i = quoteCount - 1; i >= first; --i) {
+  for (int i = last; i >= first; --i) {
     if (!ReportProgress(progress, quoteCount - i, quoteCount - first)) return std::nullopt;
-    const int count = DivisorCount(i);
+    const int count = counts[static_cast<std::size_t>(i - first)];
     if (count > bestCount + 2) {
       bestCount = count;
       bestLength = i;

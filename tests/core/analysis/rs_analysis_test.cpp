@@ -50,7 +50,7 @@ TEST(RsOptimalLength, AgreesWithTheDivisorByDivisorScan) {
   // inclusion of a whole-number lower bound (every multiple of 50).
   for (int q = 20; q <= 2000; ++q)
     ASSERT_EQ(RsAnalysis::FindOptimalLength(q), reference::PlainFindOptimalLength(q)) << q;
-  for (int q : {10000, 40050})
+  for (int q : {10000, 40050, 49999})
     EXPECT_EQ(RsAnalysis::FindOptimalLength(q), reference::PlainFindOptimalLength(q)) << q;
 }
 

@@ -34,9 +34,11 @@ QImage RenderChartImage(int width, int height, const ChartPainter& painter) {
   QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
   image.fill(QColor(kWindowColour.Red, kWindowColour.Green, kWindowColour.Blue));
   QPainter qpainter(&image);
-  PainterCanvas canvas(qpainter);
-  canvas.SetBrush(Brush{kWindowColour, BrushStyle::Solid});
-  painter(canvas);
+  {
+    PainterCanvas canvas(qpainter);
+    canvas.SetBrush(Brush{kWindowColour, BrushStyle::Solid});
+    painter(canvas);
+  }
   qpainter.end();
   return image;
 }

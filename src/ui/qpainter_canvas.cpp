@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QPen>
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace krv {
 namespace {
@@ -13,6 +15,11 @@ QColor ToQColor(RgbColour colour) { return QColor(colour.Red, colour.Green, colo
 
 // Pixels of a point size on a 96-dpi screen, rounded as the windows round it.
 int PixelSize(int points) { return (points * 96 + 36) / 72; }
+
+// Whether two chart fonts give the same QFont (the colour is drawn by the pen).
+bool SameFace(const Font& a, const Font& b) {
+  return a.Name == b.Name && a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic;
+}
 
 }  // namespace
 
@@ -38,8 +45,18 @@ PainterCanvas::PainterCanvas(QPainter& painter) : painter_(painter) {
   painter_.setBackgroundMode(Qt::TransparentMode);
 }
 
-void PainterCanvas::ApplyPen() {
-  const Pen& pen = CurrentPen();
+PainterCanvas::~PainterCanvas() { Interrupt(); }
+
+void PainterCanvas::Interrupt() {
+  lastCircle_.reset();
+  if (!column_) return;
+  const PendingColumn column = *column_;
+  column_.reset();
+  ApplyPen(column.ColumnPen);
+  painter_.drawLine(QPoint(column.X, column.Top), QPoint(column.X, column.Bottom));
+}
+
+void PainterCanvas::ApplyPen(const Pen& pen) {
   // Long series draw a line per point with one pen: the painter keeps it.
   if (appliedPen_ == pen) return;
   appliedPen_ = pen;
@@ -67,39 +84,49 @@ void PainterCanvas::ApplyBrush() {
 }
 
 void PainterCanvas::ApplyFont() {
-  painter_.setFont(ToQFont(CurrentFont()));
-  painter_.setPen(ToQColor(CurrentFont().Colour));
+  const Font& font = CurrentFont();
+  if (!appliedFont_ || !SameFace(appliedFont_->ChartFont, font)) {
+    painter_.setFont(ToQFont(font));
+    appliedFont_.emplace(AppliedFont{font, QFontMetrics(painter_.font())});
+  }
+  painter_.setPen(ToQColor(font.Colour));
   appliedPen_.reset();
 }
 
 void PainterCanvas::MoveTo(int x, int y) {
+  // A line from elsewhere would not join the pending column.
+  Interrupt();
   penX_ = x;
   penY_ = y;
-  lineEndPen_.reset();
 }
 
 void PainterCanvas::LineTo(int x, int y) {
-  // A series with many points to a pixel column repeats its last point: a line from the end of
-  // the line just drawn to that end, with the same one-pixel pen, sets no new pixel.
-  if (x == penX_ && y == penY_ && lineEndPen_ == CurrentPen()) return;
-  ApplyPen();
   const Pen& pen = CurrentPen();
+  if (x == penX_ && pen.Style == PenStyle::Solid && pen.Width <= 1) {
+    lastCircle_.reset();
+    if (column_ && column_->X == x && column_->ColumnPen == pen) {
+      column_->Top = std::min(column_->Top, y);
+      column_->Bottom = std::max(column_->Bottom, y);
+    } else {
+      Interrupt();
+      column_ = PendingColumn{x, std::min(penY_, y), std::max(penY_, y), pen};
+    }
+    penY_ = y;
+    return;
+  }
+  Interrupt();
+  ApplyPen(pen);
   if (pen.Style != PenStyle::Clear) painter_.drawLine(QPoint(penX_, penY_), QPoint(x, y));
   penX_ = x;
   penY_ = y;
-  if (pen.Style == PenStyle::Solid && pen.Width <= 1) {
-    lineEndPen_ = pen;
-  } else {
-    lineEndPen_.reset();
-  }
 }
 
 void PainterCanvas::Polyline(std::span<const Point> points) {
-  lineEndPen_.reset();
+  Interrupt();
   if (points.empty()) return;
   const Point& last = points.back();
   if (CurrentPen().Style != PenStyle::Clear && points.size() > 1) {
-    ApplyPen();
+    ApplyPen(CurrentPen());
     // Qt draws both end pixels of every segment, so a thinned line sets the same pixels.
     const std::vector<Point> thinned = ThinPolyline(points);
     polygon_.resize(static_cast<qsizetype>(thinned.size()));
@@ -114,14 +141,14 @@ void PainterCanvas::Polyline(std::span<const Point> points) {
 }
 
 void PainterCanvas::FillRect(const Rect& rect) {
-  lineEndPen_.reset();
+  Interrupt();
   if (CurrentBrush().Style == BrushStyle::Clear || rect.Width() <= 0 || rect.Height() <= 0) return;
   painter_.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()),
                     ToQColor(CurrentBrush().Colour));
 }
 
 void PainterCanvas::FrameRect(const Rect& rect) {
-  lineEndPen_.reset();
+  Interrupt();
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   const QColor colour = ToQColor(CurrentBrush().Colour);
   painter_.fillRect(QRect(rect.Left, rect.Top, rect.Width(), 1), colour);
@@ -131,29 +158,33 @@ void PainterCanvas::FrameRect(const Rect& rect) {
 }
 
 void PainterCanvas::Rectangle(const Rect& rect) {
-  lineEndPen_.reset();
+  Interrupt();
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   FillRect(rect);
   if (CurrentPen().Style == PenStyle::Clear) return;
-  ApplyPen();
+  ApplyPen(CurrentPen());
   painter_.setBrush(Qt::NoBrush);
   appliedBrush_.reset();
   painter_.drawRect(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
 }
 
 void PainterCanvas::Ellipse(const Rect& rect) {
-  lineEndPen_.reset();
+  const DrawnCircle circle{rect, CurrentPen(), CurrentBrush()};
+  // A scatterplot with many points to a pixel draws the same dot again and again.
+  if (lastCircle_ == circle) return;
+  Interrupt();
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
-  ApplyPen();
+  ApplyPen(CurrentPen());
   ApplyBrush();
   painter_.drawEllipse(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
+  lastCircle_ = circle;
 }
 
 void PainterCanvas::TextOut(int x, int y, const std::string& text) {
-  lineEndPen_.reset();
+  Interrupt();
   const QString qtext = QString::fromStdString(text);
   ApplyFont();
-  const QFontMetrics metrics(painter_.font());
+  const QFontMetrics& metrics = appliedFont_->Metrics;
   if (CurrentBrush().Style == BrushStyle::Solid) {
     painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
                       ToQColor(CurrentBrush().Colour));
@@ -162,8 +193,28 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
 }
 
 TextExtent PainterCanvas::MeasureText(const std::string& text) {
-  const QFontMetrics metrics(ToQFont(CurrentFont()));
-  return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+  // A chart measures every label of its grid, most of them the same from one paint to the next,
+  // and each measure shapes the text anew: the extents are kept per font and text (a few
+  // thousand at most, per thread).
+  constexpr std::size_t kMostKept = 4096;
+  thread_local std::unordered_map<std::string, TextExtent> kept;
+  const Font& font = CurrentFont();
+  std::string key;
+  key.reserve(font.Name.size() + text.size() + 8);
+  key.append(font.Name).push_back('\0');
+  key.append(std::to_string(font.Size));
+  key.push_back(font.Bold ? 'b' : '-');
+  key.push_back(font.Italic ? 'i' : '-');
+  key.append(text);
+  if (const auto found = kept.find(key); found != kept.end()) return found->second;
+  if (!measuredFont_ || !SameFace(measuredFont_->ChartFont, font))
+    measuredFont_.emplace(AppliedFont{font, QFontMetrics(ToQFont(font))});
+  const QFontMetrics& metrics = measuredFont_->Metrics;
+  const TextExtent extent{metrics.horizontalAdvance(QString::fromStdString(text)),
+                          metrics.height()};
+  if (kept.size() >= kMostKept) kept.clear();
+  kept.emplace(std::move(key), extent);
+  return extent;
 }
 
 }  // namespace krv

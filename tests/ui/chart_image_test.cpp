@@ -165,9 +165,10 @@ TEST(QPainterCanvas, DrawsALongSeriesAsPolylinesWithTheSamePixelsAsSegments) {
   EXPECT_EQ(render(false), render(true));
 }
 
-// Lines to the point the pen is at, as a series with many points to a pixel column draws them:
-// the same pixels as drawing every such line, also after a change of pen, a circle drawn over
-// the point, and with a wide pen.
+// Lines to the point the pen is at and runs of lines along a pixel column, as a series with
+// many points to a column draws them, and the same dot drawn again: the same pixels as drawing
+// every line and every dot, also across a change of pen, a move, a circle drawn over the column
+// or a line over the dot, and with a wide or a dashed pen.
 TEST(QPainterCanvas, RepeatedPointsGiveThePixelsOfEveryLineDrawn) {
   struct Step {
     enum Kind { Move, Line, SetPen, Circle } kind;
@@ -185,6 +186,23 @@ TEST(QPainterCanvas, RepeatedPointsGiveThePixelsOfEveryLineDrawn) {
        {S::Line, 10, 8}},
       {{S::SetPen, 0, 0, Pen{kRed, 2}}, {S::Move, 2, 2}, {S::Line, 10, 8}, {S::Line, 10, 8},
        {S::Move, 10, 8}, {S::Line, 10, 8}},
+      // Up and down a column, on to the next, back into the first after a move that leaves a
+      // gap, and a one-pixel line from a move.
+      {{S::SetPen, 0, 0, Pen{kRed}}, {S::Move, 1, 5}, {S::Line, 4, 6}, {S::Line, 4, 2},
+       {S::Line, 4, 9}, {S::Line, 4, 4}, {S::Line, 5, 4}, {S::Line, 5, 10}, {S::Line, 5, 1},
+       {S::Move, 4, 11}, {S::Line, 4, 11}, {S::Line, 4, 10}, {S::Move, 12, 3},
+       {S::Line, 12, 3}},
+      // A change of pen and a circle in the middle of a run, then the run going on.
+      {{S::SetPen, 0, 0, Pen{kRed}}, {S::Move, 6, 1}, {S::Line, 6, 9}, {S::Line, 6, 3},
+       {S::SetPen, 0, 0, Pen{kBlue}}, {S::Line, 6, 7}, {S::Line, 6, 2}, {S::Circle, 6, 5},
+       {S::Line, 6, 11}, {S::Line, 6, 0}},
+      // Dashes follow each line: no run is joined.
+      {{S::SetPen, 0, 0, Pen{kRed, 1, PenStyle::Dash}}, {S::Move, 3, 0}, {S::Line, 3, 11},
+       {S::Line, 3, 1}, {S::Line, 3, 10}},
+      // The same dot again, again after a pen change, and again after a line over it.
+      {{S::SetPen, 0, 0, Pen{kRed}}, {S::Circle, 8, 6}, {S::Circle, 8, 6}, {S::Move, 2, 6},
+       {S::Line, 14, 6}, {S::Circle, 8, 6}, {S::SetPen, 0, 0, Pen{kBlue}}, {S::Circle, 8, 6},
+       {S::Circle, 8, 6}, {S::Circle, 11, 6}},
   };
   EnsureGuiApplication();
   for (std::size_t c = 0; c < cases.size(); ++c) {
@@ -224,6 +242,7 @@ TEST(QPainterCanvas, RepeatedPointsGiveThePixelsOfEveryLineDrawn) {
             pen.setWidth(step.pen.Width <= 1 ? 0 : step.pen.Width);
             pen.setCapStyle(Qt::SquareCap);
             pen.setJoinStyle(Qt::MiterJoin);
+            if (step.pen.Style == PenStyle::Dash) pen.setDashPattern({18, 6});
             painter.setPen(pen);
             break;
           }

@@ -10,6 +10,7 @@
 #include "chart/chart_message.h"
 #include "chart/correlation_painter.h"
 #include "core/number_format.h"
+#include "core/random_stream.h"
 #include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"
@@ -52,20 +53,31 @@ void ColourLagBar(QLabel* bar, int dataSet, const QString& title) {
   bar->setText(title);
 }
 
-// The progress dialogs of the correlation passes: one dialog per pass with its own message and
-// end value (the pass's number of lags), replaced as the computation reaches the next pass.
+// The progress dialog of the correlation passes: each pass shows its own message and end value
+// (the pass's number of lags) from the start of the bar, as the computation reaches it. Arrays
+// the analysis keeps are not computed again, so no dialog is shown for them; the program's
+// random stream still moves on by the one draw each pass's first report would take, so that
+// what is drawn afterwards does not depend on the keeping.
 class PassDialogs {
  public:
-  explicit PassDialogs(const CorrelationAnalysis& analysis) : analysis_(analysis) {}
+  PassDialogs(const CorrelationAnalysis& analysis, bool shown)
+      : analysis_(analysis), shown_(shown) {}
 
   Progress AsProgress() {
     return [this](std::int64_t done, std::int64_t total) {
       const int pass = static_cast<int>(done) + 1;
       if (done < total && pass != pass_) {
-        dialog_.reset();
         pass_ = pass;
-        dialog_ = std::make_unique<ProgressDialog>(
-            QString::fromStdString(analysis_.PassMessage(pass)), PassEnd(pass), 0);
+        if (!shown_) {
+          ProgramRandomStream().Skip(1);
+          return true;
+        }
+        const QString message = QString::fromStdString(analysis_.PassMessage(pass));
+        if (dialog_) {
+          dialog_->Restart(message, PassEnd(pass), 0);
+        } else {
+          dialog_ = std::make_unique<ProgressDialog>(message, PassEnd(pass), 0);
+        }
         dialog_->UpdateProgress(0);
       }
       return true;
@@ -83,6 +95,7 @@ class PassDialogs {
   }
 
   const CorrelationAnalysis& analysis_;
+  const bool shown_;
   std::unique_ptr<ProgressDialog> dialog_;
   int pass_ = 0;
 };
@@ -230,7 +243,7 @@ void PartialCorrelationWindow::ChangeInterpretation() {
 
 void PartialCorrelationWindow::ComputeCorrelations() {
   Status status = [&] {
-    PassDialogs dialogs(analysis_);
+    PassDialogs dialogs(analysis_, !analysis_.Keeps(analysis_.DataInterpretation()));
     return analysis_.ComputeCorrelations(dialogs.AsProgress());
   }();
   message_ = status ? std::string() : status.error();

@@ -35,11 +35,25 @@ ProgressDialog::ProgressDialog(const QString& message, double endValue, double s
   setWindowModality(Qt::ApplicationModal);
   setFont(ControlFont());
   SetFixedClientSize(this, 237, 62);
-  MakeLabel(this, message_, 4, 8);
+  messageLabel_ = MakeLabel(this, message_, 4, 8);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - QPoint(237 / 2, 62 / 2));
   }
+  show();
+  repaint();
+  LetTheScreenCatchUp();
+}
+
+void ProgressDialog::Restart(const QString& message, double endValue, double startValue) {
+  message_ = message.left(99);
+  messageLabel_->setText(message_);
+  messageLabel_->adjustSize();
+  startValue_ = startValue;
+  endValue_ = endValue;
+  stopped_ = false;
+  position_ = 0;
+  percentage_ = -1;
   show();
   repaint();
   LetTheScreenCatchUp();

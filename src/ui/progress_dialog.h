@@ -20,6 +20,10 @@ class ProgressDialog : public QWidget {
   // `startValue` that of 0 % (it may be the larger one; the two must differ).
   ProgressDialog(const QString& message, double endValue, double startValue);
 
+  // Shows the dialog for the next part of a computation: a new message and bar span, the bar
+  // empty and no percentage yet, as a dialog created afresh would be (not stopped).
+  void Restart(const QString& message, double endValue, double startValue);
+
   // Reports position x. Only about one call in twenty does anything: each call first draws from
   // the program's random stream and returns true at once unless the draw modulo 100 is at most 4.
   // A call that passes the gate returns false when the dialog was stopped; otherwise it shows the
@@ -49,6 +53,7 @@ class ProgressDialog : public QWidget {
 
  private:
   QString message_;
+  QLabel* messageLabel_ = nullptr;
   double startValue_;
   double endValue_;
   bool stopped_ = false;

@@ -10,6 +10,8 @@
 
 #include "analysis_window_support.h"
 #include "core/data/data_file.h"
+#include "core/random_stream.h"
+#include "ui/progress_dialog.h"
 #include "ui/analysis_controls.h"
 #include "ui/interpretation_group.h"
 #include "ui/partial_correlation_window.h"
@@ -141,6 +143,61 @@ TEST_F(PartialCorrelationWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
   ASSERT_TRUE(session.Load(1, "cac.txt"));
   ClickIndicator(Control<InterpretationGroup>(*window, "interpretationGroup")->Item(Interpretation::AbsoluteReturn));
   ExpectExportMatchesBatch(*window, {"--interp", "absolute"});
+}
+
+// Counts the progress dialogs shown while it lives.
+class ShownDialogs : public QObject {
+ public:
+  ShownDialogs() { QCoreApplication::instance()->installEventFilter(this); }
+  ~ShownDialogs() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int Count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<ProgressDialog*>(watched)) ++count_;
+    return false;
+  }
+
+ private:
+  int count_ = 0;
+};
+
+TEST_F(PartialCorrelationWindowTest, AnInterpretationComputedBeforeComesBackWithoutADialog) {
+  ASSERT_TRUE(session.Load(2, "cac.txt"));
+  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(testing::Control<QPushButton>(session.main, "partialCorrelationButton")));
+  ASSERT_NE(window, nullptr);
+  auto* interpretations = Control<InterpretationGroup>(*window, "interpretationGroup");
+  ClickIndicator(interpretations->Item(Interpretation::Return));
+  ClickIndicator(Choice(*window)->Item(2));
+  QTest::mouseClick(Control<QPushButton>(*window, "saveChartButton"), Qt::LeftButton);
+  const std::string returns = session.Exported("lagged_correlation.prn");
+
+  // Back to squared returns and to returns: the arrays kept, no dialog shown, the exports those
+  // of the first computation.
+  const std::uint64_t start = ProgramRandomStream().State();
+  {
+    ShownDialogs dialogs;
+    ClickIndicator(interpretations->Item(Interpretation::SquaredReturn));
+    ClickIndicator(interpretations->Item(Interpretation::Return));
+    EXPECT_EQ(dialogs.Count(), 0);
+  }
+  const std::uint64_t afterKept = ProgramRandomStream().State();
+  QTest::mouseClick(Control<QPushButton>(*window, "saveChartButton"), Qt::LeftButton);
+  EXPECT_EQ(session.Exported("lagged_correlation.prn"), returns);
+  ExpectExportMatchesBatch(*window, {"--with", session.Path("cac.txt"), "--between", "1-2",
+                                     "--interp", "return"});
+
+  // The random stream moved on as far as two computations with their dialogs move it.
+  PartialCorrelationWindow computing;
+  ProgramRandomStream().SetState(start);
+  {
+    ShownDialogs dialogs;
+    computing.SetupData(session.main.LoadedDataSet(1).Values, session.main.LoadedDataSet(2).Values);
+    ClickIndicator(Control<InterpretationGroup>(computing, "interpretationGroup")->Item(Interpretation::Return));
+    EXPECT_GT(dialogs.Count(), 0);
+  }
+  EXPECT_NE(ProgramRandomStream().State(), start);
+  EXPECT_EQ(ProgramRandomStream().State(), afterKept);
 }
 
 }  // namespace

@@ -300,6 +300,36 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
   stream.SetState(saved);
 }
 
+// A dialog restarted for the next pass of a computation, after being stopped half-way, looks and
+// answers as one created for that pass.
+TEST(ProgressDialog, RestartsAsANewDialog) {
+  RandomStream& stream = ProgramRandomStream();
+  const std::uint64_t saved = stream.State();
+  std::uint64_t passing = 1;
+  for (;; ++passing) {
+    stream.SetState(passing);
+    if (stream.NextDraw() % 32768 % 100 <= 4) break;
+  }
+  ProgressDialog restarted(QStringLiteral("Pass 1/4..."), 200, 100);
+  stream.SetState(passing);
+  restarted.UpdateProgress(150);
+  QTest::keyClick(&restarted, Qt::Key_Escape);
+  restarted.Restart(QStringLiteral("Pass 2/4..."), 50, 0);
+  ProgressDialog fresh(QStringLiteral("Pass 2/4..."), 50, 0);
+  EXPECT_EQ(restarted.Message(), fresh.Message());
+  EXPECT_FALSE(restarted.Stopped());
+  EXPECT_EQ(restarted.Percentage(), -1);
+  EXPECT_TRUE(restarted.isVisible());
+  EXPECT_EQ(restarted.grab().toImage(), fresh.grab().toImage());
+  for (ProgressDialog* dialog : {&restarted, &fresh}) {
+    stream.SetState(passing);
+    EXPECT_TRUE(dialog->UpdateProgress(10));
+    EXPECT_EQ(dialog->Percentage(), 20);
+  }
+  EXPECT_EQ(restarted.grab().toImage(), fresh.grab().toImage());
+  stream.SetState(saved);
+}
+
 // An update that moves neither the bar's end nor the percentage leaves the picture as it is and
 // is not drawn again; one that moves either is drawn.
 TEST(ProgressDialog, DrawsAgainOnlyWhenThePictureChanges) {

@@ -71,6 +71,9 @@ class CorrelationAnalysis {
   // shown choice changed.
   bool SetChoice(CorrelationChoice choice);
 
+  // Whether the arrays of `interpretation` are kept, so that computing them takes no time.
+  bool Keeps(Interpretation interpretation) const { return kept_.contains(interpretation); }
+
   CorrelationChoice Choice() const { return choice_; }
   Interpretation DataInterpretation() const { return interpretation_; }
   bool Computed() const { return computed_; }

@@ -122,9 +122,14 @@ QPixmap LogoPicture(int size) {
 }
 
 QIcon ProgramIcon() {
-  QIcon icon;
-  for (int size : {16, 32, 48, 64, 128}) icon.addPixmap(LogoPicture(size));
-  return icon;
+  // Drawn once: every window opened asks for it. Left to the end of the process, as pixmaps must
+  // not outlive the application object.
+  static const QIcon* const icon = [] {
+    auto* drawn = new QIcon;
+    for (int size : {16, 32, 48, 64, 128}) drawn->addPixmap(LogoPicture(size));
+    return drawn;
+  }();
+  return *icon;
 }
 
 }  // namespace krv

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <utility>
 
+#include "core/analysis/power_of_two_scale.h"
+
 namespace krv {
 namespace {
 
@@ -50,8 +52,9 @@ int NormExponent(std::span<const double> v) {
 std::vector<Complex> Pack(std::span<const double> a, int ea, std::span<const double> b, int eb,
                           std::size_t length) {
   std::vector<Complex> packed(length);
-  for (std::size_t t = 0; t < a.size(); ++t) packed[t].real(std::ldexp(a[t], -ea));
-  for (std::size_t t = 0; t < b.size(); ++t) packed[t].imag(std::ldexp(b[t], -eb));
+  const PowerOfTwoScale scaleA(-ea), scaleB(-eb);
+  for (std::size_t t = 0; t < a.size(); ++t) packed[t].real(scaleA(a[t]));
+  for (std::size_t t = 0; t < b.size(); ++t) packed[t].imag(scaleB(b[t]));
   return packed;
 }
 
@@ -128,9 +131,10 @@ CrossLagProducts ComputeCrossLagProducts(std::span<const double> a, std::span<co
   const double norm = 1.0 / static_cast<double>(length);
   products.Forward.resize(static_cast<std::size_t>(lags));
   products.Backward.resize(static_cast<std::size_t>(lags));
+  const PowerOfTwoScale unscale(ea + eb);
   for (std::size_t k = 0; k < static_cast<std::size_t>(lags); ++k) {
-    products.Forward[k] = std::ldexp(z[k].real() * norm, ea + eb);
-    products.Backward[k] = std::ldexp(z[(length - k) % length].real() * norm, ea + eb);
+    products.Forward[k] = unscale(z[k].real() * norm);
+    products.Backward[k] = unscale(z[(length - k) % length].real() * norm);
   }
   return products;
 }
@@ -161,10 +165,11 @@ AutoLagProducts ComputeAutoLagProducts(std::span<const double> a, int lagsFirst,
   const double norm = 1.0 / static_cast<double>(length);
   products.First.resize(static_cast<std::size_t>(std::max(lagsFirst, 0)));
   products.Second.resize(static_cast<std::size_t>(std::max(lagsSecond, 0)));
+  const PowerOfTwoScale unscaleA(2 * ea), unscaleB(2 * eb);
   for (std::size_t k = 0; k < products.First.size(); ++k)
-    products.First[k] = std::ldexp(z[k].real() * norm, 2 * ea);
+    products.First[k] = unscaleA(z[k].real() * norm);
   for (std::size_t k = 0; k < products.Second.size(); ++k)
-    products.Second[k] = std::ldexp(z[k].imag() * norm, 2 * eb);
+    products.Second[k] = unscaleB(z[k].imag() * norm);
   return products;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/analysis/power_of_two_scale.h"
 #include "core/data/data_file.h"
 
 namespace krv {
@@ -50,8 +51,8 @@ std::vector<double> DeriveScaledSeries(std::span<const double> quotes,
   const bool finite =
       std::all_of(series.begin(), series.end(), [](double v) { return std::isfinite(v); });
   if (!finite) return DeriveInExtendedPrecision(quotes, interpretation);
-  const int exponent = ScaleExponent<double>(series);
-  for (double& v : series) v = std::ldexp(v, -exponent);
+  const PowerOfTwoScale scale(-ScaleExponent<double>(series));
+  for (double& v : series) v = scale(v);
   return series;
 }
 

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPen>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 
@@ -52,6 +53,17 @@ void PainterCanvas::Interrupt() {
   if (!column_) return;
   const PendingColumn column = *column_;
   column_.reset();
+  // Where a pixel of the canvas is a pixel of the device, the run is the one-pixel-wide rectangle
+  // of its rows, which the painter fills far faster than it draws a line.
+  const QTransform& toDevice = painter_.deviceTransform();
+  const bool pixelForPixel =
+      toDevice.type() <= QTransform::TxTranslate && toDevice.dx() == std::floor(toDevice.dx()) &&
+      toDevice.dy() == std::floor(toDevice.dy());
+  if (pixelForPixel) {
+    painter_.fillRect(QRect(column.X, column.Top, 1, column.Bottom - column.Top + 1),
+                      ToQColor(column.ColumnPen.Colour));
+    return;
+  }
   ApplyPen(column.ColumnPen);
   painter_.drawLine(QPoint(column.X, column.Top), QPoint(column.X, column.Bottom));
 }

@@ -205,9 +205,13 @@ TEST(QPainterCanvas, RepeatedPointsGiveThePixelsOfEveryLineDrawn) {
        {S::Circle, 8, 6}, {S::Circle, 11, 6}},
   };
   EnsureGuiApplication();
+  // Also on a device of two pixels to the canvas's one, as on a high-density screen.
+  for (int ratio : {1, 2})
   for (std::size_t c = 0; c < cases.size(); ++c) {
     SCOPED_TRACE(c);
-    QImage drawn(20, 12, QImage::Format_RGB32);
+    SCOPED_TRACE(ratio);
+    QImage drawn(20 * ratio, 12 * ratio, QImage::Format_RGB32);
+    drawn.setDevicePixelRatio(ratio);
     drawn.fill(Qt::white);
     {
       QPainter painter(&drawn);
@@ -223,7 +227,8 @@ TEST(QPainterCanvas, RepeatedPointsGiveThePixelsOfEveryLineDrawn) {
       }
     }
     // Every step as a painter call of its own.
-    QImage expected(20, 12, QImage::Format_RGB32);
+    QImage expected(20 * ratio, 12 * ratio, QImage::Format_RGB32);
+    expected.setDevicePixelRatio(ratio);
     expected.fill(Qt::white);
     {
       QPainter painter(&expected);

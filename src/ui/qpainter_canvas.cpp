@@ -6,6 +6,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 
@@ -48,6 +49,12 @@ PainterCanvas::PainterCanvas(QPainter& painter) : painter_(painter) {
 
 PainterCanvas::~PainterCanvas() { Interrupt(); }
 
+bool PainterCanvas::PixelForPixel() const {
+  const QTransform& toDevice = painter_.deviceTransform();
+  return toDevice.type() <= QTransform::TxTranslate &&
+         toDevice.dx() == std::floor(toDevice.dx()) && toDevice.dy() == std::floor(toDevice.dy());
+}
+
 void PainterCanvas::Interrupt() {
   lastCircle_.reset();
   if (!column_) return;
@@ -55,11 +62,7 @@ void PainterCanvas::Interrupt() {
   column_.reset();
   // Where a pixel of the canvas is a pixel of the device, the run is the one-pixel-wide rectangle
   // of its rows, which the painter fills far faster than it draws a line.
-  const QTransform& toDevice = painter_.deviceTransform();
-  const bool pixelForPixel =
-      toDevice.type() <= QTransform::TxTranslate && toDevice.dx() == std::floor(toDevice.dx()) &&
-      toDevice.dy() == std::floor(toDevice.dy());
-  if (pixelForPixel) {
+  if (PixelForPixel()) {
     painter_.fillRect(QRect(column.X, column.Top, 1, column.Bottom - column.Top + 1),
                       ToQColor(column.ColumnPen.Colour));
     return;
@@ -127,8 +130,14 @@ void PainterCanvas::LineTo(int x, int y) {
     return;
   }
   Interrupt();
-  ApplyPen(pen);
-  if (pen.Style != PenStyle::Clear) painter_.drawLine(QPoint(penX_, penY_), QPoint(x, y));
+  if (y == penY_ && pen.Style == PenStyle::Solid && pen.Width <= 1 && PixelForPixel()) {
+    // A grid line: its row of pixels, filled.
+    painter_.fillRect(QRect(std::min(x, penX_), y, std::abs(x - penX_) + 1, 1),
+                      ToQColor(pen.Colour));
+  } else {
+    ApplyPen(pen);
+    if (pen.Style != PenStyle::Clear) painter_.drawLine(QPoint(penX_, penY_), QPoint(x, y));
+  }
   penX_ = x;
   penY_ = y;
 }

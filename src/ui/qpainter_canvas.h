@@ -35,6 +35,8 @@ class PainterCanvas : public Canvas {
   TextExtent MeasureText(const std::string& text) override;
 
  private:
+  // Whether the painter maps the canvas's pixels one to one onto the device's (no scale).
+  bool PixelForPixel() const;
   void ApplyPen(const Pen& pen);
   void ApplyBrush();
   // Gives the painter the current font (when it changed) and the font's colour as its pen.

@@ -43,7 +43,7 @@ ChartWindow::ChartWindow(const QString& caption, int clientWidth, int clientHeig
 
 QPushButton* ChartWindow::MakeExportButton(int left, int top, std::function<void()> onClick) {
   QPushButton* button = MakeButton(this, QString(), left, top, 27, 25);
-  button->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  button->setIcon(StandardGlyph(QStyle::SP_DialogSaveButton));
   button->setToolTip(QStringLiteral("Save chart to file"));
   connect(button, &QPushButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
   exportButton_ = button;

@@ -38,6 +38,7 @@
 #include "ui/interpretation_group.h"
 #include "ui/table_copy.h"
 #include "ui/window_layout.h"
+#include "ui/pictures.h"
 
 namespace krv {
 namespace {
@@ -332,10 +333,10 @@ EstimateWindow::EstimateWindow()
   calculateAllButton_ =
       MakeButton(this, QStringLiteral("Calculate all"), 373, 311 + kGjrBand, 114, 25);
   calculateAllButton_->setObjectName(QStringLiteral("calculateAllButton"));
-  calculateAllButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  calculateAllButton_->setIcon(StandardGlyph(QStyle::SP_MediaPlay));
   stopButton_ = MakeButton(this, QStringLiteral("Stop"), 373, 344 + kGjrBand, 114, 25);
   stopButton_->setObjectName(QStringLiteral("stopButton"));
-  stopButton_->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+  stopButton_->setIcon(StandardGlyph(QStyle::SP_MediaStop));
   stopButton_->setToolTip(QStringLiteral("Stop the search (Esc)"));
   stopButton_->setEnabled(false);
   Panel(this, 525, 307 + kGjrBand, 244, 34, 12566482)
@@ -415,7 +416,7 @@ void EstimateWindow::BuildModelRows(QGroupBox* group, int groupTop, ModelFamily 
     row.calculateButton = new QToolButton(this);
     row.calculateButton->setObjectName(RowObjectName(model, "CalculateButton"));
     Place(row.calculateButton, 769, groupTop + top, 21, 21);
-    row.calculateButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    row.calculateButton->setIcon(StandardGlyph(QStyle::SP_MediaPlay));
     row.calculateButton->setToolTip(QStringLiteral("Calculate only this model "));
     connect(row.coefficientsButton, &QPushButton::clicked, this,
             [this, model] { ShowModelCoefficients(model); });

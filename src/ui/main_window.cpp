@@ -157,8 +157,8 @@ MainWindow::MainWindow() {
 }
 
 MainWindow::DataSetRow MainWindow::BuildDataSetRow(QWidget* client, int slot, int top) {
-  const QIcon openGlyph = style()->standardIcon(QStyle::SP_DialogOpenButton);
-  const QIcon editGlyph = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+  const QIcon openGlyph = StandardGlyph(QStyle::SP_DialogOpenButton);
+  const QIcon editGlyph = StandardGlyph(QStyle::SP_FileDialogContentsView);
   const QString number = QString::number(slot);
   DataSetRow row;
   row.statisticsButton = BoldButton(

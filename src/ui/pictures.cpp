@@ -1,5 +1,6 @@
 #include "ui/pictures.h"
 
+#include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 
 #include "ui/qpainter_canvas.h"
 
@@ -130,6 +132,13 @@ QIcon ProgramIcon() {
     return drawn;
   }();
   return *icon;
+}
+
+QIcon StandardGlyph(QStyle::StandardPixmap which) {
+  static auto* const made = new std::map<QStyle::StandardPixmap, QIcon>;
+  const auto found = made->find(which);
+  if (found != made->end()) return found->second;
+  return made->emplace(which, QApplication::style()->standardIcon(which)).first->second;
 }
 
 }  // namespace krv

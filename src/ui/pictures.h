@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QStyle>
 
 namespace krv {
 
@@ -18,6 +19,9 @@ QPixmap AboutBackground(int width, int height);
 QPixmap LogoPicture(int size);
 // The window icon of every window.
 QIcon ProgramIcon();
+// The application style's standard icon `which`, made once per process: a chart window's save
+// button asked the style for it on every opening, which builds its pixmaps anew.
+QIcon StandardGlyph(QStyle::StandardPixmap which);
 
 }  // namespace krv
 

@@ -21,6 +21,7 @@
 #include "ui/progress_dialog.h"
 #include "ui/table_copy.h"
 #include "ui/window_layout.h"
+#include "ui/pictures.h"
 
 namespace krv {
 namespace {
@@ -68,7 +69,7 @@ RsAnalysisWindow::RsAnalysisWindow()
   CaptionEndingAt(this, QStringLiteral("optimal length of set = "), 131, 90);
   optimalLengthField_ = MakeReadOnlyField(this, {}, 133, 88, 56);
   calculateButton_ = MakeButton(this, QStringLiteral("Calculate"), 39, 132, 142, 27);
-  calculateButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  calculateButton_->setIcon(StandardGlyph(QStyle::SP_MediaPlay));
 
   Place(new QGroupBox(QStringLiteral(" Points "), this), 16, 174, 185, 87);
   MakeLabel(this, QStringLiteral("Remove / Add"), 40, 201);

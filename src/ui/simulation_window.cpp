@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/export_folder.h"
 #include "ui/window_layout.h"
+#include "ui/pictures.h"
 
 namespace krv {
 namespace {
@@ -73,9 +74,9 @@ SimulationWindow::SimulationWindow(const QString& caption, int clientWidth, int 
   PlaceAt(sampleLengthField_, layout.sampleLengthField);
 
   generateButton_ = ButtonAt(this, QStringLiteral("Generate"), layout.generateButton);
-  generateButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  generateButton_->setIcon(StandardGlyph(QStyle::SP_MediaPlay));
   saveButton_ = ButtonAt(this, QStringLiteral("Save"), layout.saveButton);
-  saveButton_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  saveButton_->setIcon(StandardGlyph(QStyle::SP_DialogSaveButton));
   saveButton_->setEnabled(false);
 
   MakeLabel(this, QStringLiteral("Grid x"), 190, 490);

@@ -28,6 +28,9 @@ class ProgressDialogLog : public QObject {
   ProgressDialogLog() { QApplication::instance()->installEventFilter(this); }
   ~ProgressDialogLog() override { QApplication::instance()->removeEventFilter(this); }
 
+  // The messages in order, joined by "|".
+  std::string Shown() const { return shown.join(QLatin1Char('|')).toStdString(); }
+
   QStringList shown;
 
  protected:
@@ -118,7 +121,7 @@ TYPED_TEST(KeptResultsTest, SwitchingBackShowsTheKeptResultAndMovesTheStreamOn) 
     }
     const std::uint64_t recomputed = stream.State();
     ASSERT_NE(recomputed, this->kStart);
-    EXPECT_EQ(freshDialogs.shown, QStringList{TypeParam::kProgressMessage});
+    EXPECT_EQ(freshDialogs.Shown(), TypeParam::kProgressMessage);
 
     this->Choose(*window, c.first);
     this->Choose(*window, c.other);
@@ -128,11 +131,11 @@ TYPED_TEST(KeptResultsTest, SwitchingBackShowsTheKeptResultAndMovesTheStreamOn) 
     stream.SetState(this->kStart);
     this->Choose(*window, c.first);
     EXPECT_EQ(stream.State(), recomputed);
-    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.join(", ").toStdString();
-    EXPECT_EQ(window->ChartArea()->RenderImage(), fresh->ChartArea()->RenderImage());
+    EXPECT_EQ(dialogs.Shown(), "");
+    EXPECT_TRUE(window->ChartArea()->RenderImage() == fresh->ChartArea()->RenderImage());
     const std::string keptExport = this->Export(*window);
-    EXPECT_NE(keptExport, otherExport);
-    EXPECT_EQ(keptExport, this->Export(*fresh));
+    EXPECT_TRUE(keptExport != otherExport);
+    EXPECT_TRUE(keptExport == this->Export(*fresh));
   }
   EXPECT_TRUE(this->errors.Messages().empty());
 }
@@ -148,13 +151,13 @@ TYPED_TEST(KeptResultsTest, NewDataAndFailuresAreComputedAgain) {
   window->SetupData(this->Quotes(1));
   ProgressDialogLog dialogs;
   this->Choose(*window, Interpretation::Return);
-  EXPECT_EQ(dialogs.shown, QStringList{TypeParam::kProgressMessage});
+  EXPECT_EQ(dialogs.Shown(), TypeParam::kProgressMessage);
   auto fresh = this->Open();
   ASSERT_NE(fresh, nullptr);
   this->Choose(*fresh, Interpretation::Return);
   const std::string cacReturns = this->Export(*fresh);
-  EXPECT_NE(cacReturns, daxReturns);
-  EXPECT_EQ(this->Export(*window), cacReturns);
+  EXPECT_TRUE(cacReturns != daxReturns);
+  EXPECT_TRUE(this->Export(*window) == cacReturns);
 
   // One quote is too few for either analysis: each click computes again and fails again.
   window->SetupData(std::vector<double>{100.0});
@@ -163,7 +166,7 @@ TYPED_TEST(KeptResultsTest, NewDataAndFailuresAreComputedAgain) {
   this->Choose(*window, TypeParam::kOpening);
   this->Choose(*window, Interpretation::Return);
   EXPECT_EQ(dialogs.shown.size(), 3);
-  EXPECT_EQ(window->ChartArea()->RenderImage(), [&] {
+  EXPECT_TRUE(window->ChartArea()->RenderImage() == [&] {
     auto failed = this->Open();
     failed->SetupData(std::vector<double>{100.0});
     this->Choose(*failed, Interpretation::Return);

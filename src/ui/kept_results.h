@@ -56,8 +56,6 @@ class ResultsByInterpretation {
   // Forgets every kept result, as new data makes them stale.
   void Forget() { kept_.clear(); }
 
-  bool Keeps(Interpretation interpretation) const { return kept_.contains(interpretation); }
-
  private:
   struct Kept {
     T value;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "core/analysis_series.h"
 #include "core/number_format.h"
@@ -177,7 +178,8 @@ void BM_RsAnalysisAddRemovePoint(benchmark::State& state) {
   state.SetItemsProcessed(2 * state.iterations());
 }
 
-// Alternates between two interpretations of a window's " Data interpretation  " group.
+// Alternates between two interpretations of a window's " Data interpretation  " group. After
+// the first two clicks the variance plot and the variogram show results they have kept.
 template <class WindowType>
 void ChangeInterpretation(benchmark::State& state, QPushButton* command) {
   std::unique_ptr<WindowType> window = Open<WindowType>(command);
@@ -199,6 +201,29 @@ void BM_VariogramInterpretation(benchmark::State& state) {
 }
 void BM_PartialCorrelationInterpretation(benchmark::State& state) {
   ChangeInterpretation<krv::PartialCorrelationWindow>(state, MainWindowButton("partialCorrelationButton"));
+}
+
+// The first click on an interpretation since the data was set up, so it is computed: each
+// iteration sets the data up again (not timed), which forgets the kept results.
+template <class WindowType>
+void ComputeInterpretation(benchmark::State& state, QPushButton* command) {
+  std::unique_ptr<WindowType> window = Open<WindowType>(command);
+  auto* interpretation = Control<krv::InterpretationGroup>(*window, "interpretationGroup");
+  const std::vector<double> quotes = SharedMainWindow().LoadedDataSet(1).Values;
+  for (auto _ : state) {
+    state.PauseTiming();
+    window->SetupData(quotes);
+    state.ResumeTiming();
+    interpretation->Item(krv::Interpretation::Return)->click();
+    Paint(*window);
+  }
+}
+
+void BM_VariancePlotInterpretationComputed(benchmark::State& state) {
+  ComputeInterpretation<krv::VariancePlotWindow>(state, MainWindowButton("variancePlotButton"));
+}
+void BM_VariogramInterpretationComputed(benchmark::State& state) {
+  ComputeInterpretation<krv::VariogramWindow>(state, MainWindowButton("variogramButton"));
 }
 
 // Moves a reversed "Range" bar between two positions.
@@ -247,6 +272,8 @@ BENCHMARK(BM_RsAnalysisAddRemovePoint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VariancePlotInterpretation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VariogramInterpretation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartialCorrelationInterpretation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VariancePlotInterpretationComputed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VariogramInterpretationComputed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VariancePlotRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VariogramRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartialCorrelationRange)->Unit(benchmark::kMillisecond);

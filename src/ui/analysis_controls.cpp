@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <utility>
 
 #include "ui/progress_dialog.h"
 #include "ui/window_layout.h"
@@ -144,9 +145,9 @@ ScrollRange ScrollRangeOf(const QScrollBar& bar) {
   return ScrollRange{bar.minimum(), bar.maximum(), bar.value()};
 }
 
-Progress ProgressWithoutStop(ProgressDialog& dialog) {
-  return [report = dialog.AsProgress(), shown = std::int64_t{-1}](std::int64_t done,
-                                                                   std::int64_t total) mutable {
+Progress OncePerPercentWithoutStop(Progress report) {
+  return [report = std::move(report), shown = std::int64_t{-1}](std::int64_t done,
+                                                                std::int64_t total) mutable {
     // At most one report per percent: a loop over 25 000 block sizes would otherwise spend
     // more time drawing the dialog than computing.
     const std::int64_t percent = total > 0 ? done * 100 / total : 0;
@@ -156,6 +157,10 @@ Progress ProgressWithoutStop(ProgressDialog& dialog) {
     }
     return true;
   };
+}
+
+Progress ProgressWithoutStop(ProgressDialog& dialog) {
+  return OncePerPercentWithoutStop(dialog.AsProgress());
 }
 
 }  // namespace krv

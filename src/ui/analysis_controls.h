@@ -95,9 +95,12 @@ QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, int width, int hei
 // The scroll bar's range and position as a ScrollRange.
 ScrollRange ScrollRangeOf(const QScrollBar& bar);
 
-// A core progress callback that shows the computation's progress in `dialog`, at most once per
-// percent, and never asks it to stop: the analyses run to their end once started, so a window is
-// never left half-computed.
+// A core progress callback that passes the computation's progress on to `report` at most once
+// per percent and never asks it to stop (whatever `report` returns): the analyses run to their
+// end once started, so a window is never left half-computed.
+Progress OncePerPercentWithoutStop(Progress report);
+
+// OncePerPercentWithoutStop showing the progress in `dialog`.
 Progress ProgressWithoutStop(ProgressDialog& dialog);
 
 }  // namespace krv

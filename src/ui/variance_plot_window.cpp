@@ -9,7 +9,6 @@
 #include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"
-#include "ui/progress_dialog.h"
 #include "ui/window_layout.h"
 
 namespace krv {
@@ -75,6 +74,7 @@ int VariancePlotWindow::DotRadius() const { return dotsGroup_->ItemIndex() + 1; 
 
 void VariancePlotWindow::SetupData(std::span<const double> quotes) {
   quotes_.assign(quotes.begin(), quotes.end());
+  plots_.Forget();
   const VarianceScrollBars bars = VarianceScrollBarsFor(static_cast<int>(quotes_.size()));
   gridScrollBar_->setRange(bars.GridMinimum, bars.GridMaximum);
   gridScrollBar_->setValue(bars.GridPosition);
@@ -88,12 +88,13 @@ void VariancePlotWindow::SetupData(std::span<const double> quotes) {
 
 void VariancePlotWindow::Recompute() {
   if (quotes_.empty()) return;
-  Result<VariancePlot> plot = [&] {
-    ProgressDialog progress(QStringLiteral("Variance plot is calculating..."),
-                             quotes_.size() * 0.5, 2);
-    return ComputeVariancePlot(quotes_, interpretationGroup_->DataInterpretation(),
-                               ProgressWithoutStop(progress));
-  }();
+  const Interpretation interpretation = interpretationGroup_->DataInterpretation();
+  Result<VariancePlot> plot = plots_.Obtain(
+      interpretation,
+      {QStringLiteral("Variance plot is calculating..."), quotes_.size() * 0.5, 2},
+      [&](const Progress& progress) {
+        return ComputeVariancePlot(quotes_, interpretation, progress);
+      });
   if (plot) {
     plot_ = std::move(plot).value();
     message_.clear();

@@ -8,6 +8,7 @@
 #include "chart/variance_plot_chart_data.h"
 #include "core/analysis/variance_plot.h"
 #include "ui/chart_window.h"
+#include "ui/kept_results.h"
 
 class QLabel;
 class QPushButton;
@@ -21,16 +22,17 @@ class SourceDataBox;
 
 // The variance plot window ("Variance plot"): log10 of the variance of block means against the
 // block size on log-log axes, with the reference line of slope -1 under the return
-// interpretations. Changing the interpretation recomputes; "Grid x", the reversed "Range" bar
-// and the dot size only redraw. "Save chart to file" writes "variance_plot.prn".
+// interpretations. Changing the interpretation computes the plot the first time and then shows
+// the kept one; "Grid x", the reversed "Range" bar and the dot size only redraw. "Save chart to
+// file" writes "variance_plot.prn".
 class VariancePlotWindow : public ChartWindow {
   Q_OBJECT
 
  public:
   VariancePlotWindow();
 
-  // Keeps a copy of the quotes, sets up both scroll bars for their count and computes the plot
-  // under the squared-return interpretation.
+  // Keeps a copy of the quotes, forgets the plots kept for earlier data, sets up both scroll
+  // bars for the count and computes the plot under the squared-return interpretation.
   void SetupData(std::span<const double> quotes);
 
   const std::optional<VariancePlot>& Plot() const { return plot_; }
@@ -59,6 +61,7 @@ class VariancePlotWindow : public ChartWindow {
   QPushButton* closeButton_ = nullptr;       // "Close"
 
   std::vector<double> quotes_;
+  ResultsByInterpretation<VariancePlot> plots_;  // every plot computed since SetupData
   std::optional<VariancePlot> plot_;
   std::string message_;
   VariancePlotChartData chart_;

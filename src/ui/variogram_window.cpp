@@ -10,7 +10,6 @@
 #include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"
-#include "ui/progress_dialog.h"
 #include "ui/window_layout.h"
 
 namespace krv {
@@ -104,6 +103,7 @@ VariogramSettings VariogramWindow::Settings() const {
 
 void VariogramWindow::SetupData(std::span<const double> quotes) {
   quotes_.assign(quotes.begin(), quotes.end());
+  variograms_.Forget();
   const VariogramScrollBars bars = VariogramScrollBarsFor(static_cast<int>(quotes_.size()));
   gridScrollBar_->setRange(bars.Grid.Min, bars.Grid.Max);
   gridScrollBar_->setValue(bars.Grid.Position);
@@ -116,12 +116,13 @@ void VariogramWindow::SetupData(std::span<const double> quotes) {
 
 void VariogramWindow::Recompute() {
   if (quotes_.empty()) return;
-  Result<Variogram> variogram = [&] {
-    ProgressDialog progress(QStringLiteral("Variogram is calculating..."),
-                             static_cast<double>(quotes_.size()), 1);
-    return ComputeVariogram(quotes_, interpretationGroup_->DataInterpretation(),
-                            ProgressWithoutStop(progress));
-  }();
+  const Interpretation interpretation = interpretationGroup_->DataInterpretation();
+  Result<Variogram> variogram = variograms_.Obtain(
+      interpretation,
+      {QStringLiteral("Variogram is calculating..."), static_cast<double>(quotes_.size()), 1},
+      [&](const Progress& progress) {
+        return ComputeVariogram(quotes_, interpretation, progress);
+      });
   if (variogram) {
     variogram_ = std::move(variogram).value();
     message_.clear();

@@ -8,6 +8,7 @@
 #include "chart/variogram_chart_data.h"
 #include "core/analysis/variogram.h"
 #include "ui/chart_window.h"
+#include "ui/kept_results.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,16 +23,16 @@ class SourceDataBox;
 
 // The variogram window ("Variogram"): the standardised semivariogram of data set 1 against the
 // lag on linear axes, as points, a smoothed line or both, with the reference line v = 1.
-// Changing the interpretation recomputes; every other control only redraws. "Save chart to
-// file" writes "variogram.prn".
+// Changing the interpretation computes the variogram the first time and then shows the kept
+// one; every other control only redraws. "Save chart to file" writes "variogram.prn".
 class VariogramWindow : public ChartWindow {
   Q_OBJECT
 
  public:
   VariogramWindow();
 
-  // Keeps a copy of the quotes, sets up "Grid x" and "Range" for their count and computes the
-  // variogram of the absolute returns.
+  // Keeps a copy of the quotes, forgets the variograms kept for earlier data, sets up "Grid x"
+  // and "Range" for the count and computes the variogram of the absolute returns.
   void SetupData(std::span<const double> quotes);
 
   const std::optional<Variogram>& ComputedVariogram() const { return variogram_; }
@@ -60,6 +61,7 @@ class VariogramWindow : public ChartWindow {
   QPushButton* closeButton_ = nullptr;            // "Close"
 
   std::vector<double> quotes_;
+  ResultsByInterpretation<Variogram> variograms_;  // every variogram computed since SetupData
   std::optional<Variogram> variogram_;
   std::string message_;
   VariogramChart chart_;

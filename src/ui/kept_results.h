@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "core/analysis/interpretation.h"
+#include "core/progress.h"
+#include "core/random_stream.h"
+#include "core/result.h"
+
+namespace krv {
+
+// The progress dialog a window's computation runs under: its message and the positions of 100 %
+// and of 0 %, as ProgressDialog takes them.
+struct ProgressDialogSetup {
+  QString Message;
+  double EndValue = 1;
+  double StartValue = 0;
+};
+
+// Runs `compute` under a progress dialog set up by `setup`, with a progress callback that shows
+// at most one report per percent and never asks to stop (ProgressWithoutStop). Returns how many
+// reports reached the dialog: each of them draws once from the program's random stream.
+std::uint64_t RunUnderProgressDialog(const ProgressDialogSetup& setup,
+                                     const std::function<void(const Progress&)>& compute);
+
+// An analysis window's results, one per interpretation computed since its data was set up.
+// Switching back to an interpretation computed before then costs nothing but the chart.
+template <class T>
+class ResultsByInterpretation {
+ public:
+  using Computation = std::function<Result<T>(const Progress&)>;
+
+  // The result of `interpretation`. The first time it is `compute`'s, run under a progress
+  // dialog set up by `setup` (RunUnderProgressDialog); a success is kept together with the
+  // number of the dialog's reports, a failure is not (it is computed again next time). A kept
+  // result comes back at once with no dialog, and the program's random stream is moved on by the
+  // draws those reports made, so the stream ends where a recomputation would have left it.
+  Result<T> Obtain(Interpretation interpretation, const ProgressDialogSetup& setup,
+                   const Computation& compute) {
+    if (const auto kept = kept_.find(interpretation); kept != kept_.end()) {
+      ProgramRandomStream().Skip(kept->second.progressReports);
+      return kept->second.value;
+    }
+    std::optional<Result<T>> result;
+    const std::uint64_t reports = RunUnderProgressDialog(
+        setup, [&](const Progress& progress) { result.emplace(compute(progress)); });
+    if (result->ok()) kept_.insert_or_assign(interpretation, Kept{result->value(), reports});
+    return std::move(*result);
+  }
+
+  // Forgets every kept result, as new data makes them stale.
+  void Forget() { kept_.clear(); }
+
+ private:
+  struct Kept {
+    T value;
+    std::uint64_t progressReports = 0;
+  };
+  std::map<Interpretation, Kept> kept_;
+};
+
+}  // namespace krv

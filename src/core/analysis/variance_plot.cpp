@@ -14,6 +14,9 @@ namespace {
 
 // From this many quotes on, the block sizes are split over the cores.
 constexpr int kShortestSplitCount = 2000;
+// A block size costs about as much as this many of its blocks on top of them (its variance and
+// logarithm): the large sizes have few blocks each but are many.
+constexpr double kBlockSizeCostInBlocks = 10;
 
 // An extended-precision value carried as an unevaluated sum hi + lo, which keeps about 128 bits.
 struct TwoPart {
@@ -82,13 +85,14 @@ Result<VariancePlot> ComputeVariancePlot(std::span<const double> quotes,
   plot.LogVariance.assign(largest + 1, 0.0);
 
   // The block sizes are cut into one run per core of about equal work (floor(Q/m) blocks for
-  // size m); each variance is the same bits whichever thread computes it. `progress` is called
-  // with (m - 1, floor(Q/2) - 1) for every m in order, as one thread would call it: by the calling
-  // thread for its own sizes as they are done, then for the others'.
+  // size m, and the size's own share); each variance is the same bits whichever thread computes
+  // it. `progress` is called with (m - 1, floor(Q/2) - 1) for every m in order, as one thread
+  // would call it: by the calling thread for its own sizes as they are done, then for the others'.
   const int parts = count >= kShortestSplitCount ? AnalysisThreadCount() : 1;
   const std::vector<std::size_t> bounds =
-      SplitByWeight(2, static_cast<std::size_t>(largest) + 1, parts,
-                    [count](std::size_t m) { return static_cast<double>(count / m); });
+      SplitByWeight(2, static_cast<std::size_t>(largest) + 1, parts, [count](std::size_t m) {
+        return static_cast<double>(count / m) + kBlockSizeCostInBlocks;
+      });
   std::atomic<bool> stopped = false;
   const auto report = [&](int m) {
     if (!ReportProgress(progress, m - 1, largest - 1)) stopped = true;

@@ -98,6 +98,9 @@ void OpenAndPaint(benchmark::State& state, QPushButton* command) {
     Paint(*window);
     state.PauseTiming();
     window.reset();
+    // What closing the window leaves to draw (the main window) is drawn before the next click,
+    // as the event loop would, not within it.
+    QCoreApplication::processEvents();
     state.ResumeTiming();
   }
 }
@@ -204,7 +207,9 @@ void BM_PartialCorrelationInterpretation(benchmark::State& state) {
 }
 
 // The first click on an interpretation since the data was set up, so it is computed: each
-// iteration sets the data up again (not timed), which forgets the kept results.
+// iteration sets the data up again (not timed), which forgets the kept results, and lets the
+// window draw its new chart as the event loop would before the next click; otherwise the
+// progress dialog's look at the event queue would draw that chart within the timed click.
 template <class WindowType>
 void ComputeInterpretation(benchmark::State& state, QPushButton* command) {
   std::unique_ptr<WindowType> window = Open<WindowType>(command);
@@ -213,6 +218,7 @@ void ComputeInterpretation(benchmark::State& state, QPushButton* command) {
   for (auto _ : state) {
     state.PauseTiming();
     window->SetupData(quotes);
+    QCoreApplication::processEvents();
     state.ResumeTiming();
     interpretation->Item(krv::Interpretation::Return)->click();
     Paint(*window);

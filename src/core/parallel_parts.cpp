@@ -1,5 +1,7 @@
 #include "core/parallel_parts.h"
 
+#include "core/vector_state.h"
+
 #include <algorithm>
 #include <exception>
 #include <mutex>
@@ -14,6 +16,8 @@ int AnalysisThreadCount() {
 }
 
 void RunParts(int parts, const std::function<void(int part)>& work) {
+  // The parts' threads start from the calling thread's register state.
+  ClearUpperVectorState();
   if (parts <= 1) {
     work(0);
     return;

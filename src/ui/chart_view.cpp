@@ -10,6 +10,7 @@
 #include <QSvgGenerator>
 
 #include "chart/chart_frame.h"
+#include "core/vector_state.h"
 #include "core/data/text_file.h"
 #include "ui/dialogs.h"
 #include "ui/export_folder.h"
@@ -20,6 +21,8 @@ namespace krv {
 namespace {
 
 void Draw(QPainter& qpainter, const ChartPainter& painter) {
+  // The chart's own arithmetic runs at full speed only with the wide registers cleared.
+  ClearUpperVectorState();
   PainterCanvas canvas(qpainter);
   canvas.SetBrush(Brush{kWindowColour, BrushStyle::Solid});
   if (painter) painter(canvas);

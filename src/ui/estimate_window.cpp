@@ -36,9 +36,9 @@
 #include "ui/dialogs.h"
 #include "ui/fit_details_window.h"
 #include "ui/interpretation_group.h"
+#include "ui/pictures.h"
 #include "ui/table_copy.h"
 #include "ui/window_layout.h"
-#include "ui/pictures.h"
 
 namespace krv {
 namespace {

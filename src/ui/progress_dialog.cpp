@@ -26,23 +26,18 @@ int BarEnd(double x, double startValue, double endValue) {
 
 ProgressDialog::ProgressDialog(const QString& message, double endValue, double startValue)
     : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint),
-      message_(message.left(99)),
-      startValue_(startValue),
-      endValue_(endValue) {
+                           Qt::WindowSystemMenuHint) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(QStringLiteral("Wait..."));
   setWindowModality(Qt::ApplicationModal);
   setFont(ControlFont());
   SetFixedClientSize(this, 237, 62);
-  messageLabel_ = MakeLabel(this, message_, 4, 8);
+  messageLabel_ = MakeLabel(this, QString(), 4, 8);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - QPoint(237 / 2, 62 / 2));
   }
-  show();
-  repaint();
-  LetTheScreenCatchUp();
+  Restart(message, endValue, startValue);
 }
 
 void ProgressDialog::Restart(const QString& message, double endValue, double startValue) {

@@ -54,8 +54,8 @@ class ProgressDialog : public QWidget {
  private:
   QString message_;
   QLabel* messageLabel_ = nullptr;
-  double startValue_;
-  double endValue_;
+  double startValue_ = 0;
+  double endValue_ = 1;
   bool stopped_ = false;
   double position_ = 0;
   int percentage_ = -1;

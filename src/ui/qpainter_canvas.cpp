@@ -18,6 +18,9 @@ QColor ToQColor(RgbColour colour) { return QColor(colour.Red, colour.Green, colo
 // Pixels of a point size on a 96-dpi screen, rounded as the windows round it.
 int PixelSize(int points) { return (points * 96 + 36) / 72; }
 
+// Whether `pen` draws solid lines one pixel wide: the lines whose pixels the canvas may join.
+bool IsThinSolid(const Pen& pen) { return pen.Style == PenStyle::Solid && pen.Width <= 1; }
+
 // Whether two chart fonts give the same QFont (the colour is drawn by the pen).
 bool SameFace(const Font& a, const Font& b) {
   return a.Name == b.Name && a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic;
@@ -117,7 +120,7 @@ void PainterCanvas::MoveTo(int x, int y) {
 
 void PainterCanvas::LineTo(int x, int y) {
   const Pen& pen = CurrentPen();
-  if (x == penX_ && pen.Style == PenStyle::Solid && pen.Width <= 1) {
+  if (x == penX_ && IsThinSolid(pen)) {
     lastCircle_.reset();
     if (column_ && column_->X == x && column_->ColumnPen == pen) {
       column_->Top = std::min(column_->Top, y);
@@ -130,7 +133,7 @@ void PainterCanvas::LineTo(int x, int y) {
     return;
   }
   Interrupt();
-  if (y == penY_ && pen.Style == PenStyle::Solid && pen.Width <= 1 && PixelForPixel()) {
+  if (y == penY_ && IsThinSolid(pen) && PixelForPixel()) {
     // A grid line: its row of pixels, filled.
     painter_.fillRect(QRect(std::min(x, penX_), y, std::abs(x - penX_) + 1, 1),
                       ToQColor(pen.Colour));

@@ -18,10 +18,10 @@
 #include "ui/chart_view.h"
 #include "ui/dialogs.h"
 #include "ui/interpretation_group.h"
+#include "ui/pictures.h"
 #include "ui/progress_dialog.h"
 #include "ui/table_copy.h"
 #include "ui/window_layout.h"
-#include "ui/pictures.h"
 
 namespace krv {
 namespace {

@@ -15,8 +15,8 @@
 #include "ui/chart_view.h"
 #include "ui/dialogs.h"
 #include "ui/export_folder.h"
-#include "ui/window_layout.h"
 #include "ui/pictures.h"
+#include "ui/window_layout.h"
 
 namespace krv {
 namespace {

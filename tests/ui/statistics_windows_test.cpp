@@ -260,26 +260,28 @@ TEST(GraphWindow, DrawsWhatTheBatchProgramDraws) {
   window.close();
 }
 
+// The first stream state from 1 on whose next draw passes the progress dialog's gate (draw mod
+// 32768 mod 100 <= 4), or whose next draw fails it.
+std::uint64_t GateState(bool pass) {
+  RandomStream probe;
+  for (std::uint64_t state = 1;; ++state) {
+    probe.SetState(state);
+    if ((probe.NextDraw() % 32768 % 100 <= 4) == pass) return state;
+  }
+}
+
 TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
   RandomStream& stream = ProgramRandomStream();
   const std::uint64_t saved = stream.State();
-  // Finds a stream state whose next draw passes the gate (draw mod 32768 mod 100 <= 4).
-  auto passingState = [&](bool pass) {
-    for (std::uint64_t state = 1;; ++state) {
-      stream.SetState(state);
-      const bool passes = stream.NextDraw() % 32768 % 100 <= 4;
-      if (passes == pass) return state;
-    }
-  };
   ProgressDialog dialog(QStringLiteral("loading data..."), 200, 100);
   EXPECT_TRUE(dialog.isVisible());
-  stream.SetState(passingState(false));
+  stream.SetState(GateState(false));
   EXPECT_TRUE(dialog.UpdateProgress(150));
   EXPECT_EQ(dialog.Percentage(), -1);
-  stream.SetState(passingState(true));
+  stream.SetState(GateState(true));
   EXPECT_TRUE(dialog.UpdateProgress(100));
   EXPECT_EQ(dialog.Percentage(), 0);
-  stream.SetState(passingState(true));
+  stream.SetState(GateState(true));
   EXPECT_TRUE(dialog.UpdateProgress(150));
   EXPECT_EQ(dialog.Percentage(), 50);
   const QImage half = dialog.grab().toImage();
@@ -287,15 +289,15 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
   const int row = ProgressDialog::kBarTop + 10;
   EXPECT_EQ(half.pixelColor(middle - 2, row), QColor(Qt::blue));
   EXPECT_NE(half.pixelColor(middle + 2, row), QColor(Qt::blue));
-  stream.SetState(passingState(true));
+  stream.SetState(GateState(true));
   EXPECT_TRUE(dialog.UpdateProgress(200));
   EXPECT_FALSE(dialog.isVisible());
   // Esc stops it: every update that passes the gate says so.
   QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_TRUE(dialog.Stopped());
-  stream.SetState(passingState(false));
+  stream.SetState(GateState(false));
   EXPECT_TRUE(dialog.UpdateProgress(120));
-  stream.SetState(passingState(true));
+  stream.SetState(GateState(true));
   EXPECT_FALSE(dialog.UpdateProgress(120));
   stream.SetState(saved);
 }
@@ -305,11 +307,7 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
 TEST(ProgressDialog, RestartsAsANewDialog) {
   RandomStream& stream = ProgramRandomStream();
   const std::uint64_t saved = stream.State();
-  std::uint64_t passing = 1;
-  for (;; ++passing) {
-    stream.SetState(passing);
-    if (stream.NextDraw() % 32768 % 100 <= 4) break;
-  }
+  const std::uint64_t passing = GateState(true);
   ProgressDialog restarted(QStringLiteral("Pass 1/4..."), 200, 100);
   stream.SetState(passing);
   restarted.UpdateProgress(150);
@@ -335,11 +333,7 @@ TEST(ProgressDialog, RestartsAsANewDialog) {
 TEST(ProgressDialog, DrawsAgainOnlyWhenThePictureChanges) {
   RandomStream& stream = ProgramRandomStream();
   const std::uint64_t saved = stream.State();
-  std::uint64_t passing = 1;
-  for (;; ++passing) {
-    stream.SetState(passing);
-    if (stream.NextDraw() % 32768 % 100 <= 4) break;
-  }
+  const std::uint64_t passing = GateState(true);
   struct PaintCounter : QObject {
     int paints = 0;
     bool eventFilter(QObject*, QEvent* event) override {

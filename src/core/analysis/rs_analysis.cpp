@@ -57,6 +57,17 @@ long double ExpectedRangeSum(int n) {
   return length * kPi / 2 + sum;
 }
 
+// How many of the divisors j and length / j (j at most the square root of `length`) count as
+// subperiod lengths: those in [10, length/2], a square root once.
+int CountedOfDivisorPair(int length, int j) {
+  const int partner = length / j;
+  const int half = length / 2;
+  int counted = 0;
+  if (j >= RsAnalysis::kFirstLength && j <= half) ++counted;
+  if (partner != j && partner >= RsAnalysis::kFirstLength && partner <= half) ++counted;
+  return counted;
+}
+
 // Least-squares slope of y on x over the points; 0 when it is undefined (fewer than two distinct
 // x values), so that a degenerate segment never writes NaN.
 double LeastSquaresSlope(std::span<const double> x, std::span<const double> y) {
@@ -110,12 +121,8 @@ double RsResults::SqrtInverseLength() const {
 int RsAnalysis::DivisorCount(int length) {
   // Divisors come in pairs (j, length/j) with j at most the square root.
   int count = 0;
-  const int half = length / 2;
   for (int j = 1; j * j <= length; ++j) {
-    if (length % j != 0) continue;
-    const int partner = length / j;
-    if (j >= kFirstLength && j <= half) ++count;
-    if (partner != j && partner >= kFirstLength && partner <= half) ++count;
+    if (length % j == 0) count += CountedOfDivisorPair(length, j);
   }
   return count;
 }
@@ -130,17 +137,12 @@ std::optional<int> RsAnalysis::ScanOptimalLength(int quoteCount, const Progress&
   const int first = std::max<long long>(lowest, 1);
   const int last = quoteCount - 1;
   // The divisor counts of the whole window at once: each j up to the square root of the largest
-  // length visits its multiples i = j q in the window and counts j and its partner q when they
-  // lie in [10, i/2], as DivisorCount does for one length.
+  // length visits its multiples i in the window and counts the pair j, i/j as DivisorCount does
+  // for one length.
   std::vector<int> counts(static_cast<std::size_t>(std::max(last - first + 1, 0)), 0);
   for (int j = 1; j <= last / j; ++j) {
-    for (int i = std::max(j * j, (first + j - 1) / j * j); i <= last; i += j) {
-      const int partner = i / j;
-      const int half = i / 2;
-      int& count = counts[static_cast<std::size_t>(i - first)];
-      if (j >= kFirstLength && j <= half) ++count;
-      if (partner != j && partner >= kFirstLength && partner <= half) ++count;
-    }
+    for (int i = std::max(j * j, (first + j - 1) / j * j); i <= last; i += j)
+      counts[static_cast<std::size_t>(i - first)] += CountedOfDivisorPair(i, j);
   }
   int bestCount = 0;
   int bestLength = 0;

@@ -19,6 +19,7 @@
 #include "ui/application_setup.h"
 #include "ui/dialogs.h"
 #include "ui/estimate_window.h"
+#include "ui/interpretation_group.h"
 #include "ui/main_window.h"
 #include "ui/rs_analysis_window.h"
 #include "ui/window_layout.h"
@@ -90,6 +91,17 @@ int main(int argc, char** argv) {
     QWidget* window = NewestWindow(before);
     if (!window) continue;
     ok = Save(window, folder, name) && ok;
+    // The windows that keep a result per interpretation: pictured again after "Return" and
+    // back to the interpretation they opened with, which comes back kept.
+    if (auto* interpretations = window->findChild<krv::InterpretationGroup*>(
+            QStringLiteral("interpretationGroup"))) {
+      const krv::Interpretation opened = interpretations->DataInterpretation();
+      if (opened != krv::Interpretation::Return) {
+        interpretations->Item(krv::Interpretation::Return)->click();
+        interpretations->Item(opened)->click();
+        ok = Save(window, folder, QString::fromLatin1(name) + QStringLiteral("_back")) && ok;
+      }
+    }
     // The R/S window shows its charts after "Calculate"; picture it again with one breakpoint.
     if (auto* rs = qobject_cast<krv::RsAnalysisWindow*>(window)) {
       rs->findChild<QPushButton*>(QStringLiteral("calculateButton"))->click();

@@ -31,6 +31,9 @@ struct DataSet {
   int Count = 0;
   std::string FileName;         // the file the data came from
   std::vector<CalendarDate> Dates;  // the date of each value when the file has a date column
+  // The time of day of each value, in seconds after midnight, when the date column gives times
+  // of day; empty otherwise. Dates and times together order the rows and pair two series.
+  std::vector<std::int32_t> TimesOfDay;
   std::int64_t SkippedRows = 0;     // rows left out because their value was missing
   bool Reversed = false;            // the file listed the newest row first
   char DecimalMark = 0;             // the decimal mark the values were read with ("." or ",")

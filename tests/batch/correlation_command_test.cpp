@@ -37,7 +37,8 @@ TEST(CorrelationCommand, CorrelatesTheTwoDataSetsInTheAskedDirection) {
   analysis.Interpret(Interpretation::Return);
   analysis.SetChoice(CorrelationChoice::OneToTwo);
   ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
-  EXPECT_EQ(run.out, "correlation = " + FormatGeneral(analysis.Correlations(analysis.Choice())[0]) + "\n");
+  EXPECT_EQ(run.out, "pairing: 1 860 quotes in each set, paired by position\ncorrelation = " +
+                         FormatGeneral(analysis.Correlations(analysis.Choice())[0]) + "\n");
   EXPECT_EQ(ReadFileText(dir.file("lagged_correlation.prn")),
             RenderExport(BuildCorrelationExport(analysis, 25)));
 }

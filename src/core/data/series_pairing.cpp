@@ -79,6 +79,7 @@ SeriesPairing PairByPosition(std::size_t n1, std::size_t n2, const std::string& 
            (firstShorter ? "2 " : "1 ") + longer + ": the first " + shorter +
            " of each are paired, by position";
   }
+  pairing.Reason = reason;
   pairing.Description = reason.empty() ? text : reason + ": " + text;
   return pairing;
 }
@@ -132,8 +133,10 @@ SeriesPairing PairSeries(std::size_t n1, QuoteCalendar calendar1, std::size_t n2
   }
   pairing.OnlyIn1 += static_cast<std::int64_t>(n1 - row1);
   pairing.OnlyIn2 += static_cast<std::int64_t>(n2 - row2);
+  const bool one = pairing.Rows1.size() == 1;
   pairing.Description = FormatCount(static_cast<std::int64_t>(pairing.Rows1.size())) +
-                        (withTimes ? " common dates and times; " : " common dates; ") +
+                        (withTimes ? (one ? " common date and time; " : " common dates and times; ")
+                                   : (one ? " common date; " : " common dates; ")) +
                         FormatCount(pairing.OnlyIn1) + " only in set 1, " +
                         FormatCount(pairing.OnlyIn2) + " only in set 2";
   return pairing;

@@ -32,6 +32,9 @@ struct SeriesPairing {
   // On a date basis: the dates (or dates and times) of set 1 absent from set 2, and the reverse.
   // On the position basis: the rows of the longer set left out, and 0.
   std::int64_t OnlyIn1 = 0, OnlyIn2 = 0;
+  // Why a pairing by position was taken although a set has dates ("set 2 has no dates", "set 1
+  // has 2024-01-02 more than once"); empty on a date basis and when neither set has dates.
+  std::string Reason;
   // What was done, as the fronts print it: "1 858 common dates; 2 only in set 1, 0 only in set 2",
   // or, by position, "set 2 has 599 quotes, set 1 1 860: the first 599 of each are paired, by
   // position", preceded by the reason when one set has dates and the other has not.

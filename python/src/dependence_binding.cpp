@@ -210,8 +210,9 @@ series' previous quote and a date missing from one series loses one pair, shifti
 nothing; missing values (NaN) of a Series are left out first. Otherwise the two are
 paired by position, which needs equal lengths: unequal ones raise ParameterError unless
 align="position" is given, which pairs the first min(n1, n2) of each by position
-(dates or not). Result.pairing says what was done ("1 858 common dates; 2 only in set 1,
-0 only in set 2").)");
+(dates or not). Result.pairing says what was done, set 1 being values and set 2 with_
+("1 858 common dates; 2 only in set 1, 0 only in set 2"). A lag is a step of the paired
+series: k common dates back.)");
 
   py::class_<Volatility>(module, "Volatility",
                          "The lagged correlation of fine and coarse block volatilities.")

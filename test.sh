@@ -41,7 +41,7 @@ if command -v clang++ >/dev/null; then
   echo "== Fuzzers"
   CXX=clang++ korvane_configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON
   cmake --build build-fuzz -j "$jobs" --target load_data_file_fuzz read_number_fuzz \
-    batch_command_line_fuzz
+    delimited_file_fuzz batch_command_line_fuzz
   for entry in "${fuzz_targets[@]}"; do
     read -r target seconds seeds <<<"$entry"
     echo "-- $target for $seconds s"

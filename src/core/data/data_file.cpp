@@ -213,16 +213,6 @@ class OpenFile {
   int fd_;
 };
 
-// What a file that is not a regular file is, for the message that refuses it.
-const char* FileKind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "a special file";
-}
-
 // An open regular file, or why a data file is refused before any byte is read.
 struct OpenedDataFile {
   std::unique_ptr<OpenFile> file;
@@ -240,7 +230,7 @@ Result<OpenedDataFile> OpenDataFile(const std::string& fileName) {
     return Error{"Cannot read file " + fileName + ": " + std::strerror(errno)};
   }
   if (!S_ISREG(status.st_mode)) {
-    return Error{"Cannot load " + fileName + ": " + FileKind(status.st_mode) +
+    return Error{"Cannot load " + fileName + ": " + NonRegularFileKind(status.st_mode) +
                  " is not a data file"};
   }
   return OpenedDataFile{std::move(file), static_cast<std::size_t>(status.st_size)};

@@ -194,9 +194,9 @@ TEST(ParseDataFile, EndsALineAtLfCrOrCrLf) {
   }
   // The title line ends at the same line ends; a file of lone CRs reads as the same file of LFs.
   const std::string lf = ValueFile(20, "\n", "Quotes");
-  for (const std::string& lineEnd : {"\r", "\r\n"}) {
+  for (const std::string_view lineEnd : {"\r", "\r\n"}) {
     SCOPED_TRACE(lineEnd == "\r" ? "CR file" : "CR LF file");
-    const std::string bytes = ValueFile(20, lineEnd, "Quotes");
+    const std::string bytes = ValueFile(20, std::string(lineEnd), "Quotes");
     for (const Result<DataSet>& slot :
          {ParseDataFile(bytes), ReadDataFile(OneByteAtATime(bytes), bytes.size())}) {
       ASSERT_TRUE(slot.ok()) << slot.error();

@@ -69,7 +69,7 @@ Result<WriteTarget> ResolveWriteTarget(const std::string& path) {
     Result<std::string> text = ReadLink(current, path);
     if (!text) return Error{text.error()};
     // A relative link is read from the folder that holds the link.
-    current = text->front() == '/' ? *text : FolderOf(current) + *text;
+    current = !text->empty() && text->front() == '/' ? *text : FolderOf(current) + *text;
   }
   return WriteError(path, ELOOP);
 }

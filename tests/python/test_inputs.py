@@ -1,4 +1,6 @@
 """The arrays a call reads cannot change under it, and masked arrays are refused."""
+import threading
+
 import numpy
 import pytest
 
@@ -50,15 +52,33 @@ def view(quotes):
     return array, lambda held: base
 
 
-@pytest.mark.parametrize("make", [writeable, read_only, view])
+def written_by_another_thread(quotes):
+    array = quotes.copy()
+
+    def through_a_thread(held):
+        # Writes from a thread of its own while the call waits in its callback.
+        class Proxy:
+            def __setitem__(self, index, value):
+                writer = threading.Thread(target=held.__setitem__, args=(index, value))
+                writer.start()
+                writer.join()
+        return Proxy()
+    return array, through_a_thread
+
+
+@pytest.mark.parametrize("make", [writeable, read_only, view, written_by_another_thread])
 @pytest.mark.parametrize("name", ANALYSES)
 def test_an_array_changed_by_the_progress_callback_changes_nothing(name, make):
     analysis = ANALYSES[name]
     expected = analysis(DAX, None)
     values, writer = make(DAX)
 
+    written = []
+
     def spoil(fraction):
-        writer(values)[::7] = -1.0
+        if not written:
+            writer(values)[::7] = -1.0
+            written.append(fraction)
 
     result = analysis(values, spoil)
     numpy.testing.assert_array_equal(result, expected)

@@ -57,7 +57,7 @@ SecondsCalendar CalendarOf(const std::optional<py::array_t<std::int64_t>>& secon
   return calendar;
 }
 
-Correlation ComputeCorrelation(const NumberArray& values, const std::optional<NumberArray>& with,
+Correlation ComputeCorrelation(NumberArray values, std::optional<NumberArray> with,
                                const std::string& interp, const std::string& between,
                                const std::optional<int>& range, const py::object& progress,
                                const std::string& align,
@@ -129,7 +129,7 @@ struct Volatility {
   py::array_t<double> Correlations, Differences, Fine, Coarse;
 };
 
-Volatility ComputeVolatility(const NumberArray& values, int block) {
+Volatility ComputeVolatility(NumberArray values, int block) {
   if (block < MinBlockSize || block > MaxBlockSize)
     throw Failure{FailureKind::Parameter, "block must be a whole number from 3 to 20"};
   const std::span<const double> quotes = QuotesOf(values);
@@ -180,6 +180,7 @@ void BindDependence(py::module_& module) {
                                              {"correlation", py::float_(c.LagZero)},
                                              {"pairing", c.Pairing}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const Correlation& c) {
             return py::make_tuple(c.Between, c.Lags, c.Values, c.Band, c.LagZero, c.Pairing);
@@ -231,6 +232,7 @@ series: k common dates back.)");
                                             {"block_count", py::int_(v.BlockCount)},
                                             {"band", py::float_(v.Band)}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const Volatility& v) {
             return py::make_tuple(v.Block, v.BlockCount, v.Band, v.Lags, v.Correlations,

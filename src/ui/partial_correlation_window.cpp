@@ -233,9 +233,11 @@ void PartialCorrelationWindow::SetupData(std::span<const double> quotes1,
     ChartArea()->update();
     return;
   }
-  pairingLabel_->setText(analysis_.HasSecond()
-                             ? QString::fromStdString(analysis_.Pairing().Description)
-                             : QString());
+  const QString pairing = analysis_.HasSecond()
+                              ? QString::fromStdString(analysis_.Pairing().Description)
+                              : QString();
+  pairingLabel_->setText(pairing);
+  pairingLabel_->setToolTip(pairing);  // the whole note where a long one is cut by the frame
   const CorrelationScrollBars bars = CorrelationScrollBarsFor(analysis_);
   gridScrollBar_->setRange(bars.Grid.Min, bars.Grid.Max);
   gridScrollBar_->setPageStep(std::max(1, (bars.Grid.Max - bars.Grid.Min) / 10));

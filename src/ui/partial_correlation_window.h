@@ -22,7 +22,8 @@ class RadioGroup;
 // or the lagged correlation between them in either direction ("Between..."), against the lag with
 // the 95 % band. Changing the interpretation recomputes all arrays under the progress dialogs of
 // the passes; the choice, "Grid x", the reversed "Range" bar, the dots, the graph type and the
-// line fitting only redraw. Without data set 2 only "1 -> 1" can be chosen. "Save chart to file"
+// line fitting only redraw. Without data set 2 only "1 -> 1" can be chosen. With it, a note above
+// the plot says how the two were paired (by date, or by position and why). "Save chart to file"
 // writes "lagged_correlation.prn".
 class PartialCorrelationWindow : public ChartWindow {
   Q_OBJECT

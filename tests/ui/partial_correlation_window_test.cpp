@@ -178,6 +178,7 @@ TEST_F(PartialCorrelationWindowTest, PairsTwoDatedDataSetsByDateAndShowsThePairi
   auto* note = Control<QLabel>(*window, "pairingLabel");
   EXPECT_EQ(note->text(), "31 common dates; 2 only in set 1, 1 only in set 2");
   EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->toolTip(), note->text());
   // 31 common dates, the first of both without a return: 30 pairs, m = 31.
   EXPECT_EQ(window->Analysis().CommonLength(), 31);
   ClickIndicator(Control<InterpretationGroup>(*window, "interpretationGroup")->Item(Interpretation::Return));

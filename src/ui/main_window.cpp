@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -20,7 +21,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
-#include <QPointer>
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
@@ -358,9 +358,9 @@ bool MainWindow::LoadDataSetFile(int slot, const std::string& chosen) {
     return false;
   }
   DataSet& read = loaded.value();
-  // The stream moves on by the draws of the progress dialog's gate that copying the values
-  // under it made, one per 20 values, so that what is drawn afterwards does not depend on the
-  // thread that read the file.
+  // A load moves the program's stream on by one draw per 20 values read, the draws of the
+  // progress dialog's gate when values are copied under it. The dialog of the worker's load
+  // draws nothing itself, so what is drawn after a load does not depend on how fast it read.
   ProgramRandomStream().Skip(static_cast<std::uint64_t>(read.Count + 19) / 20);
   read.FileName = path;
   dataSet = std::move(read);

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   // QApplication::arguments() would lose the bytes of a name that is not UTF-8. QApplication has
   // taken its own options out of argv.
   QStringList files;
-  for (int i = 1; i < argc; ++i) files.append(krv::ShownPath(argv[i]));
+  for (int i = 1; i < argc; ++i) files.append(krv::ShownText(argv[i]));
   const std::unique_ptr<krv::MainWindow> mainWindow = krv::StartUp(files);
   return QApplication::exec();
 }

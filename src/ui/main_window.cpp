@@ -333,7 +333,7 @@ bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
 bool MainWindow::LoadDataSetFile(int slot, const std::string& chosen) {
   DataSet& dataSet = slot == 1 ? dataSet1_ : dataSet2_;
   const std::string path = AbsoluteFileName(chosen);
-  const QString shownPath = ShownPath(path);
+  const QString shownPath = ShownText(path);
   // The chosen file is the row's file name even when loading it fails, so that "Edit data"
   // opens it for correction.
   lastFile_[slot - 1] = shownPath;
@@ -367,7 +367,7 @@ bool MainWindow::LoadDataSetFile(int slot, const std::string& chosen) {
   NoteLoad(slot, dataSet);
 
   const DataSetRow& row = Row(slot);
-  row.titleField->setText(ShownPath(dataSet.Title));
+  row.titleField->setText(ShownText(dataSet.Title));
   row.lengthField->setText(QString::number(dataSet.Count));
   ShowFileName(row.fileNameField, shownPath);
   if (slot == 1) {

@@ -37,7 +37,7 @@ std::string EntryReadAs(const std::string& folder, const QString& name) {
 
 }  // namespace
 
-QString ShownPath(const std::string& bytes) {
+QString ShownText(const std::string& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   const QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
   if (!utf8.hasError()) return text;

@@ -13,13 +13,14 @@ namespace krv {
 // UTF-8 when it is valid UTF-8 and as Latin-1 otherwise, one character per byte, and a name
 // given as text is turned back into the bytes of the file it shows.
 
-// The text that shows the file name `bytes` (or a title read from a file): its UTF-8 reading, or
-// its Latin-1 reading when it is not valid UTF-8 ("Schlu\xdf.txt" shows as "Schluß.txt").
-QString ShownPath(const std::string& bytes);
+// The text that shows `bytes` from the system or a file (a file name, a title, a message naming
+// a file): their UTF-8 reading, or their Latin-1 reading when they are not valid UTF-8
+// ("Schlu\xdf.txt" shows as "Schluß.txt").
+QString ShownText(const std::string& bytes);
 
 // The bytes of the file that `path` names: its UTF-8 bytes when such a file exists; else, when
 // every character is Latin-1, the Latin-1 bytes of a file that exists under them (the inverse of
-// ShownPath); else, when a name in the path holds U+FFFD, the one entry of its folder whose
+// ShownText); else, when a name in the path holds U+FFFD, the one entry of its folder whose
 // UTF-8 reading gives that name. The UTF-8 bytes when none of these finds a file.
 std::string NativePath(const QString& path);
 

@@ -252,7 +252,7 @@ TEST_F(DataFileLoadJobTest, ClosingTheWindowMidLoadIsSafe) {
 
 // A file whose name is not UTF-8 loads through every way into the window: the open dialog (whose
 // toolkit gives the name with U+FFFD for the bytes it cannot read), a drop (its URL keeps the
-// bytes) and the command line (as the program passes it, ShownPath). The data set holds the
+// bytes) and the command line (as the program passes it, ShownText). The data set holds the
 // file's bytes; the fields show the name and the title as Latin-1.
 TEST(DataFileLoad, AFileNameThatIsNotUtf8LoadsThroughTheWindow) {
   testing::TempDir folder;
@@ -263,7 +263,7 @@ TEST(DataFileLoad, AFileNameThatIsNotUtf8LoadsThroughTheWindow) {
     for (int i = 0; i < 25; ++i) file << 50 + i << "\n";
   }
   const QString shown = QString::fromStdString(folder.file("")) + QString::fromUtf8("Schlußkurs.txt");
-  ASSERT_EQ(ShownPath(bytes), shown);
+  ASSERT_EQ(ShownText(bytes), shown);
   auto check = [&](const MainWindow& window, int slot) {
     EXPECT_EQ(window.LoadedDataSet(slot).Count, 25);
     EXPECT_EQ(window.LoadedDataSet(slot).FileName, bytes);
@@ -302,7 +302,7 @@ TEST(DataFileLoad, AFileNameThatIsNotUtf8LoadsThroughTheWindow) {
   }
   {
     SCOPED_TRACE("command line");
-    std::unique_ptr<MainWindow> window = StartUp({ShownPath(bytes)});
+    std::unique_ptr<MainWindow> window = StartUp({ShownText(bytes)});
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->LoadedDataSet(1).Count != 0; }, 5000));
     check(*window, 1);
   }

@@ -306,6 +306,32 @@ TEST(DataFileLoad, AFileNameThatIsNotUtf8LoadsThroughTheWindow) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->LoadedDataSet(1).Count != 0; }, 5000));
     check(*window, 1);
   }
+  {
+    SCOPED_TRACE("delimited file, through the column dialog");
+    const std::string csv = folder.file("Kurs\xe9.csv");
+    {
+      std::ofstream file(csv, std::ios::binary);
+      file << "Date,Close\n";
+      for (int i = 0; i < 25; ++i) {
+        file << "2021-0" << 3 + i / 20 << "-" << 10 + i % 20 << "," << 50 + i << "\n";
+      }
+    }
+    MainWindow window;
+    window.show();
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+      if (auto* dialog = qobject_cast<ColumnDialog*>(QApplication::activeModalWidget())) {
+        asked = true;
+        QTest::mouseClick(Control<QPushButton>(*dialog, "okButton"), Qt::LeftButton);
+      }
+    });
+    EXPECT_TRUE(window.LoadDataSet(1, ShownText(csv)));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(window.LoadedDataSet(1).FileName, csv);
+    EXPECT_EQ(window.LoadedDataSet(1).Count, 25);
+    EXPECT_EQ(Control<QLineEdit>(window, "dataSet1TitleField")->text(),
+              QString::fromUtf8("Kurs\u00e9.csv: Close"));
+  }
   EXPECT_TRUE(errors.Messages().empty());
 }
 

@@ -186,10 +186,13 @@ void BindDependence(py::module_& module) {
             return py::make_tuple(c.Between, c.Lags, c.Values, c.Band, c.LagZero, c.Pairing);
           },
           [](const py::tuple& pickled) {
-            const py::tuple state = StateOf(pickled, 6, "Correlation");
+            // A state of five fields comes from a result without a pairing note.
+            const py::tuple state =
+                StateOf(pickled, pickled.size() == 5 ? 5 : 6, "Correlation");
             return Correlation{state[0].cast<std::string>(), Restored<int>(state[1]),
                                Restored<double>(state[2]), state[3].cast<double>(),
-                               state[4].cast<double>(), state[5]};
+                               state[4].cast<double>(),
+                               state.size() == 6 ? py::object(state[5]) : py::none()};
           }));
   module.def("correlation", &ComputeCorrelation, py::arg("values"), py::kw_only(),
              py::arg("with_") = py::none(), py::arg("interp") = "squared",

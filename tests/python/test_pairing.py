@@ -94,3 +94,12 @@ def test_unequal_plain_arrays_are_refused_unless_paired_by_position():
     with pytest.raises(korvane.ParameterError, match="align must be"):
         korvane.correlation(quotes, with_=quotes, align="index")
     assert korvane.correlation(quotes).pairing is None
+
+
+def test_a_correlation_pickled_without_a_pairing_note_loads():
+    result = korvane.correlation(numpy.linspace(100, 120, 40))
+    make, args, state = result.__reduce_ex__(2)[:3]
+    restored = make(*args)
+    restored.__setstate__(state[:5])
+    assert restored.pairing is None
+    numpy.testing.assert_array_equal(restored.values, result.values)

@@ -58,6 +58,44 @@ TEST(Periodogram, EqualsTheDirectSumAtAnyLength) {
   EXPECT_EQ(SpectralBandwidth(20, 0.8), 9);
 }
 
+// The volatility coherence is the normalised periodogram of the squared deviations; the robust
+// standard errors match the finite-sample ones on i.i.d. noise and grow where the volatility
+// persists (here a calm and a wild half).
+TEST(Periodogram, CoherenceWidensTheStandardErrorsOfPersistentVolatility) {
+  const std::vector<double> x = WhiteNoise(4000, 3);
+  const std::vector<double> rho = VolatilityCoherence(x, 20);
+  double mean = 0, sum = 0;
+  for (double v : x) mean += v;
+  mean /= x.size();
+  std::vector<double> squares;
+  for (double v : x) squares.push_back((v - mean) * (v - mean)), sum += squares.back();
+  const std::vector<double> p = Periodogram(squares, 20);
+  for (int d = 1; d <= 20; ++d)
+    EXPECT_NEAR(rho[d - 1], p[d - 1] * 2 * std::numbers::pi * 4000 / (sum * sum), 1e-15);
+  EXPECT_NEAR(Dilogarithm(0.5), std::numbers::pi * std::numbers::pi / 12 - std::log(2.0) * std::log(2.0) / 2, 1e-14);
+  EXPECT_NEAR(Dilogarithm(0.1), 0.1 + 0.01 / 4 + 0.001 / 9 + 1e-4 / 16 + 1e-5 / 25 + 1e-6 / 36, 1e-8);
+  std::vector<double> wild = x;
+  for (std::size_t t = 2000; t < wild.size(); ++t) wild[t] *= 4;
+  const int m = SpectralBandwidth(4000, 0.65);
+  for (const std::vector<double>* series : {&x, static_cast<const std::vector<double>*>(&wild)}) {
+    const bool calm = series == &x;
+    const std::vector<double> I = Periodogram(*series, m);
+    const std::vector<double> c = VolatilityCoherence(*series, m - 1);
+    const Result<LocalWhittleEstimate> lw = EstimateLocalWhittle(I, 4000, c);
+    const Result<LogPeriodogramEstimate> gph = EstimateLogPeriodogram(I, 4000, m, c);
+    ASSERT_TRUE(lw.ok() && gph.ok());
+    const double lwRatio = lw->StandardError / lw->FiniteSampleStandardError;
+    const double gphRatio = gph->StandardError / gph->FiniteSampleStandardError;
+    if (calm) {
+      EXPECT_NEAR(lwRatio, 1, 0.03);
+      EXPECT_NEAR(gphRatio, 1, 0.03);
+    } else {
+      EXPECT_GT(lwRatio, 1.1);
+      EXPECT_GT(gphRatio, 1.1);
+    }
+  }
+}
+
 // GPH and its standard error equal R's fracdiff::fdGPH (d, sd.as; tools/long_memory_fixture) at
 // every bandwidth exponent.
 TEST(LogPeriodogram, EqualsFracdiffFdGph) {
@@ -74,7 +112,7 @@ TEST(LogPeriodogram, EqualsFracdiffFdGph) {
     const Result<LogPeriodogramEstimate> gph = EstimateLogPeriodogram(x, m);
     ASSERT_TRUE(gph.ok());
     EXPECT_NEAR(gph->D, expected, 1e-11);
-    EXPECT_NEAR(gph->StandardError, expectedSe, 1e-13);
+    EXPECT_NEAR(gph->FiniteSampleStandardError, expectedSe, 1e-13);
     EXPECT_DOUBLE_EQ(gph->AsymptoticStandardError, std::numbers::pi / std::sqrt(24.0 * m));
     ++cases;
   }
@@ -254,11 +292,13 @@ TEST(LongMemoryTable, HoldsOneRowPerMethodFromTheEstimators) {
   EXPECT_EQ(table->Find(LongMemoryMethod::CorrectedRs), nullptr);
   const int m = SpectralBandwidth(1500, 0.65);
   const LongMemoryRow& lw = *table->Find(LongMemoryMethod::LocalWhittle);
-  const Result<LocalWhittleEstimate> whittle = EstimateLocalWhittle(Periodogram(x, m), 1500);
+  const Result<LocalWhittleEstimate> whittle =
+      EstimateLocalWhittle(Periodogram(x, m), 1500, VolatilityCoherence(x, m - 1));
   EXPECT_EQ(lw.D, whittle->D);
   EXPECT_EQ(lw.H, whittle->D + 0.5);
   EXPECT_NEAR(lw.Upper - lw.Lower, 2 * 1.959964 * whittle->StandardError, 1e-6);
   EXPECT_EQ(lw.Bandwidth, m);
+  EXPECT_EQ(lw.StandardError, whittle->StandardError);
   // d = 0.3 is long memory by every test.
   for (const LongMemoryRow& row : table->Rows) {
     SCOPED_TRACE(std::string(LongMemoryMethodName(row.Method)));

@@ -2,6 +2,8 @@
 
 #include <boost/math/tools/minima.hpp>
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -51,7 +53,8 @@ double LocalWhittleObjective(std::span<const double> periodogram, int n, double 
   return TermsOf(periodogram, n)(d);
 }
 
-Result<LocalWhittleEstimate> EstimateLocalWhittle(std::span<const double> periodogram, int n) {
+Result<LocalWhittleEstimate> EstimateLocalWhittle(std::span<const double> periodogram, int n,
+                                                  std::span<const double> coherence) {
   for (double ordinate : periodogram) {
     if (!(ordinate > 0) || !std::isfinite(ordinate))
       return Error{"The series has no variance at the low frequencies."};
@@ -75,7 +78,22 @@ Result<LocalWhittleEstimate> EstimateLocalWhittle(std::span<const double> period
   long double spread = 0;
   for (double logLambda : terms.LogFrequency)
     spread += (logLambda - terms.MeanLogFrequency) * (logLambda - terms.MeanLogFrequency);
-  estimate.StandardError = 0.5 / std::sqrt(static_cast<double>(spread));
+  estimate.FiniteSampleStandardError = 0.5 / std::sqrt(static_cast<double>(spread));
+  estimate.StandardError = estimate.FiniteSampleStandardError;
+  if (!coherence.empty()) {
+    const std::size_t m = terms.LogFrequency.size();
+    assert(coherence.size() + 1 >= m);
+    long double quadratic = spread;
+    for (std::size_t j = 0; j < m; ++j) {
+      const long double vj = terms.LogFrequency[j] - terms.MeanLogFrequency;
+      long double row = 0;
+      for (std::size_t k = j + 1; k < m; ++k)
+        row += (terms.LogFrequency[k] - terms.MeanLogFrequency) * coherence[k - j - 1];
+      quadratic += 2 * vj * row;
+    }
+    estimate.StandardError =
+        static_cast<double>(0.5 * std::sqrt(std::max(quadratic, 0.0L)) / spread);
+  }
   estimate.AsymptoticStandardError = 0.5 / std::sqrt(static_cast<double>(estimate.Bandwidth));
   constexpr double kEdge = 1e-6;
   estimate.AtBound =

@@ -135,14 +135,15 @@ Result<LongMemoryTable> ComputeLongMemoryTableOfSeries(std::span<const double> s
   if (!ReportProgress(progress, 1, kSteps)) return Stopped();
   const int m = SpectralBandwidth(n, settings.Bandwidth);
   const std::vector<double> periodogram = Periodogram(series, m);
-  Result<LogPeriodogramEstimate> gph = EstimateLogPeriodogram(periodogram, n, m);
+  const std::vector<double> coherence = VolatilityCoherence(series, m - 1);
+  Result<LogPeriodogramEstimate> gph = EstimateLogPeriodogram(periodogram, n, m, coherence);
   if (!gph) return Error{gph.error()};
   table.Gph = std::move(gph).value();
   table.Rows.push_back(
       SpectralRow(LongMemoryMethod::Gph, table.Gph.D, table.Gph.StandardError, m));
 
   if (!ReportProgress(progress, 2, kSteps)) return Stopped();
-  Result<LocalWhittleEstimate> whittle = EstimateLocalWhittle(periodogram, n);
+  Result<LocalWhittleEstimate> whittle = EstimateLocalWhittle(periodogram, n, coherence);
   if (!whittle) return Error{whittle.error()};
   table.LocalWhittle = *whittle;
   table.Rows.push_back(SpectralRow(LongMemoryMethod::LocalWhittle, whittle->D,

@@ -136,7 +136,8 @@ DfaMoments DfaCalibratedMoments(int order, double n, double hurst) {
 }
 
 Result<DetrendedFluctuation> AnalyseDetrendedFluctuation(std::span<const double> x, int order,
-                                                         const Progress& progress) {
+                                                         const Progress& progress,
+                                                         double heteroskedasticity) {
   Result<DetrendedFluctuation> fitted = FitDetrendedFluctuation(x, order, progress);
   if (!fitted) return fitted;
   DetrendedFluctuation result = std::move(fitted).value();
@@ -144,11 +145,13 @@ Result<DetrendedFluctuation> AnalyseDetrendedFluctuation(std::span<const double>
   const DfaCalibrationGrid& grid = DfaCalibration(order);
   const double lowest = grid.Hursts.front(), highest = grid.Hursts.back();
   const double alpha = result.Slope;
+  const double k = std::max(1.0, heteroskedasticity);
+  result.Heteroskedasticity = k;
   // mu(n, H) rises with H; the belt's ends solve mu(n, H) +- z sd(n, H) = alpha.
   auto solve = [&](double sign) {
     auto g = [&](double h) {
       const DfaMoments moments = DfaCalibratedMoments(order, n, h);
-      return moments.Mean + sign * kZ975 * moments.Deviation - alpha;
+      return moments.Mean + sign * kZ975 * k * moments.Deviation - alpha;
     };
     double a = lowest, b = highest;
     if (g(a) >= 0) return std::pair{a, true};
@@ -167,7 +170,7 @@ Result<DetrendedFluctuation> AnalyseDetrendedFluctuation(std::span<const double>
   result.Upper = upper;
   result.Clamped = estimateClamped || lowerClamped || upperClamped;
   const DfaMoments null = DfaCalibratedMoments(order, n, 0.5);
-  result.Statistic = (alpha - null.Mean) / null.Deviation;
+  result.Statistic = (alpha - null.Mean) / (k * null.Deviation);
   result.PValue = NormalTwoSided(result.Statistic);
   return result;
 }

@@ -28,6 +28,13 @@ namespace krv {
 // corrected for its bias); the test of H = 1/2 is z = (alpha - mu(n, 1/2)) / sd(n, 1/2), two-
 // sided against the standard normal. An end of the belt outside [0.05, 0.95] is reported at the
 // grid's end, and `Clamped` is set.
+// The calibration is Gaussian; conditional heteroskedasticity widens the spread of alpha (a
+// GARCH(1,1) with persistence 0.98 gives the test 8-9 % rejections at 5 %). The caller may pass
+// a heteroskedasticity factor k >= 1 that multiplies sd(n, H) in the belt and the test; the
+// long-memory table passes the ratio of local Whittle's robust to its finite-sample standard
+// error from the same series (local_whittle.h), which measures how far the volatility path
+// correlates the low-frequency periodogram that the large boxes of DFA see. k = 1 is the plain
+// calibration.
 struct DetrendedFluctuation {
   int Order = 1;
   std::vector<int> BoxSizes;          // s
@@ -39,6 +46,7 @@ struct DetrendedFluctuation {
   double Lower = 0, Upper = 0;        // the 95 % interval for H
   double Statistic = 0;               // z of the test of H = 1/2
   double PValue = 0;
+  double Heteroskedasticity = 1;      // k, the factor on sd(n, H)
   bool Clamped = false;
 };
 
@@ -49,7 +57,8 @@ inline constexpr int kDfaMinimumLength = 128;
 // (k, sizes) before each box size k and may stop the computation (core/progress.h). An error
 // for a series without variance.
 Result<DetrendedFluctuation> AnalyseDetrendedFluctuation(std::span<const double> x, int order,
-                                                         const Progress& progress = {});
+                                                         const Progress& progress = {},
+                                                         double heteroskedasticity = 1);
 
 // The raw slope alpha alone, without the calibration (for the calibration itself and tests).
 Result<DetrendedFluctuation> FitDetrendedFluctuation(std::span<const double> x, int order,

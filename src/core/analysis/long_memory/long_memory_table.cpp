@@ -152,7 +152,8 @@ Result<LongMemoryTable> ComputeLongMemoryTableOfSeries(std::span<const double> s
   for (int order = 1; order <= 2; ++order) {
     const int step = 2 + order;
     auto inner = [&](std::int64_t, std::int64_t) { return ReportProgress(progress, step, kSteps); };
-    Result<DetrendedFluctuation> dfa = AnalyseDetrendedFluctuation(series, order, inner);
+    Result<DetrendedFluctuation> dfa = AnalyseDetrendedFluctuation(
+        series, order, inner, whittle->StandardError / whittle->FiniteSampleStandardError);
     if (!dfa) return Error{dfa.error(), dfa.cancelled()};
     (order == 1 ? table.Dfa1 : table.Dfa2) = *dfa;
     table.Rows.push_back(MakeHurstRow(order == 1 ? LongMemoryMethod::Dfa1 : LongMemoryMethod::Dfa2,

@@ -43,7 +43,7 @@ LongMemoryEstimate EstimateOf(const LongMemoryRow& row) {
 
 const char* kInterpNames[] = {"quote", "return", "squared", "absolute"};
 
-LongMemoryResult ComputeLongMemory(const NumberArray& values, const std::string& interp,
+LongMemoryResult ComputeLongMemory(NumberArray values, const std::string& interp,
                                    double bandwidth, int permutations,
                                    const std::optional<std::uint64_t>& seed,
                                    const py::object& progress) {
@@ -108,6 +108,7 @@ void BindLongMemory(py::module_& module) {
                               {"statistic", py::float_(e.Statistic)},
                               {"pvalue", py::float_(e.PValue)}, {"verdict", py::str(e.Verdict)}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const LongMemoryEstimate& e) {
             return py::make_tuple(e.Method, e.H, e.Ci, e.D, e.Se, e.M, e.Statistic, e.PValue,
@@ -181,6 +182,7 @@ gives no figure). Needs pandas.)")
                                             {"local_whittle", r.LocalWhittle},
                                             {"dfa1", r.Dfa1}, {"dfa2", r.Dfa2}, {"rs", r.Rs}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const LongMemoryResult& r) {
             return py::make_tuple(r.Interp, r.Bandwidth, r.Permutations, r.Seed, r.Length, r.Rs,

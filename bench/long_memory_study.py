@@ -81,7 +81,7 @@ def rate(hits, count):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--series", type=int, default=1000)
-    parser.add_argument("--long-series", type=int, default=400)
+    parser.add_argument("--long-series", type=int, default=1000)
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     args = parser.parse_args()
     jobs = []

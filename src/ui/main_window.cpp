@@ -53,6 +53,7 @@
 #include "ui/estimate_window.h"
 #include "ui/garch_simulation_window.h"
 #include "ui/harch_simulation_window.h"
+#include "ui/long_memory_window.h"
 #include "ui/tarch_simulation_window.h"
 
 
@@ -290,6 +291,12 @@ void MainWindow::BuildMenu() {
       twin(view, QStringLiteral("Graph of quotes"), "dataSet1GraphButton", "graphAction"),
       twin(view, QStringLiteral("Returns"), "dataSet1ReturnsButton", "returnsAction"),
       twin(analysis, QStringLiteral("RS analysis"), "rsAnalysisButton", "rsAnalysisAction"),
+      [&] {
+        QAction* action = item(analysis, QStringLiteral("Long memory"), "longMemoryAction",
+                               &MainWindow::OpenLongMemory);
+        action->setEnabled(false);
+        return action;
+      }(),
       twin(analysis, QStringLiteral("Partial correlation"), "partialCorrelationButton",
            "partialCorrelationAction"),
       twin(analysis, QStringLiteral("Variance plot"), "variancePlotButton", "variancePlotAction"),
@@ -451,6 +458,10 @@ void MainWindow::OpenRsAnalysis() {
     return;
   }
   window->show();
+}
+
+void MainWindow::OpenLongMemory() {
+  OpenOnDataSet(&LongMemoryWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 void MainWindow::OpenVariancePlot() {

@@ -3,49 +3,162 @@
 #include "core/vector_state.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace krv {
+namespace {
+
+std::atomic<int> threadChoice{0};
+
+// One call of RunParts: its parts are taken one by one by the calling thread and the workers
+// until none is left; the caller waits for the taken ones to end.
+struct PartBatch {
+  const std::function<void(int)>* Work = nullptr;
+  int Parts = 0;
+  std::atomic<int> Next{1};  // part 0 is the caller's
+  std::mutex Lock;
+  std::condition_variable AllEnded;
+  int Ended = 0;
+  std::exception_ptr Failure;
+
+  void Run(int part) {
+    std::exception_ptr failure;
+    try {
+      (*Work)(part);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::lock_guard<std::mutex> guard(Lock);
+    if (failure && !Failure) Failure = failure;
+    if (++Ended == Parts) AllEnded.notify_all();
+  }
+
+  // Takes and runs parts until none is left.
+  void RunLeft() {
+    for (int part = Next.fetch_add(1); part < Parts; part = Next.fetch_add(1)) Run(part);
+  }
+};
+
+// The program's worker threads. Each waits for a batch, runs its left parts and waits again;
+// the threads end when the program does.
+class WorkerPool {
+ public:
+  static WorkerPool& Instance() {
+    static WorkerPool pool;
+    return pool;
+  }
+
+  ~WorkerPool() {
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      closing_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  // Offers `batch` to up to `helpers` workers, starting workers up to that number when fewer
+  // exist. Returns without waiting; fewer helpers (none) when no thread can be started.
+  void Offer(const std::shared_ptr<PartBatch>& batch, int helpers) {
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      while (static_cast<int>(workers_.size()) < helpers) {
+        try {
+          workers_.emplace_back([this] { Serve(); });
+        } catch (const std::system_error&) {
+          break;  // no more threads now: those there are, and the caller, share the parts
+        }
+      }
+      helpers = std::min(helpers, static_cast<int>(workers_.size()));
+      for (int k = 0; k < helpers; ++k) offers_.push_back(batch);
+    }
+    if (helpers == 1) {
+      wake_.notify_one();
+    } else if (helpers > 1) {
+      wake_.notify_all();
+    }
+  }
+
+ private:
+  WorkerPool() = default;
+
+  void Serve() {
+    std::unique_lock<std::mutex> guard(lock_);
+    for (;;) {
+      wake_.wait(guard, [this] { return closing_ || !offers_.empty(); });
+      if (closing_) return;
+      const std::shared_ptr<PartBatch> batch = std::move(offers_.front());
+      offers_.pop_front();
+      guard.unlock();
+      ClearUpperVectorState();
+      batch->RunLeft();
+      guard.lock();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<PartBatch>> offers_;
+  std::vector<std::thread> workers_;
+  bool closing_ = false;
+};
+
+}  // namespace
 
 int AnalysisThreadCount() {
-  static const int count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  static const int count = [] {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }();
   return count;
 }
 
+void SetThreadChoice(int threads) { threadChoice.store(std::max(threads, 0)); }
+
+int ThreadChoice() { return threadChoice.load(); }
+
+int PartsForWork(double operations, std::int64_t parts) {
+  const int chosen = ThreadChoice();
+  std::int64_t threads = chosen;
+  if (chosen == 0) {
+    const double paying = std::floor(operations / kOperationsPerThread);
+    threads = paying >= AnalysisThreadCount() ? AnalysisThreadCount()
+                                               : static_cast<std::int64_t>(std::max(paying, 1.0));
+  }
+  return static_cast<int>(std::clamp<std::int64_t>(std::min(threads, parts), 1, threads));
+}
+
 void RunParts(int parts, const std::function<void(int part)>& work) {
-  // The parts' threads start from the calling thread's register state.
+  // Code run before may leave the wide registers in use (see vector_state.h).
   ClearUpperVectorState();
   if (parts <= 1) {
     work(0);
     return;
   }
-  std::mutex failureLock;
-  std::exception_ptr failure;
-  const auto guarded = [&](int part) {
-    try {
-      work(part);
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(failureLock);
-      if (!failure) failure = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  std::vector<int> leftOver;
-  threads.reserve(static_cast<std::size_t>(parts - 1));
-  for (int part = 1; part < parts; ++part) {
-    try {
-      threads.emplace_back(guarded, part);
-    } catch (const std::system_error&) {
-      leftOver.push_back(part);  // no thread for it now: the calling thread takes it
-    }
-  }
-  guarded(0);
-  for (int part : leftOver) guarded(part);
-  for (std::thread& thread : threads) thread.join();
-  if (failure) std::rethrow_exception(failure);
+  const auto batch = std::make_shared<PartBatch>();
+  batch->Work = &work;
+  batch->Parts = parts;
+  WorkerPool::Instance().Offer(batch, parts - 1);
+  batch->Run(0);
+  batch->RunLeft();
+  std::unique_lock<std::mutex> guard(batch->Lock);
+  batch->AllEnded.wait(guard, [&] { return batch->Ended == parts; });
+  if (batch->Failure) std::rethrow_exception(batch->Failure);
 }
 
 std::vector<std::size_t> SplitByWeight(std::size_t first, std::size_t last, int parts,

@@ -12,6 +12,9 @@ namespace krv {
 namespace {
 
 constexpr double kBandQuantile = 1.96;  // two-sided 95 % normal quantile
+// The cost of a pass per value of the longer series and per binary digit of its length, in
+// elementary operations (see parallel_parts.h), measured on one thread.
+constexpr double kOperationsPerTransformedValue = 10;
 
 // Sum of a[t] * b[t] in extended precision: the lag-0 numerator, summed directly so that an
 // autocorrelation at lag 0 is exactly 1 and the printed lag-0 value is as exact as a plain sum.
@@ -143,7 +146,10 @@ Status CorrelationAnalysis::ComputeCorrelations(const Progress& progress) {
   const auto kept = kept_.find(interpretation_);
   CorrelationArrays computed = kept != kept_.end() ? kept->second : CorrelationArrays{};
   if (kept == kept_.end()) {
-    const int parts = HasSecond() ? std::min(2, AnalysisThreadCount()) : 1;
+    // Each pass transforms both series, padded to a few times their length.
+    const double length = static_cast<double>(std::max(x_.size(), y_.size()));
+    const double passWork = kOperationsPerTransformedValue * length * std::log2(length + 2);
+    const int parts = HasSecond() ? PartsForWork(2 * passWork, 2) : 1;
     RunParts(parts, [&](int part) {
       if (part == 0) ComputeAutocorrelations(computed);
       if (HasSecond() && (part == 1 || parts == 1)) ComputeLaggedCorrelations(computed);

@@ -18,8 +18,10 @@ constexpr long double kPi = 3.141592653589793L;
 // to far better than double precision (its error at n = 32 is below 1e-19 relative).
 constexpr int kDirectSumLimit = 32;
 
-// From this analysed length on, the statistics are split over the cores.
-constexpr int kShortestSplitLength = 2000;
+// The cost of the tables in elementary operations (see parallel_parts.h), measured on one
+// thread: per return that enters an R/S value, and per length of E(R/S).
+constexpr double kOperationsPerRsReturn = 12;
+constexpr double kOperationsPerExpectedValue = 120;
 
 // Coefficients C_j of the expansion
 //   S(n) = sum_{i=1}^{n-1} sqrt((n-i)/i) ~ n pi/2 + sum_j C_j n^(1/2 - j).
@@ -226,8 +228,8 @@ RsAnalysis::Tables RsAnalysis::ComputeTables() const {
   tables.V.assign(static_cast<std::size_t>(length), 0.0);
 
   // R/S is computed only for the divisors of N, each over min(N/n, 100) n returns; E(R/S) for
-  // every length. Both are cut into one run per core of about equal work; each value is the
-  // same bits whichever thread computes it.
+  // every length. Both are cut into runs of about equal work, as many as the work pays for; each
+  // value is the same bits whichever thread computes it.
   std::vector<int> divisors;
   for (int n = kFirstLength; n < length; ++n)
     if (length % n == 0) divisors.push_back(n);
@@ -235,7 +237,10 @@ RsAnalysis::Tables RsAnalysis::ComputeTables() const {
     const int n = divisors[i];
     return static_cast<double>(std::min(length / n, 100)) * n;
   };
-  const int parts = length >= kShortestSplitLength ? AnalysisThreadCount() : 1;
+  double returns = 0;
+  for (std::size_t i = 0; i < divisors.size(); ++i) returns += work(i);
+  const int parts = PartsForWork(
+      kOperationsPerRsReturn * returns + kOperationsPerExpectedValue * length, length);
   const std::vector<std::size_t> divisorBounds = SplitByWeight(0, divisors.size(), parts, work);
   const std::vector<std::size_t> lengthBounds = SplitByWeight(
       kFirstLength, static_cast<std::size_t>(length), parts, [](std::size_t) { return 1.0; });

@@ -12,8 +12,9 @@
 namespace krv {
 namespace {
 
-// Below this many squared differences in all, one thread does the work.
-constexpr double kDifferencesPerThread = 2e6;
+// The cost of one squared difference in elementary operations (see parallel_parts.h), measured
+// on one thread.
+constexpr double kOperationsPerDifference = 0.07;
 // The lags summed together between two looks at the stop flag.
 constexpr std::size_t kLagsPerStep = 16;
 
@@ -34,12 +35,12 @@ Result<Variogram> ComputeVariogram(std::span<const double> quotes,
   const std::vector<double> z = DeriveScaledSeries(quotes, interpretation);
   const std::size_t m = z.size();
   const std::size_t maxLag = static_cast<std::size_t>(variogram.MaxLag);
-  // MaxLag <= M - 1 for Q >= 3, so every lag has at least one pair. The lags are cut into one
-  // run per thread, each of about the same number of pairs; only the calling thread reports.
+  // MaxLag <= M - 1 for Q >= 3, so every lag has at least one pair. The lags are cut into runs
+  // of about the same number of pairs, as many as the work pays for; only the calling thread
+  // reports.
   const double differences = static_cast<double>(maxLag) * static_cast<double>(m);
-  const int parts = maxLag < 2 ? 1
-                               : std::clamp(static_cast<int>(differences / kDifferencesPerThread),
-                                            1, AnalysisThreadCount());
+  const int parts = PartsForWork(kOperationsPerDifference * differences,
+                                 static_cast<std::int64_t>(maxLag));
   const std::vector<std::size_t> bounds = SplitByWeight(
       1, maxLag + 1, parts, [m](std::size_t k) { return static_cast<double>(m - k); });
   // `progress` is called with (k - 1, MaxLag) for every lag k in order, as one thread would

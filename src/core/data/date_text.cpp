@@ -51,6 +51,11 @@ int ReadTimeOfDay(std::string_view text, std::size_t i) {
   return (hours * 60 + minutes) * 60 + seconds;
 }
 
+// Whether the time of day that starts at `i` gives its seconds: hh:mm:ss.
+bool HasSeconds(std::string_view text, std::size_t i) {
+  return text.size() > i + 5 && text[i + 5] == ':';
+}
+
 // The month names of English, German and French in full, lower case, UTF-8; a name cut to three
 // letters or more stands for its month when every month it could start agrees.
 struct MonthName {
@@ -130,7 +135,10 @@ DateReading ReadNamedDate(std::string_view text) {
     const int seconds = ReadTimeOfDay(text, timeStart);
     if (seconds < 0) return reading;
     reading.seconds = seconds;
+    reading.hasTime = true;
+    reading.hasSeconds = HasSeconds(text, timeStart);
   }
+  reading.shape = DateShape::kNamed;
   const auto year = [](const Part& part) {
     return part.digits == 4 ? part.value : part.digits == 2 ? CenturyYear(part.value) : -1;
   };
@@ -149,6 +157,7 @@ DateReading ReadNamedDate(std::string_view text) {
   reading.year = y;
   reading.first = m;
   reading.second = d;
+  reading.yearDigits = parts[0].digits == 4 || parts[2].digits == 4 ? 4 : 2;
   reading.formats = kYearFirst;
   return reading;
 }
@@ -187,6 +196,7 @@ DateReading ReadDate(std::string_view text, bool compact) {
         reading.first = (text[i + 1] - '1') * 3 + 1;
         reading.second = 1;
         reading.separator = separator;
+        reading.shape = DateShape::kQuarter;
         if (IsValidDate(reading.year, reading.first, 1)) reading.formats = kYearFirst;
         return reading;
       }
@@ -210,6 +220,7 @@ DateReading ReadDate(std::string_view text, bool compact) {
       reading.year = parts[0] / 10000;
       reading.first = parts[0] / 100 % 100;
       reading.second = parts[0] % 100;
+      reading.shape = DateShape::kCompact;
       if (IsValidDate(reading.year, reading.first, reading.second)) reading.formats = kYearFirst;
     }
     return reading;
@@ -222,6 +233,7 @@ DateReading ReadDate(std::string_view text, bool compact) {
       reading.first = parts[1];
       reading.second = 1;
       reading.separator = separator;
+      reading.shape = DateShape::kYearMonth;
       reading.formats = kYearFirst;
     }
     return reading;
@@ -231,6 +243,8 @@ DateReading ReadDate(std::string_view text, bool compact) {
     const int seconds = ReadTimeOfDay(text, i + 1);
     if (seconds < 0) return reading;
     reading.seconds = seconds;
+    reading.hasTime = true;
+    reading.hasSeconds = HasSeconds(text, i + 1);
   }
   reading.separator = separator;
   if (digits[0] == 4 && digits[1] <= 2 && digits[2] <= 2) {
@@ -242,6 +256,7 @@ DateReading ReadDate(std::string_view text, bool compact) {
              digits[1] <= 2) {
     // A two-digit year stands last, after "/" or "." only: "24-01-02" may as well be year first.
     reading.year = digits[2] == 4 ? parts[2] : CenturyYear(parts[2]);
+    reading.yearDigits = digits[2];
     reading.first = parts[0];
     reading.second = parts[1];
     if (IsValidDate(reading.year, parts[1], parts[0])) reading.formats |= kDayFirst;

@@ -99,19 +99,24 @@ Reading ReadAs(std::span<const DateReading> dates, std::span<const std::int64_t>
   reading.Format = format;
   reading.Dates.reserve(dates.size());
   for (const DateReading& date : dates) reading.Dates.push_back(DateOf(date, format));
+  // Neighbours written alike are equal under either order, so they tell nothing and are passed
+  // over; every other step must go the one way.
+  std::vector<std::size_t> stepEnds;  // i for each step from a date to a later-written one
   int direction = 0;
   for (std::size_t i = 1; i < dates.size() && reading.AgainstLine == 0; ++i) {
     const std::int64_t before = SortKey(dates[i - 1], format);
     const std::int64_t after = SortKey(dates[i], format);
-    const int step = after > before ? 1 : after < before ? -1 : 0;
-    if (step == 0 || (direction != 0 && step != direction)) reading.AgainstLine = lines[i];
+    if (after == before) continue;
+    const int step = after > before ? 1 : -1;
+    if (direction != 0 && step != direction) reading.AgainstLine = lines[i];
     direction = step;
+    stepEnds.push_back(i);
   }
-  if (reading.AgainstLine != 0 || dates.size() < 2) return reading;
+  if (reading.AgainstLine != 0 || stepEnds.empty()) return reading;
   for (StepUnit unit : kUnits) {
     std::vector<double> steps;
-    steps.reserve(dates.size() - 1);
-    for (std::size_t i = 1; i < dates.size(); ++i) {
+    steps.reserve(stepEnds.size());
+    for (std::size_t i : stepEnds) {
       steps.push_back(std::abs(Position(reading.Dates[i], dates[i].seconds, unit) -
                                Position(reading.Dates[i - 1], dates[i - 1].seconds, unit)));
     }
@@ -128,7 +133,7 @@ Reading ReadAs(std::span<const DateReading> dates, std::span<const std::int64_t>
     if (spacing.MoreRegularThan(reading.Steps)) reading.Steps = spacing;
   }
   double shortest = INFINITY, longest = 0;
-  for (std::size_t i = 1; i < dates.size(); ++i) {
+  for (std::size_t i : stepEnds) {
     const double step = std::abs(Position(reading.Dates[i], dates[i].seconds, StepUnit::kDays) -
                                  Position(reading.Dates[i - 1], dates[i - 1].seconds, StepUnit::kDays));
     shortest = std::min(shortest, step);

@@ -33,7 +33,8 @@ std::string DateFormName(const DateReading& sample, unsigned format);
 // (kDayFirst | kMonthFirst when both fit every date), or under `chosen` when the user gave one
 // (which must be among `formats`):
 // - one order allowed: that one, the reason naming the day above 12 that decides it;
-// - both: the order under which the dates are strictly monotone and most regularly spaced. The
+// - both: the order under which the dates are strictly monotone (neighbours written alike,
+//   equal under either order, passed over) and most regularly spaced. The
 //   steps between neighbours are measured in calendar days, business days (Monday to Friday)
 //   and months (a month-end to the next counts as one month), and a reading's irregularity is,
 //   in its most regular unit, the median absolute deviation of the steps over their median,

@@ -50,10 +50,11 @@ double Position(const CalendarDate& date, int seconds, StepUnit unit) {
              (weekday < 5 ? dayFraction : 0.0);
     }
     case StepUnit::kMonths: {
+      // The same day of the month stands at the same place in every month, so that the 3rd of
+      // one month to the 3rd of the next is one month whatever their lengths.
       const int days = DaysInMonth(date.Year, date.Month);
-      const double inMonth = date.Day == days && seconds == 0
-                                 ? 1.0
-                                 : (date.Day - 1 + dayFraction) / static_cast<double>(days);
+      const double inMonth =
+          date.Day == days && seconds == 0 ? 1.0 : (date.Day - 1 + dayFraction) / 31.0;
       return date.Year * 12.0 + (date.Month - 1) + inMonth;
     }
   }

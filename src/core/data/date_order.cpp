@@ -218,7 +218,11 @@ std::string DateFormName(const DateReading& sample, unsigned format) {
     case DateShape::kYearMonth: form = "yyyy-mm"; break;
     case DateShape::kQuarter: form = "yyyy-Qn"; break;
     case DateShape::kCompact: form = "yyyymmdd"; break;
-    case DateShape::kNamed: form = "dd mmm " + year; break;
+    case DateShape::kNamed:
+      form = sample.namedPlace == 0   ? "mmm dd " + year
+             : sample.namedPlace == 1 ? year + " mmm dd"
+                                      : "dd mmm " + year;
+      break;
     case DateShape::kNumeric:
       if (format == kDayFirst)
         form = "dd" + separator + "mm" + separator + year;

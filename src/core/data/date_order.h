@@ -25,7 +25,8 @@ struct DateOrderChoice {
 Result<unsigned> ParseDateFormat(std::string_view text);
 
 // The writing of the dates like `sample` under `format`: "dd/mm/yyyy", "mm/dd/yy",
-// "yyyy-mm-dd hh:mm:ss", "yyyymmdd", "yyyy-mm", "yyyy-Qn", "dd mmm yyyy" (a month name).
+// "yyyy-mm-dd hh:mm:ss", "yyyymmdd", "yyyy-mm", "yyyy-Qn", "mmm dd yyyy" or "dd mmm yyyy" (a
+// month name).
 std::string DateFormName(const DateReading& sample, unsigned format);
 
 // Decides the order of day and month of a column of dates read as `dates`, which stand on the

@@ -148,10 +148,13 @@ DateReading ReadNamedDate(std::string_view text) {
   int y = -1, m = 0, d = -1;
   if (parts[0].digits == 0 && parts[1].digits != 0 && parts[2].digits != 0) {
     m = parts[0].value, d = day(parts[1]), y = year(parts[2]);  // Feb 17, 1998
+    reading.namedPlace = 0;
   } else if (parts[1].digits == 0 && parts[0].digits == 4 && parts[2].digits != 0) {
     y = parts[0].value, m = parts[1].value, d = day(parts[2]);  // 1998-Feb-17
+    reading.namedPlace = 1;
   } else if (parts[1].digits == 0 && parts[0].digits != 0 && parts[2].digits != 0) {
     d = day(parts[0]), m = parts[1].value, y = year(parts[2]);  // 17 Feb 1998
+    reading.namedPlace = 2;
   }
   if (y < 0 || d < 0 || !IsValidDate(y, m, d)) return reading;
   reading.year = y;

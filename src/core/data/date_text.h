@@ -34,6 +34,9 @@ struct DateReading {
   bool hasSeconds = false;  // the time of day gives its seconds (hh:mm:ss)
   DateShape shape = DateShape::kNumeric;
   int yearDigits = 4;  // 4, or 2 for a two-digit year
+  // With a month name, where it stands: 0 first ("Feb 17, 1998"), 1 after the year
+  // ("1998-Feb-17"), 2 after the day ("17 Feb 1998").
+  int namedPlace = 0;
 };
 
 // The year a two-digit year names: 69 to 99 are 1969 to 1999, 00 to 68 are 2000 to 2068.

@@ -102,6 +102,8 @@ TEST(DecideDateOrder, TakesTheOrderTheDatesEstablishOrRefuses) {
        "yyyy-mm-dd hh:mm:ss", "the year comes first"},
       {"month names", {"17 Feb 1998", "18 Feb 1998"}, std::nullopt, kYearFirst, "dd mmm yyyy",
        "the month is named"},
+      {"month names first", {"Feb 17, 98", "Feb 18, 98"}, std::nullopt, kYearFirst, "mmm dd yy",
+       "the month is named"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,9 +28,10 @@ int RunGraph(const CommandLine& line, BatchIo& io) {
   const std::optional<DataSet> slot =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!slot) return kExitFailure;
-  const GraphChart chart = line.Flag("returns")
-                               ? BuildReturnsGraph(slot->Title, slot->Values, slot->Dates)
-                               : BuildQuotesGraph(slot->Title, slot->Values, slot->Dates);
+  const GraphChart chart =
+      line.Flag("returns")
+          ? BuildReturnsGraph(slot->Title, slot->Values, slot->Dates, slot->TimesOfDay)
+          : BuildQuotesGraph(slot->Title, slot->Values, slot->Dates, slot->TimesOfDay);
   const Rect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
   const bool written = WritePngOrReport(
       line, kGraphClientWidth, kGraphClientHeight,

@@ -390,7 +390,8 @@ void MainWindow::ShowQuotesGraph(int slot) {
   const DataSet& dataSet = LoadedDataSet(slot);
   auto* window = new GraphWindow();
   window->setWindowTitle(GraphCaption(QStringLiteral("Graph"), dataSet.Title));
-  window->SetupGraph(BuildQuotesGraph(dataSet.Title, dataSet.Values, dataSet.Dates));
+  window->SetupGraph(
+      BuildQuotesGraph(dataSet.Title, dataSet.Values, dataSet.Dates, dataSet.TimesOfDay));
 }
 
 void MainWindow::ShowReturnsGraph(int slot) {
@@ -398,7 +399,8 @@ void MainWindow::ShowReturnsGraph(int slot) {
   const DataSet& dataSet = LoadedDataSet(slot);
   auto* window = new GraphWindow();
   window->setWindowTitle(GraphCaption(QStringLiteral("Returns"), dataSet.Title));
-  window->SetupGraph(BuildReturnsGraph(dataSet.Title, dataSet.Values, dataSet.Dates));
+  window->SetupGraph(
+      BuildReturnsGraph(dataSet.Title, dataSet.Values, dataSet.Dates, dataSet.TimesOfDay));
 }
 
 void MainWindow::ShowStatistics(int slot) {

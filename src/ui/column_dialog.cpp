@@ -162,6 +162,13 @@ void ColumnDialog::ShowPreview(const DelimitedPreview& preview) {
         if (const std::optional<double> value = ReadValue(text, preview.DecimalMark))
           shown += QStringLiteral("  \u2192 ") + QString::fromStdString(FormatGeneral(*value));
       }
+      // Beside a date not written as it reads, the day it reads as.
+      if (column == preview.DateColumn && row < static_cast<int>(preview.RowDates.size()) &&
+          !preview.RowDates[static_cast<std::size_t>(row)].empty() &&
+          preview.RowDates[static_cast<std::size_t>(row)] != text) {
+        shown += QStringLiteral("  \u2192 ") +
+                 QString::fromStdString(preview.RowDates[static_cast<std::size_t>(row)]);
+      }
       auto* item = new QTableWidgetItem(shown);
       if (!CanChoose(preview, column)) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
       previewTable_->setItem(row, column, item);
@@ -198,15 +205,15 @@ void ColumnDialog::ShowDateReading(const DelimitedPreview& preview) {
     dateOrderBox_->setCurrentIndex(preview.DateRefusal.empty() ? 0 : -1);
     dateOrderBox_->setEnabled(dateOrderBox_->count() > 1);
   }
-  const QString rows = QStringLiteral(" (first %1 rows)").arg(preview.DateRows);
   if (!preview.DateRefusal.empty()) {
     dateReadingLabel_->setText(QString::fromStdString(preview.DateRefusal));
   } else {
-    dateReadingLabel_->setText(QStringLiteral("%1 to %2%3, read as %4: %5")
-                                   .arg(QString::fromStdString(preview.FirstDate),
-                                        QString::fromStdString(preview.LastDate), rows,
-                                        QString::fromStdString(preview.DateFormat),
-                                        QString::fromStdString(preview.DateFormatReason)));
+    dateReadingLabel_->setText(
+        QStringLiteral("Read as %1: %2. First row %3, last %4 of %5 rows read.")
+            .arg(QString::fromStdString(preview.DateFormat),
+                 QString::fromStdString(preview.DateFormatReason),
+                 QString::fromStdString(preview.FirstDate), QString::fromStdString(preview.LastDate))
+            .arg(preview.DateRows));
   }
   // Dates whose order nothing decides are loaded only in an order the user chose.
   buttons_->button(QDialogButtonBox::Ok)->setEnabled(dateOrderBox_->currentIndex() >= 0);

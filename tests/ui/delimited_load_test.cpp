@@ -264,7 +264,7 @@ TEST(DelimitedLoad, TheDialogOffersOnlyValueColumnsSaysWhyAndReadsWithTheChosenM
 
 TEST(DelimitedLoad, TheDialogShowsTheDateReadingAndOffersTheOtherOrder) {
   MainWindow window;
-  QString reading, switched;
+  QString reading, switched, secondDate, secondDateSwitched;
   QStringList orders;
   bool switchable = false;
   {
@@ -273,8 +273,11 @@ TEST(DelimitedLoad, TheDialogShowsTheDateReadingAndOffersTheOtherOrder) {
       for (int i = 0; i < order->count(); ++i) orders.append(order->itemText(i));
       switchable = order->isEnabled();
       reading = Control<QLabel>(dialog, "dateReadingLabel")->text();
+      auto* table = Control<QTableWidget>(dialog, "previewTable");
+      secondDate = table->item(1, 0)->text();
       order->setCurrentIndex(1);
       switched = Control<QLabel>(dialog, "dateReadingLabel")->text();
+      secondDateSwitched = table->item(1, 0)->text();
       ClickOk(dialog);
     });
     ASSERT_TRUE(window.LoadDataSet(1, DelimitedFile("monthly_day_first.csv")));
@@ -283,10 +286,13 @@ TEST(DelimitedLoad, TheDialogShowsTheDateReadingAndOffersTheOtherOrder) {
   EXPECT_EQ(orders, (QStringList{"dd/mm/yyyy", "mm/dd/yyyy"}));
   EXPECT_TRUE(switchable);
   EXPECT_EQ(reading,
-            "2019-01-01 to 2023-12-01 (first 60 rows), read as dd/mm/yyyy: day and month fit both "
-            "ways; spaced regularly as dd/mm/yyyy (every month), not as mm/dd/yyyy (steps of 1 day "
-            "to 355 days)");
-  EXPECT_EQ(switched, "2019-01-01 to 2023-01-12 (first 60 rows), read as mm/dd/yyyy: as chosen");
+            "Read as dd/mm/yyyy: day and month fit both ways; spaced regularly as dd/mm/yyyy "
+            "(every month), not as mm/dd/yyyy (steps of 1 day to 355 days). First row 2019-01-01, "
+            "last 2023-12-01 of 60 rows read.");
+  EXPECT_EQ(switched,
+            "Read as mm/dd/yyyy: as chosen. First row 2019-01-01, last 2023-01-12 of 60 rows read.");
+  EXPECT_EQ(secondDate, QStringLiteral("01/02/2019  \u2192 2019-02-01"));
+  EXPECT_EQ(secondDateSwitched, QStringLiteral("01/02/2019  \u2192 2019-01-02"));
   // The order chosen is the one loaded.
   const DataSet& loaded = window.LoadedDataSet(1);
   EXPECT_EQ(loaded.DateFormat, "mm/dd/yyyy");
@@ -308,8 +314,8 @@ TEST(DelimitedLoad, TheDialogShowsTheDateReadingAndOffersTheOtherOrder) {
   }
   EXPECT_EQ(orders, QStringList{"mm/dd/yyyy"});
   EXPECT_FALSE(switchable);
-  EXPECT_EQ(reading, "2024-02-06 to 2024-01-02 (first 25 rows), read as mm/dd/yyyy: the second "
-                     "part goes up to 31: it is the day");
+  EXPECT_EQ(reading, "Read as mm/dd/yyyy: the second part goes up to 31: it is the day. First "
+                     "row 2024-02-06, last 2024-01-02 of 25 rows read.");
   EXPECT_EQ(firstClose, QStringLiteral("$203.30  \u2192 203.3"));
   EXPECT_EQ(window.LoadedDataSet(2).Title, "nasdaq.csv: Close/Last");
 }

@@ -929,6 +929,16 @@ Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCou
       };
       preview.FirstDate = shown(dates.rows.front());
       preview.LastDate = shown(dates.rows.back());
+      for (const std::vector<std::string>& row : preview.Rows) {
+        const DateReading reading =
+            layout.dateColumn < static_cast<int>(row.size())
+                ? ReadDate(row[static_cast<std::size_t>(layout.dateColumn)], layout.compactDates)
+                : DateReading{};
+        preview.RowDates.push_back(
+            (reading.formats & choice->Format) == 0 ? std::string()
+            : dates.hasTime ? FormatIsoDateTime(DateOf(reading, choice->Format), reading.seconds)
+                            : FormatIsoDate(DateOf(reading, choice->Format)));
+      }
     }
   }
   return preview;

@@ -62,6 +62,7 @@ struct DelimitedPreview {
   std::string FirstDate, LastDate;
   int DateRows = 0;  // the rows the reading looked at
   std::string DateRefusal;
+  std::vector<std::string> RowDates;  // by row of Rows: its date as read, "" for none
 };
 
 // The layout of the delimited file `bytes` (its start is enough) and its first `rowCount` data

@@ -367,7 +367,9 @@ void MainWindow::NoteLoad(int slot, const DataSet& dataSet) {
     }
     if (dataSet.Dates.empty())
       parts.append(QStringLiteral("no dates: rows taken in file order"));
-    else if (dataSet.Reversed)
+    else
+      parts.append(QStringLiteral("dates read as ") + QString::fromStdString(dataSet.DateFormat));
+    if (dataSet.Reversed)
       parts.append(QStringLiteral("rows put in time order (newest first in the file)"));
     slotNote = QStringLiteral("Data set %1: ").arg(slot) + parts.join(QStringLiteral(", "));
   }

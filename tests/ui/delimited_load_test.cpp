@@ -121,7 +121,8 @@ TEST(DelimitedLoad, LoadsACsvThroughTheOpenDialogAndTheColumnDialog) {
   EXPECT_EQ(Control<QLineEdit>(window, "dataSet1TitleField")->text(), "provider.csv: Close");
   EXPECT_EQ(Control<QLineEdit>(window, "dataSet1LengthField")->text(), "22");
   EXPECT_EQ(Control<QStatusBar>(window, "statusBar")->currentMessage(),
-            "Data set 1: decimal mark \".\", 2 rows with a missing value skipped");
+            "Data set 1: decimal mark \".\", 2 rows with a missing value skipped, dates read as "
+            "yyyy-mm-dd");
   const DataSet& loaded = window.LoadedDataSet(1);
   EXPECT_DOUBLE_EQ(loaded.Values.front(), 180.22);
   ASSERT_EQ(loaded.Dates.size(), 22u);
@@ -177,7 +178,8 @@ TEST(DelimitedLoad, SaysWhatLoadingDidAndShowsEachFault) {
        true,
        1,
        {},
-       "Data set 1: decimal mark \".\", rows put in time order (newest first in the file)"},
+       "Data set 1: decimal mark \".\", dates read as yyyy-mm-dd, rows put in time order (newest "
+       "first in the file)"},
       {"a zero value",
        QString::fromStdString(bad),
        false,
@@ -257,8 +259,8 @@ TEST(DelimitedLoad, TheDialogOffersOnlyValueColumnsSaysWhyAndReadsWithTheChosenM
   EXPECT_DOUBLE_EQ(window.LoadedDataSet(2).Values.front(), 81438);
   // Both data sets' notes reach the status bar.
   EXPECT_EQ(Control<QStatusBar>(window, "statusBar")->currentMessage(),
-            "Data set 1: decimal mark \".\", rows put in time order (newest first in the file); "
-            "Data set 2: decimal mark \",\"");
+            "Data set 1: decimal mark \".\", dates read as mmm dd yyyy, rows put in time order "
+            "(newest first in the file); Data set 2: decimal mark \",\", dates read as dd.mm.yyyy");
   EXPECT_TRUE(errors.Messages().empty());
 }
 

@@ -239,8 +239,9 @@ std::string DateFormName(const DateReading& sample, unsigned format) {
 Result<DateOrderChoice> DecideDateOrder(std::span<const DateReading> dates,
                                         std::span<const std::int64_t> lines, unsigned formats,
                                         std::optional<unsigned> chosen) {
+  if (dates.empty()) return Error{std::string("No date to read...")};
   DateOrderChoice choice;
-  const DateReading sample = dates.empty() ? DateReading{} : dates.front();
+  const DateReading sample = dates.front();
   const bool open = (formats & kDayFirst) && (formats & kMonthFirst);
   const auto formOf = [&](unsigned format) { return DateFormName(sample, format); };
   if (chosen) {

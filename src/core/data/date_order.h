@@ -41,6 +41,7 @@ std::string DateFormName(const DateReading& sample, unsigned format);
 //   in its most regular unit, the median absolute deviation of the steps over their median,
 //   then the largest deviation over the median. Fails, naming both readings and how to choose,
 //   when neither reading is monotone or both are equally regular.
+// No dates at all is an error.
 Result<DateOrderChoice> DecideDateOrder(std::span<const DateReading> dates,
                                         std::span<const std::int64_t> lines, unsigned formats,
                                         std::optional<unsigned> chosen = std::nullopt);

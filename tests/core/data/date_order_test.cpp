@@ -100,6 +100,11 @@ TEST(DecideDateOrder, TakesTheOrderTheDatesEstablishOrRefuses) {
        "the second part goes up to 20: it is the day"},
       {"year first", {"2024-01-02 09:30:15", "2024-01-03 09:30:15"}, std::nullopt, kYearFirst,
        "yyyy-mm-dd hh:mm:ss", "the year comes first"},
+      {"no dates", {}, std::nullopt, 0, "", "No date to read..."},
+      {"one date", {"01/02/2024"}, std::nullopt, 0, "",
+       "Day and month order left open: the dates read as dd/mm/yyyy (2024-02-01 to 2024-02-01) "
+       "and as mm/dd/yyyy (2024-01-02 to 2024-01-02) are as regular... " +
+           std::string(kHowToChoose)},
       {"month names", {"17 Feb 1998", "18 Feb 1998"}, std::nullopt, kYearFirst, "dd mmm yyyy",
        "the month is named"},
       {"month names first", {"Feb 17, 98", "Feb 18, 98"}, std::nullopt, kYearFirst, "mmm dd yy",

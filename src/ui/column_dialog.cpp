@@ -17,6 +17,7 @@
 #include "core/data/delimited_fields.h"
 #include "core/number_format.h"
 #include "ui/dialogs.h"
+#include "ui/native_path.h"
 #include "ui/window_layout.h"
 
 namespace krv {
@@ -270,9 +271,11 @@ void ColumnDialog::ChangeDecimalMark() {
 }
 
 std::optional<LoadOptions> AskLoadOptions(QWidget* parent, const QString& path) {
-  const std::string name = path.toStdString();
+  const std::string name = NativePath(path);
   Result<std::string> start = ReadDataFileStart(name, kColumnDialogBytes);
   if (!start) {
+    // A file of another name is left to the loader, which says why it cannot be read.
+    if (!HasDelimitedFileName(name)) return LoadOptions{};
     ShowError(start.error());
     return std::nullopt;
   }

@@ -143,7 +143,12 @@ int PartsForWork(double operations, std::int64_t parts) {
   return static_cast<int>(std::clamp<std::int64_t>(std::min(threads, parts), 1, threads));
 }
 
-void RunParts(int parts, const std::function<void(int part)>& work) {
+int PartsToCut(int threads, std::int64_t parts) {
+  if (threads <= 1) return 1;
+  return static_cast<int>(std::clamp<std::int64_t>(parts, 1, std::int64_t{threads} * kPartsPerThread));
+}
+
+void RunParts(int parts, const std::function<void(int part)>& work, int threads) {
   // Code run before may leave the wide registers in use (see vector_state.h).
   ClearUpperVectorState();
   if (parts <= 1) {
@@ -153,7 +158,7 @@ void RunParts(int parts, const std::function<void(int part)>& work) {
   const auto batch = std::make_shared<PartBatch>();
   batch->Work = &work;
   batch->Parts = parts;
-  WorkerPool::Instance().Offer(batch, parts - 1);
+  WorkerPool::Instance().Offer(batch, (threads > 0 ? std::min(threads, parts) : parts) - 1);
   batch->Run(0);
   batch->RunLeft();
   std::unique_lock<std::mutex> guard(batch->Lock);

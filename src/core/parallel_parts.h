@@ -31,6 +31,13 @@ inline constexpr double kOperationsPerThread = 50'000;
 // is not; at least 1.
 int PartsForWork(double operations, std::int64_t parts);
 
+// The parts to cut a computation of `parts` independent parts into for `threads` threads:
+// kPartsPerThread per thread, so that the threads that start late or are held up by other
+// programs leave their parts to the others (the calling thread first); 1 for one thread; never
+// more than `parts`.
+inline constexpr int kPartsPerThread = 4;
+int PartsToCut(int threads, std::int64_t parts);
+
 // The program's choice of threads for every split computation: 0 (the default) chooses from the
 // work by PartsForWork's rule; n >= 1 runs each computation on min(n, its parts) threads whatever
 // its work (1: everything on the calling thread). Negative values mean 0.
@@ -38,13 +45,14 @@ void SetThreadChoice(int threads);
 int ThreadChoice();
 
 // Runs work(part) for part = 0 .. parts - 1 and returns when every part has ended: part 0 first
-// on the calling thread, the others on the program's pool of worker threads (started when first
-// needed and kept for later calls) and on the calling thread, whichever takes a part first. A
+// on the calling thread, the others on up to threads - 1 (0: parts - 1) of the program's pool of
+// worker threads (started when first needed and kept for later calls) and on the calling thread,
+// whichever takes a part first. A
 // part no worker takes runs on the calling thread, so the call ends even when no worker thread
 // can be started and when it is made from a part of another call. The first exception of any
 // part is rethrown once all have ended. Only part 0 may report progress; the parts must write
 // nothing they share.
-void RunParts(int parts, const std::function<void(int part)>& work);
+void RunParts(int parts, const std::function<void(int part)>& work, int threads = 0);
 
 // Cuts the indices first .. last - 1 into `parts` contiguous runs of nearly equal total
 // weight(i): element p of the result is the first index of run p, element `parts` is last. A run

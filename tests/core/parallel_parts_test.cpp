@@ -102,6 +102,13 @@ TEST(PartsForWork, ThreadsFromTheWorkAndTheChoice) {
   }
 }
 
+TEST(PartsToCut, SomePartsPerThreadWithinTheWork) {
+  EXPECT_EQ(PartsToCut(1, 1000), 1);
+  EXPECT_EQ(PartsToCut(0, 1000), 1);
+  EXPECT_EQ(PartsToCut(3, 1000), 3 * kPartsPerThread);
+  EXPECT_EQ(PartsToCut(3, 5), 5);
+}
+
 // The analyses give the same bits on any number of threads.
 TEST(PartsForWork, AnalysesIndependentOfTheThreads) {
   const std::vector<double> quotes = testing::RandomWalkQuotes(12000, 77);

@@ -239,8 +239,9 @@ RsAnalysis::Tables RsAnalysis::ComputeTables() const {
   };
   double returns = 0;
   for (std::size_t i = 0; i < divisors.size(); ++i) returns += work(i);
-  const int parts = PartsForWork(
+  const int threads = PartsForWork(
       kOperationsPerRsReturn * returns + kOperationsPerExpectedValue * length, length);
+  const int parts = PartsToCut(threads, length);
   const std::vector<std::size_t> divisorBounds = SplitByWeight(0, divisors.size(), parts, work);
   const std::vector<std::size_t> lengthBounds = SplitByWeight(
       kFirstLength, static_cast<std::size_t>(length), parts, [](std::size_t) { return 1.0; });
@@ -250,7 +251,7 @@ RsAnalysis::Tables RsAnalysis::ComputeTables() const {
       tables.RS[static_cast<std::size_t>(divisors[i])] = RescaledRange(divisors[i]);
     for (std::size_t n = lengthBounds[p]; n < lengthBounds[p + 1]; ++n)
       tables.ERS[n] = ExpectedRescaledRange(static_cast<int>(n));
-  });
+  }, threads);
   for (int n = kFirstLength; n < length; ++n) {
     // RescaledRange is -1 for every length that does not divide N.
     if (length % n != 0) tables.RS[n] = -1.0;

@@ -94,7 +94,8 @@ Result<VariancePlot> ComputeVariancePlot(std::span<const double> quotes,
   };
   double blocks = 0;
   for (std::size_t m = 2; m <= static_cast<std::size_t>(largest); ++m) blocks += blocksOfSize(m);
-  const int parts = PartsForWork(kOperationsPerBlock * blocks, std::max(largest - 1, 1));
+  const int threads = PartsForWork(kOperationsPerBlock * blocks, std::max(largest - 1, 1));
+  const int parts = PartsToCut(threads, std::max(largest - 1, 1));
   const std::vector<std::size_t> bounds =
       SplitByWeight(2, static_cast<std::size_t>(largest) + 1, parts, blocksOfSize);
   std::atomic<bool> stopped = false;
@@ -124,7 +125,7 @@ Result<VariancePlot> ComputeVariancePlot(std::span<const double> quotes,
           variance != 0 ? static_cast<double>(std::log10(std::fabs(variance))) : 0;
       if (part == 0 && !report(m)) return;
     }
-  });
+  }, threads);
   for (auto m = static_cast<int>(bounds[1]); m <= largest && !stopped; ++m) report(m);
   if (stopped) return Stopped();
   return plot;

@@ -39,8 +39,9 @@ Result<Variogram> ComputeVariogram(std::span<const double> quotes,
   // of about the same number of pairs, as many as the work pays for; only the calling thread
   // reports.
   const double differences = static_cast<double>(maxLag) * static_cast<double>(m);
-  const int parts = PartsForWork(kOperationsPerDifference * differences,
-                                 static_cast<std::int64_t>(maxLag));
+  const int threads = PartsForWork(kOperationsPerDifference * differences,
+                                   static_cast<std::int64_t>(maxLag));
+  const int parts = PartsToCut(threads, static_cast<std::int64_t>(maxLag));
   const std::vector<std::size_t> bounds = SplitByWeight(
       1, maxLag + 1, parts, [m](std::size_t k) { return static_cast<double>(m - k); });
   // `progress` is called with (k - 1, MaxLag) for every lag k in order, as one thread would
@@ -62,7 +63,7 @@ Result<Variogram> ComputeVariogram(std::span<const double> quotes,
       SumSquaredDifferencesByLag(z, k, end - 1, std::span(variogram.V).subspan(k, end - k));
       k = end;
     }
-  });
+  }, threads);
   for (std::size_t lag = bounds[1]; lag <= maxLag && !stopped; ++lag) report(lag);
   if (stopped || !ReportProgress(progress, variogram.MaxLag, variogram.MaxLag)) return Stopped();
   for (std::size_t k = 1; k <= maxLag; ++k) variogram.V[k] /= static_cast<double>(m - k);

@@ -15,14 +15,15 @@ namespace krv {
 int AnalysisThreadCount();
 
 // The work a thread must receive to pay for taking part, in elementary operations of about a
-// nanosecond each on one core (an add, a multiply or a load of a double in a loop). Handing a
-// part to a waiting worker of the pool and collecting it costs a few microseconds on an idle
-// core and up to some hundreds on a loaded machine, where the worker first waits for a core.
-// Measured with bench/rs_analysis_bench, variance_plot_bench, variogram_bench and
-// garch_estimation_bench (their *Threads cases, pinned by taskset to 2 and 4 cores, at 1 000 to
-// 49 999 quotes, on the 15-core build machine at load averages of 6 to 25): below about 200 000
-// operations per thread (0.2 ms) the split was slower than one thread on the loaded machine;
-// above about 1 000 000 it was within 5 % of all threads on the quiet one.
+// nanosecond each on one core (an add, a multiply or a load of a double in a loop; each split
+// computation counts its own in these units, measured on one thread). bench/parallel_parts_bench,
+// pinned by taskset to 2 and to 4 of the build machine's 15 cores while other builds kept its load
+// average at 25 to 45, measured the cost of handing parts to the pool's workers and collecting
+// them: 2 to 15 us for one worker, 35 to 40 us for three, 45 to 100 us for fourteen, the time the
+// workers wait for a core included. With 50 us of work per thread a split at worst about pays for
+// its workers on such a loaded machine and gains nearly their number on a quiet one; the
+// *Threads cases of the analyses' and the grid search's benchmarks compare the result with one
+// thread and with all (README, "Threads only where they pay").
 inline constexpr double kOperationsPerThread = 50'000;
 
 // The number of threads a computation of about `operations` elementary operations, cut into

@@ -20,8 +20,8 @@ constexpr int kDirectSumLimit = 32;
 
 // The cost of the tables in elementary operations (see parallel_parts.h), measured on one
 // thread: per return that enters an R/S value, and per length of E(R/S).
-constexpr double kOperationsPerRsReturn = 12;
-constexpr double kOperationsPerExpectedValue = 120;
+constexpr double kOperationsPerRsReturn = 4;
+constexpr double kOperationsPerExpectedValue = 40;
 
 // Coefficients C_j of the expansion
 //   S(n) = sum_{i=1}^{n-1} sqrt((n-i)/i) ~ n pi/2 + sum_j C_j n^(1/2 - j).

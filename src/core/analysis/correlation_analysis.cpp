@@ -14,7 +14,7 @@ namespace {
 constexpr double kBandQuantile = 1.96;  // two-sided 95 % normal quantile
 // The cost of a pass per value of the longer series and per binary digit of its length, in
 // elementary operations (see parallel_parts.h), measured on one thread.
-constexpr double kOperationsPerTransformedValue = 10;
+constexpr double kOperationsPerTransformedValue = 3;
 
 // Sum of a[t] * b[t] in extended precision: the lag-0 numerator, summed directly so that an
 // autocorrelation at lag 0 is exactly 1 and the printed lag-0 value is as exact as a plain sum.

@@ -68,11 +68,6 @@ std::vector<std::pair<ModelFamily, int>> NestedModels(ModelFamily family, int p)
   return nested;
 }
 
-// The family whose grid starts a model: GJR starts from GARCH's, with gamma_j = 0.
-ModelFamily GridFamily(ModelFamily family) {
-  return family == ModelFamily::GJR ? ModelFamily::GARCH : family;
-}
-
 double Mean(std::span<const double> values) {
   double sum = 0;
   for (const double value : values) sum += value;

@@ -223,6 +223,29 @@ TEST(EstimateCommand, StandardErrorsAndForecastsNeedTheRefinedFit) {
   }
 }
 
+// The grid's threads change nothing printed; a count that is no whole number of 0 or more is
+// refused with the usage.
+TEST(EstimateCommand, ThreadsChangeNoResult) {
+  const std::string dax = ExampleFile("dax.txt");
+  const std::vector<std::string> words{"estimate", dax,       "--models", "ARCH2,GARCH11",
+                                       "--passes", "3",       "--refine"};
+  const BatchRun byDefault = RunBatchWords(words);
+  ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
+  for (const char* threads : {"1", "3", "0"}) {
+    std::vector<std::string> counted = words;
+    counted.insert(counted.end(), {"--threads", threads});
+    const BatchRun run = RunBatchWords(counted);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, byDefault.out) << threads;
+  }
+  for (const char* threads : {"-1", "two", "2.5"}) {
+    const BatchRun run = RunBatchWords({"estimate", dax, "--threads", threads});
+    EXPECT_EQ(run.exitCode, 2) << threads;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("--threads must be 0 or more"), std::string::npos) << run.err;
+  }
+}
+
 TEST(EstimateCommand, ModelsWithoutAdmissibleCoefficientsAreNeverOptimal) {
   // Every rise from the smallest positive double to 2.5 is a return beyond the double range.
   TempDir dir;

@@ -30,6 +30,7 @@
 #endif
 
 #include "core/models/estimation/estimation_run.h"
+#include "core/models/inference/fit_details.h"
 #include "core/models/likelihood/model_spec.h"
 #include "core/number_format.h"
 #include "ui/dialogs.h"

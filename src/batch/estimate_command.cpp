@@ -3,7 +3,8 @@
 // the innovation density, the mean and the variance start of every model; with any of them, and
 // for GJR, a `names` line follows the model's line. With --refine, --se adds the standard errors
 // and residual tests of each fit and --forecast K its volatility forecast and Value-at-Risk;
-// --out DIR then receives the optimal model's fitted volatility and forecast.
+// --out DIR then receives the optimal model's fitted volatility and forecast. The request is read
+// and run by core (ReadRequest, RunEstimation); this command spells its options and prints.
 #include <algorithm>
 #include <climits>
 #include <span>

@@ -5,11 +5,11 @@
 // and residual tests of each fit and --forecast K its volatility forecast and Value-at-Risk;
 // --out DIR then receives the optimal model's fitted volatility and forecast. The request is read
 // and run by core (ReadRequest, RunEstimation); this command spells its options and prints.
-#include <algorithm>
 #include <climits>
-#include <span>
+#include <optional>
+#include <string>
 #include <string_view>
-#include <utility>
+#include <vector>
 
 #include "batch/command_line.h"
 #include "chart/fitted_volatility_chart_data.h"
@@ -113,13 +113,8 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
   io.Out << "optimal: " << ModelName(run.Optimal.Family, run.Optimal.Order) << "\n";
   if (line.Option("out")) {
     // --out needs --forecast, so every admissible model's details were computed.
-    const auto optimal =
-        std::find_if(run.Models.begin(), run.Models.end(), [&](const ModelRun& model) {
-          return model.Model.Family == run.Optimal.Family &&
-                 model.Model.Order == run.Optimal.Order;
-        });
-    const FitDetails* path =
-        optimal == run.Models.end() || !optimal->Details ? nullptr : &*optimal->Details;
+    const ModelRun* optimal = run.OptimalRun();
+    const FitDetails* path = optimal && optimal->Details ? &*optimal->Details : nullptr;
     if (!path || !WriteExportOrReport(line, BuildVolatilityFitExport(*path->Volatility), io) ||
         !WriteExportOrReport(line, BuildVolatilityForecastExport(*path->Forecast), io)) {
       return kExitFailure;

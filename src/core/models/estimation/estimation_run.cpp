@@ -87,6 +87,15 @@ Result<EstimationRequest> ReadRequest(const RequestSettings& settings, const Req
   return request;
 }
 
+const ModelRun* EstimationRun::OptimalRun() const {
+  for (const ModelRun& model : Models) {
+    if (Optimal.Order != 0 && model.Model.Family == Optimal.Family &&
+        model.Model.Order == Optimal.Order)
+      return &model;
+  }
+  return nullptr;
+}
+
 EstimationRun RunEstimation(GarchEstimator& estimator, std::span<const double> quotes,
                             const EstimationRequest& request, EstimationRunObserver& observer,
                             const Progress& progress) {

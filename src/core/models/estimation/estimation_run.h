@@ -105,6 +105,10 @@ struct EstimationRun {
   // missing, the models before it are kept) or its fitted volatility or forecast failed (its
   // entry is the last, without details).
   Status Outcome = Success();
+
+  // The optimal model's entry; nullptr when there is no optimal model or this run did not fit
+  // it (an estimator that has fitted before may keep it from an earlier run).
+  const ModelRun* OptimalRun() const;
 };
 
 // Receives the progress of a run on the thread that runs it: ModelChosen before each model's

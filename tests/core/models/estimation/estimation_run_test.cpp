@@ -206,6 +206,9 @@ TEST(RunEstimation, EachFitIsTheModelsOwnAndTheOptimalModelIsChosenAmongThem) {
     ASSERT_NE(optimal.Order, 0);
     EXPECT_EQ(run.Optimal.Order, optimal.Order);
     EXPECT_EQ(run.Optimal.Family, optimal.Family);
+    ASSERT_NE(run.OptimalRun(), nullptr);
+    EXPECT_EQ(run.OptimalRun()->Model.Family, optimal.Family);
+    EXPECT_EQ(run.OptimalRun()->Model.Order, optimal.Order);
   }
 }
 
@@ -297,6 +300,7 @@ TEST(RunEstimation, ChoosesTheOptimalModelAmongAllTheEstimatorsFits) {
   EXPECT_LT(estimator.SC(ModelFamily::GARCH, 1), estimator.SC(ModelFamily::ARCH, 1))
       << "the GARCH series should favour GARCH(1,1)";
   EXPECT_EQ(second.Optimal.Family, ModelFamily::GARCH);
+  EXPECT_EQ(second.OptimalRun(), nullptr) << "an earlier run fitted the optimal model";
 
   EstimationRequest other = RequestFor({Model("ARCH1")}, true);
   other.Options.Density = InnovationDensity::StudentT;

@@ -690,35 +690,39 @@ def start_local_cluster(workers, dashboard, worker_timeout=None):
     """A LocalCluster of `workers` processes, one thread each, and its Client, once every
     worker has joined (or, after `worker_timeout` seconds, at least one: else NoWorker).
     Every server listens on 127.0.0.1 only; the scheduler's dashboard is served only when
-    asked for. The worker processes ignore Ctrl+C, which is this process's to handle: they
-    are started by the cluster's own thread, which is created with SIGINT blocked, and a
-    child process inherits that mask. This thread keeps taking SIGINT meanwhile."""
+    asked for. The worker processes ignore Ctrl+C, which is this process's to handle
+    (_IgnoreCtrlC); this process takes it meanwhile."""
     from distributed import Client, LocalCluster
 
     cluster = client = None
     try:
-        blocked = signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
-        try:
-            # Each server also serves HTTP (health, metrics) without a dashboard: the
-            # scheduler's and the workers' on a free port of 127.0.0.1 (left to itself a
-            # worker's would take every interface, and the scheduler's port 8787, which another
-            # cluster may hold).
-            cluster = LocalCluster(n_workers=0, threads_per_worker=1, processes=True,
-                                   host="127.0.0.1", dashboard_address="127.0.0.1:0",
-                                   scheduler_kwargs={"dashboard": dashboard},
-                                   worker_dashboard_address="127.0.0.1:0",
-                                   silence_logs=logging.CRITICAL)
-        finally:
-            # A Ctrl+C that came meanwhile is taken here.
-            signal.pthread_sigmask(signal.SIG_SETMASK, blocked)
+        # Each server also serves HTTP (health, metrics) without a dashboard: the scheduler's
+        # and the workers' on a free port of 127.0.0.1 (left to itself a worker's would take
+        # every interface, and the scheduler's port 8787, which another cluster may hold).
+        cluster = LocalCluster(n_workers=0, threads_per_worker=1, processes=True,
+                               host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                               scheduler_kwargs={"dashboard": dashboard},
+                               worker_dashboard_address="127.0.0.1:0",
+                               silence_logs=logging.CRITICAL)
         cluster.new_spec["options"]["dashboard"] = False
-        cluster.scale(workers)
         client = Client(cluster)
+        # Before the workers start, so that each gets it as it joins.
+        client.register_worker_plugin(_IgnoreCtrlC(), name="korvane-ignore-ctrl-c")
+        cluster.scale(workers)
         wait_for_workers(client, workers, worker_timeout)
         return cluster, client
     except BaseException:
         _close(client, cluster)
         raise
+
+
+class _IgnoreCtrlC:
+    """A worker plugin of the local cluster: each worker process, as it joins, ignores
+    Ctrl+C, which the terminal sends to every process of the run and which is the run's to
+    handle; the cluster ends its workers when the run ends."""
+
+    def setup(self, worker):
+        signal.signal(signal.SIGINT, signal.SIG_IGN)
 
 
 def wait_for_workers(client, workers, timeout):

@@ -440,6 +440,10 @@ def complete_row_count(path):
     return sum(line.count("\t") == fields for line in lines[1:])
 
 
+class OutputError(Exception):
+    """--out could not be written; the message names it and the reason."""
+
+
 class OutputFile:
     """The TSV written through a temporary file in the folder of its target (`path`, links
     followed), which replaces the target at finish(): flushed to disk, with the permissions
@@ -472,9 +476,9 @@ class OutputFile:
         self.broken = False
         try:
             self._write([header])
-        except OSError as error:
+        except OutputError as error:
             self.discard()
-            raise UsageError(f"Cannot write file {path}: {error.strerror or error}") from None
+            raise UsageError(str(error)) from None
 
     def write(self, index, rows):
         """Writes the rows of the file of `index`."""
@@ -488,13 +492,13 @@ class OutputFile:
             self.stream.flush()
         except OSError as error:
             self.broken = True
-            raise OSError(error.errno, f"Cannot write file {self.path}: "
-                          f"{error.strerror or error}") from None
+            raise OutputError(f"Cannot write file {self.path}: "
+                              f"{error.strerror or error}") from None
 
     def finish(self, complete):
         """Replaces the target with the rows written; for a run not `complete`, only when
         they are as many as the complete rows the target held, else the target is kept.
-        True when replaced; OSError (the target kept) when the file cannot be written."""
+        True when replaced; OutputError (the target kept) when the file cannot be written."""
         if self.broken or (not complete and self.rows < self.held_rows):
             self.discard()
             return False
@@ -518,8 +522,8 @@ class OutputFile:
         except OSError as error:
             self.broken = True
             self.discard()
-            raise OSError(error.errno, f"Cannot write file {self.path}: "
-                          f"{error.strerror or error}") from None
+            raise OutputError(f"Cannot write file {self.path}: "
+                              f"{error.strerror or error}") from None
         _sync_folder(os.path.dirname(os.path.abspath(self.target)))
         return True
 
@@ -886,14 +890,14 @@ def _run(parser, args, gate):
     except Interrupted as interruption:
         status = 128 + interruption.number
         reason = STOPPING_SIGNALS[interruption.number]
-    except (LostScheduler, NoWorker, OSError) as error:
+    except (LostScheduler, NoWorker, OutputError, OSError) as error:
         status = 1
         reason = _field(error) or type(error).__name__
     finally:
         gate.stop()
         try:
             replaced = output.finish(complete)
-        except OSError as error:
+        except OutputError as error:
             replaced = False
             if reason is None:
                 status, reason = 1, _field(error)

@@ -41,6 +41,7 @@ terminal a progress bar (files done of total) is drawn on stderr.
 import argparse
 import asyncio
 import collections
+import contextlib
 import errno
 import logging
 import math
@@ -49,6 +50,7 @@ import signal
 import stat
 import sys
 import tempfile
+import threading
 import time
 
 import korvane
@@ -643,19 +645,49 @@ STOPPING_SIGNALS = {signal.SIGINT: "interrupted", signal.SIGTERM: "stopped by SI
 class _SignalGate:
     """Turns the stopping signals into Interrupted in the main thread. Within held() (a row
     being written) a signal waits until the block ends; after the first, the run is ending
-    and further signals are let pass, so that the clean-up completes."""
+    and further signals are let pass, so that the clean-up completes.
+
+    SIGINT, which a terminal's Ctrl+C sends to every process of the run, is ignored and
+    blocked in this process, so that every process started from it (the cluster's workers,
+    from their first instruction) ignores it too; a thread of its own takes it (sigwait, which
+    receives a blocked signal, ignored or not) and hands it to the main thread as SIGUSR1,
+    which wakes a wait there as a signal does."""
 
     def __init__(self):
         self.holding = 0
         self.pending = None
         self.stopping = False
         self.previous = {}
+        self.mask = None
+        self.watcher = None
+        self.closed = False
 
     def install(self):
-        for number in STOPPING_SIGNALS:
+        for number in (signal.SIGTERM, signal.SIGHUP):
             self.previous[number] = signal.signal(number, self._arrived)
+        self.previous[signal.SIGUSR1] = signal.signal(signal.SIGUSR1, self._forwarded)
+        self.previous[signal.SIGINT] = signal.signal(signal.SIGINT, signal.SIG_IGN)
+        self.mask = signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
+        main = threading.get_ident()
+        self.watcher = threading.Thread(target=self._watch, args=(main,), name="Ctrl+C",
+                                        daemon=True)
+        self.watcher.start()
+
+    def _watch(self, main):
+        while True:
+            signal.sigwait({signal.SIGINT})
+            if self.closed:
+                return
+            signal.pthread_kill(main, signal.SIGUSR1)
+
+    def _forwarded(self, number, frame):
+        self._arrived(signal.SIGINT, frame)
 
     def restore(self):
+        self.closed = True
+        signal.pthread_kill(self.watcher.ident, signal.SIGINT)
+        self.watcher.join()
+        signal.pthread_sigmask(signal.SIG_SETMASK, self.mask)
         for number, handler in self.previous.items():
             signal.signal(number, handler)
 
@@ -690,43 +722,40 @@ class _SignalGate:
         return self._Held(self)
 
 
-def start_local_cluster(workers, dashboard, worker_timeout=None):
+def start_local_cluster(workers, dashboard, worker_timeout=None, held=contextlib.nullcontext):
     """A LocalCluster of `workers` processes, one thread each, and its Client, once every
     worker has joined (or, after `worker_timeout` seconds, at least one: else NoWorker).
     Every server listens on 127.0.0.1 only; the scheduler's dashboard is served only when
-    asked for. The worker processes ignore Ctrl+C, which is this process's to handle
-    (_IgnoreCtrlC); this process takes it meanwhile."""
+    asked for. The worker processes ignore Ctrl+C, which is this process's to handle: they
+    are started while this process ignores SIGINT, and inherit that. The command line ignores
+    it throughout and takes it in a thread of its own (_SignalGate), so that Ctrl+C stops it
+    also while the cluster starts; for another caller Ctrl+C waits until the workers have
+    joined. The cluster and its client are made within `held()` (the command line's holds its
+    signals back meanwhile: an object half made would not close), the wait is not."""
     from distributed import Client, LocalCluster
 
     cluster = client = None
+    previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
     try:
         # Each server also serves HTTP (health, metrics) without a dashboard: the scheduler's
         # and the workers' on a free port of 127.0.0.1 (left to itself a worker's would take
         # every interface, and the scheduler's port 8787, which another cluster may hold).
-        cluster = LocalCluster(n_workers=0, threads_per_worker=1, processes=True,
-                               host="127.0.0.1", dashboard_address="127.0.0.1:0",
-                               scheduler_kwargs={"dashboard": dashboard},
-                               worker_dashboard_address="127.0.0.1:0",
-                               silence_logs=logging.CRITICAL)
-        cluster.new_spec["options"]["dashboard"] = False
-        client = Client(cluster)
-        # Before the workers start, so that each gets it as it joins.
-        client.register_worker_plugin(_IgnoreCtrlC(), name="korvane-ignore-ctrl-c")
-        cluster.scale(workers)
+        with held():
+            cluster = LocalCluster(n_workers=0, threads_per_worker=1, processes=True,
+                                   host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                                   scheduler_kwargs={"dashboard": dashboard},
+                                   worker_dashboard_address="127.0.0.1:0",
+                                   silence_logs=logging.CRITICAL)
+            cluster.new_spec["options"]["dashboard"] = False
+            cluster.scale(workers)
+            client = Client(cluster)
         wait_for_workers(client, workers, worker_timeout)
         return cluster, client
     except BaseException:
         _close(client, cluster)
         raise
-
-
-class _IgnoreCtrlC:
-    """A worker plugin of the local cluster: each worker process, as it joins, ignores
-    Ctrl+C, which the terminal sends to every process of the run and which is the run's to
-    handle; the cluster ends its workers when the run ends."""
-
-    def setup(self, worker):
-        signal.signal(signal.SIGINT, signal.SIG_IGN)
+    finally:
+        signal.signal(signal.SIGINT, previous)
 
 
 def wait_for_workers(client, workers, timeout):
@@ -869,11 +898,13 @@ def _run(parser, args, gate):
 
         _quiet_distributed()
         if args.scheduler:
-            client = Client(args.scheduler, timeout=args.worker_timeout)
+            with gate.held():
+                client = Client(args.scheduler, timeout=args.worker_timeout)
             wait_for_workers(client, 1, args.worker_timeout)
         else:
             cluster, client = start_local_cluster(args.workers or os.cpu_count() or 1,
-                                                  args.dashboard, args.worker_timeout)
+                                                  args.dashboard, args.worker_timeout,
+                                                  gate.held)
             if args.dashboard:
                 _print_dashboard(cluster)
 
@@ -922,18 +953,39 @@ def _print_dashboard(cluster):
         print(f"dashboard: {cluster.dashboard_link}", file=sys.stderr)
 
 
+# How long closing the client or the local cluster may take before its worker processes are
+# ended (a worker stopped while it started may not answer), seconds.
+CLOSE_SECONDS = 10
+
+
 def _close(client, cluster):
-    """Closes the client and the local cluster quietly, Ctrl+C held off meanwhile."""
+    """Closes the client and the local cluster quietly, Ctrl+C held off meanwhile; worker
+    processes of the local cluster still there after CLOSE_SECONDS are killed."""
     previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
     try:
+        workers = _worker_processes(cluster)
         for part in (client, cluster):
             if part is not None:
                 try:
-                    part.close()
-                except Exception:  # already lost with the scheduler
+                    part.close(timeout=CLOSE_SECONDS)
+                except Exception:  # already lost with the scheduler, or not answering
                     pass
+        for process in workers:
+            if process.is_alive():
+                process.kill()
     finally:
         signal.signal(signal.SIGINT, previous)
+
+
+def _worker_processes(cluster):
+    """The multiprocessing.Process of each worker the nannies of the local cluster started."""
+    processes = []
+    for nanny in getattr(cluster, "workers", {}).values():
+        started = getattr(getattr(getattr(nanny, "process", None), "process", None),
+                          "_process", None)
+        if started is not None:
+            processes.append(started)
+    return processes
 
 
 if __name__ == "__main__":

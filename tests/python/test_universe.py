@@ -20,10 +20,12 @@ from korvane import universe
 ENVIRONMENT = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
 
 
-def start(*words, cwd=None, env=ENVIRONMENT):
+def start(*words, cwd=None, env=ENVIRONMENT, session=False):
+    """The run in a process of its own; with `session`, the first of a process group of its
+    own, as a terminal starts it."""
     return subprocess.Popen([sys.executable, "-m", "korvane.universe", *map(str, words)],
                             cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            text=True)
+                            text=True, start_new_session=session)
 
 
 def run(*words, cwd=None, timeout=300):
@@ -386,18 +388,19 @@ def test_a_resumed_run_stopped_by_a_signal_keeps_every_complete_row(tmp_path, nu
     assert held_files(tmp_path / "r.tsv") == []
 
 
-@pytest.mark.parametrize("number, status, line", [
-    (signal.SIGINT, 130, "interrupted"),
-    (signal.SIGTERM, 143, "stopped by SIGTERM"),
+@pytest.mark.parametrize("number, status, line, send", [
+    # Ctrl+C at a terminal: to every process of the group, the starting workers too.
+    (signal.SIGINT, 130, "interrupted", os.killpg),
+    (signal.SIGTERM, 143, "stopped by SIGTERM", os.kill),
 ])
-def test_a_signal_while_the_cluster_starts_stops_the_run(tmp_path, number, status, line):
+def test_a_signal_while_the_cluster_starts_stops_the_run(tmp_path, number, status, line, send):
     write_series(tmp_path / "data", 2, length=500)
-    process = start("data", "--models", "GARCH11", "--workers", 1, "--out", "r.tsv",
-                    cwd=tmp_path)
-    # The worker process spawned: its cluster is starting.
+    process = start("data", "--models", "GARCH11", "--workers", 2, "--out", "r.tsv",
+                    cwd=tmp_path, session=True)
+    # A worker process spawned: its cluster is starting.
     wait_for(lambda: any("spawn_main" in " ".join(child.cmdline())
                          for child in psutil.Process(process.pid).children()), process)
-    process.send_signal(number)
+    send(process.pid, number)
     _, stderr = process.communicate(timeout=60)
     assert process.returncode == status, stderr
     assert stderr == f"{line}: 0 of 2 files written to r.tsv\n"
@@ -470,7 +473,8 @@ def test_rows_of_a_task_the_cluster_failed_are_marked_and_fitted_again(tmp_path,
     settings = universe.Settings("ARCH1")
     series = [korvane.simulate_garch(length=200, seed=seed).values for seed in (1, 2)]
     monkeypatch.setattr(universe, "estimate_group", lost)
-    with LocalCluster(n_workers=1, threads_per_worker=1, processes=False, host="127.0.0.1",
+    # Threads of this process, over in-process channels: no server listens.
+    with LocalCluster(n_workers=1, threads_per_worker=1, processes=False,
                       dashboard_address=None, worker_dashboard_address=None) as cluster, \
             Client(cluster) as client:
         results = [result for _, result in universe.results_in_order(client, series,

@@ -2,10 +2,11 @@
 
     python3 -m korvane.universe PATH... --models LIST [--passes P] [--dist normal|t|ged]
         [--mean zero|constant] [--variance-start c0|sample] [--refine [--se] [--forecast K]]
-        [--scheduler ADDRESS | --workers N [--dashboard]] [--resume] --out results.tsv
+        [--scheduler ADDRESS | --workers N [--dashboard]] [--worker-timeout SECONDS]
+        [--resume] --out results.tsv
 
-PATH is a data file or a folder, whose every file (hidden ones aside, sub-folders not
-entered) is a series. The files are read here, where the command runs, and their values go
+PATH is a data file or a folder, whose every entry (hidden ones and sub-folders aside) is a
+series. The files are read here, where the command runs, and their values go
 to the workers, which need no access to them; a file that cannot be read gets its row at
 once. Each series is estimated exactly as korvane-batch estimate does it (--dist, --mean and
 --variance-start are its options, the words of korvane.estimate's); light series are
@@ -29,13 +30,30 @@ korvane-batch prints them. There is one row per file and model, in file-name ord
 order of --models; a file that cannot be loaded or estimated has one row: its path and the
 message.
 
-Rows are written as soon as the rows before them are done, to a temporary file beside
---out that replaces it when the run ends, also when it is interrupted: Ctrl+C (exit status
-130) or a lost scheduler (1) leave the finished rows in --out, and --resume then skips the
-files already complete there. Tasks of a worker lost during the run are run again by Dask,
-with the same results. Exit status: 0 when every file was fitted, 1 when any failed, 2 for
-a usage error (also an --out that cannot be written, refused before any work). On a
-terminal a progress bar (files done of total) is drawn on stderr.
+Rows are written as soon as the rows before them are done, to a temporary file in the
+folder of --out's target, flushed to disk and renamed over it when the run ends, also when it
+is stopped: Ctrl+C (exit status 130), SIGTERM (143), SIGHUP (129), a lost scheduler, no usable
+worker for --worker-timeout seconds (default 60), or a write that fails (1) end with one line
+and leave the finished rows in --out, and --resume then fits only the files not complete
+there. With --resume the complete rows of --out are copied first, before any other work. A
+run that did not finish never replaces --out by fewer complete rows than it held: --out is
+then kept as it was, which the line says; a run that finished replaces it by its rows. No
+temporary file stays behind. Tasks of a worker lost during the run are run again by Dask,
+with the same results; a task the cluster fails for good (a worker killed more often than
+Dask retries, a lost connection) gives each of its files one row whose message starts with
+"cluster failure: ", which --resume fits again.
+
+An entry of a folder, or a PATH, is a file whatever it is: a FIFO, a device, a dangling
+link, a loop of links or an unreadable file gets its row with the loader's message, and the
+run goes on. File names that are not valid UTF-8 are written byte for byte, and --resume
+knows them. --out is a regular file or a name not yet taken; a directory, FIFO, device or
+socket (also as the target of a link) is refused before any work; a symbolic link is written
+through to its target, the link kept; an existing file keeps its permissions.
+
+Exit status: 0 when every file was fitted, 1 when any failed (it could not be read, or none
+of its models could be fitted), 2 for a usage error (also an --out that cannot be written,
+refused before any work). On a terminal a progress bar (files done of total) is drawn on
+stderr.
 """
 
 import argparse
@@ -940,7 +958,10 @@ def _run(parser, args, gate):
     else:
         summary = (f"{reason}: {written} of {len(files)} files done; {args.out} kept as it "
                    f"was, with its {output.held_rows} complete rows")
-    print(summary, file=sys.stderr)
+    try:
+        print(summary, file=sys.stderr)
+    except OSError:  # the terminal is gone (SIGHUP)
+        pass
     return status
 
 

@@ -916,8 +916,7 @@ def _run(parser, args, gate):
 
         _quiet_distributed()
         if args.scheduler:
-            with gate.held():
-                client = Client(args.scheduler, timeout=args.worker_timeout)
+            client = Client(args.scheduler, timeout=args.worker_timeout)
             wait_for_workers(client, 1, args.worker_timeout)
         else:
             cluster, client = start_local_cluster(args.workers or os.cpu_count() or 1,

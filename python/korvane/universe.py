@@ -361,7 +361,10 @@ def results_in_order(client, series, settings, skip=(), workers=None, worker_tim
     while not completed.is_empty():
         if not completed.has_ready():
             watch.check()
-            time.sleep(0.02)
+            # Woken as a result arrives (as as_completed's own iteration waits).
+            with completed.thread_condition:
+                if not completed.has_ready():
+                    completed.thread_condition.wait(timeout=0.1)
             continue
         for future, results in completed.next_batch(block=False):
             group = futures.pop(future)

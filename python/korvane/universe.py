@@ -411,10 +411,17 @@ class _WorkerWatch:
             raise NoWorker(f"no usable worker for {self.timeout:g} s")
 
 
-# Where --out may be written: the kinds of file refused, by their words in the message.
-REFUSED_KINDS = [(stat.S_ISDIR, "a directory"), (stat.S_ISFIFO, "a FIFO"),
-                 (stat.S_ISCHR, "a device"), (stat.S_ISBLK, "a device"),
-                 (stat.S_ISSOCK, "a socket")]
+def non_regular_kind(mode):
+    """What a file of `mode` (st_mode) is when it is not a regular file, in the words of
+    korvane-batch's messages."""
+    for test, kind in ((stat.S_ISDIR, "a directory"), (stat.S_ISCHR, "a character device"),
+                       (stat.S_ISBLK, "a block device"), (stat.S_ISFIFO, "a FIFO"),
+                       (stat.S_ISSOCK, "a socket")):
+        if test(mode):
+            return kind
+    return "a special file"
+
+
 # Links followed from --out to its target at most, as the kernel does (ELOOP past 40).
 MAX_LINKS = 40
 
@@ -422,7 +429,7 @@ MAX_LINKS = 40
 def write_target(path):
     """The file that writing `path` replaces, links followed to their end, and its stat (None
     for a name not yet taken), or UsageError for a target that is not a regular file: a
-    directory, FIFO, device or socket, or a loop of links."""
+    directory, FIFO, device or socket, or a loop of links (korvane-batch's rule and words)."""
     target = path
     for _ in range(MAX_LINKS + 1):
         try:
@@ -431,14 +438,17 @@ def write_target(path):
             return target, None
         except OSError as error:
             raise UsageError(f"Cannot write file {path}: {error.strerror}") from None
-        if not stat.S_ISLNK(status.st_mode):
-            for test, kind in REFUSED_KINDS:
-                if test(status.st_mode):
-                    named = "it is" if target == path else f"its link target {target} is"
-                    raise UsageError(f"Cannot write file {path}: {named} {kind}, "
-                                     "not a regular file")
+        if stat.S_ISREG(status.st_mode):
             return target, status
-        target = os.path.join(os.path.dirname(target), os.readlink(target))
+        if not stat.S_ISLNK(status.st_mode):
+            named = "it is" if target == path else f"its link target {target} is"
+            raise UsageError(f"Cannot write file {path}: {named} "
+                             f"{non_regular_kind(status.st_mode)}, not a regular file")
+        try:
+            # A relative link is read from the folder that holds the link.
+            target = os.path.join(os.path.dirname(target), os.readlink(target))
+        except OSError as error:
+            raise UsageError(f"Cannot write file {path}: {error.strerror}") from None
     raise UsageError(f"Cannot write file {path}: {os.strerror(errno.ELOOP)}")
 
 

@@ -557,7 +557,7 @@ def test_a_full_disk_ends_the_run_with_one_line_and_the_out_as_it_was(tmp_path):
 @pytest.mark.parametrize("make, message", [
     (lambda path: os.mkfifo(path), "Cannot write file r.tsv: it is a FIFO, not a regular file"),
     (lambda path: os.mknod(path, 0o600 | stat.S_IFCHR, os.makedev(1, 3)),
-     "Cannot write file r.tsv: it is a device, not a regular file"),
+     "Cannot write file r.tsv: it is a character device, not a regular file"),
     (lambda path: path.mkdir(), "Cannot write file r.tsv: it is a directory, not a regular file"),
     (lambda path: (os.mkfifo(path.parent / "pipe"), path.symlink_to("pipe")),
      "Cannot write file r.tsv: its link target pipe is a FIFO, not a regular file"),

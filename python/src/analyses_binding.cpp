@@ -13,7 +13,7 @@
 namespace krv::python {
 namespace {
 
-py::dict Stats(const NumberArray& values, const std::string& interp) {
+py::dict Stats(NumberArray values, const std::string& interp) {
   const Interpretation interpretation = InterpretationNamed(interp);
   const std::span<const double> quotes = QuotesOf(values);
   const std::vector<double> series =
@@ -40,7 +40,7 @@ struct Histogram {
   py::array_t<double> Labels;
 };
 
-Histogram ComputeHistogram(const NumberArray& values, const std::string& interp,
+Histogram ComputeHistogram(NumberArray values, const std::string& interp,
                            const std::optional<int>& sections) {
   const Interpretation interpretation = InterpretationNamed(interp);
   if (sections && (*sections < MinSections || *sections > MaxSections))
@@ -73,7 +73,7 @@ struct Rs {
   py::array_t<double> RescaledRange, ExpectedRescaledRange, VStatistic;
 };
 
-Rs ComputeRs(const NumberArray& values, const std::vector<int>& breakpoints,
+Rs ComputeRs(NumberArray values, const std::vector<int>& breakpoints,
              const py::object& progress) {
   const std::span<const double> quotes = QuotesOf(values);
   std::vector<int> lengths = breakpoints;
@@ -107,7 +107,7 @@ struct VariancePlotResult {
   py::object Intercept;
 };
 
-VariancePlotResult ComputeVariance(const NumberArray& values, const std::string& interp,
+VariancePlotResult ComputeVariance(NumberArray values, const std::string& interp,
                                    const std::optional<int>& range, const py::object& progress) {
   const Interpretation interpretation = InterpretationNamed(interp);
   const std::span<const double> quotes = QuotesOf(values);
@@ -151,7 +151,7 @@ struct VariogramResult {
   py::array_t<double> V;
 };
 
-VariogramResult ComputeVariogramOf(const NumberArray& values, const std::string& interp,
+VariogramResult ComputeVariogramOf(NumberArray values, const std::string& interp,
                                    const std::optional<int>& range, const py::object& progress) {
   const Interpretation interpretation = InterpretationNamed(interp);
   const std::span<const double> quotes = QuotesOf(values);
@@ -209,6 +209,7 @@ variance_unbiased, variance_biased, min and max. )") + kInterpDoc)
                                            {"spread", py::float_(h.Spread)},
                                            {"counts", h.Counts}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const Histogram& h) {
             return py::make_tuple(h.Sections, h.Minimum, h.Spread, h.Counts, h.Labels);
@@ -240,6 +241,7 @@ are .labels and .counts). sections: 5 .. 175, by default trunc(sqrt(n)) held in 
                                            {"h_theoretical", py::float_(r.HTheoretical)},
                                            {"difference", py::float_(r.Difference)}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const RsSegment& r) {
             return py::make_tuple(r.Flag, r.Range, r.HEmpirical, r.HTheoretical, r.Difference);
@@ -265,6 +267,7 @@ are .labels and .counts). sections: 5 .. 175, by default trunc(sqrt(n)) held in 
                                     {"optimal_length", py::int_(r.OptimalLength)},
                                     {"segments", py::int_(r.Segments.size())}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const Rs& r) {
             return py::make_tuple(r.LengthOfSet, r.OptimalLength, r.SqrtInverseLength,
@@ -300,6 +303,7 @@ callable receiving the fraction done; returning False stops with korvane.Stopped
                                               {"block_sizes", v.BlockSizes},
                                               {"intercept", v.Intercept}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const VariancePlotResult& v) {
             return py::make_tuple(v.Range, v.BlockSizes, v.LogBlockSize, v.LogVariance,
@@ -336,6 +340,7 @@ range: the largest block size, 10 .. n/2, by default about 0.2 n. )") +
                                            {"standardised", py::bool_(v.Standardised)},
                                            {"lags", v.Lags}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const VariogramResult& v) {
             return py::make_tuple(v.MaxLag, v.Standardised, v.Lags, v.V);

@@ -17,7 +17,7 @@ struct Correlation {
   double LagZero = 0;
 };
 
-Correlation ComputeCorrelation(const NumberArray& values, const std::optional<NumberArray>& with,
+Correlation ComputeCorrelation(NumberArray values, std::optional<NumberArray> with,
                                const std::string& interp, const std::string& between,
                                const std::optional<int>& range, const py::object& progress) {
   const Interpretation interpretation = InterpretationNamed(interp);
@@ -66,7 +66,7 @@ struct Volatility {
   py::array_t<double> Correlations, Differences, Fine, Coarse;
 };
 
-Volatility ComputeVolatility(const NumberArray& values, int block) {
+Volatility ComputeVolatility(NumberArray values, int block) {
   if (block < MinBlockSize || block > MaxBlockSize)
     throw Failure{FailureKind::Parameter, "block must be a whole number from 3 to 20"};
   const std::span<const double> quotes = QuotesOf(values);
@@ -112,6 +112,7 @@ void BindDependence(py::module_& module) {
                                              {"band", py::float_(c.Band)},
                                              {"correlation", py::float_(c.LagZero)}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const Correlation& c) {
             return py::make_tuple(c.Between, c.Lags, c.Values, c.Band, c.LagZero);
@@ -150,6 +151,7 @@ autocorrelation of with_. range: the number of lags, by default all. interp: "qu
                                             {"block_count", py::int_(v.BlockCount)},
                                             {"band", py::float_(v.Band)}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const Volatility& v) {
             return py::make_tuple(v.Block, v.BlockCount, v.Band, v.Lags, v.Correlations,

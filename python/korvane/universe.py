@@ -259,7 +259,7 @@ def load_series(path):
     try:
         return korvane.load(path).values
     except korvane.Error as error:
-        return str(error) or f"Cannot load {path}: {type(error).__name__}"
+        return str(error)
     except OSError as error:
         return f"Cannot open {path}: {error.strerror or error}"
 

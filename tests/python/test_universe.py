@@ -453,6 +453,8 @@ def test_every_entry_of_a_folder_gets_its_row_and_names_stay_byte_exact(tmp_path
         b"0", b"The returns are constant: the likelihood has no maximum"]
     assert rows[b"data/dangling"][-1] == b"Cannot open data/dangling: No such file or directory"
     assert rows[b"data/fifo"][-1] == b"Cannot load data/fifo: a FIFO is not a data file"
+    assert rows[b"data/fifo\xe9"][-1].startswith(b"Cannot load data/fifo")
+    assert rows[b"data/fifo\xe9"][-1].endswith(b": a FIFO is not a data file")
     assert rows[b"data/loop_a"][-1] == (b"Cannot open data/loop_a: Too many levels of "
                                         b"symbolic links")
     # The name that is not UTF-8 is recognised as complete: its row is kept, not fitted again.

@@ -924,10 +924,16 @@ def _run(parser, args, gate):
                     failed += row_failed(done[file], header)
                     written += 1
         bar = _ProgressBar(len(files), sys.stderr, written)
-        series = [load_series(file) if file not in done else "" for file in files]
-        from distributed import Client
+        # A signal is taken between imports and loads, not within: an exception raised inside
+        # an import (numpy's, Dask's) can leave it half done and come out as another error.
+        with gate.held():
+            from distributed import Client
 
-        _quiet_distributed()
+            _quiet_distributed()
+        series = []
+        for file in files:
+            with gate.held():
+                series.append(load_series(file) if file not in done else "")
         if args.scheduler:
             client = Client(args.scheduler, timeout=args.worker_timeout)
             wait_for_workers(client, 1, args.worker_timeout)

@@ -692,6 +692,9 @@ class _SignalGate:
         self.mask = None
         self.watcher = None
         self.closed = False
+        # The signal raised as Interrupted, if any: C code (an import, a library) may turn
+        # the exception into another, which the run then reads as this signal.
+        self.raised = None
 
     def install(self):
         for number in (signal.SIGTERM, signal.SIGHUP):
@@ -729,6 +732,7 @@ class _SignalGate:
             self.pending = self.pending or number
             return
         self.stopping = True
+        self.raised = number
         raise Interrupted(number)
 
     def stop(self):
@@ -747,6 +751,7 @@ class _SignalGate:
             gate.holding -= 1
             if not gate.holding and gate.pending and not gate.stopping:
                 gate.stopping = True
+                gate.raised = gate.pending
                 raise Interrupted(gate.pending)
 
     def held(self):
@@ -900,7 +905,8 @@ def _run(parser, args, gate):
         # The target is checked before the earlier rows are read: a FIFO would hold the read.
         write_target(args.out)
         done = complete_rows(args.out, header, files, settings) if args.resume else {}
-        output = OutputFile(args.out, header)
+        with gate.held():  # made whole or not at all, so that its file is removed
+            output = OutputFile(args.out, header)
     except UsageError as error:
         gate.stop()
         parser.error(str(error))
@@ -958,8 +964,14 @@ def _run(parser, args, gate):
         status = 128 + interruption.number
         reason = STOPPING_SIGNALS[interruption.number]
     except (LostScheduler, NoWorker, OutputError, OSError) as error:
-        status = 1
-        reason = _field(error) or type(error).__name__
+        if gate.raised:
+            status, reason = 128 + gate.raised, STOPPING_SIGNALS[gate.raised]
+        else:
+            status, reason = 1, _field(error) or type(error).__name__
+    except Exception:
+        if not gate.raised:
+            raise
+        status, reason = 128 + gate.raised, STOPPING_SIGNALS[gate.raised]
     finally:
         gate.stop()
         try:

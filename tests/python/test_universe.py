@@ -300,6 +300,22 @@ def test_a_lost_scheduler_ends_the_run_with_one_line_and_its_rows(tmp_path, exte
     assert stderr.endswith(f": {len(rows)} of 16 files written to results.tsv\n")
 
 
+def test_a_cluster_whose_workers_all_left_ends_the_run_after_the_worker_timeout(
+        tmp_path, external_cluster):
+    address, processes = external_cluster
+    # Three tasks of about 0.4 s: the one worker is killed when the first is done.
+    write_series(tmp_path / "data", 16, length=4000)
+    process = start("data", "--models", "GARCH22", "--refine", "--scheduler", address,
+                    "--worker-timeout", 1, "--out", "results.tsv", cwd=tmp_path)
+    wait_for(lambda: partial_rows(tmp_path / "results.tsv"), process)
+    processes[1].kill()
+    _, stderr = process.communicate(timeout=120)
+    assert process.returncode == 1, stderr
+    rows = (tmp_path / "results.tsv").read_text().splitlines()[1:]
+    assert 0 < len(rows) < 16
+    assert stderr == f"no usable worker for 1 s: {len(rows)} of 16 files written to results.tsv\n"
+
+
 def test_the_functions_and_their_results_go_through_client_submit():
     from distributed import Client, LocalCluster
 

@@ -678,11 +678,14 @@ class _SignalGate:
     being written) a signal waits until the block ends; after the first, the run is ending
     and further signals are let pass, so that the clean-up completes.
 
-    SIGINT, which a terminal's Ctrl+C sends to every process of the run, is ignored and
-    blocked in this process, so that every process started from it (the cluster's workers,
-    from their first instruction) ignores it too; a thread of its own takes it (sigwait, which
-    receives a blocked signal, ignored or not) and hands it to the main thread as SIGUSR1,
+    The stopping signals are ignored and blocked in this process, so that every process started from it
+    (the cluster's workers, from their first instruction) ignores them too: a terminal's
+    Ctrl+C or hang-up and a batch scheduler's SIGTERM reach every process of the run, and the
+    run, not each worker, ends the work. A thread of its own takes them (sigwait, which
+    receives a blocked signal, ignored or not) and hands each to the main thread as SIGUSR1,
     which wakes a wait there as a signal does."""
+
+    STOPPING = set(STOPPING_SIGNALS)
 
     def __init__(self):
         self.holding = 0
@@ -692,30 +695,31 @@ class _SignalGate:
         self.mask = None
         self.watcher = None
         self.closed = False
+        self.forwarded = None
         # The signal raised as Interrupted, if any: C code (an import, a library) may turn
         # the exception into another, which the run then reads as this signal.
         self.raised = None
 
     def install(self):
-        for number in (signal.SIGTERM, signal.SIGHUP):
-            self.previous[number] = signal.signal(number, self._arrived)
         self.previous[signal.SIGUSR1] = signal.signal(signal.SIGUSR1, self._forwarded)
-        self.previous[signal.SIGINT] = signal.signal(signal.SIGINT, signal.SIG_IGN)
-        self.mask = signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
+        for number in self.STOPPING:
+            self.previous[number] = signal.signal(number, signal.SIG_IGN)
+        self.mask = signal.pthread_sigmask(signal.SIG_BLOCK, self.STOPPING)
         main = threading.get_ident()
-        self.watcher = threading.Thread(target=self._watch, args=(main,), name="Ctrl+C",
+        self.watcher = threading.Thread(target=self._watch, args=(main,), name="signals",
                                         daemon=True)
         self.watcher.start()
 
     def _watch(self, main):
         while True:
-            signal.sigwait({signal.SIGINT})
+            number = signal.sigwait(self.STOPPING)
             if self.closed:
                 return
+            self.forwarded = self.forwarded or number
             signal.pthread_kill(main, signal.SIGUSR1)
 
     def _forwarded(self, number, frame):
-        self._arrived(signal.SIGINT, frame)
+        self._arrived(self.forwarded or signal.SIGINT, frame)
 
     def restore(self):
         self.closed = True

@@ -405,8 +405,11 @@ def test_a_resumed_run_stopped_by_a_signal_keeps_every_complete_row(tmp_path, nu
 
 
 @pytest.mark.parametrize("number, status, line, send", [
-    # Ctrl+C at a terminal: to every process of the group, the starting workers too.
+    # Ctrl+C or a hang-up at a terminal, a batch scheduler's time limit: to every process of
+    # the group, the starting workers too; `kill`: to the run's process.
     (signal.SIGINT, 130, "interrupted", os.killpg),
+    (signal.SIGHUP, 129, "stopped by SIGHUP", os.killpg),
+    (signal.SIGTERM, 143, "stopped by SIGTERM", os.killpg),
     (signal.SIGTERM, 143, "stopped by SIGTERM", os.kill),
 ])
 def test_a_signal_while_the_cluster_starts_stops_the_run(tmp_path, number, status, line, send):

@@ -678,10 +678,10 @@ class _SignalGate:
     being written) a signal waits until the block ends; after the first, the run is ending
     and further signals are let pass, so that the clean-up completes.
 
-    The stopping signals are ignored and blocked in this process, so that every process started from it
-    (the cluster's workers, from their first instruction) ignores them too: a terminal's
-    Ctrl+C or hang-up and a batch scheduler's SIGTERM reach every process of the run, and the
-    run, not each worker, ends the work. A thread of its own takes them (sigwait, which
+    The stopping signals are ignored and blocked in this process, so that every process
+    started from it (the cluster's workers, from their first instruction) ignores them too: a
+    terminal's Ctrl+C or hang-up and a batch scheduler's SIGTERM reach every process of the
+    run, and the run, not each worker, ends the work. A thread of its own takes them (sigwait, which
     receives a blocked signal, ignored or not) and hands each to the main thread as SIGUSR1,
     which wakes a wait there as a signal does."""
 

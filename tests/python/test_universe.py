@@ -127,7 +127,7 @@ def test_rows_have_the_batch_fields_under_a_header_and_a_bad_file_fails_the_run(
     assert rows == []
 
 
-def test_usage_errors_and_an_out_that_cannot_be_written_stop_before_any_work(tmp_path):
+def test_usage_errors_stop_before_any_work(tmp_path):
     write_series(tmp_path / "data", 1)
     cases = [
         (["nothing"], "no such file or folder: nothing"),

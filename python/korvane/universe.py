@@ -701,6 +701,12 @@ class _SignalGate:
         self.raised = None
 
     def install(self):
+        # multiprocessing starts its resource tracker once, unblocking SIGINT and SIGTERM in
+        # the thread that starts it: here, before they are blocked, it leaves every thread as
+        # it is.
+        from multiprocessing import resource_tracker
+
+        resource_tracker.ensure_running()
         self.previous[signal.SIGUSR1] = signal.signal(signal.SIGUSR1, self._forwarded)
         for number in self.STOPPING:
             self.previous[number] = signal.signal(number, signal.SIG_IGN)

@@ -701,15 +701,15 @@ class _SignalGate:
         self.raised = None
 
     def install(self):
-        # multiprocessing starts its resource tracker once, unblocking SIGINT and SIGTERM in
-        # the thread that starts it: here, before they are blocked, it leaves every thread as
-        # it is.
-        from multiprocessing import resource_tracker
-
-        resource_tracker.ensure_running()
         self.previous[signal.SIGUSR1] = signal.signal(signal.SIGUSR1, self._forwarded)
         for number in self.STOPPING:
             self.previous[number] = signal.signal(number, signal.SIG_IGN)
+        # multiprocessing starts its resource tracker once, unblocking SIGINT and SIGTERM in
+        # the thread that starts it: here, before they are blocked, it leaves every thread as
+        # it is; and the tracker ignores the stopping signals as the workers do.
+        from multiprocessing import resource_tracker
+
+        resource_tracker.ensure_running()
         self.mask = signal.pthread_sigmask(signal.SIG_BLOCK, self.STOPPING)
         main = threading.get_ident()
         self.watcher = threading.Thread(target=self._watch, args=(main,), name="signals",

@@ -494,9 +494,10 @@ def test_rows_of_a_task_the_cluster_failed_are_marked_and_fitted_again(tmp_path,
     settings = universe.Settings("ARCH1")
     series = [korvane.simulate_garch(length=200, seed=seed).values for seed in (1, 2)]
     monkeypatch.setattr(universe, "estimate_group", lost)
-    # Threads of this process, over in-process channels: no server listens.
+    # Threads of this process, over in-process channels; their HTTP on 127.0.0.1.
     with LocalCluster(n_workers=1, threads_per_worker=1, processes=False,
-                      dashboard_address=None, worker_dashboard_address=None) as cluster, \
+                      dashboard_address="127.0.0.1:0",
+                      worker_dashboard_address="127.0.0.1:0") as cluster, \
             Client(cluster) as client:
         results = [result for _, result in universe.results_in_order(client, series,
                                                                      settings)]

@@ -112,7 +112,7 @@ void BM_Refinement(benchmark::State& state) {
   const CoefficientLine starts[] = {grid.Line()};
   double lnL = 0;
   for (auto _ : state) {
-    lnL = RefineCoefficients(estimator.PaddedSquaredReturns(), family, p, starts, nullptr).LnL;
+    lnL = RefineModel(estimator.Returns(), ModelSpec{family, p, {}}, starts, nullptr).LnL;
   }
   state.counters["grid_lnL"] = grid.LnL;
   state.counters["refined_lnL"] = lnL;
@@ -134,8 +134,8 @@ void BM_RefinementOnSimulatedSeries(benchmark::State& state) {
   RefinedCoefficients refined;
   for (auto _ : state) {
     const CoefficientLine starts[] = {grid.Line()};
-    refined = RefineCoefficients(estimator.PaddedSquaredReturns(), ModelFamily::GARCH, p, starts,
-                                 nullptr);
+    refined = RefineModel(estimator.Returns(), ModelSpec{ModelFamily::GARCH, p, {}}, starts,
+                          nullptr);
   }
   state.counters["refined_lnL"] = refined.LnL;
   state.counters["over_grid"] = refined.LnL - grid.LnL;

@@ -51,10 +51,12 @@ TEST(GarchRefinement, ReachesTheTrueCoefficientsLikelihoodOnSimulatedSeries) {
         std::span<const double>(c.params.b, p));
     ASSERT_TRUE(truth.Valid);
     EXPECT_GE(fit.LnL, truth.LnL - 1e-6 * std::fabs(truth.LnL));
-    // The stored ln L is the likelihood of the stored coefficients.
-    const Likelihood again = estimator.LogLikelihood(
-        ModelFamily::GARCH, p, std::span<const double>(fit.C.data(), p + 1),
-        std::span<const double>(fit.B.data() + 1, p));
+    // The stored ln L is the model's likelihood of the stored coefficients.
+    const CoefficientLine line = fit.Line();
+    const LikelihoodDerivatives again =
+        ModelLogLikelihood(estimator.Returns(), ModelSpec{ModelFamily::GARCH, p, {}},
+                           std::span<const double>(line.data(), fit.Count()),
+                           DerivativeOrder::Value);
     EXPECT_EQ(again.LnL, fit.LnL);
     for (int j = 0; j <= p; ++j) EXPECT_GE(fit.C[j], 0);
     EXPECT_GT(fit.C[0], 0);
@@ -195,8 +197,8 @@ TEST(GarchRefinement, KeepsTheFirstStartWhenNoOtherPointIsBetter) {
   ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, 1, 3, observer).ok());
   const ModelFit grid = estimator.Fit(ModelFamily::GARCH, 1);
   const CoefficientLine starts[] = {grid.Line()};
-  const RefinedCoefficients refined = RefineCoefficients(
-      estimator.PaddedSquaredReturns(), ModelFamily::GARCH, 1, starts, {});
+  const RefinedCoefficients refined =
+      RefineModel(estimator.Returns(), ModelSpec{ModelFamily::GARCH, 1, {}}, starts, {});
   EXPECT_GE(refined.LnL, grid.LnL);
   EXPECT_EQ(refined.Moved, refined.LnL > grid.LnL);
   EXPECT_GT(refined.Line[0], 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/interpretation.h"
 #include "core/garch_test_series.h"
 
 namespace krv {
@@ -50,7 +51,7 @@ std::vector<double> LineOf(const ModelSpec& spec) {
 }
 
 // 60 returns of a simulated GARCH(1,1), of both signs.
-std::vector<double> ShortReturns() { return SimpleReturns(GarchQuotes(61, 7)); }
+std::vector<double> ShortReturns() { return ComputeReturns(GarchQuotes(61, 7)); }
 
 // ln L written out from the model's definition, step by step, independently of the units.
 struct DirectResult {
@@ -110,9 +111,9 @@ DirectResult DirectLikelihood(std::span<const double> returns, const ModelSpec& 
   return result;
 }
 
-TEST(ModelLikelihood, DefaultArchAndGarchAreTheExistingLikelihoodAndItsDerivatives) {
+TEST(ModelLikelihood, DefaultArchAndGarchAreTheGridsLikelihood) {
   const std::vector<double> quotes = GarchQuotes(2000, 11);
-  const std::vector<double> returns = SimpleReturns(quotes);
+  const std::vector<double> returns = ComputeReturns(quotes);
   const std::vector<double> padded = PadSquaredReturns(quotes);
   struct Case {
     ModelFamily family;
@@ -130,35 +131,24 @@ TEST(ModelLikelihood, DefaultArchAndGarchAreTheExistingLikelihoodAndItsDerivativ
     const Likelihood expected =
         GarchLogLikelihood(padded, c.family, c.p, coefficients.first(c.p + 1),
                            coefficients.subspan(c.p + 1), expectedVariances);
-    const LikelihoodDerivatives expectedDerivatives =
-        DifferentiateLogLikelihood(padded, c.family, c.p, c.line, DerivativeOrder::Hessian);
     for (DerivativeOrder order : {DerivativeOrder::Value, DerivativeOrder::Hessian}) {
       std::vector<double> variances(returns.size());
       const LikelihoodDerivatives value =
           ModelLogLikelihood(returns, spec, c.line, order, variances);
       ASSERT_TRUE(expected.Valid && value.Valid);
-      // The same sums in the same order: equal to the last bit.
-      EXPECT_EQ(value.LnL, expected.LnL);
+      // The same variances to the last bit; the logarithms summed by products, the rest the
+      // same sums: equal within a few units of rounding of the sum.
+      EXPECT_NEAR(value.LnL, expected.LnL, 1e-13 * std::fabs(expected.LnL));
       for (std::size_t t = 1; t < quotes.size(); ++t) {
         ASSERT_EQ(variances[t - 1], expectedVariances[Presample + t]) << "t=" << t;
       }
     }
-    const LikelihoodDerivatives actual =
-        ModelLogLikelihood(returns, spec, c.line, DerivativeOrder::Hessian);
-    const auto expectClose = [](const std::vector<double>& a, const std::vector<double>& b) {
-      ASSERT_EQ(a.size(), b.size());
-      const double scale = std::fabs(*std::max_element(b.begin(), b.end(), [](double x, double y) {
-        return std::fabs(x) < std::fabs(y);
-      }));
-      for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-11 * scale) << i;
-    };
-    expectClose(actual.Gradient, expectedDerivatives.Gradient);
-    expectClose(actual.Hessian, expectedDerivatives.Hessian);
-    expectClose(actual.ScoreProducts, expectedDerivatives.ScoreProducts);
   }
 }
 
 const ModelSpec kSpecs[] = {
+    SpecOf(ModelFamily::ARCH, 2, kNormal, kZero, kC0),
+    SpecOf(ModelFamily::GARCH, 2, kNormal, kZero, kC0),
     SpecOf(ModelFamily::GJR, 1, kNormal, kZero, kC0),
     SpecOf(ModelFamily::GJR, 2, kStudent, kConstant, kSample),
     SpecOf(ModelFamily::GJR, 1, kGed, kConstant, kC0),

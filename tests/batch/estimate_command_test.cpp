@@ -59,7 +59,7 @@ TEST(EstimateCommand, PrintsTheModelsOfCalculateAllAndTheOptimalModel) {
     expected.push_back(rows[i][3]);
     for (int j = 0; j <= model.p; ++j) expected.push_back(FormatGeneral(fit.C[j]));
     if (model.family == ModelFamily::GARCH) {
-      for (int j = 1; j <= model.p; ++j) expected.push_back(FormatGeneral(fit.B[j]));
+      for (int j = 1; j <= model.p; ++j) expected.push_back(FormatGeneral(fit.B[j - 1]));
     }
     EXPECT_EQ(rows[i], expected);
     const double sc = ReadNumber(rows[i][3]);

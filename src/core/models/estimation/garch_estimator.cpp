@@ -151,10 +151,11 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
 
   // The remembered best point; zeros until some candidate beats the floor.
   double best = LnLFloor;
-  std::array<double, MaxModelOrder + 1> bestC{}, bestB{};
+  std::array<double, MaxModelOrder + 1> bestC{};
+  std::array<double, MaxModelOrder> bestB{};
   const auto coefficientsC = [&] { return std::span<const double>(bestC.data(), p + 1); };
   const auto coefficientsB = [&] {
-    return garch ? std::span<const double>(bestB.data() + 1, p) : std::span<const double>();
+    return garch ? std::span<const double>(bestB.data(), p) : std::span<const double>();
   };
 
   // Each pass, and the refinement, advance the caller's progress by EstimateStepUnits.
@@ -192,11 +193,9 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
     if (found.Stopped) return Stopped();
     if (found.Found && found.LnL > best) {
       best = found.LnL;
-      std::array<double, MaxModelOrder + 1> b{};
+      std::array<double, MaxModelOrder> b{};
       GridPoint(axes, gridFamily, p, found.Index, bestC, std::span<double>(b.data(), p));
-      if (garch) {
-        for (int j = 1; j <= p; ++j) bestB[j] = b[j - 1];
-      }
+      if (garch) bestB = b;
     }
 
     plan.Recentre(coefficientsC(), coefficientsB());
@@ -223,20 +222,20 @@ Status GarchEstimator::Refine(ModelFit& fit, const Progress& progress) {
   const int p = fit.Order;
   const ModelSpec spec{family, p, modelOptions_};
   if (!GridCoversModel(family, modelOptions_)) {
-    // The grid's point under the default options, as a line of the whole model, judged by the
-    // whole model's ln L.
+    // The grid's point under the default options, as a line of the whole model.
     ModelFit grid;
     grid.Family = GridFamily(family);
     grid.Order = p;
     grid.C = fit.C;
     grid.B = fit.B;
     fit.SetLine(EmbedLine(grid.Family, p, ModelOptions{}, grid.Line(), spec, Mean(returns_)));
-    const CoefficientLine start = fit.Line();
-    const LikelihoodDerivatives atGrid =
-        ModelLogLikelihood(returns_, spec, std::span<const double>(start.data(), spec.Count()),
-                           DerivativeOrder::Value);
-    fit.GridLnL = atGrid.Valid && atGrid.LnL > LnLFloor ? atGrid.LnL : LnLFloor;
   }
+  // The grid's point judged by the model's ln L, as the refinement judges its starts, so that
+  // the refined ln L is never below it.
+  const CoefficientLine start = fit.Line();
+  const LikelihoodDerivatives atGrid = ModelLogLikelihood(
+      returns_, spec, std::span<const double>(start.data(), spec.Count()), DerivativeOrder::Value);
+  fit.GridLnL = atGrid.Valid && atGrid.LnL > LnLFloor ? atGrid.LnL : LnLFloor;
 
   // The nested models' maxima are found first; they report no progress of their own.
   const Progress nestedProgress = [&progress](std::int64_t, std::int64_t) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <cstdint>
@@ -45,11 +46,13 @@ struct ModelFit {
   bool ConstantReturns = false;
   double LnL = 0;         // the best log-likelihood found (LnLFloor when not Admissible)
   std::array<double, MaxModelOrder + 1> C{};  // c0 .. cp; entries above p are 0
-  std::array<double, MaxModelOrder + 1> B{};  // B[1] .. B[p] = b1 .. bp for GARCH, GJR; B[0] unused
-  std::array<double, MaxGjrOrder + 1> Gamma{};  // Gamma[1] .. Gamma[p] for GJR; Gamma[0] unused
+  std::array<double, MaxModelOrder> B{};     // b1 .. bp at B[0 .. p-1] for GARCH, GJR; others 0
+  std::array<double, MaxGjrOrder> Gamma{};   // gamma1 .. gammap at Gamma[0 .. p-1] for GJR
   double Mu = 0;          // the constant mean; 0 with a zero mean
   double Nu = 0;          // the shape of Student t or GED; 0 for the normal
-  double GridLnL = 0;     // ln L of the grid's best point; LnL is at least this
+  // ln L of the grid's best point; LnL is at least this. With refinement it is the model's
+  // ln L there (ModelLogLikelihood), which the refinement compares with.
+  double GridLnL = 0;
   bool Refined = false;   // the local maximisation moved the coefficients off the grid
   // The local maximisation ran. Only with Converged are the coefficients a maximum of the
   // likelihood, where standard errors are defined.
@@ -66,13 +69,13 @@ struct ModelFit {
   // b1 .. bp; empty for ARCH.
   std::span<const double> Bs() const {
     return Family != ModelFamily::ARCH
-               ? std::span<const double>(B.data() + 1, static_cast<std::size_t>(Order))
+               ? std::span<const double>(B.data(), static_cast<std::size_t>(Order))
                : std::span<const double>();
   }
   // gamma1 .. gammap; empty but for GJR.
   std::span<const double> Gammas() const {
     return Family == ModelFamily::GJR
-               ? std::span<const double>(Gamma.data() + 1, static_cast<std::size_t>(Order))
+               ? std::span<const double>(Gamma.data(), static_cast<std::size_t>(Order))
                : std::span<const double>();
   }
   // Parameter m of the model line (ParameterLayout).
@@ -80,8 +83,8 @@ struct ModelFit {
     const ParameterLayout layout = Layout();
     if (m == layout.Mu) return Mu;
     if (m == layout.Nu) return Nu;
-    if (layout.Gamma >= 0 && m >= layout.Gamma) return Gamma[m - layout.Gamma + 1];
-    return m <= Order ? C[m] : B[m - Order];
+    if (layout.Gamma >= 0 && m >= layout.Gamma) return Gamma[m - layout.Gamma];
+    return m <= Order ? C[m] : B[m - Order - 1];
   }
   // The whole model line.
   CoefficientLine Line() const {
@@ -96,12 +99,8 @@ struct ModelFit {
     B = {};
     Gamma = {};
     for (int j = 0; j <= Order; ++j) C[j] = line[j];
-    if (layout.B >= 0) {
-      for (int j = 1; j <= Order; ++j) B[j] = line[layout.B + j - 1];
-    }
-    if (layout.Gamma >= 0) {
-      for (int j = 1; j <= Order; ++j) Gamma[j] = line[layout.Gamma + j - 1];
-    }
+    if (layout.B >= 0) std::copy_n(line.begin() + layout.B, Order, B.begin());
+    if (layout.Gamma >= 0) std::copy_n(line.begin() + layout.Gamma, Order, Gamma.begin());
     Mu = layout.Mu >= 0 ? line[layout.Mu] : 0;
     Nu = layout.Nu >= 0 ? line[layout.Nu] : 0;
   }
@@ -214,7 +213,7 @@ class GarchEstimator {
   // GARCH(p-1,p-1); ARCH(p) <- ARCH(p-1)) and a variance-targeted point, so a model never scores
   // below the maxima of the models nested in it. The nested maxima are found for this model's
   // refinement alone (NestedMaximum), so the fit is the same whatever else was fitted before it
-  // and in whatever order. Its GridLnL is the whole model's ln L at the extended grid point.
+  // and in whatever order. Its GridLnL is then the model's ln L at the (extended) grid point.
   // Fails, changing nothing, when p is not 1 .. MaxOrder(family) or passes is not 2 .. 40.
   // `progress` (core/progress.h) is called on the calling thread with
   // total = EstimateStepUnits * (passes, plus 1 with refinement): pass k runs `done` from

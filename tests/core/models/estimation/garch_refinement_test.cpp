@@ -60,7 +60,7 @@ TEST(GarchRefinement, ReachesTheTrueCoefficientsLikelihoodOnSimulatedSeries) {
     EXPECT_EQ(again.LnL, fit.LnL);
     for (int j = 0; j <= p; ++j) EXPECT_GE(fit.C[j], 0);
     EXPECT_GT(fit.C[0], 0);
-    for (int j = 1; j <= p; ++j) EXPECT_GE(fit.B[j], 0);
+    for (int j = 0; j < p; ++j) EXPECT_GE(fit.B[j], 0);
   }
 }
 
@@ -183,7 +183,7 @@ TEST(GarchRefinement, RecoversTheCoefficientsOfALongSimulatedSeries) {
     EXPECT_NEAR(fit.C[0], c.params.c[0], 0.2 * c.params.c[0]);
     for (int j = 1; j <= p; ++j) EXPECT_NEAR(fit.C[j], c.params.c[j], 0.025) << "c" << j;
     if (c.family == ModelFamily::GARCH) {
-      for (int j = 1; j <= p; ++j) EXPECT_NEAR(fit.B[j], c.params.b[j - 1], 0.025) << "b" << j;
+      for (int j = 1; j <= p; ++j) EXPECT_NEAR(fit.B[j - 1], c.params.b[j - 1], 0.025) << "b" << j;
     }
   }
 }
@@ -356,7 +356,7 @@ TEST(GarchRefinement, FitsSeriesOfTinyVarianceToTheirMaximum) {
   EXPECT_TRUE(garch.IsMaximum());
   EXPECT_GT(garch.LnL, arch.LnL + 10);
   EXPECT_NEAR(garch.C[1], 0.1, 0.05);
-  EXPECT_NEAR(garch.B[1], 0.85, 0.07);
+  EXPECT_NEAR(garch.B[0], 0.85, 0.07);
   estimator.ChooseOptimalModel();
   EXPECT_EQ(estimator.OptimalFamily(), ModelFamily::GARCH);
 }

@@ -236,7 +236,7 @@ TEST(ComposedFit, DetailsNameTheParametersAndGiveTheValueAtRiskLine) {
   const std::vector<std::string> line = ModelLineFields(fit, 1, 2);
   ASSERT_EQ(line.size(), 4u + 6u);
   EXPECT_EQ(line[0], "GJR(1,1)");
-  EXPECT_EQ(line[4 + 3], FormatGeneral(fit.Gamma[1]));
+  EXPECT_EQ(line[4 + 3], FormatGeneral(fit.Gamma[0]));
   EXPECT_EQ(line[4 + 5], FormatGeneral(fit.Nu));
 
   const FitDetails details = DetailFit(quotes, fit, 3);

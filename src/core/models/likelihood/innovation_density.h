@@ -20,8 +20,8 @@ namespace krv {
 struct DensityTerms {
   double Value = 0;
   // The part of Value that depends on e: Value = DensityConstant(nu).Value - ln(h)/2 + Kernel
-  // (the normal's -e^2 / (2h)). A sum over many returns adds the three parts apart: the
-  // constant once, the logarithms of the variances by their product.
+  // (the normal's -e^2 / (2h)). A sum over many returns adds the three parts apart, so that
+  // the normal's ln L is GarchLogLikelihood's to the last bit.
   double Kernel = 0;
   // First derivatives.
   double E = 0, H = 0, Nu = 0;

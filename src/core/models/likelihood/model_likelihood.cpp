@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 
 namespace krv {
 namespace {
@@ -17,49 +15,6 @@ constexpr std::ptrdiff_t kRing = 8;
 static_assert(kRing > MaxModelOrder);
 
 std::size_t SlotOf(std::ptrdiff_t t) { return static_cast<std::size_t>(t & (kRing - 1)); }
-
-// sum_t ln x_t over positive x_t, as the logarithm of the product of their significands (each in
-// [1, 2)) plus ln 2 times the sum of their exponents: one logarithm per kFlush terms in place of
-// one per term, and no long sum of rounded logarithms (the product of kFlush significands stays
-// below 2^kFlush, its relative rounding below kFlush ulps). A number that is not normal
-// (subnormal or infinite) adds its own logarithm.
-class LogSum {
- public:
-  void Add(double x) {
-    const auto bits = std::bit_cast<std::uint64_t>(x);
-    const auto biased = static_cast<std::int64_t>(bits >> 52);  // x > 0: the sign bit is 0
-    if (biased == 0 || biased == 2047) {
-      logs_ += std::log(x);
-      return;
-    }
-    exponents_ += biased - 1023;
-    product_ *= std::bit_cast<double>((bits & kSignificand) | kOne);
-    if (++count_ == kFlush) Flush();
-  }
-  double Value() {
-    Flush();
-    // ln 2 in two parts (as fdlibm's log): the first times an exponent sum below 2^20 in
-    // magnitude is exact.
-    constexpr double kLn2High = 6.93147180369123816490e-01;
-    constexpr double kLn2Low = 1.90821492927058770002e-10;
-    const auto exponents = static_cast<double>(exponents_);
-    return exponents * kLn2High + (exponents * kLn2Low + logs_);
-  }
-
- private:
-  static constexpr int kFlush = 512;
-  static constexpr std::uint64_t kSignificand = (std::uint64_t{1} << 52) - 1;
-  static constexpr std::uint64_t kOne = std::uint64_t{1023} << 52;
-  void Flush() {
-    logs_ += std::log(product_);
-    product_ = 1;
-    count_ = 0;
-  }
-  double product_ = 1;
-  double logs_ = 0;
-  std::int64_t exponents_ = 0;
-  int count_ = 0;
-};
 
 // What one evaluation needs besides the returns: the parameters taken apart, the start rule
 // and the outputs a caller asked for.
@@ -86,14 +41,14 @@ struct Evaluation {
 // The loops over the parameters are short (k <= MaxParameterCount) and each step reads what the
 // step before wrote element by element: vectorised, a wide load of narrow stores would wait for
 // them, which costs more than the loops take.
-template <ModelFamily F, InnovationDensity D, DerivativeOrder O>
+template <ModelFamily F, InnovationDensity D, DerivativeOrder O, int P>
 [[gnu::optimize("no-tree-vectorize")]] LikelihoodDerivatives Evaluate(const Evaluation& in) {
   constexpr bool garch = F != ModelFamily::ARCH;
   constexpr bool asymmetric = F == ModelFamily::GJR;
   constexpr bool first = O != DerivativeOrder::Value;
   constexpr bool second = O == DerivativeOrder::Hessian;
   const ParameterLayout& layout = in.layout;
-  const int p = in.p;
+  constexpr int p = P;
   const int k = layout.Count;
   const int kv = layout.Nu >= 0 ? layout.Nu : k;  // the parameters h depends on: all but nu
   const int mu = layout.Mu, nu = layout.Nu;
@@ -108,10 +63,9 @@ template <ModelFamily F, InnovationDensity D, DerivativeOrder O>
   double* residualsOut = in.residuals.empty() ? nullptr : in.residuals.data();
   const ShapedDensity& density = *in.density;
 
-  // The rings of the last steps: e_t^2, the indicator [e_t < 0], h_t, and for the mean
-  // de_t^2/dmu and d2e_t^2/dmu2; then dh_t and d2h_t.
-  std::array<double, kRing> square{}, indicator{}, variance{};
-  std::array<double, kRing> squareSlope{}, squareCurvature{};
+  // The last p steps, step t - j at element j - 1: e^2, the indicator [e < 0], h, and for the
+  // mean de^2/dmu and d2e^2/dmu2. Then the rings of dh and d2h.
+  std::array<double, P> square{}, indicator{}, variance{}, squareSlope{}, squareCurvature{};
   std::array<double, kRing * MaxParameterCount> slopes{};
   std::vector<double> curvatures(second ? kRing * kk : 0, 0.0);
   if (in.sampleStart) {
@@ -126,13 +80,15 @@ template <ModelFamily F, InnovationDensity D, DerivativeOrder O>
     const double count = static_cast<double>(in.returns.size());
     const double s2 = sumSquares / count;
     const double s2Slope = hasMean ? -2 * sum / count : 0.0;
-    for (std::ptrdiff_t t = 1 - MaxModelOrder; t <= 0; ++t) {
+    square.fill(s2);
+    variance.fill(s2);
+    indicator.fill(0.5);
+    if (hasMean) {
+      squareSlope.fill(s2Slope);
+      squareCurvature.fill(2);
+    }
+    for (std::ptrdiff_t t = 1 - P; t <= 0 && hasMean; ++t) {
       const std::size_t slot = SlotOf(t);
-      square[slot] = variance[slot] = s2;
-      indicator[slot] = 0.5;
-      if (!hasMean) continue;
-      squareSlope[slot] = s2Slope;
-      squareCurvature[slot] = 2;
       if constexpr (first) slopes[slot * MaxParameterCount + mu] = s2Slope;
       if constexpr (second) curvatures[slot * kk + mu * k + mu] = 2;
     }
@@ -150,10 +106,7 @@ template <ModelFamily F, InnovationDensity D, DerivativeOrder O>
   std::array<double, MaxParameterCount> score{};
   std::array<double, MaxModelOrder> weight{};
   // ln L = N C(nu) - (sum_t ln h_t) / 2 + sum_t K(e_t, h_t, nu), each part summed apart (see
-  // DensityTerms::Kernel). Only the GED's terms need ln h_t itself; the others' sum of
-  // logarithms is a LogSum.
-  constexpr bool logEachVariance = D == InnovationDensity::GED;
-  LogSum logSum;
+  // DensityTerms::Kernel), so that the normal's sums are GarchLogLikelihood's.
   double sumLog = 0, sumKernel = 0;
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(in.returns.size()) + 1;
   for (std::ptrdiff_t t = 1; t < n; ++t) {
@@ -163,24 +116,19 @@ template <ModelFamily F, InnovationDensity D, DerivativeOrder O>
     // h_t, the sums in order of j.
     double a = 0, g = 0;
     for (int j = 0; j < p; ++j) {
-      weight[j] = asymmetric ? c[j + 1] + gamma[j] * indicator[lag[j]] : c[j + 1];
-      a += weight[j] * square[lag[j]];
+      weight[j] = asymmetric ? c[j + 1] + gamma[j] * indicator[j] : c[j + 1];
+      a += weight[j] * square[j];
     }
     if constexpr (garch) {
-      for (int j = 0; j < p; ++j) g += b[j] * variance[lag[j]];
+      for (int j = 0; j < p; ++j) g += b[j] * variance[j];
     }
     if (std::fabs(a) > VarianceSumBound || std::fabs(g) > VarianceSumBound) return {};
     const double h = garch ? c[0] + a + g : c[0] + a;
     if (!(h > 0)) return {};
     const double e = returns[t - 1] - mean;
-    // The terms' Value, which reads ln h_t, is not used here.
-    const double logVariance = logEachVariance ? std::log(h) : 0.0;
+    const double logVariance = std::log(h);
     const DensityTerms terms = density.TermsOf<D, O>(e, h, logVariance);
-    if constexpr (logEachVariance) {
-      sumLog += logVariance;
-    } else {
-      logSum.Add(h);
-    }
+    sumLog += logVariance;
     sumKernel += terms.Kernel;
     if (variancesOut != nullptr) variancesOut[t - 1] = h;
     if (residualsOut != nullptr) residualsOut[t - 1] = e;
@@ -192,10 +140,10 @@ template <ModelFamily F, InnovationDensity D, DerivativeOrder O>
       row[0] = 1;
       double meanSlope = 0;
       for (int j = 0; j < p; ++j) {
-        row[j + 1] = square[lag[j]];
-        if constexpr (garch) row[layout.B + j] = variance[lag[j]];
-        if constexpr (asymmetric) row[layout.Gamma + j] = indicator[lag[j]] * square[lag[j]];
-        meanSlope += weight[j] * squareSlope[lag[j]];
+        row[j + 1] = square[j];
+        if constexpr (garch) row[layout.B + j] = variance[j];
+        if constexpr (asymmetric) row[layout.Gamma + j] = indicator[j] * square[j];
+        meanSlope += weight[j] * squareSlope[j];
       }
       if (hasMean) row[mu] = meanSlope;
       if constexpr (garch) {
@@ -231,11 +179,11 @@ template <ModelFamily F, InnovationDensity D, DerivativeOrder O>
             for (int m = 0; m < kv; ++m) addPair(layout.B + j, m, lagged[m]);
           }
           if (!hasMean) continue;
-          addPair(j + 1, mu, squareSlope[lag[j]]);
+          addPair(j + 1, mu, squareSlope[j]);
           if constexpr (asymmetric) {
-            addPair(layout.Gamma + j, mu, indicator[lag[j]] * squareSlope[lag[j]]);
+            addPair(layout.Gamma + j, mu, indicator[j] * squareSlope[j]);
           }
-          curvature[mu * k + mu] += weight[j] * squareCurvature[lag[j]];
+          curvature[mu * k + mu] += weight[j] * squareCurvature[j];
         }
         // The upper triangle of l_h d2h + l_hh dh dh^T, then the terms of e (mu) and nu.
         for (int m = 0; m < kv; ++m) {
@@ -264,18 +212,24 @@ template <ModelFamily F, InnovationDensity D, DerivativeOrder O>
         }
       }
     }
-    square[slot] = e * e;
-    variance[slot] = h;
-    if constexpr (asymmetric) indicator[slot] = e < 0 ? 1.0 : 0.0;
+    for (int j = P - 1; j > 0; --j) {
+      square[j] = square[j - 1];
+      variance[j] = variance[j - 1];
+      if constexpr (asymmetric) indicator[j] = indicator[j - 1];
+      squareSlope[j] = squareSlope[j - 1];
+      squareCurvature[j] = squareCurvature[j - 1];
+    }
+    square[0] = e * e;
+    variance[0] = h;
+    if constexpr (asymmetric) indicator[0] = e < 0 ? 1.0 : 0.0;
     if (hasMean) {
-      squareSlope[slot] = -2 * e;
-      squareCurvature[slot] = 2;
+      squareSlope[0] = -2 * e;
+      squareCurvature[0] = 2;
     }
   }
   // With the c0 start the density's constant counts the n quotes, one more than the returns.
   const double count = static_cast<double>(in.sampleStart ? n - 1 : n);
   const DensityTerms& constant = density.Constant();
-  if constexpr (!logEachVariance) sumLog = logSum.Value();
   result.LnL = count * constant.Value - sumLog / 2 + sumKernel;
   if (in.finiteLnL && !std::isfinite(result.LnL)) return {};
   result.Valid = true;
@@ -300,15 +254,33 @@ template <ModelFamily F, InnovationDensity D, DerivativeOrder O>
   return result;
 }
 
-// Evaluate of the family, density and order of the call: the one switch, before the loop.
+// Evaluate of the family, density, order and model order of the call: the switches, before the
+// loop.
+template <ModelFamily F, InnovationDensity D, DerivativeOrder O>
+LikelihoodDerivatives EvaluateOrder(const Evaluation& in) {
+  if constexpr (F == ModelFamily::GJR) {
+    static_assert(MaxGjrOrder == 2);
+    return in.p == 1 ? Evaluate<F, D, O, 1>(in) : Evaluate<F, D, O, 2>(in);
+  } else {
+    static_assert(MaxModelOrder == 4);
+    switch (in.p) {
+      case 1: return Evaluate<F, D, O, 1>(in);
+      case 2: return Evaluate<F, D, O, 2>(in);
+      case 3: return Evaluate<F, D, O, 3>(in);
+      default: break;
+    }
+    return Evaluate<F, D, O, 4>(in);
+  }
+}
+
 template <ModelFamily F, InnovationDensity D>
 LikelihoodDerivatives EvaluateTo(const Evaluation& in, DerivativeOrder order) {
   switch (order) {
-    case DerivativeOrder::Value: return Evaluate<F, D, DerivativeOrder::Value>(in);
-    case DerivativeOrder::Gradient: return Evaluate<F, D, DerivativeOrder::Gradient>(in);
+    case DerivativeOrder::Value: return EvaluateOrder<F, D, DerivativeOrder::Value>(in);
+    case DerivativeOrder::Gradient: return EvaluateOrder<F, D, DerivativeOrder::Gradient>(in);
     case DerivativeOrder::Hessian: break;
   }
-  return Evaluate<F, D, DerivativeOrder::Hessian>(in);
+  return EvaluateOrder<F, D, DerivativeOrder::Hessian>(in);
 }
 
 template <ModelFamily F>

@@ -33,9 +33,7 @@ struct ModelSpec {
 // x_t the direct derivatives (1, the lagged squares, variances and indicated squares, and
 // through e the mean: de_t/dmu = -1, ds2/dmu = -2 mean(e_t), d2s2/dmu2 = 2), accumulated in the
 // same pass over the returns; the indicator is held fixed. For ARCH and GARCH with the default
-// options the variances are those of GarchLogLikelihood to the last bit, and ln L is its value
-// within rounding: the logarithms of the variances are summed as the logarithm of their product
-// (exact exponents, one logarithm per 512 significands) rather than one by one.
+// options ln L and the variances are those of GarchLogLikelihood to the last bit.
 // Invalid when a lagged sum exceeds VarianceSumBound in magnitude or a variance is not positive,
 // for a shape outside its domain (Student t: nu > 2; GED: nu > 0), a mean that is not a number,
 // or a ln L that is not finite. ScoreProducts are the outer products of the per-return scores

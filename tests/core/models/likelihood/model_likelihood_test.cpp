@@ -136,9 +136,8 @@ TEST(ModelLikelihood, DefaultArchAndGarchAreTheGridsLikelihood) {
       const LikelihoodDerivatives value =
           ModelLogLikelihood(returns, spec, c.line, order, variances);
       ASSERT_TRUE(expected.Valid && value.Valid);
-      // The same variances to the last bit; the logarithms summed by products, the rest the
-      // same sums: equal within a few units of rounding of the sum.
-      EXPECT_NEAR(value.LnL, expected.LnL, 1e-13 * std::fabs(expected.LnL));
+      // The same sums in the same order: equal to the last bit.
+      EXPECT_EQ(value.LnL, expected.LnL);
       for (std::size_t t = 1; t < quotes.size(); ++t) {
         ASSERT_EQ(variances[t - 1], expectedVariances[Presample + t]) << "t=" << t;
       }

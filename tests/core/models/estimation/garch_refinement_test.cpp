@@ -361,8 +361,8 @@ TEST(GarchRefinement, FitsSeriesOfTinyVarianceToTheirMaximum) {
   EXPECT_EQ(estimator.OptimalFamily(), ModelFamily::GARCH);
 }
 
-// ARCH(1) of the spike series stopped 247 below its own maximum, which GARCH(1,1) found with
-// b1 = 5e-19; now ARCH(1) reaches it, and GARCH(1,1)'s b1 sits at its bound.
+// The spike series' ARCH(1) maximum is also GARCH(1,1)'s, with b1 at its bound (about 5e-19):
+// ARCH(1) must reach it on its own, not stop far below it.
 TEST(GarchRefinement, ArchReachesItsOwnMaximumOnANearConstantSeries) {
   GarchEstimator estimator;
   estimator.SetSeries(SpikeQuotes());

@@ -86,12 +86,8 @@ EigenSystem SymmetricEigen(Matrix a) {
 }  // namespace
 
 std::string_view DescribeInformation(InformationState state) {
-  switch (state) {
-    case InformationState::Singular: return "singular information matrix";
-    case InformationState::Indefinite: return "indefinite information matrix";
-    case InformationState::Regular: break;
-  }
-  return "";
+  if (state == InformationState::Singular) return "singular information matrix";
+  return state == InformationState::Indefinite ? "indefinite information matrix" : "";
 }
 
 Result<FitInference> InferCoefficients(std::span<const double> quotes, const ModelFit& fit) {

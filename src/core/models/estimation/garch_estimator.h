@@ -239,8 +239,6 @@ class GarchEstimator {
 
   // N, the number of quotes, as a floating-point number.
   double QuoteCount() const { return quoteCount_; }
-  // Squared returns as PadSquaredReturns lays them out.
-  std::span<const double> PaddedSquaredReturns() const { return padded_; }
   // The simple returns r_1 .. r_{n-1} (ComputeReturns).
   std::span<const double> Returns() const { return returns_; }
 

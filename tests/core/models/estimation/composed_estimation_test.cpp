@@ -70,12 +70,11 @@ TEST(ComposedEstimation, NestedModelsNeverScoreLowerUnderTheSameOptions) {
     const double garch1 = Estimate(estimator, ModelFamily::GARCH, 1).LnL;
     const double gjr1 = Estimate(estimator, ModelFamily::GJR, 1).LnL;
     const double gjr2 = Estimate(estimator, ModelFamily::GJR, 2).LnL;
-    // The default GARCH(1,1) is judged by GarchLogLikelihood, GJR by the composed likelihood:
-    // equal within rounding at equal coefficients.
-    const double rounding = 1e-10 * std::fabs(garch1);
-    EXPECT_GE(gjr2, gjr1 - rounding);
-    EXPECT_GE(gjr1, garch1 - rounding);
-    EXPECT_GE(garch1, arch1 - rounding);
+    // Every fit is judged by the one likelihood, which gives a nested model's line the same
+    // value in the larger model to the last bit.
+    EXPECT_GE(gjr2, gjr1);
+    EXPECT_GE(gjr1, garch1);
+    EXPECT_GE(garch1, arch1);
     for (const auto& [family, p] : {std::pair{ModelFamily::GJR, 2}, {ModelFamily::GJR, 1},
                                     {ModelFamily::GARCH, 1}, {ModelFamily::ARCH, 1}}) {
       const ModelFit& fit = estimator.Fit(family, p);

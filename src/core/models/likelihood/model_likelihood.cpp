@@ -9,8 +9,8 @@
 namespace krv {
 namespace {
 
-// The recursion keeps the last steps in rings of this many slots, step t in slot t mod kRing;
-// a power of two above MaxModelOrder, so that a lag's slot is a mask away.
+// The derivatives of the last steps' variances are kept in rings of this many slots, step t in
+// slot t mod kRing: a power of two above MaxModelOrder, so that a lag's slot is a mask away.
 constexpr std::ptrdiff_t kRing = 8;
 static_assert(kRing > MaxModelOrder);
 
@@ -23,7 +23,6 @@ struct Evaluation {
   ParameterLayout layout;
   int p = 1;
   bool sampleStart = false;
-  std::array<double, MaxParameterCount> line{};
   // The variance's weights: c0 .. cp, b1 .. bp and gamma1 .. gammap at element j - 1.
   std::array<double, MaxModelOrder + 1> c{};
   std::array<double, MaxModelOrder> b{}, gamma{};
@@ -36,11 +35,11 @@ struct Evaluation {
   bool finiteLnL = true;
 };
 
-// ln L and its derivatives for the family F and the density D to the order O, in one pass over
-// the returns with no branch on any of them.
-// The loops over the parameters are short (k <= MaxParameterCount) and each step reads what the
-// step before wrote element by element: vectorised, a wide load of narrow stores would wait for
-// them, which costs more than the loops take.
+// ln L and its derivatives for the family F, the density D, to the order O and of the model
+// order P, in one pass over the returns with no branch on any of them; the last P steps' values
+// stay in registers. The loops over the parameters are short (k <= MaxParameterCount) and each
+// step reads what the step before wrote element by element: vectorised, a wide load of narrow
+// stores would wait for them, which costs more than the loops take.
 template <ModelFamily F, InnovationDensity D, DerivativeOrder O, int P>
 [[gnu::optimize("no-tree-vectorize")]] LikelihoodDerivatives Evaluate(const Evaluation& in) {
   constexpr bool garch = F != ModelFamily::ARCH;
@@ -312,7 +311,6 @@ Evaluation Prepare(std::span<const double> returns, const ModelSpec& spec,
   in.sampleStart = spec.Options.Start == VarianceStart::Sample;
   assert(in.p >= 1 && in.p <= MaxOrder(spec.Family));
   assert(line.size() >= static_cast<std::size_t>(in.layout.Count));
-  std::copy_n(line.begin(), in.layout.Count, in.line.begin());
   for (int j = 0; j <= in.p; ++j) in.c[j] = line[j];
   for (int j = 0; in.layout.B >= 0 && j < in.p; ++j) in.b[j] = line[in.layout.B + j];
   for (int j = 0; in.layout.Gamma >= 0 && j < in.p; ++j) in.gamma[j] = line[in.layout.Gamma + j];

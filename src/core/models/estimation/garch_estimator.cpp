@@ -104,7 +104,6 @@ void GarchEstimator::SetSeries(std::span<const double> values) {
   quoteCount_ = static_cast<double>(values.size());
   returns_ = ComputeReturns(values);
   padded_ = PadSquaredReturns(values);
-  variances_.assign(padded_.size(), 0.0);
   fits_ = {};
   nestedMaxima_ = {};
   optimal_ = {};
@@ -113,7 +112,14 @@ void GarchEstimator::SetSeries(std::span<const double> values) {
 Likelihood GarchEstimator::LogLikelihood(ModelFamily family, int p,
                                            std::span<const double> c,
                                            std::span<const double> b) {
-  return GarchLogLikelihood(padded_, family, p, c, b, variances_);
+  const ModelSpec spec{family, p, {}};
+  const ParameterLayout layout = spec.Layout();
+  CoefficientLine line{};
+  std::copy_n(c.begin(), p + 1, line.begin());
+  if (layout.B >= 0) std::copy_n(b.begin(), p, line.begin() + layout.B);
+  const LikelihoodDerivatives value = ModelLogLikelihood(
+      returns_, spec, std::span<const double>(line.data(), layout.Count), DerivativeOrder::Value);
+  return {value.Valid, value.LnL};
 }
 
 Status GarchEstimator::EstimateModel(ModelFamily family, int p, int passes,

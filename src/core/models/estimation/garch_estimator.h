@@ -196,8 +196,9 @@ class GarchEstimator {
   void SetModelOptions(const ModelOptions& options);
   const ModelOptions& Options() const { return modelOptions_; }
 
-  // ln L of one coefficient set as the grid evaluates it (GarchLogLikelihood, the zero-mean
-  // normal model with h_1 = c0): c holds c0 .. cp, b holds b1 .. bp (empty for ARCH).
+  // ln L of one coefficient set of the model the grid searches (ModelLogLikelihood with the
+  // default options: zero mean, h_1 = c0, normal innovations; gamma_j = 0 for GJR): c holds
+  // c0 .. cp, b holds b1 .. bp (empty for ARCH).
   Likelihood LogLikelihood(ModelFamily family, int p, std::span<const double> c,
                             std::span<const double> b);
 
@@ -266,7 +267,6 @@ class GarchEstimator {
   ModelOptions modelOptions_;
   std::vector<double> returns_;
   std::vector<double> padded_ = std::vector<double>(Presample, 0.0);
-  std::vector<double> variances_ = std::vector<double>(Presample, 0.0);
   std::array<ModelFit, FitCount> fits_{};
   // The nested-model maxima computed for this series (NestedMaximum), by model.
   std::array<std::optional<std::optional<CoefficientLine>>, FitCount> nestedMaxima_{};

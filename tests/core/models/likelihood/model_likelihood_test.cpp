@@ -42,7 +42,10 @@ std::vector<double> LineOf(const ModelSpec& spec) {
   line[0] = 2e-5;
   for (int j = 1; j <= spec.Order; ++j) {
     line[j] = 0.08 / j;
-    if (layout.B >= 0) line[layout.B + j - 1] = spec.Order == 1 ? 0.7 : 0.9 - 0.4 * j;
+    if (layout.B >= 0) {
+      const int p = spec.Order;
+      line[layout.B + j - 1] = p == 1 ? 0.7 : p == 2 ? 0.9 - 0.4 * j : 0.6 / p;
+    }
     if (layout.Gamma >= 0) line[layout.Gamma + j - 1] = 0.1 / j;
   }
   if (layout.Mu >= 0) line[layout.Mu] = 4e-4;
@@ -122,7 +125,9 @@ TEST(ModelLikelihood, DefaultArchAndGarchAreTheGridsLikelihood) {
   };
   const Case cases[] = {{ModelFamily::ARCH, 2, {3e-5, 0.2, 0.1}},
                         {ModelFamily::GARCH, 1, {2e-5, 0.1, 0.8}},
-                        {ModelFamily::GARCH, 2, {2e-5, 0.05, 0.04, 0.5, 0.3}}};
+                        {ModelFamily::GARCH, 2, {2e-5, 0.05, 0.04, 0.5, 0.3}},
+                        {ModelFamily::ARCH, 4, {3e-5, 0.1, 0.05, 0.05, 0.05}},
+                        {ModelFamily::GARCH, 3, {2e-5, 0.04, 0.03, 0.02, 0.3, 0.2, 0.2}}};
   for (const Case& c : cases) {
     const ModelSpec spec{c.family, c.p, {}};
     SCOPED_TRACE(NameOf(spec));
@@ -158,6 +163,9 @@ const ModelSpec kSpecs[] = {
     SpecOf(ModelFamily::GARCH, 2, kGed, kConstant, kSample),
     SpecOf(ModelFamily::ARCH, 2, kNormal, kConstant, kSample),
     SpecOf(ModelFamily::ARCH, 1, kStudent, kConstant, kC0),
+    SpecOf(ModelFamily::ARCH, 4, kStudent, kConstant, kSample),
+    SpecOf(ModelFamily::GARCH, 3, kNormal, kConstant, kSample),
+    SpecOf(ModelFamily::GARCH, 4, kGed, kZero, kC0),
 };
 
 // The gradient against central differences of ln L, the Hessian against central differences of

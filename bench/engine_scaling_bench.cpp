@@ -139,21 +139,23 @@ void BM_Correlation(benchmark::State& state) {
   SetLength(state);
 }
 
-// GARCH(1,1): the grid passes, the local refinement and the standard errors of the refined fit.
-void BM_GarchRefinedFit(benchmark::State& state) {
+// GARCH(1,1): the grid passes alone (range 1 = 0), or with the local refinement and the
+// standard errors of the refined fit (range 1 = 1).
+void BM_GarchFit(benchmark::State& state) {
   const std::vector<double>& quotes = GarchQuotes(state.range(0));
+  const bool refined = state.range(1) != 0;
   for (auto _ : state) {
     GarchEstimator estimator;
     estimator.SetSeries(quotes);
     EstimationObserver observer;
     EstimateOptions options;
-    options.Refine = true;
+    options.Refine = refined;
     if (!estimator.EstimateModel(ModelFamily::GARCH, 1, kPasses, observer, options).ok()) {
       state.SkipWithError("the fit failed");
       return;
     }
     const ModelFit& fit = estimator.Fit(ModelFamily::GARCH, 1);
-    benchmark::DoNotOptimize(InferCoefficients(quotes, fit).ok());
+    if (refined) benchmark::DoNotOptimize(InferCoefficients(quotes, fit).ok());
     state.counters["c1"] = fit.C[1];
     state.counters["b1"] = fit.B[1];
   }
@@ -162,13 +164,13 @@ void BM_GarchRefinedFit(benchmark::State& state) {
 
 void Lengths(benchmark::internal::Benchmark* b) {
   for (std::int64_t n : {10000, 100000, 1000000, 10000000}) b->Arg(n);
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 }
 
 void LengthsBothSeries(benchmark::internal::Benchmark* b) {
   for (int both : {0, 1})
     for (std::int64_t n : {10000, 100000, 1000000, 10000000}) b->Args({n, both});
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 }
 
 BENCHMARK(BM_Statistics)->Apply(Lengths);
@@ -178,7 +180,7 @@ BENCHMARK(BM_VariancePlot)->Apply(Lengths);
 BENCHMARK(BM_Variogram)->Apply(Lengths);
 BENCHMARK(BM_Volatility)->Apply(Lengths);
 BENCHMARK(BM_Correlation)->Apply(LengthsBothSeries);
-BENCHMARK(BM_GarchRefinedFit)->Apply(Lengths);
+BENCHMARK(BM_GarchFit)->Apply(LengthsBothSeries);
 
 }  // namespace
 }  // namespace krv

@@ -32,21 +32,25 @@ namespace {
 
 constexpr int kPasses = 10;  // the estimate window's default number of passes
 
-// A random walk of n quotes from 100 with normal steps of 1 %, kept per length and seed.
+// A random walk of n quotes from 100 whose logarithm takes normal steps of 0.1 %, the size of
+// intraday returns, so that 10^7 steps stay far inside the quotes' range (a walk of 1 % steps
+// would drift to 1e-200 or beyond 1e15), kept per length and seed.
 const std::vector<double>& Walk(std::int64_t n, std::uint64_t seed) {
   static std::map<std::pair<std::int64_t, std::uint64_t>, std::vector<double>> kept;
   std::vector<double>& quotes = kept[{n, seed}];
   if (quotes.empty()) {
     std::mt19937_64 engine(seed);
-    std::normal_distribution<double> normal(0.0, 0.01);
+    std::normal_distribution<double> normal(0.0, 0.001);
     quotes.resize(static_cast<std::size_t>(n));
     quotes[0] = 100;
-    for (std::size_t i = 1; i < quotes.size(); ++i) quotes[i] = quotes[i - 1] * (1 + normal(engine));
+    for (std::size_t i = 1; i < quotes.size(); ++i)
+      quotes[i] = quotes[i - 1] * std::exp(normal(engine));
   }
   return quotes;
 }
 
-// n quotes from 100 whose returns follow GARCH(1,1) with c0 = 1e-5, c1 = 0.1, b1 = 0.85.
+// n quotes from 100 whose returns follow GARCH(1,1) with c0 = 2e-8, c1 = 0.1, b1 = 0.85: an
+// unconditional variance of 4e-7 per step, as one-minute returns have.
 const std::vector<double>& GarchQuotes(std::int64_t n) {
   static std::map<std::int64_t, std::vector<double>> kept;
   std::vector<double>& quotes = kept[n];
@@ -55,9 +59,9 @@ const std::vector<double>& GarchQuotes(std::int64_t n) {
     std::normal_distribution<double> normal(0.0, 1.0);
     quotes.resize(static_cast<std::size_t>(n));
     quotes[0] = 100;
-    double variance = 1e-5 / (1 - 0.1 - 0.85), previous = 0;
+    double variance = 2e-8 / (1 - 0.1 - 0.85), previous = 0;
     for (std::size_t i = 1; i < quotes.size(); ++i) {
-      variance = 1e-5 + 0.1 * previous * previous + 0.85 * variance;
+      variance = 2e-8 + 0.1 * previous * previous + 0.85 * variance;
       previous = std::sqrt(variance) * normal(engine);
       quotes[i] = quotes[i - 1] * (1 + previous);
     }

@@ -1,6 +1,7 @@
 #include "core/analysis/rs_analysis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -20,6 +21,8 @@ constexpr int kDirectSumLimit = 32;
 
 // From this analysed length on, the statistics are split over the cores.
 constexpr int kShortestSplitLength = 2000;
+// Up to this analysed length "Calculate" reports its progress length by length.
+constexpr int kLongestReportedByLength = 49998;
 
 // Coefficients C_j of the expansion
 //   S(n) = sum_{i=1}^{n-1} sqrt((n-i)/i) ~ n pi/2 + sum_j C_j n^(1/2 - j).
@@ -218,7 +221,8 @@ double RsAnalysis::ExpectedRescaledRange(int n) {
   return static_cast<double>(factor * ExpectedRangeSum(n));
 }
 
-RsAnalysis::Tables RsAnalysis::ComputeTables() const {
+std::optional<RsAnalysis::Tables> RsAnalysis::ComputeTables(
+    const std::function<bool(double share)>& poll) const {
   const int length = results_.AnalysedLength;
   Tables tables;
   tables.RS.assign(static_cast<std::size_t>(length), 0.0);
@@ -239,13 +243,32 @@ RsAnalysis::Tables RsAnalysis::ComputeTables() const {
   const std::vector<std::size_t> divisorBounds = SplitByWeight(0, divisors.size(), parts, work);
   const std::vector<std::size_t> lengthBounds = SplitByWeight(
       kFirstLength, static_cast<std::size_t>(length), parts, [](std::size_t) { return 1.0; });
+  // The calling thread's part asks `poll` after each of its divisors and every kLengthsPerPoll
+  // of its lengths, with the share of its work done; the other parts read its answer.
+  constexpr std::size_t kLengthsPerPoll = 4096;
+  std::atomic<bool> stopped = false;
   RunParts(parts, [&](int part) {
     const auto p = static_cast<std::size_t>(part);
-    for (std::size_t i = divisorBounds[p]; i < divisorBounds[p + 1]; ++i)
+    double done = 0, own = 0;
+    for (std::size_t i = divisorBounds[p]; i < divisorBounds[p + 1]; ++i) own += work(i);
+    own += static_cast<double>(lengthBounds[p + 1] - lengthBounds[p]);
+    const auto goOn = [&] {
+      if (part == 0 && !stopped.load(std::memory_order_relaxed) && !poll(done / own))
+        stopped = true;
+      return !stopped.load(std::memory_order_relaxed);
+    };
+    for (std::size_t i = divisorBounds[p]; i < divisorBounds[p + 1]; ++i) {
+      if (!goOn()) return;
       tables.RS[static_cast<std::size_t>(divisors[i])] = RescaledRange(divisors[i]);
-    for (std::size_t n = lengthBounds[p]; n < lengthBounds[p + 1]; ++n)
+      done += work(i);
+    }
+    for (std::size_t n = lengthBounds[p]; n < lengthBounds[p + 1]; ++n) {
+      if ((n - lengthBounds[p]) % kLengthsPerPoll == 0 && !goOn()) return;
       tables.ERS[n] = ExpectedRescaledRange(static_cast<int>(n));
+      done += 1;
+    }
   });
+  if (stopped) return std::nullopt;
   for (int n = kFirstLength; n < length; ++n) {
     // RescaledRange is -1 for every length that does not divide N.
     if (length % n != 0) tables.RS[n] = -1.0;
@@ -261,10 +284,25 @@ Status RsAnalysis::ComputeStatistics(const Progress& progress) {
   if (length == 0) return Error{std::string(rs_messages::kTooShort)};
   // The tables depend on the analysed series alone, so a repeated "Calculate" keeps them and
   // only refits; the progress is reported length by length all the same.
+  const int total = length - kFirstLength;
+  // A long series is reported while its tables are computed, by the share of the work done; a
+  // shorter one length by length once they are done (they take milliseconds).
+  const bool reportWhileComputing = length > kLongestReportedByLength;
+  const auto poll = [&](double share) {
+    return !reportWhileComputing ||
+           ReportProgress(progress, static_cast<std::int64_t>(share * total), total);
+  };
   std::optional<Tables> tables;
-  if (!results_.Calculated) tables = ComputeTables();
-  for (int n = kFirstLength; n < length; ++n) {
-    if (!ReportProgress(progress, n - kFirstLength + 1, length - kFirstLength)) return Stopped();
+  if (!results_.Calculated) {
+    tables = ComputeTables(poll);
+    if (!tables) return Stopped();
+  }
+  if (reportWhileComputing) {
+    if (!ReportProgress(progress, total, total)) return Stopped();
+  } else {
+    for (int n = kFirstLength; n < length; ++n) {
+      if (!ReportProgress(progress, n - kFirstLength + 1, total)) return Stopped();
+    }
   }
   if (tables) {
     if (!tables->AnyPositive) return Error{std::string(rs_messages::kNoPositiveRs)};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "core/analysis_series.h"
@@ -141,6 +143,35 @@ TEST(RsAnalysis, ReportsProgressToTheEnd) {
   EXPECT_EQ(calls, 950);  // n = 10 .. 959
   EXPECT_EQ(lastDone, lastTotal);
   EXPECT_TRUE(analysis.Results().Calculated);
+}
+
+// Above 49 998 analysed returns the progress comes while the tables are computed, rising with
+// the work to its total; a stop asked for then leaves the analysis uncalculated.
+TEST(RsAnalysis, LongSeriesReportWhileTheTablesAreComputed) {
+  const std::vector<double> quotes = RandomWalkQuotes(80000, 4);
+  RsAnalysis analysis;
+  const int length = analysis.PrepareSeries(quotes).value();
+  ASSERT_GT(length, 49998);
+  const RsAnalysis prepared = analysis;
+  std::vector<std::int64_t> reported;
+  ASSERT_TRUE(analysis
+                  .ComputeStatistics([&](std::int64_t done, std::int64_t total) {
+                    EXPECT_EQ(total, length - 10);
+                    reported.push_back(done);
+                    return true;
+                  })
+                  .ok());
+  ASSERT_GE(reported.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+  EXPECT_EQ(reported.back(), length - 10);
+  for (int n : {10, 12, length / 2}) ASSERT_EQ(analysis.Results().RS[n], analysis.RescaledRange(n));
+
+  RsAnalysis stopped = prepared;
+  int calls = 0;
+  EXPECT_TRUE(stopped.ComputeStatistics([&](std::int64_t, std::int64_t) { return ++calls < 2; })
+                  .cancelled());
+  EXPECT_FALSE(stopped.Results().Calculated);
+  EXPECT_TRUE(stopped.Results().RS.empty());
 }
 
 // A length long enough for the tables to be split over the cores: every entry has the bits of

@@ -13,7 +13,11 @@ namespace krv {
 
 namespace {
 
+// pi as the E(R/S) factor takes it, to double precision; and pi to extended precision, the
+// integral pi/2 that the expansion of the sum of square roots starts from (the sum itself knows
+// nothing of the factor's rounded pi).
 constexpr long double kPi = 3.141592653589793L;
+constexpr long double kExactPi = 3.14159265358979323846264338327950288L;
 
 // Below this length E(R/S) sums its terms directly; above it the asymptotic expansion is exact
 // to far better than double precision (its error at n = 32 is below 1e-19 relative).
@@ -57,7 +61,7 @@ long double ExpectedRangeSum(int n) {
     sum += coefficient * power;
     power *= inverse;
   }
-  return length * kPi / 2 + sum;
+  return length * kExactPi / 2 + sum;
 }
 
 // How many of the divisors j and length / j (j at most the square root of `length`) count as

@@ -73,6 +73,28 @@ TEST(RsExpectedRange, MatchesKnownValuesAndTheDirectSum) {
   EXPECT_EQ(RsAnalysis::ExpectedRescaledRange(1), 0);
 }
 
+// Against the sum of square roots accumulated with Kahan's compensation in extended precision
+// (relative error near 1e-19), E(R/S)_n is the correctly rounded double or its neighbour: within
+// one unit in the last place. An expansion that started from pi rounded to double would be off
+// by 1.2e-16 relative, over half a unit, at most lengths.
+TEST(RsExpectedRange, LiesWithinOneUnitOfTheCompensatedSum) {
+  for (int n = 32; n <= 49999; n += n < 2000 ? 1 : 397) {
+    long double sum = 0, carry = 0;
+    for (int i = 1; i <= n - 1; ++i) {
+      const long double term = std::sqrt(static_cast<long double>(n - i) / i) - carry;
+      const long double next = sum + term;
+      carry = (next - sum) - term;
+      sum = next;
+    }
+    const long double exact = ((n - 0.5L) / n) *
+                              std::sqrt(2.0L * n / (3.141592653589793L * (n - 1.0L) * (n - 1.0L))) *
+                              sum;
+    const double value = RsAnalysis::ExpectedRescaledRange(n);
+    const long double ulp = std::nextafter(value, 1e300) - value;
+    ASSERT_LE(std::fabs(value - exact), 0.55L * ulp) << n;
+  }
+}
+
 TEST(RsRescaledRange, FollowsTheSubperiodRules) {
   // Returns 0.001 t - 0.0055, t = 1 .. 10, repeated: R/S is unchanged by the affine map, so every
   // subperiod of length 10 gives that of 1, 2, ..., 10: R = 12.5, S = sqrt(82.5/9).

@@ -100,7 +100,9 @@ class RsAnalysis {
 
   // (R/S)_n of the analysed series: the mean over the first min(N/n, 100) subperiods of length n
   // of range(cumulative deviations from the mean) / standard deviation (divisor n - 1; a zero
-  // deviation counts as 0.0001). -1 when n < 2, n does not divide N or N/n < 2.
+  // deviation counts as 0.0001). -1 when n < 2, n does not divide N or N/n < 2. The subperiods
+  // are summed in extended precision, or in double precision for N above 49 998 when no return
+  // exceeds 1e100 in magnitude.
   double RescaledRange(int n) const;
 
   // E(R/S)_n = ((n - 0.5)/n) * sqrt(2n / (pi (n-1)^2)) * sum_{i=1}^{n-1} sqrt((n-i)/i), n >= 2;
@@ -163,6 +165,10 @@ class RsAnalysis {
   // w_1 .. w_N, the last N returns, in extended precision: a jump from 1e-300 to 1e15 gives a
   // return beyond the double range.
   std::vector<long double> series_;
+  // The same returns in double precision, in place of series_, for N above 49 998 when every
+  // |return| is at most 1e100: summed in the processor's double unit, which is three times as
+  // fast, at a relative rounding error of 1e-15 or so in (R/S)_n.
+  std::vector<double> compact_;
   std::vector<int> candidateIndex_;  // by length, -1 for a length that is not a candidate
   std::vector<int> points_{kFirstLength};
   RsMoveRange moveRange_;

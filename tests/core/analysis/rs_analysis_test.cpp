@@ -186,7 +186,20 @@ TEST(RsAnalysis, LongSeriesReportWhileTheTablesAreComputed) {
   ASSERT_GE(reported.size(), 3u);
   EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
   EXPECT_EQ(reported.back(), length - 10);
-  for (int n : {10, 12, length / 2}) ASSERT_EQ(analysis.Results().RS[n], analysis.RescaledRange(n));
+  // The subperiods of a long series are summed in double precision: within rounding of the
+  // extended-precision transcription, for every divisor (odd and even numbers of subperiods).
+  std::vector<long double> w(length);
+  for (int j = 0; j < length; ++j) {
+    const int i = 80000 - 1 - length + j;
+    w[j] = (static_cast<long double>(quotes[i + 1]) - quotes[i]) / quotes[i];
+  }
+  for (int n = 10; n <= length / 2; ++n) {
+    if (length % n != 0) continue;
+    SCOPED_TRACE(n);
+    ASSERT_EQ(analysis.Results().RS[n], analysis.RescaledRange(n));
+    EXPECT_NEAR(analysis.RescaledRange(n), reference::PlainRescaledRange(w, n),
+                1e-13 * reference::PlainRescaledRange(w, n));
+  }
 
   RsAnalysis stopped = prepared;
   int calls = 0;

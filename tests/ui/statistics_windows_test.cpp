@@ -16,6 +16,7 @@
 #include <QTest>
 #include <clocale>
 #include <filesystem>
+#include <fstream>
 
 #include "batch/batch_runner.h"
 #include "chart/frequency_distribution_painter.h"
@@ -186,6 +187,42 @@ TEST(FrequencyDistributionWindow, ExportsWhatTheBatchProgramExports) {
   EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 32);
 }
 
+TEST(FrequencyDistributionWindow, ExportsAndImagesOverALinkWriteThroughIt) {
+  namespace fs = std::filesystem;
+  testing::TempDir folder;
+  const std::string batchFolder = folder.file("batch");
+  fs::create_directories(batchFolder);
+  fs::create_directories(folder.file("store"));
+  // The export's name is a link to an earlier export of mode 600; the image's name a link to a
+  // file not yet made.
+  std::ofstream(folder.file("store/histogram.prn")) << "earlier export";
+  fs::permissions(folder.file("store/histogram.prn"),
+                  fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("store/histogram.prn", folder.file("frequency_distribution.prn"));
+  fs::create_symlink("store/chart.svg", folder.file("chart.svg"));
+  NoteDataFileChosen(QString::fromStdString(folder.file("data.txt")));
+  FrequencyDistributionWindow window;
+  window.SetupData(Quotes("dax.txt"));
+  window.show();
+  ErrorLog errors;
+  QTest::mouseClick(testing::Control<QPushButton>(window, "saveChartButton"), Qt::LeftButton);
+  testing::FileAnswer answer(QString::fromStdString(folder.file("chart.svg")));
+  window.ChartArea()->SaveImageAs();
+  EXPECT_TRUE(errors.Messages().empty());
+
+  EXPECT_EQ(fs::read_symlink(folder.file("frequency_distribution.prn")), "store/histogram.prn");
+  ASSERT_EQ(testing::RunBatchWords({"histogram", ExampleFile("dax.txt").toStdString(), "--out",
+                                    batchFolder})
+                .exitCode,
+            0);
+  EXPECT_EQ(testing::ReadFileText(folder.file("store/histogram.prn")),
+            testing::ReadFileText(batchFolder + "/frequency_distribution.prn"));
+  EXPECT_EQ(fs::status(folder.file("store/histogram.prn")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::read_symlink(folder.file("chart.svg")), "store/chart.svg");
+  EXPECT_EQ(testing::ReadFileText(folder.file("store/chart.svg")).rfind("<?xml", 0), 0u);
+}
+
 TEST(FrequencyDistributionWindow, ReportsAnExportThatCannotBeWrittenAndStaysUsable) {
   testing::TempDir folder;
   // A folder in the file's place cannot be replaced by the export, whoever runs the test.
@@ -299,6 +336,30 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
   EXPECT_TRUE(dialog.UpdateProgress(120));
   stream.SetState(GateState(true));
   EXPECT_FALSE(dialog.UpdateProgress(120));
+  stream.SetState(saved);
+}
+
+// The position of a computation on another thread is drawn at once, with no draw from the
+// program's stream, as an update that passes the gate draws it; "Stop" marks it stopped as Esc.
+TEST(ProgressDialog, ShowsAWorkersPositionWithoutTheGateAndStopsFromItsButton) {
+  RandomStream& stream = ProgramRandomStream();
+  const std::uint64_t saved = stream.State();
+  ProgressDialog shown(QStringLiteral("loading data..."), 100, 0);
+  ProgressDialog gated(QStringLiteral("loading data..."), 100, 0);
+  const std::uint64_t before = stream.State();
+  shown.ShowPosition(37);
+  EXPECT_EQ(stream.State(), before);
+  EXPECT_EQ(shown.Percentage(), 37);
+  stream.SetState(GateState(true));
+  gated.UpdateProgress(37);
+  EXPECT_EQ(shown.grab().toImage(), gated.grab().toImage());
+  QPushButton* stop = shown.OfferStop();
+  EXPECT_EQ(shown.OfferStop(), stop);
+  EXPECT_EQ(stop->text(), "Stop");
+  EXPECT_EQ(shown.size(), QSize(237, 94));
+  EXPECT_FALSE(shown.Stopped());
+  QTest::mouseClick(stop, Qt::LeftButton);
+  EXPECT_TRUE(shown.Stopped());
   stream.SetState(saved);
 }
 

@@ -32,6 +32,15 @@ std::string ValueFile(int count, const std::string& lineEnd = "\n",
 // 19 good value lines (so that one more value completes a valid file) around `line`.
 std::string WithLine(const std::string& line) { return ValueFile(19) + line + "\n"; }
 
+// A source that delivers `bytes`, which must outlive it, one byte per call.
+ByteSource OneByteAtATime(std::string_view bytes) {
+  return [bytes, offset = std::size_t{0}](std::span<char> buffer) mutable -> Result<std::size_t> {
+    if (offset == bytes.size() || buffer.empty()) return std::size_t{0};
+    buffer[0] = bytes[offset++];
+    return std::size_t{1};
+  };
+}
+
 TEST(ParseDataFile, RefusesFaultyInputWithItsMessage) {
   using namespace load_messages;
   struct Case { const char* name; std::string bytes; std::string_view message; };
@@ -96,7 +105,6 @@ TEST(ParseDataFile, AcceptsValidInput) {
   const Case cases[] = {
       {"20 values", ValueFile(20), 20, 119},
       {"CR LF line ends", ValueFile(20, "\r\n"), 20, 119},
-      {"carriage returns anywhere", ValueFile(19) + "1\r2\r\r\n", 20, 12},
       {"byte 26 ends the input", ValueFile(25) + "\x1A" + "garbage+,\n300\n", 25, 124},
       {"blank lines skipped", ValueFile(19) + "\n\n150\n", 20, 150},
       {"7 8 reads as 7", WithLine("7 8"), 20, 7},
@@ -129,7 +137,7 @@ TEST(ParseDataFile, KeepsTheTitleLineUpTo99Characters) {
   const Case cases[] = {
       {"empty", "", ""},
       {"digits, commas, letters and other bytes", any, any},
-      {"carriage return dropped", "DAX\r", "DAX"},
+      {"carriage return of CR LF dropped", "DAX\r", "DAX"},
       {"99 characters", std::string(99, 'a'), std::string(99, 'a')},
       {"100 characters cut", std::string(99, 'a') + "b", std::string(99, 'a')},
       {"long line cut", std::string(500, 'q'), std::string(99, 'q')},
@@ -151,6 +159,57 @@ TEST(ParseDataFile, RefusesATitleLineBeyondItsBound) {
         std::string(1 << 20, '\0')}) {
     EXPECT_EQ(ParseDataFile(input).error(), load_messages::kTitleTooLong);
   }
+}
+
+TEST(ParseDataFile, EndsALineAtLfCrOrCrLf) {
+  // Each case's bytes follow a title line and 19 values "100".."118" ended by LF; `title` and
+  // `tail` replace them where the case is about the title line or the file's end.
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<double> values;  // the values read after the 19 leading ones
+  };
+  const Case cases[] = {
+      {"lone CR between two values", "101.4840\r100.7861\n", {101.484, 100.7861}},
+      {"lone CR inside digits", "1\r2\n", {1, 2}},
+      {"CR LF is one line end", "1\r\n2\r\n", {1, 2}},
+      {"CR then CR LF: a value and an empty line", "1\r\r\n2\n", {1, 2}},
+      {"LF then CR: a value and an empty line", "1\n\r2\n", {1, 2}},
+      {"LF LF: a value and an empty line", "1\n\n2\n", {1, 2}},
+      {"lone CRs only", "1\r2\r3\r", {1, 2, 3}},
+      {"a last line ended by CR is read", "1\n2\r", {1, 2}},
+      {"a last line without line end is not read", "1\n2", {1}},
+  };
+  // Each case read whole and one byte at a time, so that a CR LF pair straddles two blocks.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = ValueFile(19) + c.bytes;
+    for (const Result<DataSet>& slot :
+         {ParseDataFile(bytes), ReadDataFile(OneByteAtATime(bytes), bytes.size())}) {
+      ASSERT_TRUE(slot.ok()) << slot.error();
+      ASSERT_EQ(slot->Values.size(), 19 + c.values.size());
+      EXPECT_EQ(std::vector<double>(slot->Values.begin() + 19, slot->Values.end()), c.values);
+      EXPECT_EQ(slot->Title, "Test series");
+    }
+  }
+  // The title line ends at the same line ends; a file of lone CRs reads as the same file of LFs.
+  const std::string lf = ValueFile(20, "\n", "Quotes");
+  for (const std::string_view lineEnd : {"\r", "\r\n"}) {
+    SCOPED_TRACE(lineEnd == "\r" ? "CR file" : "CR LF file");
+    const std::string bytes = ValueFile(20, std::string(lineEnd), "Quotes");
+    for (const Result<DataSet>& slot :
+         {ParseDataFile(bytes), ReadDataFile(OneByteAtATime(bytes), bytes.size())}) {
+      ASSERT_TRUE(slot.ok()) << slot.error();
+      EXPECT_EQ(slot->Title, "Quotes");
+      EXPECT_EQ(slot->Values, ParseDataFile(lf)->Values);
+    }
+  }
+  // A lone CR counts as the line end of a value line's 100 bytes, as a line feed does.
+  EXPECT_TRUE(ParseDataFile(ValueFile(19) + "1." + std::string(96, '0') + "\r").ok());
+  EXPECT_EQ(ParseDataFile(ValueFile(19) + "1." + std::string(97, '0') + "\r").error(),
+            load_messages::kLineTooLong);
+  EXPECT_EQ(ParseDataFile("Ti\rtle\n" + ValueFile(20).substr(12)).error(),
+            load_messages::kBadSymbol);
 }
 
 TEST(ParseDataFile, CrLfAndLfFilesGiveTheSameSeries) {
@@ -199,15 +258,15 @@ TEST(LoadDataFile, ReadsAFileAsParseDataFileReadsItsBytes) {
 }
 
 TEST(LoadDataFile, LinesAcrossReadBlocksReadAsInMemory) {
-  // Over 200 kB of lines of many lengths and endings, so that lines straddle the blocks in which
-  // the file is read, some with carriage returns inside.
+  // Over 200 kB of lines of many lengths and line ends, so that lines and CR LF pairs straddle
+  // the blocks in which the file is read.
   std::string bytes = "Mixed\r\n";
-  const char* endings[] = {"\n", "\r\n", "\r\r\n"};
+  const char* endings[] = {"\n", "\r\n", "\r", "\r\r\n"};
   int count = 0;
   while (bytes.size() < 200000) {
     const std::string digits = std::to_string(count % 977 + 1);
-    bytes += std::string(count % 23, ' ') + digits.substr(0, 1) + (count % 5 == 0 ? "\r" : "") +
-             digits.substr(1) + "." + std::string(count % 61, '7') + endings[count % 3];
+    bytes += std::string(count % 23, ' ') + digits + "." + std::string(count % 61, '7') +
+             endings[count % 4];
     if (count % 11 == 0) bytes += "\n";
     ++count;
   }
@@ -288,6 +347,56 @@ TEST(ReadDataFile, AReadErrorPartWayIsAFailureNotTheEnd) {
   const Result<DataSet> whole = ReadDataFile(SmallBlocks(bytes, -1), 0);
   ASSERT_TRUE(whole.ok()) << whole.error();
   EXPECT_EQ(whole->Count, 30);
+}
+
+// A loadable file of over 3 MiB in either format: the values of ValueFile(count) in the input
+// format or as "date,close" rows, then a run of empty lines, which both readers pass over.
+std::string LargeFile(bool delimited, int count) {
+  std::string text = delimited ? "Date,Close\n" : ValueFile(count);
+  for (int i = 0; delimited && i < count; ++i) {
+    text += "2020-01-" + std::to_string(10 + i % 20) + "," + std::to_string(100 + i) + "\n";
+  }
+  text.append(std::size_t{3} << 20, '\n');
+  return text;
+}
+
+TEST(LoadDataFile, ReportsTheBytesReadAndStopsWhenAsked) {
+  struct Case { const char* name; bool delimited; int stopAt; };
+  // stopAt: the call of the callback that asks to stop, from 1; 0 never stops.
+  const Case cases[] = {{"plain.txt", false, 0}, {"plain.txt", false, 1}, {"plain.txt", false, 3},
+                        {"rows.csv", true, 0},   {"rows.csv", true, 1},   {"rows.csv", true, 3},
+                        // A name that is not UTF-8 is the system's bytes, read as they are.
+                        {"Schlu\xdf.txt", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " stopping at " + std::to_string(c.stopAt));
+    const TempFile file(c.name);
+    const std::string bytes = LargeFile(c.delimited, 20);
+    file.Write(bytes);
+    std::vector<std::pair<std::int64_t, std::int64_t>> calls;
+    const Result<DataSet> loaded =
+        LoadDataFile(file.path(), {}, [&](std::int64_t done, std::int64_t total) {
+          calls.emplace_back(done, total);
+          return static_cast<int>(calls.size()) != c.stopAt;
+        });
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), std::make_pair(std::int64_t{0}, std::int64_t(bytes.size())));
+    for (std::size_t i = 1; i < calls.size(); ++i) {
+      EXPECT_GT(calls[i].first, calls[i - 1].first);
+      EXPECT_LE(calls[i].first, calls[i].second);
+    }
+    if (c.stopAt == 0) {
+      ASSERT_TRUE(loaded.ok()) << loaded.error();
+      EXPECT_EQ(loaded->Count, 20);
+      EXPECT_EQ(loaded->FileName, file.path());
+      // One report at the start and one per MiB read, not one per block or byte.
+      EXPECT_GE(calls.size(), 2u);
+      EXPECT_LE(calls.size(), 1 + bytes.size() / (1 << 20));
+    } else {
+      EXPECT_TRUE(loaded.cancelled());
+      EXPECT_EQ(loaded.error(), kStoppedMessage);
+      EXPECT_EQ(static_cast<int>(calls.size()), c.stopAt);
+    }
+  }
 }
 
 TEST(LoadDataFile, ReadsTheExampleFiles) {

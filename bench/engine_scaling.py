@@ -76,7 +76,8 @@ def main():
           f"medians of {args.repetitions}")
     lengths = sorted({n for runs in wall.values() for n in runs})
     header = " | ".join(f"{n:.0e}".replace("e+0", "e") for n in lengths)
-    print(f"| Engine | {header} | CPU at {lengths[-1]:.0e} | Exponent |")
+    largest = f"{lengths[-1]:.0e}".replace("e+0", "e")
+    print(f"| Engine | {header} | CPU at {largest} | Exponent |")
     print("|---" * (len(lengths) + 3) + "|")
     for key in NAMES:
         if key not in wall:

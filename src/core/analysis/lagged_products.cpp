@@ -67,6 +67,26 @@ constexpr std::size_t kGatheredColumns = 8;
 // The step of the finer of the two twiddle tables of SplitTransform.
 constexpr std::size_t kTwiddleStep = 4096;
 
+// The roots of unity w^m = exp(-2 pi i m / n), m = 0 .. n-1, each the product of two table
+// entries w^(m - m mod 4096) and w^(m mod 4096), each from one complex exponential, so that its
+// error stays at a few units in the last place (a running product would drift).
+class Twiddles {
+ public:
+  explicit Twiddles(std::size_t n) : fine_(kTwiddleStep), coarse_(n / kTwiddleStep + 1) {
+    const double angle = -2 * std::acos(-1.0) / static_cast<double>(n);
+    for (std::size_t i = 0; i < fine_.size(); ++i)
+      fine_[i] = std::polar(1.0, angle * static_cast<double>(i));
+    for (std::size_t i = 0; i < coarse_.size(); ++i)
+      coarse_[i] = std::polar(1.0, angle * static_cast<double>(i * kTwiddleStep));
+  }
+  Complex operator()(std::size_t m) const {
+    return coarse_[m / kTwiddleStep] * fine_[m % kTwiddleStep];
+  }
+
+ private:
+  std::vector<Complex> fine_, coarse_;
+};
+
 // The divisor of n nearest to its square root from below.
 std::size_t RootDivisor(std::size_t n) {
   std::size_t d = static_cast<std::size_t>(std::sqrt(static_cast<double>(n)));
@@ -78,21 +98,14 @@ std::size_t RootDivisor(std::size_t n) {
 // "FFTs in external or hierarchical memory", 1990): n2 transforms of length n1 over the columns
 // x[n2 i + j], each multiplied by the twiddles w^(j k1), w = exp(-2 pi i / n), then n1
 // transforms of length n2 over the rows, whose element k2 is X[k1 + n1 k2]. Every short
-// transform stays in the cache, and the columns and rows are split over the cores. A twiddle
-// w^m is the product of two table entries, w^(m - m mod 4096) and w^(m mod 4096), each from one
-// complex exponential, so its error stays at a few units in the last place. Leaves the transform
-// in data; scratch (n points) is overwritten.
+// transform stays in the cache, and the columns and rows are split over the cores. Leaves the
+// transform in data; scratch (n points) is overwritten.
 void SplitTransform(std::vector<Complex>& data, std::vector<Complex>& scratch) {
   const std::size_t n = data.size();
   const std::size_t n1 = RootDivisor(n), n2 = n / n1;
   const std::shared_ptr<const kissfft<double>> columnPlan = ForwardPlan(n1);
   const std::shared_ptr<const kissfft<double>> rowPlan = ForwardPlan(n2);
-  const double angle = -2 * std::acos(-1.0) / static_cast<double>(n);
-  std::vector<Complex> fine(kTwiddleStep), coarse(n / kTwiddleStep + 1);
-  for (std::size_t i = 0; i < fine.size(); ++i)
-    fine[i] = std::polar(1.0, angle * static_cast<double>(i));
-  for (std::size_t i = 0; i < coarse.size(); ++i)
-    coarse[i] = std::polar(1.0, angle * static_cast<double>(i * kTwiddleStep));
+  const Twiddles twiddle(n);
   const int parts = AnalysisThreadCount();
   // Runs body(first, last) over [0, count) cut into one run per part.
   const auto split = [parts](std::size_t count, const auto& body) {
@@ -115,7 +128,7 @@ void SplitTransform(std::vector<Complex>& data, std::vector<Complex>& scratch) {
         Complex* out = &scratch[j * n1];
         std::size_t m = 0;  // j k1 mod n
         for (std::size_t k1 = 0; k1 < n1; ++k1) {
-          out[k1] = column[k1] * (coarse[m / kTwiddleStep] * fine[m % kTwiddleStep]);
+          out[k1] = column[k1] * twiddle(m);
           m += j;
           if (m >= n) m -= n;
         }
@@ -179,6 +192,51 @@ struct PairTransform {
   std::vector<Complex> spectrum;  // its transform
 };
 
+// sum over t = k .. n-1 of x[t] x[t-k] for k = 0 .. lags - 1 of one real series x, scaled by
+// 2^-e (its norm exponent), through transforms of half the padded length L (even): the series
+// packed as z_t = x_2t + i x_2t+1, its transform Z split into those of the even and the odd
+// samples, E_k = (Z_k + conj Z_{L/2-k}) / 2 and O_k = (Z_k - conj Z_{L/2-k}) / 2i, so that
+// X_k = E_k + w^k O_k (w = exp(-2 pi i / L)); the power P_k = |X_k|^2 goes back the same way,
+// Y_k = (P_k + P_{L/2-k}) + i conj(w^k) (P_k - P_{L/2-k}), whose inverse transform holds
+// L (r_2t + i r_2t+1). Half the work of the complex transform of x alone.
+std::vector<double> RealAutoLagProducts(std::span<const double> x, int lags, std::size_t length) {
+  const std::size_t half = length / 2;
+  const int e = NormExponent(x);
+  const PowerOfTwoScale scale(-e);
+  std::vector<Complex> z(half), scratch(half);
+  for (std::size_t t = 0; t < x.size(); ++t) {
+    if (t % 2 == 0) {
+      z[t / 2].real(scale(x[t]));
+    } else {
+      z[t / 2].imag(scale(x[t]));
+    }
+  }
+  Transform(z, scratch);
+  const Twiddles twiddle(length);
+  std::vector<double> power(half + 1);
+  for (std::size_t k = 0; k <= half; ++k) {
+    const Complex zk = z[k % half];
+    const Complex mirrored = std::conj(z[(half - k % half) % half]);
+    const Complex even = (zk + mirrored) * 0.5;
+    const Complex odd = (zk - mirrored) * Complex(0, -0.5);
+    power[k] = std::norm(even + twiddle(k) * odd);
+  }
+  for (std::size_t k = 0; k < half; ++k) {
+    const double sum = power[k] + power[half - k];
+    const double difference = power[k] - power[half - k];
+    z[k] = Complex(sum, 0) + Complex(0, 1) * std::conj(twiddle(k)) * difference;
+  }
+  InverseTransform(z, scratch);
+  const double norm = 1.0 / static_cast<double>(length);
+  const PowerOfTwoScale unscale(2 * e);
+  std::vector<double> products(static_cast<std::size_t>(lags));
+  for (std::size_t k = 0; k < products.size(); ++k) {
+    const Complex pair = z[k / 2];
+    products[k] = unscale((k % 2 == 0 ? pair.real() : pair.imag()) * norm);
+  }
+  return products;
+}
+
 }  // namespace
 
 std::size_t FastTransformLength(std::size_t n) {
@@ -233,6 +291,11 @@ AutoLagProducts ComputeAutoLagProducts(std::span<const double> a, int lagsFirst,
                b.size() + static_cast<std::size_t>(lagsSecond));
   if (lagsFirst <= 0 && lagsSecond <= 0) return products;
   const std::size_t length = FastTransformLength(longest);
+  // One long series alone: transforms of half the length.
+  if (lagsSecond <= 0 && length >= kShortestSplitTransform && length % 2 == 0) {
+    products.First = RealAutoLagProducts(a, lagsFirst, length);
+    return products;
+  }
   PairTransform pair(a, b, length);
   const int ea = pair.ea, eb = pair.eb;
   std::vector<Complex>& z = pair.z;

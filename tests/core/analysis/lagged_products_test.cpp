@@ -63,6 +63,15 @@ TEST(LaggedProducts, SplitTransformsOfLongSeriesMatchDirectSums) {
     EXPECT_NEAR(autos.First[k], DirectSum(a, a, k), 1e-14 * Norm(a) * Norm(a));
   }
   for (int k : {0, 999}) EXPECT_NEAR(autos.Second[k], DirectSum(b, b, k), 1e-14 * Norm(b) * Norm(b));
+  // One series alone goes through transforms of half the length: even and odd lags.
+  for (const std::vector<double>* series : {&a, &b}) {
+    const AutoLagProducts alone = ComputeAutoLagProducts(*series, lags, {}, 0);
+    ASSERT_EQ(alone.First.size(), std::size_t(lags));
+    EXPECT_TRUE(alone.Second.empty());
+    const double tolerance = 1e-14 * Norm(*series) * Norm(*series);
+    for (int k : {0, 1, 2, 3, 17, 4096, 123457, 349998, 349999})
+      EXPECT_NEAR(alone.First[k], DirectSum(*series, *series, k), tolerance) << k;
+  }
 }
 
 TEST(LaggedProducts, TransformTwoAutocorrelationsTogether) {

@@ -1,7 +1,9 @@
 // korvane-batch correlation FILE [--with FILE2] [--interp ...] [--between ...] [--range R]
 // [--out DIR]: writes the export of the partial correlation window, "lagged_correlation.prn",
 // and prints the shown array's value at lag 0 as the window's "correlation =" box does. With
-// --png FILE it also draws the window's chart with its opening display settings.
+// --with it first prints how the two series were paired ("pairing: 1 858 common dates; 2 only in
+// set 1, 0 only in set 2": by date when both files have dates). With --png FILE it also draws
+// the window's chart with its opening display settings.
 #include "batch/command_line.h"
 #include "batch/png_output.h"
 #include "chart/correlation_chart_data.h"
@@ -54,7 +56,10 @@ int RunCorrelation(const CommandLine& line, BatchIo& io) {
   // Chosen before the data are set up, so that each series is interpreted once.
   analysis.Interpret(*interpretation);
   const Status setup =
-      analysis.SetupData(first->Values, second ? second->Values : std::vector<double>{});
+      second ? analysis.SetupData(first->Values, second->Values,
+                                  {first->Dates, first->TimesOfDay},
+                                  {second->Dates, second->TimesOfDay})
+             : analysis.SetupData(first->Values, {});
   if (!setup) {
     io.Err << setup.error() << "\n";
     return kExitFailure;
@@ -83,6 +88,7 @@ int RunCorrelation(const CommandLine& line, BatchIo& io) {
   }
   if (!WriteExportOrReport(line, BuildCorrelationExport(analysis, settings.Range), io))
     return kExitFailure;
+  if (analysis.HasSecond()) io.Out << "pairing: " << analysis.Pairing().Description << "\n";
   io.Out << "correlation = " << FormatGeneral(chart.LagZeroValue) << "\n";
   return kExitOk;
 }

@@ -53,6 +53,7 @@
 #include "ui/estimate_window.h"
 #include "ui/garch_simulation_window.h"
 #include "ui/harch_simulation_window.h"
+#include "ui/long_memory_window.h"
 #include "ui/tarch_simulation_window.h"
 
 
@@ -290,6 +291,12 @@ void MainWindow::BuildMenu() {
       twin(view, QStringLiteral("Graph of quotes"), "dataSet1GraphButton", "graphAction"),
       twin(view, QStringLiteral("Returns"), "dataSet1ReturnsButton", "returnsAction"),
       twin(analysis, QStringLiteral("RS analysis"), "rsAnalysisButton", "rsAnalysisAction"),
+      [&] {
+        QAction* action = item(analysis, QStringLiteral("Long memory"), "longMemoryAction",
+                               &MainWindow::OpenLongMemory);
+        action->setEnabled(false);
+        return action;
+      }(),
       twin(analysis, QStringLiteral("Partial correlation"), "partialCorrelationButton",
            "partialCorrelationAction"),
       twin(analysis, QStringLiteral("Variance plot"), "variancePlotButton", "variancePlotAction"),
@@ -453,6 +460,10 @@ void MainWindow::OpenRsAnalysis() {
   window->show();
 }
 
+void MainWindow::OpenLongMemory() {
+  OpenOnDataSet(&LongMemoryWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
+}
+
 void MainWindow::OpenVariancePlot() {
   OpenOnDataSet(&VariancePlotWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
 }
@@ -468,7 +479,8 @@ void MainWindow::OpenPartialCorrelation() {
   // Data set 2 takes part only when it was loaded; otherwise its count is 0.
   const std::span<const double> dataSet2(dataSet2_.Values.data(),
                                          static_cast<std::size_t>(dataSet2_.Count));
-  window->SetupData(dataSet1_.Values, dataSet2);
+  window->SetupData(dataSet1_.Values, dataSet2, {dataSet1_.Dates, dataSet1_.TimesOfDay},
+                    {dataSet2_.Dates, dataSet2_.TimesOfDay});
   window->show();
 }
 

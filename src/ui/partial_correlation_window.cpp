@@ -158,6 +158,12 @@ PartialCorrelationWindow::PartialCorrelationWindow()
   Place(chartTitleLabel_, kCorrelationBevel.Left, 5,
         kCorrelationBevel.Right - kCorrelationBevel.Left, 16);
 
+  // The pairing of the two data sets, on the line between the chart frame's top and the plot.
+  pairingLabel_ = new QLabel(this);
+  pairingLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  Place(pairingLabel_, kCorrelationBevel.Left + 8, kCorrelationBevel.Top + 2,
+        kCorrelationBevel.Right - kCorrelationBevel.Left - 16, 13);
+
   MakeLabel(this, QStringLiteral("Grid x"), 189, 489);
   gridScrollBar_ = MakeScrollBar(this, 224, 488, 414, 17, {2, 100, 100});
   MakeLabel(this, QStringLiteral("Range"), 184, 513);
@@ -177,6 +183,7 @@ PartialCorrelationWindow::PartialCorrelationWindow()
                 {lowerLagBar_, "lowerLagBar"},
                 {correlationField_, "correlationField"},
                 {chartTitleLabel_, "chartTitleLabel"},
+                {pairingLabel_, "pairingLabel"},
                 {gridScrollBar_, "gridScrollBar"},
                 {rangeScrollBar_, "rangeScrollBar"},
                 {saveChartButton_, "saveChartButton"},
@@ -217,14 +224,20 @@ CorrelationSettings PartialCorrelationWindow::Settings() const {
 }
 
 void PartialCorrelationWindow::SetupData(std::span<const double> quotes1,
-                                         std::span<const double> quotes2) {
+                                         std::span<const double> quotes2,
+                                         QuoteCalendar calendar1, QuoteCalendar calendar2) {
   analysis_.Interpret(interpretationGroup_->DataInterpretation());
-  const Status status = analysis_.SetupData(quotes1, quotes2);
+  const Status status = analysis_.SetupData(quotes1, quotes2, calendar1, calendar2);
   if (!status) {
     message_ = status.error();
     ChartArea()->update();
     return;
   }
+  const QString pairing = analysis_.HasSecond()
+                              ? QString::fromStdString(analysis_.Pairing().Description)
+                              : QString();
+  pairingLabel_->setText(pairing);
+  pairingLabel_->setToolTip(pairing);  // the whole note where a long one is cut by the frame
   const CorrelationScrollBars bars = CorrelationScrollBarsFor(analysis_);
   gridScrollBar_->setRange(bars.Grid.Min, bars.Grid.Max);
   gridScrollBar_->setPageStep(std::max(1, (bars.Grid.Max - bars.Grid.Min) / 10));

@@ -319,4 +319,49 @@ AutoLagProducts ComputeAutoLagProducts(std::span<const double> a, int lagsFirst,
   return products;
 }
 
+AllLagProducts ComputeAllLagProducts(std::span<const double> a, std::span<const double> b,
+                                     int lags) {
+  assert(a.size() == b.size() && lags >= 0 && static_cast<std::size_t>(lags) <= a.size());
+  AllLagProducts products;
+  if (lags <= 0) return products;
+  const std::size_t length = FastTransformLength(a.size() + static_cast<std::size_t>(lags));
+  PairTransform pair(a, b, length);
+  const int ea = pair.ea, eb = pair.eb;
+  std::vector<Complex>& spectrum = pair.spectrum;
+  std::vector<Complex>& cross = pair.z;
+  std::vector<Complex> scratch(length);
+
+  // A * conj(B) as ComputeCrossLagProducts forms it, then |A|^2 + i |B|^2 as
+  // ComputeAutoLagProducts does, in place of the spectrum: each frequency pair f, -f is read
+  // before either is written.
+  for (std::size_t f = 0; f < length; ++f) {
+    const SplitSpectra s = Split(spectrum, f);
+    cross[f] = s.a * std::conj(s.b);
+  }
+  InverseTransform(cross, scratch);
+  for (std::size_t f = 0; f <= length / 2; ++f) {
+    const std::size_t mirror = (length - f) % length;
+    const SplitSpectra s = Split(spectrum, f);
+    const SplitSpectra m = Split(spectrum, mirror);
+    spectrum[f] = Complex(std::norm(s.a), std::norm(s.b));
+    spectrum[mirror] = Complex(std::norm(m.a), std::norm(m.b));
+  }
+  InverseTransform(spectrum, scratch);
+
+  const double norm = 1.0 / static_cast<double>(length);
+  const auto count = static_cast<std::size_t>(lags);
+  products.Cross.Forward.resize(count);
+  products.Cross.Backward.resize(count);
+  products.Auto.First.resize(count);
+  products.Auto.Second.resize(count);
+  const PowerOfTwoScale unscaleCross(ea + eb), unscaleA(2 * ea), unscaleB(2 * eb);
+  for (std::size_t k = 0; k < count; ++k) {
+    products.Cross.Forward[k] = unscaleCross(cross[k].real() * norm);
+    products.Cross.Backward[k] = unscaleCross(cross[(length - k) % length].real() * norm);
+    products.Auto.First[k] = unscaleA(spectrum[k].real() * norm);
+    products.Auto.Second[k] = unscaleB(spectrum[k].imag() * norm);
+  }
+  return products;
+}
+
 }  // namespace krv

@@ -74,6 +74,23 @@ TEST(LaggedProducts, SplitTransformsOfLongSeriesMatchDirectSums) {
   }
 }
 
+// One forward transform for both kinds of products gives the bits of the two computations
+// apart, on a short series and on one whose transforms are split.
+TEST(LaggedProducts, AllProductsFromOneTransformHaveTheBitsOfBoth) {
+  for (std::size_t n : {7u, 333u, 700001u}) {
+    SCOPED_TRACE(n);
+    const std::vector<double> a = Noise(n, 7, 1e-3), b = Noise(n, 8, 1e5);
+    const int lags = static_cast<int>(n / 2);
+    const AllLagProducts all = ComputeAllLagProducts(a, b, lags);
+    const AutoLagProducts autos = ComputeAutoLagProducts(a, lags, b, lags);
+    const CrossLagProducts cross = ComputeCrossLagProducts(a, b, lags);
+    EXPECT_EQ(all.Auto.First, autos.First);
+    EXPECT_EQ(all.Auto.Second, autos.Second);
+    EXPECT_EQ(all.Cross.Forward, cross.Forward);
+    EXPECT_EQ(all.Cross.Backward, cross.Backward);
+  }
+}
+
 TEST(LaggedProducts, TransformTwoAutocorrelationsTogether) {
   const std::vector<double> a = Noise(250, 3, 1e-12), b = Noise(90, 4, 1e12);
   const AutoLagProducts products = ComputeAutoLagProducts(a, 125, b, 45);

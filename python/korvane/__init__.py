@@ -131,11 +131,11 @@ def _documented(function):
 
 
 @_documented(_korvane.load)
-def load(path, column=None, decimal_mark=None):
+def load(path, column=None, decimal_mark=None, date_format=None):
     if not isinstance(path, (str, bytes, os.PathLike)):
         raise TypeError("korvane.load(): path must be a str, bytes or path-like object, not "
                         f"{type(path).__name__}")
-    return _call(_korvane.load, path, column, decimal_mark)
+    return _call(_korvane.load, path, column, decimal_mark, date_format)
 
 
 @_documented(_korvane.format_number)

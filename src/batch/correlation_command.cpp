@@ -19,7 +19,7 @@ int RunCorrelation(const CommandLine& line, BatchIo& io);
 
 const Command kCorrelation{
     "correlation",
-    "korvane-batch correlation FILE [--column NAME|N] [--decimal-mark .|,] [--with FILE2 [--with-column NAME|N]] "
+    "korvane-batch correlation FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--with FILE2 [--with-column NAME|N]] "
     "[--interp quote|return|squared|absolute] "
     "[--between 1-1|2-1|1-2|2-2] [--range R] [--out DIR] [--png FILE]",
     {kColumnOption, kDecimalMarkOption, "with", "with-column", "interp", "between", "range", "out", kPngOption},
@@ -44,7 +44,7 @@ int RunCorrelation(const CommandLine& line, BatchIo& io) {
   }
 
   const std::optional<DataSet> first =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!first) return kExitFailure;
   std::optional<DataSet> second;
   if (const std::optional<std::string> path = line.Option("with")) {

@@ -14,7 +14,7 @@ int RunLongMemory(const CommandLine& line, BatchIo& io);
 
 const Command kLongMemory{
     "longmemory",
-    "korvane-batch longmemory FILE [--column NAME|N] [--decimal-mark .|,] "
+    "korvane-batch longmemory FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] "
     "[--interp return|squared|absolute] [--bandwidth A] [--permutations B] [--seed S]",
     {kColumnOption, kDecimalMarkOption, "interp", "bandwidth", "permutations", "seed"},
     {},
@@ -47,7 +47,7 @@ int RunLongMemory(const CommandLine& line, BatchIo& io) {
   if (!seed) return UsageError(kLongMemory, io, "--seed must be a whole number from 0");
 
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!slot) return kExitFailure;
   settings.Seed = *seed >= 0 ? static_cast<std::uint64_t>(*seed) : DrawLongMemorySeed();
   const Result<LongMemoryTable> table = ComputeLongMemoryTable(slot->Values, settings, {});

@@ -401,7 +401,9 @@ void MainWindow::NoteLoad(int slot, const DataSet& dataSet) {
     }
     if (dataSet.Dates.empty())
       parts.append(QStringLiteral("no dates: rows taken in file order"));
-    else if (dataSet.Reversed)
+    else
+      parts.append(QStringLiteral("dates read as ") + QString::fromStdString(dataSet.DateFormat));
+    if (dataSet.Reversed)
       parts.append(QStringLiteral("rows put in time order (newest first in the file)"));
     slotNote = QStringLiteral("Data set %1: ").arg(slot) + parts.join(QStringLiteral(", "));
   }
@@ -424,7 +426,8 @@ void MainWindow::ShowQuotesGraph(int slot) {
   const DataSet& dataSet = LoadedDataSet(slot);
   auto* window = new GraphWindow();
   window->setWindowTitle(GraphCaption(QStringLiteral("Graph"), dataSet.Title));
-  window->SetupGraph(BuildQuotesGraph(dataSet.Title, dataSet.Values, dataSet.Dates));
+  window->SetupGraph(
+      BuildQuotesGraph(dataSet.Title, dataSet.Values, dataSet.Dates, dataSet.TimesOfDay));
 }
 
 void MainWindow::ShowReturnsGraph(int slot) {
@@ -432,7 +435,8 @@ void MainWindow::ShowReturnsGraph(int slot) {
   const DataSet& dataSet = LoadedDataSet(slot);
   auto* window = new GraphWindow();
   window->setWindowTitle(GraphCaption(QStringLiteral("Returns"), dataSet.Title));
-  window->SetupGraph(BuildReturnsGraph(dataSet.Title, dataSet.Values, dataSet.Dates));
+  window->SetupGraph(
+      BuildReturnsGraph(dataSet.Title, dataSet.Values, dataSet.Dates, dataSet.TimesOfDay));
 }
 
 void MainWindow::ShowStatistics(int slot) {

@@ -88,15 +88,6 @@ TASKS_PER_WORKER = 2
 # The time of one likelihood evaluation per quote, about (GARCH(1,1), 10 passes, refined:
 # 2 610 evaluations of 2 000 quotes in 4 ms on one core).
 SECONDS_PER_EVALUATION_AND_QUOTE = 7.7e-10
-# The grid points of each model's first pass, and of each later pass.
-# A GJR model searches the grid of its GARCH part.
-FIRST_PASS_POINTS = {"ARCH(1)": 903, "ARCH(2)": 1809, "ARCH(3)": 2727, "ARCH(4)": 8181,
-                     "GARCH(1,1)": 909, "GARCH(2,2)": 8181, "GARCH(3,3)": 22599,
-                     "GARCH(4,4)": 85293, "GJR(1,1)": 909, "GJR(2,2)": 8181}
-LATER_PASS_POINTS = {"ARCH(1)": 3 * 21, "ARCH(2)": 9 * 21, "ARCH(3)": 27 * 21,
-                     "ARCH(4)": 81 * 21, "GARCH(1,1)": 9 * 21, "GARCH(2,2)": 81 * 21,
-                     "GARCH(3,3)": 729 * 11, "GARCH(4,4)": 6561 * 11, "GJR(1,1)": 9 * 21,
-                     "GJR(2,2)": 81 * 21}
 INTERRUPTED = 130
 
 Settings = collections.namedtuple(
@@ -266,10 +257,10 @@ def load_series(path):
 
 def seconds_per_quote(settings):
     """The estimated time of the fits of one quote on one core: the grid points the search of
-    each model evaluates."""
+    each model evaluates (core's counts: the first pass, and at most each later one)."""
     return SECONDS_PER_EVALUATION_AND_QUOTE * sum(
-        FIRST_PASS_POINTS.get(name, 0) + (settings.passes - 1) * LATER_PASS_POINTS.get(name, 0)
-        for name in model_names(settings))
+        first + (settings.passes - 1) * later
+        for first, later in korvane._korvane._grid_points(settings.models))
 
 
 def groups_of(series, workers, settings):

@@ -133,10 +133,11 @@ def histogram(values, *, interp="return", sections=None):
 
 
 @_documented(_korvane.rs)
-def rs(values, *, breakpoints=(), progress=None):
+def rs(values, *, breakpoints=(), interp="return", permutations=None, seed=None,
+       progress=None):
     return _call(_korvane.rs, _series("rs", "values", values),
-                 breakpoints=_whole_numbers("rs", "breakpoints", breakpoints),
-                 progress=progress)
+                 breakpoints=_whole_numbers("rs", "breakpoints", breakpoints), interp=interp,
+                 permutations=permutations, seed=seed, progress=progress)
 
 
 def _whole_numbers(function, argument, value):

@@ -88,6 +88,35 @@ def test_histogram(batch, dax, tmp_path, options):
     assert result.sections == len(rows) - 1
 
 
+@pytest.mark.parametrize("interp", ["return", "squared", "absolute"])
+def test_rs_with_permutation_p_values(batch, dax, tmp_path, interp):
+    expected = batch("rs", dax, "--breakpoints", 88, "--interp", interp, "--permutations", 49,
+                     "--seed", 11, folder=tmp_path)
+    result = korvane.rs(korvane.load(dax).values, breakpoints=[88], interp=interp,
+                        permutations=49, seed=11)
+    assert result.seed == 11
+    lines = [f"length of set = {result.length_of_set}",
+             f"optimal length of set = {result.optimal_length}",
+             f"sqrt(1/N) = {korvane.format_number(result.sqrt_inverse_length)}",
+             "p: two-sided permutation test of no dependence, 49 shuffles, seed 11"]
+    for row in result.segments:
+        assert 2 / 50 <= row.pvalue <= 1
+        lines.append("  ".join([row.flag or "-", row.range,
+                                *printed([row.h_empirical, row.h_theoretical, row.difference,
+                                          row.pvalue])]))
+    assert "\n".join(lines) + "\n" == expected
+
+
+def test_rs_refuses_settings_of_the_permutation_test(dax):
+    values = korvane.load(dax).values
+    for kwargs, message in [({"interp": "quote"}, "interp must be"),
+                            ({"permutations": 0}, "permutations must lie between 1"),
+                            ({"seed": 4}, "seed needs permutations")]:
+        with pytest.raises(ValueError, match=message):
+            korvane.rs(values, **kwargs)
+    assert korvane.rs(values).segments[0].pvalue is None
+
+
 def test_rs_with_a_breakpoint(batch, dax, tmp_path):
     expected = batch("rs", dax, "--breakpoints", 88, folder=tmp_path)
     result = korvane.rs(korvane.load(dax).values, breakpoints=[88])

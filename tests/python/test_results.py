@@ -44,6 +44,9 @@ def results():
         "Histogram": korvane.histogram(DAX),
         "Rs": rs,
         "RsSegment": rs.segments[0],
+        "Rs with p-values": korvane.rs(DAX, breakpoints=[88], interp="absolute",
+                                       permutations=19, seed=3),
+        "RsSegment with its p-value": korvane.rs(DAX, permutations=19, seed=3).segments[0],
         "VariancePlot": korvane.variance_plot(DAX, interp="return"),
         "VariancePlot of quotes": korvane.variance_plot(DAX, interp="quote"),
         "Variogram": korvane.variogram(DAX),
@@ -88,7 +91,7 @@ def test_result_arrays_are_read_only_also_after_a_round_trip(name):
         arrays = [value for value in (getattr(item, field) for field in dir(item)
                                       if not field.startswith("_"))
                   if isinstance(value, numpy.ndarray)]
-        assert arrays or name == "RsSegment"
+        assert arrays or name.startswith("RsSegment")
         for array in arrays:
             assert not array.flags.writeable
             with pytest.raises(ValueError, match="read-only"):

@@ -158,6 +158,11 @@ std::optional<int> RsAnalysis::ScanOptimalLength(int quoteCount, const Progress&
 }
 
 Result<int> RsAnalysis::PrepareSeries(std::span<const double> values, const Progress& progress) {
+  return PrepareSeries(values, Interpretation::Return, progress);
+}
+
+Result<int> RsAnalysis::PrepareSeries(std::span<const double> values,
+                                      Interpretation interpretation, const Progress& progress) {
   const int quoteCount = static_cast<int>(values.size());
   const std::optional<int> scanned = ScanOptimalLength(quoteCount, progress);
   if (!scanned) return Stopped();
@@ -170,7 +175,8 @@ Result<int> RsAnalysis::PrepareSeries(std::span<const double> values, const Prog
   prepared.series_.resize(length);
   const int offset = quoteCount - 1 - length;  // w_1 = r_{Q-N}, zero-based return index
   for (int j = 0; j < length; ++j)
-    prepared.series_[j] = SimpleReturn<long double>(values[offset + j], values[offset + j + 1]);
+    prepared.series_[j] = InterpretReturn(
+        SimpleReturn<long double>(values[offset + j], values[offset + j + 1]), interpretation);
   return AdoptSeries(prepared, quoteCount, length);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analysis/interpretation.h"
 #include "core/progress.h"
 #include "core/result.h"
 
@@ -86,6 +87,11 @@ class RsAnalysis {
   // FindOptimalLength with (lengths scanned, lengths to scan); when it returns false PrepareSeries
   // returns Stopped() (core/progress.h).
   Result<int> PrepareSeries(std::span<const double> values, const Progress& progress = {});
+
+  // As PrepareSeries, on the squared or absolute returns (formed in extended precision) when
+  // `interpretation` asks for them; Quote and Return both analyse the returns.
+  Result<int> PrepareSeries(std::span<const double> values, Interpretation interpretation,
+                            const Progress& progress = {});
 
   // As PrepareSeries, on a derived series already formed (returns, squared or absolute returns
   // of size + 1 quotes): N = FindOptimalLength(size + 1) and the last N values are analysed.

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QToolButton>
 #include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -106,6 +107,12 @@ int main(int argc, char** argv) {
     if (auto* rs = qobject_cast<krv::RsAnalysisWindow*>(window)) {
       rs->findChild<QPushButton*>(QStringLiteral("calculateButton"))->click();
       rs->findChild<QPushButton*>(QStringLiteral("addBreakpointButton"))->click();
+      // The p column fills in the background.
+      QEventLoop waiting;
+      QObject::connect(rs, &krv::RsAnalysisWindow::SegmentPValuesShown, &waiting,
+                       &QEventLoop::quit);
+      QTimer::singleShot(20000, &waiting, &QEventLoop::quit);
+      if (rs->SegmentPValues().empty()) waiting.exec();
       ok = Save(rs, folder, QStringLiteral("rs_analysis_calculated")) && ok;
     }
   }

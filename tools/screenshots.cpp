@@ -103,6 +103,15 @@ int main(int argc, char** argv) {
         ok = Save(window, folder, QString::fromLatin1(name) + QStringLiteral("_back")) && ok;
       }
     }
+    // The correlation window with the robust band of the returns.
+    if (auto* robust = window->findChild<QCheckBox*>(QStringLiteral("robustBandCheckBox"))) {
+      if (auto* interpretations = window->findChild<krv::InterpretationGroup*>(
+              QStringLiteral("interpretationGroup"))) {
+        interpretations->Item(krv::Interpretation::Return)->click();
+        robust->click();
+        ok = Save(window, folder, QString::fromLatin1(name) + QStringLiteral("_robust")) && ok;
+      }
+    }
     // The R/S window shows its charts after "Calculate"; picture it again with one breakpoint.
     if (auto* rs = qobject_cast<krv::RsAnalysisWindow*>(window)) {
       rs->findChild<QPushButton*>(QStringLiteral("calculateButton"))->click();

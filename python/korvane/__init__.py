@@ -161,11 +161,11 @@ def variogram(values, *, interp="absolute", range=None, progress=None):
 
 @_documented(_korvane.correlation)
 def correlation(values, *, with_=None, interp="squared", between="1-1", range=None,
-                progress=None):
+                band="iid", progress=None):
     if with_ is not None:
         with_ = _series("correlation", "with_", with_)
     return _call(_korvane.correlation, _series("correlation", "values", values), with_=with_,
-                 interp=interp, between=between, range=range, progress=progress)
+                 interp=interp, between=between, range=range, band=band, progress=progress)
 
 
 @_documented(_korvane.volatility)

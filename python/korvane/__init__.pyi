@@ -144,11 +144,13 @@ class Correlation:
     @property
     def band(self) -> float: ...
     @property
+    def robust_band(self) -> npt.NDArray[np.float64] | None: ...
+    @property
     def correlation(self) -> float: ...
 
 def correlation(values: Values, *, with_: Values | None = None, interp: Interp = "squared",
                 between: Literal["1-1", "2-1", "1-2", "2-2"] = "1-1",
-                range: int | None = None,
+                range: int | None = None, band: Literal["iid", "robust"] = "iid",
                 progress: ProgressCallback | None = None) -> Correlation: ...
 
 class Volatility:

@@ -4,6 +4,7 @@
 #include "chart/correlation_chart_data.h"
 #include "chart/volatility_chart_data.h"
 #include "core/analysis/correlation_analysis.h"
+#include "core/analysis/robust_correlation_band.h"
 #include "core/analysis/volatility_analysis.h"
 
 namespace krv::python {
@@ -15,12 +16,16 @@ struct Correlation {
   py::array_t<double> Values;
   double Band = 0;
   double LagZero = 0;
+  py::object RobustBand = py::none();  // the robust half-width by lag, or None
 };
 
 Correlation ComputeCorrelation(const NumberArray& values, const std::optional<NumberArray>& with,
                                const std::string& interp, const std::string& between,
-                               const std::optional<int>& range, const py::object& progress) {
+                               const std::optional<int>& range, const std::string& band,
+                               const py::object& progress) {
   const Interpretation interpretation = InterpretationNamed(interp);
+  if (band != "iid" && band != "robust")
+    throw Failure{FailureKind::Parameter, "band must be \"iid\" or \"robust\""};
   const std::optional<CorrelationChoice> choice = ParseCorrelationChoice(between);
   if (!choice) throw Failure{FailureKind::Parameter, "between must be 1-1, 2-1, 1-2 or 2-2"};
   if (!with && *choice != CorrelationChoice::OneToOne)
@@ -46,7 +51,11 @@ Correlation ComputeCorrelation(const NumberArray& values, const std::optional<Nu
   RunReleased(bridge, FailureKind::Data,
               [&] { return analysis.ComputeCorrelations(bridge.Step(0, 1)); });
   bridge.Finish();
-  const ExportFile exported = BuildCorrelationExport(analysis, shown);
+  std::vector<double> robust;
+  if (band == "robust")
+    robust = Take(ComputeRobustCorrelationBand(first, second, interpretation, analysis.Choice()),
+                  FailureKind::Data);
+  const ExportFile exported = BuildCorrelationExport(analysis, shown, robust);
   std::vector<int> lagNumbers;
   std::vector<double> correlations;
   for (const std::vector<double>& row : exported.Rows) {
@@ -54,8 +63,14 @@ Correlation ComputeCorrelation(const NumberArray& values, const std::optional<Nu
     correlations.push_back(row[1]);
   }
   const double lagZero = correlations.empty() ? 0.0 : correlations.front();
+  py::object robustShown = py::none();
+  if (!robust.empty()) {
+    std::vector<double> widths;
+    for (const std::vector<double>& row : exported.Rows) widths.push_back(row[3]);
+    robustShown = ToArray(std::move(widths));
+  }
   return {between, ToArray(std::move(lagNumbers)), ToArray(std::move(correlations)),
-          analysis.BandHalfWidth(analysis.Choice()), lagZero};
+          analysis.BandHalfWidth(analysis.Choice()), lagZero, robustShown};
 }
 
 struct Volatility {
@@ -102,7 +117,10 @@ void BindDependence(py::module_& module) {
                     "\"1-1\", \"2-1\", \"1-2\" or \"2-2\": which array is shown.")
       .def_readonly("lags", &Correlation::Lags, "k = 0 .. range - 1.")
       .def_readonly("values", &Correlation::Values, "The correlation at each lag.")
-      .def_readonly("band", &Correlation::Band, "h, the half-width of the 95 % band.")
+      .def_readonly("band", &Correlation::Band, "h, the half-width of the i.i.d. 95 % band.")
+      .def_readonly("robust_band", &Correlation::RobustBand,
+                    "With band=\"robust\": the heteroskedasticity-robust half-width at each "
+                    "lag (Taylor 1984); None otherwise.")
       .def_readonly("correlation", &Correlation::LagZero,
                     "The value at lag 0 (korvane-batch's \"correlation =\").")
       .def("__repr__",
@@ -114,24 +132,29 @@ void BindDependence(py::module_& module) {
            })
       .def(py::pickle(
           [](const Correlation& c) {
-            return py::make_tuple(c.Between, c.Lags, c.Values, c.Band, c.LagZero);
+            return py::make_tuple(c.Between, c.Lags, c.Values, c.Band, c.LagZero,
+                                  c.RobustBand);
           },
           [](const py::tuple& pickled) {
-            const py::tuple state = StateOf(pickled, 5, "Correlation");
+            const py::tuple state = StateOf(pickled, 6, "Correlation");
             return Correlation{state[0].cast<std::string>(), Restored<int>(state[1]),
                                Restored<double>(state[2]), state[3].cast<double>(),
-                               state[4].cast<double>()};
+                               state[4].cast<double>(),
+                               state[5].is_none() ? py::object(py::none())
+                                                  : py::object(Restored<double>(state[5]))};
           }));
   module.def("correlation", &ComputeCorrelation, py::arg("values"), py::kw_only(),
              py::arg("with_") = py::none(), py::arg("interp") = "squared",
              py::arg("between") = "1-1", py::arg("range") = py::none(),
-             py::arg("progress") = py::none(),
+             py::arg("band") = "iid", py::arg("progress") = py::none(),
              R"(The correlations of korvane-batch correlation (its export's columns).
 
 with_: the second series (korvane-batch's --with). between: "1-1" the autocorrelation
 of values, "2-1" values now against with_ k steps earlier, "1-2" the reverse, "2-2" the
 autocorrelation of with_. range: the number of lags, by default all. interp: "quote",
-"return", "squared" or "absolute".)");
+"return", "squared" or "absolute". band: "iid" (1.96 / sqrt(n), in .band) or "robust"
+(korvane-batch's --band robust: the heteroskedasticity-robust half-width of every lag, in
+.robust_band).)");
 
   py::class_<Volatility>(module, "Volatility",
                          "The lagged correlation of fine and coarse block volatilities.")

@@ -1,13 +1,15 @@
 // korvane-batch correlation FILE [--with FILE2] [--interp ...] [--between ...] [--range R]
 // [--out DIR]: writes the export of the partial correlation window, "lagged_correlation.prn",
 // and prints the shown array's value at lag 0 as the window's "correlation =" box does. With
-// --png FILE it also draws the window's chart with its opening display settings.
+// --png FILE it also draws the window's chart with its opening display settings. --band robust
+// draws and exports the heteroskedasticity-robust band of every lag instead of the i.i.d. band.
 #include "batch/command_line.h"
 #include "batch/png_output.h"
 #include "chart/correlation_chart_data.h"
 #include "chart/correlation_painter.h"
 #include "core/analysis/correlation_analysis.h"
 #include "core/analysis/interpretation.h"
+#include "core/analysis/robust_correlation_band.h"
 #include "core/number_format.h"
 
 namespace krv::batch {
@@ -19,8 +21,8 @@ const Command kCorrelation{
     "correlation",
     "korvane-batch correlation FILE [--column NAME|N] [--decimal-mark .|,] [--with FILE2 [--with-column NAME|N]] "
     "[--interp quote|return|squared|absolute] "
-    "[--between 1-1|2-1|1-2|2-2] [--range R] [--out DIR] [--png FILE]",
-    {kColumnOption, kDecimalMarkOption, "with", "with-column", "interp", "between", "range", "out", kPngOption},
+    "[--between 1-1|2-1|1-2|2-2] [--range R] [--band iid|robust] [--out DIR] [--png FILE]",
+    {kColumnOption, kDecimalMarkOption, "with", "with-column", "interp", "between", "range", "band", "out", kPngOption},
     {},
     RunCorrelation};
 const bool registered = RegisterCommand(kCorrelation);
@@ -40,6 +42,10 @@ int RunCorrelation(const CommandLine& line, BatchIo& io) {
     if (!range || *range < 1)
       return UsageError(kCorrelation, io, "--range must be a whole number >= 1");
   }
+
+  const std::string band = line.Option("band").value_or("iid");
+  if (band != "iid" && band != "robust")
+    return UsageError(kCorrelation, io, "--band must be iid or robust");
 
   const std::optional<DataSet> first =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
@@ -74,14 +80,25 @@ int RunCorrelation(const CommandLine& line, BatchIo& io) {
     io.Err << computed.error() << "\n";
     return kExitFailure;
   }
+  std::vector<double> robustBand;
+  if (band == "robust") {
+    const Result<std::vector<double>> computedBand = ComputeRobustCorrelationBand(
+        first->Values, second ? second->Values : std::vector<double>{}, *interpretation,
+        analysis.Choice());
+    if (!computedBand) {
+      io.Err << computedBand.error() << "\n";
+      return kExitFailure;
+    }
+    robustBand = *computedBand;
+  }
   const CorrelationChart chart =
-      BuildCorrelationChart(analysis, settings.Range, settings.GridStep);
+      BuildCorrelationChart(analysis, settings.Range, settings.GridStep, robustBand);
   if (!WritePngOrReport(
           line, kCorrelationClientWidth, kCorrelationClientHeight,
           [&](Canvas& canvas) { PaintCorrelationChart(canvas, chart, settings); }, io)) {
     return kExitFailure;
   }
-  if (!WriteExportOrReport(line, BuildCorrelationExport(analysis, settings.Range), io))
+  if (!WriteExportOrReport(line, BuildCorrelationExport(analysis, settings.Range, robustBand), io))
     return kExitFailure;
   io.Out << "correlation = " << FormatGeneral(chart.LagZeroValue) << "\n";
   return kExitOk;

@@ -152,7 +152,10 @@ def test_variogram(batch, dax, tmp_path, options):
 
 
 @pytest.mark.parametrize("options", [{}, {"with": True, "between": "2-1", "range": 40},
-                                     {"with": True, "between": "2-2", "interp": "return"}])
+                                     {"with": True, "between": "2-2", "interp": "return"},
+                                     {"with": True, "between": "1-2", "interp": "return",
+                                      "band": "robust", "range": 30},
+                                     {"interp": "absolute", "band": "iid"}])
 def test_correlation(batch, dax, cac, tmp_path, options):
     words = []
     keywords = {}
@@ -166,10 +169,15 @@ def test_correlation(batch, dax, cac, tmp_path, options):
     stdout = batch("correlation", dax, *words, folder=tmp_path)
     result = korvane.correlation(korvane.load(dax).values, **keywords)
     assert stdout == f"correlation = {korvane.format_number(result.correlation)}\n"
-    band = korvane.format_number(result.band)
+    if options.get("band") == "robust":
+        assert len(result.robust_band) == len(result.lags)
+        bands = list(result.robust_band)
+    else:
+        assert result.robust_band is None
+        bands = [result.band] * len(result.lags)
     assert export_rows(tmp_path / "lagged_correlation.prn") == [
-        [str(lag), value, korvane.format_number(-result.band), band]
-        for lag, value in zip(result.lags, printed(result.values))]
+        [str(lag), value, korvane.format_number(-band), korvane.format_number(band)]
+        for lag, value, band in zip(result.lags, printed(result.values), bands)]
 
 
 @pytest.mark.parametrize("block", [5, 17])

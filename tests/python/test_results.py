@@ -51,6 +51,8 @@ def results():
         "VariancePlot of quotes": korvane.variance_plot(DAX, interp="quote"),
         "Variogram": korvane.variogram(DAX),
         "Correlation": korvane.correlation(DAX, with_=CAC, between="2-1"),
+        "Correlation with the robust band": korvane.correlation(DAX, interp="return",
+                                                                band="robust"),
         "Volatility": korvane.volatility(DAX),
         "Simulation": korvane.simulate_garch(length=200, seed=1),
         "Fit": fits[1],

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/correlation_analysis.h"
+#include "core/analysis/robust_correlation_band.h"
 #include "core/analysis/rs_analysis.h"
 #include "core/analysis/rs_hurst_test.h"
 #include "core/fractional_noise.h"
@@ -128,6 +130,38 @@ void Hurst(int series) {
   }
 }
 
+void Band(int series) {
+  std::printf("| quotes | series | correlations | outside i.i.d. band | outside robust band |\n");
+  std::printf("|---|---|---|---|---|\n");
+  for (int quotes : {1000, 10000, 49999}) {
+    int iid = 0, robust = 0, total = 0;
+    for (int k = 0; k < series; ++k) {
+      const std::uint64_t seed = 3000017ULL * quotes + k;
+      const std::vector<double> r = GarchReturns(quotes - 1, seed);
+      std::vector<double> q{100.0};
+      for (double v : r) q.push_back(q.back() * (1 + v));
+      krv::CorrelationAnalysis analysis;
+      (void)analysis.SetupData(q, {});
+      analysis.Interpret(krv::Interpretation::Return);
+      (void)analysis.ComputeCorrelations({});
+      const auto rho = analysis.Correlations(krv::CorrelationChoice::OneToOne);
+      const double h = analysis.BandHalfWidth(krv::CorrelationChoice::OneToOne);
+      const std::vector<double> band =
+          krv::ComputeRobustCorrelationBand(q, {}, krv::Interpretation::Return,
+                                            krv::CorrelationChoice::OneToOne)
+              .value();
+      for (int lag = 1; lag <= 20; ++lag) {
+        ++total;
+        iid += std::fabs(rho[lag]) > h;
+        robust += std::fabs(rho[lag]) > band[lag];
+      }
+    }
+    std::printf("| %d | %d | %d | %.1f %% | %.1f %% |\n", quotes, series, total,
+                100.0 * iid / total, 100.0 * robust / total);
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +169,7 @@ int main(int argc, char** argv) {
   const int series = argc > 2 ? std::atoi(argv[2]) : 400;
   if (mode == "size") Size(series);
   else if (mode == "hurst") Hurst(series);
+  else if (mode == "band") Band(series);
   else {
     std::fprintf(stderr, "usage: rs_hurst_study size|hurst|band [series]\n");
     return 2;

@@ -28,11 +28,12 @@ QT_QPA_PLATFORM=offscreen build-sanitize/tests/ui/ui_tests --gtest_brief=1
 build-sanitize/tests/batch/batch_tests --gtest_brief=1
 
 # The fuzzers: a separate clang build with coverage and sanitizers, each target run for a bounded
-# time on inputs grown from its seeds: the loader on the example files (60 s), the number reader
-# (40 s), korvane-batch's command line on sample command lines (60 s). A crash, a hang or a broken
-# check fails the run; the crashing input is left in build-fuzz/.
+# time on inputs grown from its seeds: the loader on the example files and its own seeds (a title
+# line beyond its bound, lone CR line ends) (60 s), the number reader (40 s), the delimited reader
+# on the delimited test files (60 s), korvane-batch's command line on sample command lines (60 s).
+# A crash, a hang or a broken check fails the run; the crashing input is left in build-fuzz/.
 fuzz_targets=(
-  "load_data_file_fuzz 60 examples"
+  "load_data_file_fuzz 60 examples tests/fuzz/load_data_file_seeds"
   "read_number_fuzz 40"
   "delimited_file_fuzz 60 tests/data/delimited"
   "batch_command_line_fuzz 60 tests/fuzz/batch_command_line_seeds"
@@ -41,7 +42,7 @@ if command -v clang++ >/dev/null; then
   echo "== Fuzzers"
   CXX=clang++ korvane_configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON
   cmake --build build-fuzz -j "$jobs" --target load_data_file_fuzz read_number_fuzz \
-    batch_command_line_fuzz
+    delimited_file_fuzz batch_command_line_fuzz
   for entry in "${fuzz_targets[@]}"; do
     read -r target seconds seeds <<<"$entry"
     echo "-- $target for $seconds s"

@@ -3,9 +3,13 @@
 The functions run the same computations as korvane-batch and give its results to the last
 printed digit: format a number with format_number() to see it as the batch prints it.
 Series go in as numpy arrays (or any sequence of numbers) of quotes (prices): 20 to 49 999
-values, each in (0, 1e15]; a C-contiguous float64 array is read in place, without a copy.
-Long calls release the GIL, take progress=callable (the fraction done, 0 .. 1; returning
-False stops with Stopped) and stop on Ctrl+C.
+values, each in (0, 1e15]. A call works on values that cannot change under it: a korvane
+result's array (DataSet.values, Simulation.values, read-only for good) is read in place, any
+other array is copied once at the start, so that writes to it by another thread or by a
+progress callable during the call change nothing. Masked arrays (numpy.ma) are refused with
+TypeError: their mask is not honoured. Long calls release the GIL, take progress=callable
+(the fraction done, 0 .. 1; returning False stops with Stopped) and stop on Ctrl+C; the
+callable runs with no korvane lock held, so it may call korvane itself.
 
 The model the fits use, as the estimate window computes it: the quotes q_0 .. q_{n-1} give
 the simple returns r_t = (q_t - q_{t-1}) / q_{t-1}, t = 1 .. n-1 (not logarithmic, not
@@ -16,8 +20,11 @@ the constant -(n/2) ln(2 pi) over the n quotes. These are the defaults: estimate
 mean and variance_start choose Student t or GED innovations, a constant mean and the sample
 start, and GJR models add the leverage effect.
 
-Every result pickles and deep-copies (for dask.distributed, multiprocessing and joblib),
-prints readably, and holds its arrays read-only; the functions pickle too.
+Every result pickles (protocols 2 and higher; 0 and 1 raise pickle.PicklingError) and
+deep-copies (for dask.distributed, multiprocessing and joblib), prints readably, and holds its
+arrays read-only; the functions pickle too. A title that is not valid UTF-8 is kept as
+DataSet.title_bytes and shown in .title with U+FFFD for each invalid byte; a file name is kept
+as .file_name_bytes and given in .file_name as os.fsdecode gives it.
 
     import korvane
     data = korvane.load("examples/dax.txt")
@@ -28,6 +35,7 @@ prints readably, and holds its arrays read-only; the functions pickle too.
 
 import os
 import numbers as _numbers
+import sys as _sys
 
 from ._korvane import (
     NO_ADMISSIBLE_COEFFICIENTS,
@@ -66,12 +74,22 @@ __all__ = [
 
 
 def _series(function, argument, value):
-    """`value` unless it cannot be a series of numbers (None, text, a mapping, one number)."""
+    """`value` unless it cannot be a series of numbers (None, text, a mapping, one number, a
+    masked array, whose mask the computations would not honour)."""
+    if _is_masked(value):
+        raise TypeError(f"korvane.{function}(): {argument} is a masked array, whose mask korvane "
+                        "does not honour: pass the quotes to analyse as a plain array, e.g. "
+                        f"{argument}.compressed()")
     if (value is None or isinstance(value, (str, bytes, dict, _numbers.Number))
             or not hasattr(value, "__len__") and not hasattr(value, "__array__")):
         raise TypeError(f"korvane.{function}(): {argument} must be an array or a sequence of "
                         f"numbers, not {type(value).__name__}")
     return value
+
+
+def _is_masked(value):
+    numpy_ma = _sys.modules.get("numpy.ma")
+    return numpy_ma is not None and isinstance(value, numpy_ma.MaskedArray)
 
 
 def _call(function, *args, **kwargs):

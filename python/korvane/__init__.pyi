@@ -7,9 +7,13 @@ import numpy as np
 import numpy.typing as npt
 import pandas
 
+# A series of quotes: any array or sequence of numbers but a masked array (numpy.ma, refused
+# with TypeError). A korvane result's read-only array is read in place; any other array is
+# copied at the start of the call, so writes to it during the call change nothing.
 Values = npt.ArrayLike
 Interp = Literal["quote", "return", "squared", "absolute"]
-# Receives the fraction done (0 .. 1); returning False stops the computation (Stopped).
+# Receives the fraction done (0 .. 1); returning False stops the computation (Stopped). It runs
+# with no korvane lock held and may call korvane again.
 ProgressCallback = Callable[[float], bool | None]
 
 NO_ADMISSIBLE_COEFFICIENTS: str
@@ -22,15 +26,24 @@ class ParameterError(Error, ValueError): ...
 class Stopped(Error): ...
 class SimulationError(Error): ...
 
+# Every result class pickles with protocol 2 and higher; protocols 0 and 1 raise
+# pickle.PicklingError.
 class DataSet:
+    # The title as UTF-8, U+FFFD for each byte that is not valid UTF-8; title_bytes as the file
+    # holds it.
     @property
     def title(self) -> str: ...
+    @property
+    def title_bytes(self) -> bytes: ...
     @property
     def values(self) -> npt.NDArray[np.float64]: ...
     @property
     def dates(self) -> npt.NDArray[np.datetime64] | None: ...
+    # os.fsdecode of the name's bytes (surrogateescape), so that it opens the file again.
     @property
     def file_name(self) -> str: ...
+    @property
+    def file_name_bytes(self) -> bytes: ...
     @property
     def skipped(self) -> int: ...
     @property
@@ -41,6 +54,7 @@ class DataSet:
     # Needs pandas (python3-pandas), an optional dependency.
     def to_pandas(self) -> "pandas.Series": ...
 
+# A path with a NUL character raises ValueError.
 def load(
     path: str | bytes | os.PathLike[str] | os.PathLike[bytes],
     column: str | int | None = None,
@@ -183,6 +197,8 @@ class Simulation:
     @property
     def variance(self) -> npt.NDArray[np.float64]: ...
 
+# A coefficient (c, b, c0, ranges, a, a2, threshold, delay) that is NaN or infinite raises
+# ParameterError.
 def simulate_garch(*, type: Literal["arch", "garch"] = "garch", order: int = 1,
                    c: Sequence[float] | None = None, b: Sequence[float] | None = None,
                    length: int = 4000, seed: int) -> Simulation: ...

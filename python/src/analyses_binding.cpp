@@ -14,7 +14,7 @@
 namespace krv::python {
 namespace {
 
-py::dict Stats(const NumberArray& values, const std::string& interp) {
+py::dict Stats(NumberArray values, const std::string& interp) {
   const Interpretation interpretation = InterpretationNamed(interp);
   const std::span<const double> quotes = QuotesOf(values);
   const std::vector<double> series =
@@ -41,7 +41,7 @@ struct Histogram {
   py::array_t<double> Labels;
 };
 
-Histogram ComputeHistogram(const NumberArray& values, const std::string& interp,
+Histogram ComputeHistogram(NumberArray values, const std::string& interp,
                            const std::optional<int>& sections) {
   const Interpretation interpretation = InterpretationNamed(interp);
   if (sections && (*sections < MinSections || *sections > MaxSections))
@@ -76,7 +76,7 @@ struct Rs {
   std::optional<std::uint64_t> Seed;  // the shuffles' seed, with permutations only
 };
 
-Rs ComputeRs(const NumberArray& values, const std::vector<int>& breakpoints,
+Rs ComputeRs(NumberArray values, const std::vector<int>& breakpoints,
              const std::string& interp, const std::optional<int>& permutations,
              const std::optional<std::uint64_t>& seed, const py::object& progress) {
   const Interpretation interpretation = InterpretationNamed(interp);
@@ -135,7 +135,7 @@ struct VariancePlotResult {
   py::object Intercept;
 };
 
-VariancePlotResult ComputeVariance(const NumberArray& values, const std::string& interp,
+VariancePlotResult ComputeVariance(NumberArray values, const std::string& interp,
                                    const std::optional<int>& range, const py::object& progress) {
   const Interpretation interpretation = InterpretationNamed(interp);
   const std::span<const double> quotes = QuotesOf(values);
@@ -179,7 +179,7 @@ struct VariogramResult {
   py::array_t<double> V;
 };
 
-VariogramResult ComputeVariogramOf(const NumberArray& values, const std::string& interp,
+VariogramResult ComputeVariogramOf(NumberArray values, const std::string& interp,
                                    const std::optional<int>& range, const py::object& progress) {
   const Interpretation interpretation = InterpretationNamed(interp);
   const std::span<const double> quotes = QuotesOf(values);
@@ -237,6 +237,7 @@ variance_unbiased, variance_biased, min and max. )") + kInterpDoc)
                                            {"spread", py::float_(h.Spread)},
                                            {"counts", h.Counts}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const Histogram& h) {
             return py::make_tuple(h.Sections, h.Minimum, h.Spread, h.Counts, h.Labels);
@@ -274,6 +275,7 @@ are .labels and .counts). sections: 5 .. 175, by default trunc(sqrt(n)) held in 
                               {"pvalue", r.PValue ? py::object(py::float_(*r.PValue))
                                                   : py::object(py::none())}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const RsSegment& r) {
             return py::make_tuple(r.Flag, r.Range, r.HEmpirical, r.HTheoretical, r.Difference,
@@ -302,6 +304,7 @@ are .labels and .counts). sections: 5 .. 175, by default trunc(sqrt(n)) held in 
                                     {"optimal_length", py::int_(r.OptimalLength)},
                                     {"segments", py::int_(r.Segments.size())}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const Rs& r) {
             return py::make_tuple(r.LengthOfSet, r.OptimalLength, r.SqrtInverseLength,
@@ -344,6 +347,7 @@ False stops with korvane.Stopped.)");
                                               {"block_sizes", v.BlockSizes},
                                               {"intercept", v.Intercept}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const VariancePlotResult& v) {
             return py::make_tuple(v.Range, v.BlockSizes, v.LogBlockSize, v.LogVariance,
@@ -380,6 +384,7 @@ range: the largest block size, 10 .. n/2, by default about 0.2 n. )") +
                                            {"standardised", py::bool_(v.Standardised)},
                                            {"lags", v.Lags}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const VariogramResult& v) {
             return py::make_tuple(v.MaxLag, v.Standardised, v.Lags, v.V);

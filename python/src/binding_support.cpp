@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "core/data/data_set_values.h"
 
@@ -56,7 +57,9 @@ void RegisterExceptions(py::module_& module) {
     try {
       if (pointer) std::rethrow_exception(pointer);
     } catch (const Failure& failure) {
-      PyErr_SetString(kindTypes[static_cast<std::size_t>(failure.Kind)], failure.Message.c_str());
+      // A message may quote a file name or a title that is not valid UTF-8.
+      const py::str message = DisplayText(failure.Message);
+      PyErr_SetObject(kindTypes[static_cast<std::size_t>(failure.Kind)], message.ptr());
     }
   });
 }
@@ -65,20 +68,79 @@ void Check(const Status& status, FailureKind kind) {
   if (!status) throw Failure{status.cancelled() ? FailureKind::Stopped : kind, status.error()};
 }
 
-std::span<const double> NumbersOf(const NumberArray& array, const char* name) {
+namespace {
+
+// True when no code outside the module can write to the memory `array` shows: the array and
+// every array it is a view of are read-only, and the memory belongs to a capsule of ToArray.
+// (A read-only array that owns its memory may be made writeable again; one whose memory a
+// capsule owns may not.)
+bool IsResultMemory(const py::array& array) {
+  PyObject* object = array.ptr();
+  while (py::isinstance<py::array>(object)) {
+    const auto* proxy = py::detail::array_proxy(object);
+    if ((proxy->flags & py::detail::npy_api::NPY_ARRAY_WRITEABLE_) != 0) return false;
+    if (proxy->base == nullptr) return false;
+    object = proxy->base;
+  }
+  return PyCapsule_IsValid(object, kResultMemory) != 0;
+}
+
+}  // namespace
+
+std::span<const double> NumbersOf(NumberArray& array, const char* name) {
   if (array.ndim() != 1) {
     throw Failure{FailureKind::Parameter,
                   std::string(name) + " must be a one-dimensional array of numbers"};
   }
+  if (!IsResultMemory(array)) {
+    NumberArray copy(array.size());
+    if (array.size() > 0)
+      std::memcpy(copy.mutable_data(), array.data(),
+                  static_cast<std::size_t>(array.size()) * sizeof(double));
+    array = std::move(copy);
+  }
   return {array.data(), static_cast<std::size_t>(array.size())};
 }
 
-std::span<const double> QuotesOf(const NumberArray& array, const char* name) {
+std::span<const double> QuotesOf(NumberArray& array, const char* name) {
   const std::span<const double> quotes = NumbersOf(array, name);
   if (const std::optional<ValueFault> fault = FindValueFault(quotes))
     throw Failure{FailureKind::Data, DescribeValueFault(name, *fault)};
   Check(CheckDataSetValues(quotes), FailureKind::Data);
   return quotes;
+}
+
+py::str DisplayText(const std::string& bytes) {
+  PyObject* text = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()),
+                                        "replace");
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+py::str FileNameText(const std::string& bytes) {
+  return py::module_::import("os").attr("fsdecode")(py::bytes(bytes));
+}
+
+std::string BytesOf(const py::handle& state) {
+  if (py::isinstance<py::bytes>(state)) return state.cast<std::string>();
+  if (py::isinstance<py::str>(state)) return state.cast<std::string>();
+  throw py::value_error("a pickled result holds its texts as bytes");
+}
+
+py::object ReduceFromProtocol2(const py::object& self, int protocol) {
+  if (protocol < 2) {
+    const std::string message =
+        py::str(self.get_type().attr("__qualname__")).cast<std::string>();
+    const py::object error = py::module_::import("pickle").attr("PicklingError");
+    PyErr_SetString(error.ptr(), ("korvane." + message +
+                                  " pickles with protocol 2 or higher, not with protocol " +
+                                  std::to_string(protocol))
+                                     .c_str());
+    throw py::error_already_set();
+  }
+  const py::object base = py::reinterpret_borrow<py::object>(
+      reinterpret_cast<PyObject*>(&PyBaseObject_Type));
+  return base.attr("__reduce_ex__")(self, protocol);
 }
 
 void MakeReadOnly(py::array& array) {
@@ -136,14 +198,37 @@ Progress ProgressBridge::Step(double start, double share) {
   };
 }
 
+void ProgressBridge::HoldOutsideCalls(std::function<void()> leave,
+                                      std::function<void()> retake) {
+  leave_ = std::move(leave);
+  retake_ = std::move(retake);
+}
+
 bool ProgressBridge::Report(double fraction) {
   if (pending_) return false;
   const auto now = std::chrono::steady_clock::now();
   const auto thousandth = static_cast<std::int64_t>(std::floor(fraction * 1000));
   const bool callbackDue = callback_ && thousandth != lastThousandth_;
   if (!callbackDue && now - lastCall_ < kSignalCheckInterval) return true;
-  py::gil_scoped_acquire gil;
   lastCall_ = now;
+  // The computation's lock is let go before the GIL is taken and taken again after the GIL is
+  // given back: a thread waiting for the lock never holds the GIL, so neither order deadlocks.
+  struct Held {
+    ProgressBridge& Bridge;
+    explicit Held(ProgressBridge& bridge) : Bridge(bridge) {
+      if (Bridge.leave_) Bridge.leave_();
+    }
+    ~Held() {
+      if (Bridge.retake_) Bridge.retake_();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+  } held(*this);
+  return CallWithGil(fraction, thousandth);
+}
+
+bool ProgressBridge::CallWithGil(double fraction, std::int64_t thousandth) {
+  py::gil_scoped_acquire gil;
   if (PyErr_CheckSignals() != 0) {
     pending_ = std::make_unique<py::error_already_set>();
     return false;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -56,29 +57,61 @@ T Take(Result<T> result, FailureKind kind) {
 void Check(const Status& status, FailureKind kind);
 
 // Any sequence of numbers as a one-dimensional float64 numpy array: a C-contiguous float64
-// array is taken as it is, without a copy; anything else is converted once.
+// array arrives as it is, anything else converted once.
 using NumberArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-// The numbers of a one-dimensional array, read in place (ParameterError for another shape).
-std::span<const double> NumbersOf(const NumberArray& array, const char* name);
+// The numbers of a one-dimensional array (ParameterError for another shape), held unchanged
+// for the rest of the call: the check of the numbers and the computation must see the same
+// values, while another thread (numpy writes without the GIL), or a progress callable, could
+// write to the caller's array. So `array` is replaced by a private copy unless no code can
+// write to its memory: the array and every array it views are read-only and the memory is a
+// korvane result's (ToArray), which numpy will not make writeable again. A result's arrays
+// (DataSet.values, Simulation.values) are thus read in place; any other array is copied once.
+std::span<const double> NumbersOf(NumberArray& array, const char* name);
 
 // The quotes of a series given by the caller: NumbersOf, then refused (DataError) unless they
 // could be a loaded data set: an element no data set could hold is named with its index and
 // value ("values[3] = -2 is not positive"), a wrong count has the loader's message.
-std::span<const double> QuotesOf(const NumberArray& array, const char* name = "values");
+std::span<const double> QuotesOf(NumberArray& array, const char* name = "values");
 
 // Makes `array` read-only: a result's arrays are views that always agree with the rest of it.
 void MakeReadOnly(py::array& array);
 
-// A numpy array owning `values`, without a copy; read-only.
+// The name of the capsules that own the memory of ToArray's arrays; NumbersOf reads such memory
+// in place.
+inline constexpr char kResultMemory[] = "korvane.result_memory";
+
+template <class T>
+void ReleaseResultMemory(PyObject* capsule) {
+  delete static_cast<std::vector<T>*>(PyCapsule_GetPointer(capsule, kResultMemory));
+}
+
+// A numpy array owning `values`, without a copy; read-only, and never writeable again (its
+// memory belongs to a capsule, not to an array).
 template <class T>
 py::array_t<T> ToArray(std::vector<T> values) {
   auto* owner = new std::vector<T>(std::move(values));
-  py::capsule release(owner, [](void* data) { delete static_cast<std::vector<T>*>(data); });
+  py::capsule release(owner, kResultMemory, &ReleaseResultMemory<T>);
   py::array_t<T> array(static_cast<py::ssize_t>(owner->size()), owner->data(), release);
   MakeReadOnly(array);
   return array;
 }
+
+// Text of a data file (a title) as Python shows it: its bytes read as UTF-8, each byte that is
+// not part of a valid UTF-8 sequence shown as U+FFFD, the replacement character.
+py::str DisplayText(const std::string& bytes);
+
+// A file name as Python's os functions take it: os.fsdecode of its bytes (bytes that are not
+// valid in the file system encoding become lone surrogates, so the name opens the file again).
+py::str FileNameText(const std::string& bytes);
+
+// The bytes a pickled text field holds: bytes as they are, a str encoded as UTF-8.
+std::string BytesOf(const py::handle& state);
+
+// __reduce_ex__ of every result class: pickle protocols 0 and 1 cannot rebuild an extension
+// type, so they raise pickle.PicklingError; protocols 2 and higher pickle the state as
+// __getstate__ gives it.
+py::object ReduceFromProtocol2(const py::object& self, int protocol);
 
 // An array of a result restored from its pickled state: a read-only copy of `state` as a
 // one-dimensional array of `dtype` ("float64", "int32", "datetime64[D]", ...); None stays None.
@@ -118,6 +151,10 @@ class ProgressBridge {
   // `start + share` of the whole.
   Progress Step(double start, double share);
 
+  // `leave` lets go of a lock the computation holds, before the bridge takes the GIL; `retake`
+  // takes it again after the bridge has given the GIL back. Empty functions: nothing to do.
+  void HoldOutsideCalls(std::function<void()> leave, std::function<void()> retake);
+
   // Reports the whole call done. Call with the GIL held.
   void Finish();
 
@@ -127,8 +164,10 @@ class ProgressBridge {
 
  private:
   bool Report(double fraction);
+  bool CallWithGil(double fraction, std::int64_t thousandth);
 
   py::object callback_;
+  std::function<void()> leave_, retake_;
   std::unique_ptr<py::error_already_set> pending_;
   std::chrono::steady_clock::time_point lastCall_;
   std::int64_t lastThousandth_ = -1;

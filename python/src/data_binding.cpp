@@ -10,6 +10,7 @@ namespace krv::python {
 namespace {
 
 // A loaded series as Python sees it.
+// Title and FileName hold the bytes of the file and of its name as they are, valid UTF-8 or not.
 struct LoadedDataSet {
   std::string Title;
   py::array_t<double> Values;
@@ -38,6 +39,9 @@ LoadedDataSet Load(const py::object& path, const py::object& column,
   // str, bytes and path-like objects, as the file system names them (os.fsencode).
   const std::string fileName =
       py::module_::import("os").attr("fsencode")(path).cast<py::bytes>().cast<std::string>();
+  // The operating system reads a name up to its first NUL, which would open another file.
+  if (fileName.find('\0') != std::string::npos)
+    throw py::value_error("path must not contain a NUL character (embedded null byte)");
   LoadOptions options;
   if (!column.is_none()) options.Column = py::str(column).cast<std::string>();
   if (!decimalMark.is_none()) {
@@ -69,14 +73,26 @@ LoadedDataSet Load(const py::object& path, const py::object& column,
 void BindDataFiles(py::module_& module) {
   py::class_<LoadedDataSet>(module, "DataSet",
                             "A loaded series of quotes: its title, values and dates.")
-      .def_readonly("title", &LoadedDataSet::Title,
-                    "The file's first line, cut to 99 characters.")
+      .def_property_readonly(
+          "title", [](const LoadedDataSet& data) { return DisplayText(data.Title); },
+          "The file's first line, cut to 99 bytes, read as UTF-8: a byte that is not part of "
+          "valid UTF-8 (a Latin-1 title, a character cut at the 99th byte) shows as U+FFFD, "
+          "the replacement character; title_bytes holds the bytes.")
+      .def_property_readonly(
+          "title_bytes", [](const LoadedDataSet& data) { return py::bytes(data.Title); },
+          "The title's bytes as the file holds them.")
       .def_readonly("values", &LoadedDataSet::Values,
                     "The quotes in time order, a float64 numpy array.")
       .def_readonly("dates", &LoadedDataSet::Dates,
                     "The date of each value (numpy datetime64[D]), or None when the file has no "
                     "date column.")
-      .def_readonly("file_name", &LoadedDataSet::FileName, "The file the data came from.")
+      .def_property_readonly(
+          "file_name", [](const LoadedDataSet& data) { return FileNameText(data.FileName); },
+          "The file the data came from, as os.fsdecode gives its name (bytes not valid in the "
+          "file system encoding as lone surrogates), so that open() finds the file again.")
+      .def_property_readonly(
+          "file_name_bytes", [](const LoadedDataSet& data) { return py::bytes(data.FileName); },
+          "The file's name as bytes (os.fsencode of the path given).")
       .def_readonly("skipped", &LoadedDataSet::SkippedRows,
                     "Rows of a delimited file left out because their value was missing.")
       .def_readonly("reversed", &LoadedDataSet::Reversed,
@@ -94,42 +110,48 @@ void BindDataFiles(py::module_& module) {
             if (!data.Dates.is_none())
               index = pandas.attr("DatetimeIndex")(data.Dates, py::arg("name") = "date");
             return pandas.attr("Series")(data.Values, py::arg("index") = index,
-                                         py::arg("name") = data.Title, py::arg("copy") = true);
+                                         py::arg("name") = DisplayText(data.Title),
+                                         py::arg("copy") = true);
           },
           R"(The values as a pandas Series named by the title, indexed by the dates (a
 DatetimeIndex named "date"), or by 0 .. n-1 for a file without dates; a copy the caller may
 change. Needs pandas (Debian's python3-pandas), which korvane does not otherwise use.)")
       .def(py::pickle(
           [](const LoadedDataSet& data) {
-            return py::make_tuple(data.Title, data.Values, data.Dates, data.FileName,
-                                  data.SkippedRows, data.Reversed, data.DecimalMark);
+            return py::make_tuple(py::bytes(data.Title), data.Values, data.Dates,
+                                  py::bytes(data.FileName), data.SkippedRows, data.Reversed,
+                                  data.DecimalMark);
           },
           [](const py::tuple& pickled) {
             const py::tuple state = StateOf(pickled, 7, "DataSet");
-            return LoadedDataSet{state[0].cast<std::string>(),
+            return LoadedDataSet{BytesOf(state[0]),
                                  Restored<double>(state[1]),
                                  RestoredArray(state[2], py::str("datetime64[D]")),
-                                 state[3].cast<std::string>(),
+                                 BytesOf(state[3]),
                                  state[4].cast<std::int64_t>(),
                                  state[5].cast<bool>(),
                                  state[6].cast<std::string>()};
           }))
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def("__repr__", [](const LoadedDataSet& data) {
-        return "<korvane.DataSet " + py::repr(py::str(data.Title)).cast<std::string>() + ", " +
-               std::to_string(data.Values.size()) + " values>";
+        return "<korvane.DataSet " + py::repr(DisplayText(data.Title)).cast<std::string>() +
+               ", " + std::to_string(data.Values.size()) + " values>";
       });
 
   module.def("load", &Load, py::arg("path"), py::arg("column") = py::none(),
              py::arg("decimal_mark") = py::none(),
              R"(Loads a data file as korvane-batch does.
 
-path is a str, bytes or path-like object. A file in the input format holds a title line,
+path is a str, bytes or path-like object (one holding a NUL character raises ValueError);
+.file_name gives it back as os.fsdecode does, .file_name_bytes as bytes. A file in the
+input format holds a title line,
 then one positive number per line. A delimited file (a name ending in .csv or .tsv, or any
 file given a column or a decimal mark) is read for its header, its date column and its value
 column: column, a header name or a position from 1 (korvane-batch's --column), picks the
 value column; "" or None the default one. decimal_mark, "." or "," (korvane-batch's
 --decimal-mark), overrides the decimal mark found in the file; the one taken is .decimal_mark.
-Returns a DataSet with .title, .values (float64 numpy array in time order) and .dates
+Returns a DataSet with .title (U+FFFD for each byte that is not valid UTF-8; .title_bytes
+as the file holds it), .values (float64 numpy array in time order) and .dates
 (numpy datetime64[D], or None without a date column). Raises LoadError with the loader's
 message ("Unsufficient lenght of data...", "Non mathematical symbol...", "Cannot open
 missing.csv: No such file or directory", ...) when the file is refused.)");

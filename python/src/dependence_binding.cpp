@@ -19,7 +19,7 @@ struct Correlation {
   py::object RobustBand = py::none();  // the robust half-width by lag, or None
 };
 
-Correlation ComputeCorrelation(const NumberArray& values, const std::optional<NumberArray>& with,
+Correlation ComputeCorrelation(NumberArray values, std::optional<NumberArray> with,
                                const std::string& interp, const std::string& between,
                                const std::optional<int>& range, const std::string& band,
                                const py::object& progress) {
@@ -81,7 +81,7 @@ struct Volatility {
   py::array_t<double> Correlations, Differences, Fine, Coarse;
 };
 
-Volatility ComputeVolatility(const NumberArray& values, int block) {
+Volatility ComputeVolatility(NumberArray values, int block) {
   if (block < MinBlockSize || block > MaxBlockSize)
     throw Failure{FailureKind::Parameter, "block must be a whole number from 3 to 20"};
   const std::span<const double> quotes = QuotesOf(values);
@@ -130,6 +130,7 @@ void BindDependence(py::module_& module) {
                                              {"band", py::float_(c.Band)},
                                              {"correlation", py::float_(c.LagZero)}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const Correlation& c) {
             return py::make_tuple(c.Between, c.Lags, c.Values, c.Band, c.LagZero,
@@ -173,6 +174,7 @@ autocorrelation of with_. range: the number of lags, by default all. interp: "qu
                                             {"block_count", py::int_(v.BlockCount)},
                                             {"band", py::float_(v.Band)}});
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const Volatility& v) {
             return py::make_tuple(v.Block, v.BlockCount, v.Band, v.Lags, v.Correlations,

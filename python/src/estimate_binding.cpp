@@ -140,7 +140,7 @@ void AddFitDetails(std::span<const double> quotes, const ModelFit& modelFit, boo
 
 // The fits, in the order of `models`, and the name of the optimal model (None when none of
 // them is admissible).
-py::tuple Estimate(const NumberArray& values, const py::object& models, int passes, bool refine,
+py::tuple Estimate(NumberArray values, const py::object& models, int passes, bool refine,
                    bool standardErrors, int horizon, const std::string& dist,
                    const std::string& mean, const std::string& variance_start, int threads,
                    const py::object& progress) {
@@ -298,6 +298,7 @@ the name, then ln L, AIC, SC and the coefficients in the program's number format
                text += " " + fit.Names[static_cast<std::size_t>(j)] + "=" + FormatGeneral(c(j));
              return text + ">";
            })
+      .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const Fit& fit) {
             return py::make_tuple(fit.Model, fit.Family, fit.Order, fit.Admissible, fit.Refined,

@@ -1,5 +1,7 @@
 // Every chart command's --png: an image of the window's client size, with the plot area white and
 // the colour of the chart's curve (or bars) present.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,9 +91,11 @@ TEST(ChartPng, AnImageThatCannotBeWrittenSaysWhyAndLeavesNothingBehind) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("taken"));
   std::ofstream(dir.file("taken/keep.txt")) << "kept";
+  ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
   struct Case { std::string png, reason; };
   const Case cases[] = {{dir.file("missing/chart.png"), "No such file or directory"},
-                        {dir.file("taken"), "Is a directory"}};
+                        {dir.file("taken"), "it is a directory, not a regular file"},
+                        {dir.file("pipe"), "it is a FIFO, not a regular file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.png);
     const BatchRun run = RunBatchWords({"graph", ExampleFile("dax.txt"), "--png", c.png});
@@ -103,7 +107,7 @@ TEST(ChartPng, AnImageThatCannotBeWrittenSaysWhyAndLeavesNothingBehind) {
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
     ++entries;
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(entries, 2);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,6 +144,35 @@ TEST(SimulateCommand, FailedOrRefusedGenerationsLeaveTheTargetAlone) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_EQ(entry.path().filename(), "kept.txt");  // no temporary file left behind
   }
+}
+
+TEST(SimulateCommand, SavesOnlyToAFileWritingThroughALink) {
+  TempDir dir;
+  // A FIFO is refused before anything is written (nothing waits for a reader) and stays a FIFO.
+  const std::string pipe = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  BatchRun run = Simulate({"garch", "--length", "300"}, pipe);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "Cannot write file " + pipe + ": it is a FIFO, not a regular file\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
+
+  // A link is written through: the link stays, its target (mode 600) holds the series and
+  // keeps its mode.
+  std::filesystem::create_directory(dir.file("store"));
+  std::ofstream(dir.file("store/series.txt")) << "earlier content\r\n";
+  std::filesystem::permissions(dir.file("store/series.txt"),
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink("store/series.txt", dir.file("link.txt"));
+  run = Simulate({"garch", "--length", "300"}, dir.file("link.txt"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(std::filesystem::read_symlink(dir.file("link.txt")), "store/series.txt");
+  const Result<DataSet> loaded = LoadDataFile(dir.file("store/series.txt"));
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  EXPECT_EQ(loaded->Count, 300);
+  EXPECT_EQ(std::filesystem::status(dir.file("store/series.txt")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(SimulateCommand, AcceptsTheLargestLag) {

@@ -27,7 +27,7 @@ void Check(bool condition, const char* what) {
 bool IsLoaderMessage(const std::string& message) {
   using namespace krv::load_messages;
   for (std::string_view known :
-       {kTooShort, kBadSymbol, kLineTooLong, kTooLarge, kZero, kNegative, kTooLong})
+       {kTooShort, kBadSymbol, kLineTooLong, kTooLarge, kZero, kNegative, kTooLong, kTitleTooLong})
     if (message == known) return true;
   return false;
 }
@@ -38,13 +38,21 @@ krv::Result<krv::DataSet> ReferenceParse(std::string_view bytes) {
   using namespace krv::load_messages;
   krv::DataSet slot;
   std::size_t i = 0;
+  // Every line end (LF, CR, or CR LF as one) written as LF.
   std::string input;
-  for (char byte : bytes) {
-    if (byte == 26) break;
-    if (byte != '\r') input += byte;
+  for (std::size_t k = 0; k < bytes.size() && bytes[k] != 26; ++k) {
+    if (bytes[k] != '\r') {
+      input += bytes[k];
+      continue;
+    }
+    input += '\n';
+    if (k + 1 < bytes.size() && bytes[k + 1] == '\n') ++k;
   }
-  for (; i < input.size() && input[i] != '\n'; ++i)
+  for (; i < input.size() && input[i] != '\n'; ++i) {
+    if (i == static_cast<std::size_t>(krv::MaxTitleLineBytes))
+      return krv::Error{std::string(kTitleTooLong)};
     if (slot.Title.size() < 99) slot.Title += input[i];
+  }
   if (i == input.size()) return krv::Error{std::string(kTooShort)};
   std::string line;
   for (++i; i < input.size(); ++i) {

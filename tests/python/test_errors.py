@@ -102,3 +102,29 @@ def test_every_error_is_a_korvane_error():
     for kind in (korvane.LoadError, korvane.DataError, korvane.ParameterError, korvane.Stopped,
                  korvane.SimulationError):
         assert issubclass(kind, korvane.Error)
+
+
+NAN, INF = float("nan"), float("inf")
+
+
+@pytest.mark.parametrize("simulate, settings, message", [
+    (korvane.simulate_garch, {"c": [NAN, 0.4]}, "c[0] must be a finite number, not nan"),
+    (korvane.simulate_garch, {"c": [0.0001, INF]}, "c[1] must be a finite number, not inf"),
+    (korvane.simulate_garch, {"b": [-INF]}, "b[0] must be a finite number, not -inf"),
+    (korvane.simulate_harch, {"c0": NAN}, "c0 must be a finite number, not nan"),
+    (korvane.simulate_harch, {"ranges": [(1, 1, 0.1), (NAN, 3, 0.1)]},
+     "ranges[1] from must be a finite number, not nan"),
+    (korvane.simulate_harch, {"ranges": [(1, INF, 0.1), (2, 3, 0.1)]},
+     "ranges[0] to must be a finite number, not inf"),
+    (korvane.simulate_harch, {"ranges": [(1, 1, 0.1), (2, 3, NAN)]},
+     "ranges[1] c must be a finite number, not nan"),
+    (korvane.simulate_tarch, {"a": [0.001, NAN]}, "a[1] must be a finite number, not nan"),
+    (korvane.simulate_tarch, {"a2": [INF, 0.01]}, "a2[0] must be a finite number, not inf"),
+    (korvane.simulate_tarch, {"c": [0.01, NAN]}, "c[1] must be a finite number, not nan"),
+    (korvane.simulate_tarch, {"threshold": NAN}, "threshold must be a finite number, not nan"),
+    (korvane.simulate_tarch, {"delay": INF}, "delay must be a finite number, not inf"),
+])
+def test_coefficients_that_are_not_finite_raise_parameter_error(simulate, settings, message):
+    with pytest.raises(korvane.ParameterError) as raised:
+        simulate(length=100, seed=1, **settings)
+    assert str(raised.value) == message

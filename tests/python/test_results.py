@@ -4,6 +4,8 @@ import copy
 import math
 import pickle
 import re
+import subprocess
+import sys
 
 import numpy
 import pytest
@@ -79,6 +81,32 @@ def test_every_result_pickles_and_copies_with_all_its_fields(name):
         assert repr(copied) == repr(result)
     if name.startswith("Fit"):
         assert restored.fields() == result.fields()
+
+
+@pytest.fixture(scope="module")
+def pickled_results(tmp_path_factory):
+    path = tmp_path_factory.mktemp("results") / "results.pickle"
+    path.write_bytes(pickle.dumps(RESULTS, protocol=pickle.HIGHEST_PROTOCOL))
+    return path
+
+
+# In a child interpreter of its own: a pickler that aborts the process fails this case alone.
+@pytest.mark.parametrize("protocol", [0, 1])
+@pytest.mark.parametrize("name", RESULTS)
+def test_pickle_protocols_0_and_1_raise_pickling_error(pickled_results, name, protocol):
+    script = f"""
+import pickle, sys
+result = pickle.loads(open(sys.argv[1], "rb").read())[{name!r}]
+try:
+    pickle.dumps(result, protocol={protocol})
+except pickle.PicklingError as error:
+    print(error)
+"""
+    child = subprocess.run([sys.executable, "-c", script, str(pickled_results)],
+                           capture_output=True, text=True, timeout=120, check=False)
+    assert child.returncode == 0, child.stderr
+    assert re.fullmatch(r"korvane\.\w+ pickles with protocol 2 or higher, not with protocol "
+                        f"{protocol}\n", child.stdout), child.stdout
 
 
 def test_a_pickled_state_of_another_class_is_refused():

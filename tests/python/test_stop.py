@@ -1,5 +1,7 @@
 """Progress, stopping through the callback or Ctrl+C, and the GIL released during long calls."""
 import _thread
+import subprocess
+import sys
 import threading
 import time
 
@@ -115,3 +117,53 @@ def test_calls_in_threads_give_the_results_of_calls_in_turn():
         thread.join()
     for seed, values in zip((1, 2, 3, 4), expected):
         numpy.testing.assert_array_equal(results[seed], values)
+
+
+# Run in a child interpreter with a time limit, so that a lock held across the callback fails
+# the case instead of hanging the tests. Each call is made once plainly, once with a callback
+# that simulates (itself with a callback), calls the same analysis, and lets another thread
+# simulate while it waits: the result must be the same.
+REENTRANT = """
+import sys, threading
+import numpy
+import korvane
+dax = korvane.load(sys.argv[1]).values
+calls = {
+    "simulate_harch": lambda p: korvane.simulate_harch(length=300, seed=5, progress=p).values,
+    "rs": lambda p: korvane.rs(dax, progress=p).rs,
+    "variance_plot": lambda p: korvane.variance_plot(dax, progress=p).log_variance,
+    "variogram": lambda p: korvane.variogram(dax, progress=p).v,
+    "correlation": lambda p: korvane.correlation(dax, progress=p).values,
+    "estimate": lambda p: korvane.estimate(dax, models=["ARCH1", "GARCH11"], passes=3,
+                                           threads=2, progress=p)[1].coefficients,
+}
+call = calls[sys.argv[2]]
+plain = call(None)
+checks = []
+def callback(fraction):
+    if len(checks) >= 3:
+        return
+    inner = korvane.simulate_harch(length=60, seed=2, progress=lambda f: None).values
+    korvane.simulate_garch(length=60, seed=3)
+    korvane.simulate_tarch(length=60, seed=4)
+    other = threading.Thread(target=korvane.simulate_garch, kwargs={"length": 3000, "seed": 9})
+    other.start()
+    other.join()
+    checks.append(numpy.array_equal(inner, korvane.simulate_harch(length=60, seed=2).values))
+    if not checks[1:] and sys.argv[2] != "simulate_harch":
+        checks.append(numpy.array_equal(call(None), plain, equal_nan=True))
+again = call(callback)
+print(numpy.array_equal(again, plain, equal_nan=True), len(checks) == 3 and all(checks))
+"""
+
+
+@pytest.mark.parametrize("name", ["simulate_harch", "rs", "variance_plot", "variogram",
+                                  "correlation", "estimate"])
+def test_a_progress_callback_may_call_korvane_again(name):
+    try:
+        child = subprocess.run([sys.executable, "-c", REENTRANT, str(EXAMPLES / "dax.txt"), name],
+                               capture_output=True, text=True, timeout=120, check=False)
+    except subprocess.TimeoutExpired:
+        pytest.fail("the call did not end: a lock is held while the callback runs")
+    assert child.returncode == 0, child.stderr
+    assert child.stdout.split() == ["True", "True"]

@@ -77,7 +77,8 @@ TEST(MainWindow, EnablesTheCommandsOfEachLoadedDataSet) {
   EXPECT_EQ(EnabledState(window), "11111" "11111" "1111111 " "1111111111111111");
   EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1TitleField")->text(), "DAX daily close 1991-1998");
   EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1860");
-  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1FileNameField")->text(), QFileInfo(ExampleFile("dax.txt")).absoluteFilePath());
+  // The whole path is in the tooltip; the field elides it in the middle when it is long.
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1FileNameField")->toolTip(), QFileInfo(ExampleFile("dax.txt")).absoluteFilePath());
   // Each field shows the beginning of its text.
   for (const char* field : {"dataSet1TitleField", "dataSet1LengthField", "dataSet1FileNameField"}) {
     EXPECT_EQ(testing::Control<QLineEdit>(window, field)->cursorPosition(), 0) << field;
@@ -129,7 +130,7 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
     EXPECT_EQ(errors.Messages(), std::vector<std::string>{message});
     EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2TitleField")->text(), "CAC 40 daily close 1991-1998");
     EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2LengthField")->text(), "1860");
-    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2FileNameField")->text(), QFileInfo(ExampleFile("cac.txt")).absoluteFilePath());
+    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2FileNameField")->toolTip(), QFileInfo(ExampleFile("cac.txt")).absoluteFilePath());
     EXPECT_EQ(window.LoadedDataSet(2).Count, 1860);
     EXPECT_EQ(EnabledState(window), stateBefore);
     // The failed file is the row's file now: "Edit data" opens it for correction.

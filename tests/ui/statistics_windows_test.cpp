@@ -16,6 +16,7 @@
 #include <QTest>
 #include <clocale>
 #include <filesystem>
+#include <fstream>
 
 #include "batch/batch_runner.h"
 #include "chart/frequency_distribution_painter.h"
@@ -184,6 +185,42 @@ TEST(FrequencyDistributionWindow, ExportsWhatTheBatchProgramExports) {
   const std::string exported = testing::ReadFileText(folder.file("frequency_distribution.prn"));
   EXPECT_EQ(exported, testing::ReadFileText(batchFolder + "/frequency_distribution.prn"));
   EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 32);
+}
+
+TEST(FrequencyDistributionWindow, ExportsAndImagesOverALinkWriteThroughIt) {
+  namespace fs = std::filesystem;
+  testing::TempDir folder;
+  const std::string batchFolder = folder.file("batch");
+  fs::create_directories(batchFolder);
+  fs::create_directories(folder.file("store"));
+  // The export's name is a link to an earlier export of mode 600; the image's name a link to a
+  // file not yet made.
+  std::ofstream(folder.file("store/histogram.prn")) << "earlier export";
+  fs::permissions(folder.file("store/histogram.prn"),
+                  fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("store/histogram.prn", folder.file("frequency_distribution.prn"));
+  fs::create_symlink("store/chart.svg", folder.file("chart.svg"));
+  NoteDataFileChosen(QString::fromStdString(folder.file("data.txt")));
+  FrequencyDistributionWindow window;
+  window.SetupData(Quotes("dax.txt"));
+  window.show();
+  ErrorLog errors;
+  QTest::mouseClick(testing::Control<QPushButton>(window, "saveChartButton"), Qt::LeftButton);
+  testing::FileAnswer answer(QString::fromStdString(folder.file("chart.svg")));
+  window.ChartArea()->SaveImageAs();
+  EXPECT_TRUE(errors.Messages().empty());
+
+  EXPECT_EQ(fs::read_symlink(folder.file("frequency_distribution.prn")), "store/histogram.prn");
+  ASSERT_EQ(testing::RunBatchWords({"histogram", ExampleFile("dax.txt").toStdString(), "--out",
+                                    batchFolder})
+                .exitCode,
+            0);
+  EXPECT_EQ(testing::ReadFileText(folder.file("store/histogram.prn")),
+            testing::ReadFileText(batchFolder + "/frequency_distribution.prn"));
+  EXPECT_EQ(fs::status(folder.file("store/histogram.prn")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::read_symlink(folder.file("chart.svg")), "store/chart.svg");
+  EXPECT_EQ(testing::ReadFileText(folder.file("store/chart.svg")).rfind("<?xml", 0), 0u);
 }
 
 TEST(FrequencyDistributionWindow, ReportsAnExportThatCannotBeWrittenAndStaysUsable) {

@@ -26,15 +26,15 @@ constexpr char kEndOfInput = 26;
 constexpr int kLineBufferSize = 100;  // a value line, its line feed counted, must be shorter
 
 // What a byte means inside a value line.
-enum ByteClass : unsigned char { kValueByte, kLineEnd, kDropped, kInputEnd, kBadByte };
+enum ByteClass : unsigned char { kValueByte, kLineFeedEnd, kCarriageReturnEnd, kInputEnd, kBadByte };
 
 constexpr std::array<ByteClass, 256> ValueLineByteClasses() {
   std::array<ByteClass, 256> classes{};
   classes.fill(kBadByte);
   for (char c = '0'; c <= '9'; ++c) classes[static_cast<unsigned char>(c)] = kValueByte;
   for (char c : {'.', '-', 'E', 'e', ' ', '\t'}) classes[static_cast<unsigned char>(c)] = kValueByte;
-  classes[static_cast<unsigned char>(kLineFeed)] = kLineEnd;
-  classes[static_cast<unsigned char>(kCarriageReturn)] = kDropped;
+  classes[static_cast<unsigned char>(kLineFeed)] = kLineFeedEnd;
+  classes[static_cast<unsigned char>(kCarriageReturn)] = kCarriageReturnEnd;
   classes[static_cast<unsigned char>(kEndOfInput)] = kInputEnd;
   return classes;
 }
@@ -60,8 +60,9 @@ bool AllValueBytes(const char* begin, const char* end) {
 // A line that lies inside the block, short enough and with nothing but ordinary value bytes, is
 // converted where it stands; any other line goes through runs of ordinary bytes and one special
 // byte at a time (carriage return, line feed, byte 26, a refused byte), gathered in a buffer of
-// 100 bytes when it has to be. Feed returns false once the input has ended,
-// successfully or with a fault.
+// 100 bytes when it has to be. A line ends at a line feed, at a carriage return, or at the pair
+// CR LF, which ends one line; the pair may straddle two blocks. Feed returns false once the
+// input has ended, successfully or with a fault.
 class DataFileParser {
  public:
   // `sizeHint`: the expected number of input bytes, to size the value array once.
@@ -76,9 +77,18 @@ class DataFileParser {
     const char* const end = p + bytes.size();
     if (inTitle_ && !FeedTitle(p, end)) return false;
     while (p < end) {
+      // The line feed of a CR LF pair whose carriage return ended the line before.
+      if (afterCarriageReturn_) {
+        afterCarriageReturn_ = false;
+        if (*p == kLineFeed) {
+          ++p;
+          continue;
+        }
+      }
       // Fast path for the common line: it starts here, its line feed lies within the allowed
       // length and within the block, and every byte before it is an ordinary value byte, but
-      // for a carriage return just before the line feed.
+      // for a carriage return just before the line feed. A line holding a lone carriage return
+      // fails the byte check and takes the general path, which ends the line there.
       if (lineLength_ == 0) {
         const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(end - p),
                                                          kLineBufferSize - 1);
@@ -113,14 +123,16 @@ class DataFileParser {
       }
       if (p == end) break;
       switch (ClassOf(*p++)) {
-        case kLineEnd: {
+        case kCarriageReturnEnd:
+          afterCarriageReturn_ = true;
+          [[fallthrough]];
+        case kLineFeedEnd: {
           if (lineLength_ + 1 >= kLineBufferSize) return Fail(load_messages::kLineTooLong);
           const std::string_view line(line_.data(), static_cast<std::size_t>(lineLength_));
           lineLength_ = 0;
           if (!EndLine(line)) return false;
           break;
         }
-        case kDropped: break;
         case kInputEnd: ended_ = true; return false;
         default: return Fail(load_messages::kBadSymbol);
       }
@@ -136,13 +148,15 @@ class DataFileParser {
   }
 
  private:
-  // The first line, up to its line feed: any bytes, carriage returns dropped, at most
-  // MaxTitleLength kept, at most MaxTitleLineBytes read. False when the input ends inside it.
+  // The first line, up to its line end (line feed, carriage return or CR LF): any other bytes,
+  // at most MaxTitleLength kept, at most MaxTitleLineBytes read. False when the input ends
+  // inside it.
   bool FeedTitle(const char*& p, const char* end) {
     for (; p < end; ++p) {
       const char byte = *p;
-      if (byte == kLineFeed) {
+      if (byte == kLineFeed || byte == kCarriageReturn) {
         inTitle_ = false;
+        afterCarriageReturn_ = byte == kCarriageReturn;
         ++p;
         return true;
       }
@@ -151,8 +165,7 @@ class DataFileParser {
         return false;
       }
       if (++titleBytes_ > MaxTitleLineBytes) return Fail(load_messages::kTitleTooLong);
-      if (byte != kCarriageReturn && slot_.Title.size() < static_cast<std::size_t>(MaxTitleLength))
-        slot_.Title += byte;
+      if (slot_.Title.size() < static_cast<std::size_t>(MaxTitleLength)) slot_.Title += byte;
     }
     return true;
   }
@@ -180,6 +193,7 @@ class DataFileParser {
   int lineLength_ = 0;
   int titleBytes_ = 0;
   bool inTitle_ = true;
+  bool afterCarriageReturn_ = false;  // the last byte fed was a carriage return ending a line
   bool ended_ = false;
   std::optional<std::string_view> fault_;
 };
@@ -199,16 +213,6 @@ class OpenFile {
   int fd_;
 };
 
-// What a file that is not a regular file is, for the message that refuses it.
-const char* FileKind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "a special file";
-}
-
 // An open regular file, or why a data file is refused before any byte is read.
 struct OpenedDataFile {
   std::unique_ptr<OpenFile> file;
@@ -226,7 +230,7 @@ Result<OpenedDataFile> OpenDataFile(const std::string& fileName) {
     return Error{"Cannot read file " + fileName + ": " + std::strerror(errno)};
   }
   if (!S_ISREG(status.st_mode)) {
-    return Error{"Cannot load " + fileName + ": " + FileKind(status.st_mode) +
+    return Error{"Cannot load " + fileName + ": " + NonRegularFileKind(status.st_mode) +
                  " is not a data file"};
   }
   return OpenedDataFile{std::move(file), static_cast<std::size_t>(status.st_size)};

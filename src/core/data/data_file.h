@@ -17,7 +17,7 @@ namespace krv {
 inline constexpr int MaxValues = 50000;  // capacity of a slot; a file holds at most 49 999 values
 inline constexpr int MinValues = 20;
 inline constexpr int MaxTitleLength = 99;
-// The longest first line, in bytes before its line feed, that a data file may have; only its
+// The longest first line, in bytes before its line end, that a data file may have; only its
 // first MaxTitleLength characters are kept.
 inline constexpr int MaxTitleLineBytes = 4096;
 
@@ -72,12 +72,14 @@ inline std::optional<std::string_view> QuoteFault(double value) {
 }
 
 // Parses the bytes of an input data file: a title line, then one positive number per line.
-// Carriage returns are dropped wherever they stand; byte 26 ends the input; empty value lines are
-// skipped; value lines may hold only digits, ".", "-", "E", "e", blank and tab, must be shorter
-// than 100 bytes counting the line feed, and are read by their leading number (ReadNumber).
-// The title line may not exceed MaxTitleLineBytes (kTitleTooLong), so no line is read without a
-// bound. Bytes after the last line feed are ignored. The first fault ends the parse with its
-// message. The result's FileName is empty.
+// A line ends at a line feed (LF), at a carriage return (CR) or at the pair CR LF, which is one
+// line end, as in a delimited file: "1\r2\n" holds the lines 1 and 2. Byte 26 ends the input;
+// empty value lines are skipped; value lines may hold only digits, ".", "-", "E", "e", blank and
+// tab, must be shorter than 100 bytes counting their line end (one byte, CR LF included), and
+// are read by their leading number (ReadNumber). The title line may not exceed
+// MaxTitleLineBytes (kTitleTooLong), so no line is read without a bound. Bytes after the last
+// line end are ignored. The first fault ends the parse with its message. The result's FileName
+// is empty.
 Result<DataSet> ParseDataFile(std::string_view bytes);
 
 // The bytes of a data file, delivered block by block: fills the start of `buffer` and returns

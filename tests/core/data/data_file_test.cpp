@@ -32,6 +32,15 @@ std::string ValueFile(int count, const std::string& lineEnd = "\n",
 // 19 good value lines (so that one more value completes a valid file) around `line`.
 std::string WithLine(const std::string& line) { return ValueFile(19) + line + "\n"; }
 
+// A source that delivers `bytes`, which must outlive it, one byte per call.
+ByteSource OneByteAtATime(std::string_view bytes) {
+  return [bytes, offset = std::size_t{0}](std::span<char> buffer) mutable -> Result<std::size_t> {
+    if (offset == bytes.size() || buffer.empty()) return std::size_t{0};
+    buffer[0] = bytes[offset++];
+    return std::size_t{1};
+  };
+}
+
 TEST(ParseDataFile, RefusesFaultyInputWithItsMessage) {
   using namespace load_messages;
   struct Case { const char* name; std::string bytes; std::string_view message; };
@@ -96,7 +105,6 @@ TEST(ParseDataFile, AcceptsValidInput) {
   const Case cases[] = {
       {"20 values", ValueFile(20), 20, 119},
       {"CR LF line ends", ValueFile(20, "\r\n"), 20, 119},
-      {"carriage returns anywhere", ValueFile(19) + "1\r2\r\r\n", 20, 12},
       {"byte 26 ends the input", ValueFile(25) + "\x1A" + "garbage+,\n300\n", 25, 124},
       {"blank lines skipped", ValueFile(19) + "\n\n150\n", 20, 150},
       {"7 8 reads as 7", WithLine("7 8"), 20, 7},
@@ -129,7 +137,7 @@ TEST(ParseDataFile, KeepsTheTitleLineUpTo99Characters) {
   const Case cases[] = {
       {"empty", "", ""},
       {"digits, commas, letters and other bytes", any, any},
-      {"carriage return dropped", "DAX\r", "DAX"},
+      {"carriage return of CR LF dropped", "DAX\r", "DAX"},
       {"99 characters", std::string(99, 'a'), std::string(99, 'a')},
       {"100 characters cut", std::string(99, 'a') + "b", std::string(99, 'a')},
       {"long line cut", std::string(500, 'q'), std::string(99, 'q')},
@@ -151,6 +159,57 @@ TEST(ParseDataFile, RefusesATitleLineBeyondItsBound) {
         std::string(1 << 20, '\0')}) {
     EXPECT_EQ(ParseDataFile(input).error(), load_messages::kTitleTooLong);
   }
+}
+
+TEST(ParseDataFile, EndsALineAtLfCrOrCrLf) {
+  // Each case's bytes follow a title line and 19 values "100".."118" ended by LF; `title` and
+  // `tail` replace them where the case is about the title line or the file's end.
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<double> values;  // the values read after the 19 leading ones
+  };
+  const Case cases[] = {
+      {"lone CR between two values", "101.4840\r100.7861\n", {101.484, 100.7861}},
+      {"lone CR inside digits", "1\r2\n", {1, 2}},
+      {"CR LF is one line end", "1\r\n2\r\n", {1, 2}},
+      {"CR then CR LF: a value and an empty line", "1\r\r\n2\n", {1, 2}},
+      {"LF then CR: a value and an empty line", "1\n\r2\n", {1, 2}},
+      {"LF LF: a value and an empty line", "1\n\n2\n", {1, 2}},
+      {"lone CRs only", "1\r2\r3\r", {1, 2, 3}},
+      {"a last line ended by CR is read", "1\n2\r", {1, 2}},
+      {"a last line without line end is not read", "1\n2", {1}},
+  };
+  // Each case read whole and one byte at a time, so that a CR LF pair straddles two blocks.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = ValueFile(19) + c.bytes;
+    for (const Result<DataSet>& slot :
+         {ParseDataFile(bytes), ReadDataFile(OneByteAtATime(bytes), bytes.size())}) {
+      ASSERT_TRUE(slot.ok()) << slot.error();
+      ASSERT_EQ(slot->Values.size(), 19 + c.values.size());
+      EXPECT_EQ(std::vector<double>(slot->Values.begin() + 19, slot->Values.end()), c.values);
+      EXPECT_EQ(slot->Title, "Test series");
+    }
+  }
+  // The title line ends at the same line ends; a file of lone CRs reads as the same file of LFs.
+  const std::string lf = ValueFile(20, "\n", "Quotes");
+  for (const std::string_view lineEnd : {"\r", "\r\n"}) {
+    SCOPED_TRACE(lineEnd == "\r" ? "CR file" : "CR LF file");
+    const std::string bytes = ValueFile(20, std::string(lineEnd), "Quotes");
+    for (const Result<DataSet>& slot :
+         {ParseDataFile(bytes), ReadDataFile(OneByteAtATime(bytes), bytes.size())}) {
+      ASSERT_TRUE(slot.ok()) << slot.error();
+      EXPECT_EQ(slot->Title, "Quotes");
+      EXPECT_EQ(slot->Values, ParseDataFile(lf)->Values);
+    }
+  }
+  // A lone CR counts as the line end of a value line's 100 bytes, as a line feed does.
+  EXPECT_TRUE(ParseDataFile(ValueFile(19) + "1." + std::string(96, '0') + "\r").ok());
+  EXPECT_EQ(ParseDataFile(ValueFile(19) + "1." + std::string(97, '0') + "\r").error(),
+            load_messages::kLineTooLong);
+  EXPECT_EQ(ParseDataFile("Ti\rtle\n" + ValueFile(20).substr(12)).error(),
+            load_messages::kBadSymbol);
 }
 
 TEST(ParseDataFile, CrLfAndLfFilesGiveTheSameSeries) {
@@ -199,15 +258,15 @@ TEST(LoadDataFile, ReadsAFileAsParseDataFileReadsItsBytes) {
 }
 
 TEST(LoadDataFile, LinesAcrossReadBlocksReadAsInMemory) {
-  // Over 200 kB of lines of many lengths and endings, so that lines straddle the blocks in which
-  // the file is read, some with carriage returns inside.
+  // Over 200 kB of lines of many lengths and line ends, so that lines and CR LF pairs straddle
+  // the blocks in which the file is read.
   std::string bytes = "Mixed\r\n";
-  const char* endings[] = {"\n", "\r\n", "\r\r\n"};
+  const char* endings[] = {"\n", "\r\n", "\r", "\r\r\n"};
   int count = 0;
   while (bytes.size() < 200000) {
     const std::string digits = std::to_string(count % 977 + 1);
-    bytes += std::string(count % 23, ' ') + digits.substr(0, 1) + (count % 5 == 0 ? "\r" : "") +
-             digits.substr(1) + "." + std::string(count % 61, '7') + endings[count % 3];
+    bytes += std::string(count % 23, ' ') + digits + "." + std::string(count % 61, '7') +
+             endings[count % 4];
     if (count % 11 == 0) bytes += "\n";
     ++count;
   }

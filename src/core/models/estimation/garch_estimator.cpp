@@ -320,10 +320,8 @@ Result<std::vector<CoefficientLine>> GarchEstimator::RefinementStarts(
 
 Result<std::optional<CoefficientLine>> GarchEstimator::NestedMaximum(ModelFamily family, int p,
                                                                       const Progress& progress) {
-  const ModelFit& stored = Fit(family, p);
-  if (stored.Computed && stored.Admissible && stored.Maximised) {
-    return std::optional<CoefficientLine>(stored.Line());
-  }
+  // Computed from the model, the series and the options alone, never taken from a fit the run
+  // happens to hold, so that a model's result does not depend on what else was fitted before it.
   std::optional<std::optional<CoefficientLine>>& remembered = nestedMaxima_[FitIndex(family, p)];
   if (remembered) return *remembered;
   Result<std::vector<CoefficientLine>> starts =

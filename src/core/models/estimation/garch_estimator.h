@@ -208,7 +208,9 @@ class GarchEstimator {
   // (gamma_j = 0, mu the mean return, the start shape), the maxima of its nested models under
   // the same options (GJR(p,p) <- GARCH(p,p), GJR(p-1,p-1); GARCH(p,p) <- ARCH(p),
   // GARCH(p-1,p-1); ARCH(p) <- ARCH(p-1)) and a variance-targeted point, so a model never scores
-  // below a nested one fitted before it. Its GridLnL is the composed ln L at the extended grid
+  // below the maxima of the models nested in it. The nested maxima are found for this model's
+  // refinement alone (NestedMaximum), so the fit is the same whatever else was fitted before it
+  // and in whatever order. Its GridLnL is the composed ln L at the extended grid
   // point.
   // Fails, changing nothing, when p is not 1 .. MaxOrder(family) or passes is not 2 .. 40.
   // `progress` (core/progress.h) is called on the calling thread with
@@ -243,9 +245,10 @@ class GarchEstimator {
  private:
   ModelFit& MutableFit(ModelFamily family, int p);
   // The maximum of a model nested in a larger one, as a start of the larger one's refinement:
-  // the stored fit when it is a refined one, otherwise the best point of a refinement from the
-  // variance-targeted point and the maxima of the models nested in it (remembered for the
-  // series). Stopped when `progress` asks to stop; nothing when the model has none.
+  // the best point of a refinement from the variance-targeted point and the maxima of the models
+  // nested in it, remembered for the series and options. It depends on the model, the series and
+  // the options only, never on the fits stored so far. Stopped when `progress` asks to stop;
+  // nothing when the model has none.
   Result<std::optional<CoefficientLine>> NestedMaximum(ModelFamily family, int p,
                                                         const Progress& progress);
   // The starts a refinement of the model takes from its nested models, after `grid`.

@@ -227,9 +227,55 @@ std::vector<ModelKey> Nested(ModelKey model) {
   return nested;
 }
 
+// A refined fit is a function of its own model, series and options: the same bits whether it is
+// fitted alone or after the models nested in it, and whatever the order of the run. Default
+// options (the DAX) and composed ones (GJR with Student t innovations and a constant mean).
+TEST(GarchRefinement, AFitDoesNotDependOnTheOtherModelsOfTheRun) {
+  struct Case {
+    const char* name;
+    ModelOptions options;
+    ModelKey model;
+    std::vector<std::vector<ModelKey>> runs;  // each run ends with `model`
+  };
+  const ModelOptions composed{InnovationDensity::StudentT, MeanModel::Constant, VarianceStart::C0};
+  const Case cases[] = {
+      {"GARCH(1,1)", {}, {ModelFamily::GARCH, 1},
+       {{}, {{ModelFamily::ARCH, 1}}, {{ModelFamily::ARCH, 2}, {ModelFamily::ARCH, 1}}}},
+      {"GARCH(2,2)", {}, {ModelFamily::GARCH, 2},
+       {{}, {{ModelFamily::GARCH, 1}, {ModelFamily::ARCH, 2}}}},
+      {"GJR(1,1) t, constant mean", composed, {ModelFamily::GJR, 1},
+       {{}, {{ModelFamily::GARCH, 1}}, {{ModelFamily::ARCH, 1}, {ModelFamily::GARCH, 1}}}},
+  };
+  const std::vector<double> quotes = testing::ExampleQuotes("dax.txt", 1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ModelFit> fits;
+    for (const std::vector<ModelKey>& before : c.runs) {
+      GarchEstimator estimator;
+      estimator.SetSeries(quotes);
+      estimator.SetModelOptions(c.options);
+      EstimationObserver observer;
+      for (const ModelKey& model : before) {
+        ASSERT_TRUE(estimator.EstimateModel(model.family, model.p, 4, observer, {true}).ok());
+      }
+      ASSERT_TRUE(estimator.EstimateModel(c.model.family, c.model.p, 4, observer, {true}).ok());
+      fits.push_back(estimator.Fit(c.model.family, c.model.p));
+    }
+    for (std::size_t run = 1; run < fits.size(); ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      EXPECT_EQ(fits[run].LnL, fits[0].LnL);
+      for (int m = 0; m < fits[0].Count(); ++m) {
+        EXPECT_EQ(fits[run].Coefficient(m), fits[0].Coefficient(m)) << "coefficient " << m;
+      }
+    }
+  }
+}
+
 // The properties every refined fit has, on a table of series: returns of ordinary daily size
 // times 1e-4 .. 10, near-constant quotes, and simulated series down to a variance of 4e-10.
-//  - No model scores below a model nested in it (it contains the nested model's maximum).
+//  - No model scores below a model nested in it (it contains the nested model's maximum), up to
+//    the optimiser's tolerance: the nested maximum a refinement starts from is found by a
+//    refinement of its own, not taken from the nested model's stored fit.
 //  - Coefficients follow the scale: with the returns times K, c0 becomes c0 K^2, the lag
 //    weights stay, and ln L falls by (n - 1) ln K, the Jacobian of the returns' scale.
 TEST(GarchRefinement, NestedModelsNeverScoreLowerAndFitsFollowTheScale) {
@@ -260,7 +306,8 @@ TEST(GarchRefinement, NestedModelsNeverScoreLowerAndFitsFollowTheScale) {
       const ModelFit& fit = base.Fit(model.family, model.p);
       ASSERT_TRUE(fit.Admissible);
       for (const ModelKey& nested : Nested(model)) {
-        EXPECT_GE(fit.LnL, base.Fit(nested.family, nested.p).LnL)
+        const double nestedLnL = base.Fit(nested.family, nested.p).LnL;
+        EXPECT_GE(fit.LnL, nestedLnL - 1e-9 * std::fabs(nestedLnL))
             << "below " << ModelName(nested.family, nested.p);
       }
     }
@@ -277,7 +324,8 @@ TEST(GarchRefinement, NestedModelsNeverScoreLowerAndFitsFollowTheScale) {
         const ModelFit& reference = base.Fit(model.family, model.p);
         ASSERT_TRUE(fit.Admissible);
         for (const ModelKey& nested : Nested(model)) {
-          EXPECT_GE(fit.LnL, scaled.Fit(nested.family, nested.p).LnL)
+          const double nestedLnL = scaled.Fit(nested.family, nested.p).LnL;
+        EXPECT_GE(fit.LnL, nestedLnL - 1e-9 * std::fabs(nestedLnL))
               << "below " << ModelName(nested.family, nested.p);
         }
         // The maximum is the same up to the optimiser's tolerance on a flat likelihood.

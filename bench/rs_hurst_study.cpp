@@ -71,12 +71,15 @@ std::vector<int> Boundaries(const std::vector<double>& analysed, bool split) {
 }
 
 void Size(int series) {
-  std::printf("| model | quotes | series | one segment | split: segments | split: rejections |\n");
+  // Rejection at 5 %: p <= 0.05. With 199 shuffles a p-value is a multiple of 0.01, so p < 0.05
+  // would be a test at 4 %; both are printed.
+  std::printf("| model | quotes | series | one segment: p <= 5 %% (p < 5 %%) | split: segments |"
+              " split: p <= 5 %% (p < 5 %%) |\n");
   std::printf("|---|---|---|---|---|---|\n");
   for (const char* model : {"normal", "garch"}) {
     for (int quotes : {1000, 10000, 49999}) {
       const int length = krv::RsAnalysis::FindOptimalLength(quotes);
-      int whole = 0, splitRejections = 0, splitSegments = 0;
+      int whole = 0, splitRejections = 0, splitSegments = 0, wholeBelow = 0, splitBelow = 0;
       for (int k = 0; k < series; ++k) {
         const std::uint64_t seed = 1000003ULL * quotes + k + (model[0] == 'g' ? 1ULL << 40 : 0);
         const std::vector<double> r = model[0] == 'g' ? GarchReturns(quotes - 1, seed)
@@ -87,17 +90,22 @@ void Size(int series) {
           const auto p = krv::ComputeRsSegmentPValues(analysed, b, krv::kDefaultPermutations,
                                                       seed, {});
           for (double v : p.value()) {
+            // A p-value of 199 shuffles is k / 100 up to rounding: compare with a margin.
+            const bool atFive = v <= 0.05 + 1e-9, belowFive = v < 0.05 - 1e-9;
             if (split) {
               ++splitSegments;
-              splitRejections += v < 0.05;
+              splitRejections += atFive;
+              splitBelow += belowFive;
             } else {
-              whole += v < 0.05;
+              whole += atFive;
+              wholeBelow += belowFive;
             }
           }
         }
       }
-      std::printf("| %s | %d | %d | %.1f %% | %d | %.1f %% |\n", model, quotes, series,
-                  100.0 * whole / series, splitSegments, 100.0 * splitRejections / splitSegments);
+      std::printf("| %s | %d | %d | %.1f %% (%.1f %%) | %d | %.1f %% (%.1f %%) |\n", model, quotes,
+                  series, 100.0 * whole / series, 100.0 * wholeBelow / series, splitSegments,
+                  100.0 * splitRejections / splitSegments, 100.0 * splitBelow / splitSegments);
       std::fflush(stdout);
     }
   }

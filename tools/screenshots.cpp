@@ -14,6 +14,11 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QWidget>
+#include <QFile>
+#include <QScreen>
+#include <QTimer>
+#include <functional>
+#include <memory>
 #include <clocale>
 #include <cstdio>
 
@@ -22,6 +27,7 @@
 #include "ui/estimate_window.h"
 #include "ui/interpretation_group.h"
 #include "ui/main_window.h"
+#include "ui/progress_dialog.h"
 #include "ui/rs_analysis_window.h"
 #include "ui/window_layout.h"
 
@@ -72,6 +78,48 @@ int main(int argc, char** argv) {
   main.LoadDataSet(1, file1);
   main.LoadDataSet(2, file2);
   bool ok = Save(&main, folder, QStringLiteral("main_window"));
+
+  // A long load: its progress dialog pictured part-way, then stopped; data set 1 stays as it was.
+  {
+    const QString large = folder.filePath(QStringLiteral("large_load.txt"));
+    {
+      QFile file(large);
+      file.open(QIODevice::WriteOnly);
+      file.write("Large series\n");
+      const QByteArray empty(1 << 20, '\n');
+      for (int i = 0; i < 256; ++i) file.write(empty);
+    }
+    // Looks every few milliseconds until the dialog has come a fifth of the way or the load
+    // has ended.
+    auto loading = std::make_shared<bool>(true);
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [&ok, folder, loading, weak = std::weak_ptr<std::function<void()>>(look)] {
+      if (!*loading) return;
+      krv::ProgressDialog* dialog = nullptr;
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* candidate = qobject_cast<krv::ProgressDialog*>(widget);
+        if (candidate != nullptr && candidate->isVisible() && candidate->Percentage() >= 20) {
+          dialog = candidate;
+        }
+      }
+      if (dialog == nullptr) {
+        if (const auto again = weak.lock()) QTimer::singleShot(5, *again);
+        return;
+      }
+      ok = Save(dialog, folder, QStringLiteral("loading_data")) && ok;
+      // Under a real display the whole screen: the main window behind the dialog.
+      if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+        ok = QGuiApplication::primaryScreen()->grabWindow(0).save(
+                 folder.filePath(QStringLiteral("loading_data_screen.png"))) &&
+             ok;
+      }
+      dialog->findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+    };
+    QTimer::singleShot(0, *look);
+    main.LoadDataSet(1, large);
+    *loading = false;
+    QFile::remove(large);
+  }
 
   // Each command of the main window opens one window; picture it.
   const std::pair<QPushButton*, const char*> commands[] = {

@@ -7,6 +7,7 @@
 
 #include "ui/application_setup.h"
 #include "ui/main_window.h"
+#include "ui/native_path.h"
 
 namespace {
 
@@ -32,7 +33,11 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   krv::SetUpApplication();
-  const std::unique_ptr<krv::MainWindow> mainWindow =
-      krv::StartUp(QApplication::arguments().mid(1));
+  // The files as their names' bytes show them, which the main window reads back into the bytes:
+  // QApplication::arguments() would lose the bytes of a name that is not UTF-8. QApplication has
+  // taken its own options out of argv.
+  QStringList files;
+  for (int i = 1; i < argc; ++i) files.append(krv::ShownText(argv[i]));
+  const std::unique_ptr<krv::MainWindow> mainWindow = krv::StartUp(files);
   return QApplication::exec();
 }

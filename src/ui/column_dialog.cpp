@@ -15,6 +15,7 @@
 #include "core/data/delimited_fields.h"
 #include "core/number_format.h"
 #include "ui/dialogs.h"
+#include "ui/native_path.h"
 #include "ui/window_layout.h"
 
 namespace krv {
@@ -194,7 +195,7 @@ void ColumnDialog::ChangeDecimalMark() {
 }
 
 std::optional<LoadOptions> AskLoadOptions(QWidget* parent, const QString& path) {
-  const std::string name = path.toStdString();
+  const std::string name = NativePath(path);
   if (!HasDelimitedFileName(name)) return LoadOptions{};
   Result<std::string> start = ReadDataFileStart(name, kColumnDialogBytes);
   if (!start) {

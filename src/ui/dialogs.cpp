@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "ui/error_dialog.h"
+#include "ui/native_path.h"
 
 namespace krv {
 namespace {
@@ -32,7 +33,7 @@ void ShowError(const std::string& message) {
     ErrorRecorder()(message);
     return;
   }
-  ErrorDialog dialog(QString::fromStdString(message));
+  ErrorDialog dialog(ShownText(message));
   dialog.exec();
 }
 

@@ -10,7 +10,8 @@ class QWidget;
 namespace krv {
 
 // Shows `message` in a fresh modal error dialog ("Error...") and returns when the user has
-// closed it. While a recorder is installed the message goes to it instead and nothing is shown.
+// closed it; a message that is not valid UTF-8 (one naming such a file) is shown as ShownText
+// shows it. While a recorder is installed the message goes to it instead and nothing is shown.
 void ShowError(const std::string& message);
 
 // Replaces the error dialog by `recorder` (tests, headless runs); an empty function restores it.

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -21,8 +22,13 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 #include "chart/graph_chart_data.h"
+#include "core/random_stream.h"
 #include "ui/about_box.h"
 #include "ui/column_dialog.h"
 #include "ui/dialogs.h"
@@ -30,6 +36,7 @@
 #include "ui/frequency_distribution_window.h"
 #include "ui/graph_window.h"
 #include "ui/interpretation_group.h"
+#include "ui/native_path.h"
 #include "ui/pictures.h"
 #include "ui/progress_dialog.h"
 #include "ui/statistics_window.h"
@@ -115,9 +122,21 @@ void OpenOnDataSet(QLabel* (WindowType::*sourceLabel)() const, const QString& ti
   window->show();
 }
 
+// `fileName` (bytes) made absolute against the current folder, its "." and ".." names and
+// repeated slashes taken out, as QFileInfo::absoluteFilePath does for a name given as text.
+std::string AbsoluteFileName(const std::string& fileName) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(fileName, error);
+  if (error) return fileName;
+  std::string normal = absolute.lexically_normal().string();
+  if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  return normal;
+}
+
 }  // namespace
 
 MainWindow::MainWindow() {
+  loadJob_ = new DataFileLoadJob(this);
   setWindowTitle(QStringLiteral("Korvane"));
   setWindowIcon(ProgramIcon());
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -307,42 +326,50 @@ void MainWindow::ChooseAndLoadDataSet(int slot) {
 }
 
 bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
-  DataSet& dataSet = slot == 1 ? dataSet1_ : dataSet2_;
   // Made absolute before the current folder moves to the file's folder.
-  const QString path = QFileInfo(chosen).absoluteFilePath();
+  return LoadDataSetFile(slot, NativePath(QFileInfo(chosen).absoluteFilePath()));
+}
+
+bool MainWindow::LoadDataSetFile(int slot, const std::string& chosen) {
+  DataSet& dataSet = slot == 1 ? dataSet1_ : dataSet2_;
+  const std::string path = AbsoluteFileName(chosen);
+  const QString shownPath = ShownText(path);
   // The chosen file is the row's file name even when loading it fails, so that "Edit data"
   // opens it for correction.
-  lastFile_[slot - 1] = QFileInfo(path).absoluteFilePath();
-  dataSet.FileName = lastFile_[slot - 1].toStdString();
-  NoteDataFileChosen(path);
-  QSettings().setValue(QStringLiteral("OpenDialog/Folder"), QFileInfo(path).absolutePath());
+  lastFile_[slot - 1] = shownPath;
+  const std::string previousFileName = std::exchange(dataSet.FileName, path);
+  const int request = ++loadRequests_[slot - 1];
+  NoteDataFileChosen(shownPath);
+  QSettings().setValue(QStringLiteral("OpenDialog/Folder"), QFileInfo(shownPath).absolutePath());
 
-  const std::optional<LoadOptions> options = AskLoadOptions(this, path);
+  const std::optional<LoadOptions> options = AskLoadOptions(this, shownPath);
   if (!options) return false;
-  Result<DataSet> loaded = LoadDataFile(path.toStdString(), *options);
+  const QPointer<MainWindow> self(this);
+  Result<DataSet> loaded = loadJob_->Load(path, *options);
+  // Closed and destroyed while it loaded: nothing is left to show the result in.
+  if (!self) return false;
+  if (loaded.cancelled()) {
+    // A stopped load leaves the data set as it was, unless a later load of it took its place.
+    if (request == loadRequests_[slot - 1]) dataSet.FileName = previousFileName;
+    return false;
+  }
   if (!loaded) {
     ShowError(loaded.error());
     return false;
   }
   DataSet& read = loaded.value();
-  {
-    ProgressDialog progress(QStringLiteral("loading data..."), read.Count, 0);
-    std::vector<double> values;
-    values.reserve(read.Values.size());
-    for (int i = 0; i < read.Count; ++i) {
-      if (i % 20 == 0) progress.UpdateProgress(i);
-      values.push_back(read.Values[static_cast<std::size_t>(i)]);
-    }
-    read.Values = std::move(values);
-  }
-  read.FileName = std::move(dataSet.FileName);
+  // A load moves the program's stream on by one draw per 20 values read, the draws of the
+  // progress dialog's gate when values are copied under it. The dialog of the worker's load
+  // draws nothing itself, so what is drawn after a load does not depend on how fast it read.
+  ProgramRandomStream().Skip(static_cast<std::uint64_t>(read.Count + 19) / 20);
+  read.FileName = path;
   dataSet = std::move(read);
   NoteLoad(slot, dataSet);
 
   const DataSetRow& row = Row(slot);
-  row.titleField->setText(QString::fromStdString(dataSet.Title));
+  row.titleField->setText(ShownText(dataSet.Title));
   row.lengthField->setText(QString::number(dataSet.Count));
-  ShowFileName(row.fileNameField, lastFile_[slot - 1]);
+  ShowFileName(row.fileNameField, shownPath);
   if (slot == 1) {
     EnableDataSet1Commands();
   } else {
@@ -458,6 +485,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   QSettings().setValue(kGeometryKey, saveGeometry());
+  // A load that runs is stopped, its result dropped.
+  loadJob_->Cancel();
   event->accept();
   // Closing the main window ends the program, whatever other windows are open.
   QCoreApplication::quit();
@@ -470,6 +499,8 @@ QString MainWindow::CloseQuestion() const {
   bool searching = false;
   for (const QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget == this || !widget->isVisible()) continue;
+    // The dialog of a running load goes with its load.
+    if (qobject_cast<const ProgressDialog*>(widget) != nullptr) continue;
     if (widget->windowType() != Qt::Window && widget->windowType() != Qt::Dialog) continue;
     ++windows;
     if (const auto* estimate = qobject_cast<const EstimateWindow*>(widget)) {
@@ -486,20 +517,25 @@ QString MainWindow::CloseQuestion() const {
 
 namespace {
 
-// The data file a drag carries, when the drop can copy it: the first URL, a local readable file.
-// Empty otherwise.
-QString DroppableFile(const QDropEvent& event) {
+// The data file a drag carries, when the drop can copy it: the first URL, a local readable
+// regular file, its name as the system's bytes. Empty otherwise.
+std::string DroppableFile(const QDropEvent& event) {
   if (!(event.possibleActions() & Qt::CopyAction)) return {};
   const QList<QUrl> urls = event.mimeData()->urls();
-  if (urls.isEmpty() || !urls.first().isLocalFile()) return {};
-  const QFileInfo file(urls.first().toLocalFile());
-  return file.isFile() && file.isReadable() ? file.absoluteFilePath() : QString();
+  if (urls.isEmpty()) return {};
+  const std::string path = NativePathOfUrl(urls.first());
+  struct stat status {};
+  if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      ::access(path.c_str(), R_OK) != 0) {
+    return {};
+  }
+  return AbsoluteFileName(path);
 }
 
 // Offers or accepts `event` as a copy when it carries a file the window can load; refuses it
 // otherwise, so that the drag source never takes a refused file for taken.
 bool AcceptAsCopy(QDropEvent* event) {
-  if (DroppableFile(*event).isEmpty()) {
+  if (DroppableFile(*event).empty()) {
     event->ignore();
     return false;
   }
@@ -515,14 +551,14 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) { AcceptAsCopy(event); }
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) { AcceptAsCopy(event); }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-  const QString path = DroppableFile(*event);
+  const std::string path = DroppableFile(*event);
   if (!AcceptAsCopy(event)) return;
   // The row under the drop point: row 2 from its "Load data" button's top down.
   const QPoint at = centralWidget()->mapFrom(this, event->position().toPoint());
   const int slot = at.y() >= 50 ? 2 : 1;
   // Loaded once the drop has returned: the drag source is not kept waiting through the progress
   // dialog or an error message.
-  QTimer::singleShot(0, this, [this, slot, path] { LoadDataSet(slot, path); });
+  QTimer::singleShot(0, this, [this, slot, path] { LoadDataSetFile(slot, path); });
 }
 
 // ---- Model windows ----

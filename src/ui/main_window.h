@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/data/data_file.h"
+#include "ui/data_file_load_job.h"
 
 class QAction;
 class QLineEdit;
@@ -28,9 +29,14 @@ class MainWindow : public QMainWindow {
   // Loads `path` into data set `slot` (1 or 2) as the row's "Load data" does after its dialog:
   // the path becomes the row's file name; a delimited file first asks for its value column
   // (AskLoadOptions); a fault shows its message in the error dialog and leaves the data set and
-  // its fields unchanged, as does a cancelled column dialog. Returns whether the data set was
-  // replaced.
+  // its fields unchanged, as does a cancelled column dialog. The file is read on a worker thread
+  // under the progress dialog "loading data..." (DataFileLoadJob) while the window's event loop
+  // runs; a load stopped there, superseded by another load or ended by closing the window
+  // leaves the data set, its fields and the commands as they were. Returns whether the data set
+  // was replaced. `path` names the file as NativePath reads it.
   bool LoadDataSet(int slot, const QString& path);
+  // The same for the file whose name is the system's bytes `fileName`, UTF-8 or not.
+  bool LoadDataSetFile(int slot, const std::string& fileName);
 
   const DataSet& LoadedDataSet(int slot) const { return slot == 1 ? dataSet1_ : dataSet2_; }
 
@@ -89,9 +95,12 @@ class MainWindow : public QMainWindow {
   std::vector<QPushButton*> dataSet1Buttons_;
   std::vector<QAction*> dataSet1Actions_;
 
+  DataFileLoadJob* loadJob_ = nullptr;  // reads data files off the window thread
   DataSet dataSet1_;
   DataSet dataSet2_;
   QString lastFile_[2];
+  int loadRequests_[2] = {0, 0};  // by data set: loads asked for, so that a stopped one knows
+                                  // whether a later one took its place
   QString loadNotes_[2];  // by data set: what loading its delimited file did, or empty
 };
 

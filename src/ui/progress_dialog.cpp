@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 
 #include "core/random_stream.h"
@@ -78,6 +79,26 @@ bool ProgressDialog::UpdateProgress(double x) {
     LetTheScreenCatchUp();
   }
   return true;
+}
+
+void ProgressDialog::ShowPosition(double x) {
+  const int barBefore = BarEnd(position_, startValue_, endValue_);
+  const int percentageBefore = percentage_;
+  position_ = x;
+  percentage_ = static_cast<int>((x - startValue_) / (endValue_ - startValue_) * 100);
+  if (percentage_ != percentageBefore || BarEnd(position_, startValue_, endValue_) != barBefore) {
+    update();
+  }
+}
+
+QPushButton* ProgressDialog::OfferStop() {
+  if (stopButton_ != nullptr) return stopButton_;
+  SetFixedClientSize(this, 237, 94);
+  stopButton_ = MakeButton(this, QStringLiteral("Stop"), 158, 64, 75, 25);
+  stopButton_->setObjectName(QStringLiteral("stopButton"));
+  connect(stopButton_, &QPushButton::clicked, this, [this] { stopped_ = true; });
+  stopButton_->show();
+  return stopButton_;
 }
 
 Progress ProgressDialog::AsProgress() {

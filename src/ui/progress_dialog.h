@@ -5,6 +5,7 @@
 #include "core/progress.h"
 
 class QLabel;
+class QPushButton;
 
 namespace krv {
 
@@ -31,6 +32,15 @@ class ProgressDialog : public QWidget {
   // percentage for x.
   bool UpdateProgress(double x);
 
+  // Draws the bar and the percentage for position x at once, without the random gate and
+  // without running the event loop: for a computation on another thread, whose position the
+  // window thread shows a few times a second.
+  void ShowPosition(double x);
+
+  // Adds a "Stop" button under the bar, which marks the dialog stopped as Esc does, and returns
+  // it: for a computation on another thread, during which the dialog takes clicks.
+  QPushButton* OfferStop();
+
   // The core's progress callback over this dialog: done / total is reported as the position
   // start + (end - start) * done / total; returning false asks the computation to stop.
   Progress AsProgress();
@@ -54,6 +64,7 @@ class ProgressDialog : public QWidget {
  private:
   QString message_;
   QLabel* messageLabel_ = nullptr;
+  QPushButton* stopButton_ = nullptr;
   double startValue_ = 0;
   double endValue_ = 1;
   bool stopped_ = false;

@@ -339,6 +339,30 @@ TEST(ProgressDialog, DrawsOnlyWhenTheRandomGatePasses) {
   stream.SetState(saved);
 }
 
+// The position of a computation on another thread is drawn at once, with no draw from the
+// program's stream, as an update that passes the gate draws it; "Stop" marks it stopped as Esc.
+TEST(ProgressDialog, ShowsAWorkersPositionWithoutTheGateAndStopsFromItsButton) {
+  RandomStream& stream = ProgramRandomStream();
+  const std::uint64_t saved = stream.State();
+  ProgressDialog shown(QStringLiteral("loading data..."), 100, 0);
+  ProgressDialog gated(QStringLiteral("loading data..."), 100, 0);
+  const std::uint64_t before = stream.State();
+  shown.ShowPosition(37);
+  EXPECT_EQ(stream.State(), before);
+  EXPECT_EQ(shown.Percentage(), 37);
+  stream.SetState(GateState(true));
+  gated.UpdateProgress(37);
+  EXPECT_EQ(shown.grab().toImage(), gated.grab().toImage());
+  QPushButton* stop = shown.OfferStop();
+  EXPECT_EQ(shown.OfferStop(), stop);
+  EXPECT_EQ(stop->text(), "Stop");
+  EXPECT_EQ(shown.size(), QSize(237, 94));
+  EXPECT_FALSE(shown.Stopped());
+  QTest::mouseClick(stop, Qt::LeftButton);
+  EXPECT_TRUE(shown.Stopped());
+  stream.SetState(saved);
+}
+
 // A dialog restarted for the next pass of a computation, after being stopped half-way, looks and
 // answers as one created for that pass.
 TEST(ProgressDialog, RestartsAsANewDialog) {

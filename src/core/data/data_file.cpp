@@ -24,6 +24,9 @@ constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr char kEndOfInput = 26;
 constexpr int kLineBufferSize = 100;  // a value line, its line feed counted, must be shorter
+// How many bytes LoadDataFile reads between two progress reports: a few hundred reports a second
+// at disk speed.
+constexpr std::int64_t kProgressStepBytes = 1 << 20;
 
 // What a byte means inside a value line.
 enum ByteClass : unsigned char { kValueByte, kLineFeedEnd, kCarriageReturnEnd, kInputEnd, kBadByte };
@@ -268,10 +271,31 @@ Result<DataSet> ReadDataFile(const ByteSource& source, std::size_t sizeHint) {
   return parser.Finish();
 }
 
-Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& options) {
+Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& options,
+                             const Progress& progress) {
   Result<OpenedDataFile> opened = OpenDataFile(fileName);
   if (!opened) return Error{opened.error()};
-  const ByteSource fileSource = FileSource(fileName, *opened->file);
+  const auto total = static_cast<std::int64_t>(opened->size);
+  if (!ReportProgress(progress, 0, total)) return Stopped();
+  // The readers pass a source's error on by its message alone, so a stop is remembered here and
+  // the reader's result replaced by Stopped().
+  bool stopped = false;
+  std::int64_t done = 0;
+  std::int64_t reported = 0;
+  const ByteSource readFile = FileSource(fileName, *opened->file);
+  const ByteSource fileSource = [&](std::span<char> buffer) -> Result<std::size_t> {
+    Result<std::size_t> n = readFile(buffer);
+    if (!n) return n;
+    done += static_cast<std::int64_t>(*n);
+    if (done - reported >= kProgressStepBytes) {
+      reported = done;
+      if (!ReportProgress(progress, done, total)) {
+        stopped = true;
+        return Stopped();
+      }
+    }
+    return n;
+  };
   // The first bytes are read ahead to see whether the file starts with a UTF-16 byte-order mark,
   // which only the delimited reader reads, and then delivered again.
   std::array<char, 2> start{};
@@ -300,6 +324,7 @@ Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& opt
           ? ReadDelimitedFile(source, opened->size, fileName, options.Column.value_or(""),
                               options.DecimalMark)
           : ReadDataFile(source, opened->size);
+  if (stopped) return Stopped();
   if (!result) return result;
   DataSet slot = std::move(result).value();
   slot.FileName = fileName;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/data/calendar_date.h"
+#include "core/progress.h"
 #include "core/result.h"
 
 namespace krv {
@@ -105,8 +106,12 @@ Result<DataSet> ReadDataFile(const ByteSource& source, std::size_t sizeHint);
 // an empty file is empty input. Only a regular file is read: a directory, device, FIFO or socket is refused before
 // any byte is read, with a message naming the file and what it is. A read error part-way is a
 // failure naming the file and the system's reason, never the end of the data. The result's
-// FileName is `fileName`.
-Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& options = {});
+// FileName is `fileName`, the file's name as the system's bytes (any bytes but NUL, UTF-8 or not).
+// `progress` hears the bytes read so far against the file's size, once the file is open and then
+// after every further MiB read (done may pass total for a file that grows); false stops the
+// load with Stopped().
+Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& options = {},
+                             const Progress& progress = {});
 
 // The whole content of the data file `fileName`, under the rules of LoadDataFile: a file that
 // cannot be opened fails with the system's reason, anything but a regular file is refused, a

@@ -349,6 +349,56 @@ TEST(ReadDataFile, AReadErrorPartWayIsAFailureNotTheEnd) {
   EXPECT_EQ(whole->Count, 30);
 }
 
+// A loadable file of over 3 MiB in either format: the values of ValueFile(count) in the input
+// format or as "date,close" rows, then a run of empty lines, which both readers pass over.
+std::string LargeFile(bool delimited, int count) {
+  std::string text = delimited ? "Date,Close\n" : ValueFile(count);
+  for (int i = 0; delimited && i < count; ++i) {
+    text += "2020-01-" + std::to_string(10 + i % 20) + "," + std::to_string(100 + i) + "\n";
+  }
+  text.append(std::size_t{3} << 20, '\n');
+  return text;
+}
+
+TEST(LoadDataFile, ReportsTheBytesReadAndStopsWhenAsked) {
+  struct Case { const char* name; bool delimited; int stopAt; };
+  // stopAt: the call of the callback that asks to stop, from 1; 0 never stops.
+  const Case cases[] = {{"plain.txt", false, 0}, {"plain.txt", false, 1}, {"plain.txt", false, 3},
+                        {"rows.csv", true, 0},   {"rows.csv", true, 1},   {"rows.csv", true, 3},
+                        // A name that is not UTF-8 is the system's bytes, read as they are.
+                        {"Schlu\xdf.txt", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " stopping at " + std::to_string(c.stopAt));
+    const TempFile file(c.name);
+    const std::string bytes = LargeFile(c.delimited, 20);
+    file.Write(bytes);
+    std::vector<std::pair<std::int64_t, std::int64_t>> calls;
+    const Result<DataSet> loaded =
+        LoadDataFile(file.path(), {}, [&](std::int64_t done, std::int64_t total) {
+          calls.emplace_back(done, total);
+          return static_cast<int>(calls.size()) != c.stopAt;
+        });
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), std::make_pair(std::int64_t{0}, std::int64_t(bytes.size())));
+    for (std::size_t i = 1; i < calls.size(); ++i) {
+      EXPECT_GT(calls[i].first, calls[i - 1].first);
+      EXPECT_LE(calls[i].first, calls[i].second);
+    }
+    if (c.stopAt == 0) {
+      ASSERT_TRUE(loaded.ok()) << loaded.error();
+      EXPECT_EQ(loaded->Count, 20);
+      EXPECT_EQ(loaded->FileName, file.path());
+      // One report at the start and one per MiB read, not one per block or byte.
+      EXPECT_GE(calls.size(), 2u);
+      EXPECT_LE(calls.size(), 1 + bytes.size() / (1 << 20));
+    } else {
+      EXPECT_TRUE(loaded.cancelled());
+      EXPECT_EQ(loaded.error(), kStoppedMessage);
+      EXPECT_EQ(static_cast<int>(calls.size()), c.stopAt);
+    }
+  }
+}
+
 TEST(LoadDataFile, ReadsTheExampleFiles) {
   for (const char* name : {"dax.txt", "cac.txt"}) {
     SCOPED_TRACE(name);

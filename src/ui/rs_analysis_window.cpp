@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
@@ -275,6 +276,7 @@ void RsAnalysisWindow::StartSegmentTest() {
 }
 
 void RsAnalysisWindow::ShowSegmentPValues(int job, std::vector<double> pvalues) {
+  Q_ASSERT(QThread::currentThread() == thread());
   if (job != testJob_ || pvalues.size() != analysis_.Results().Segments.size()) return;
   pvalues_ = std::move(pvalues);
   for (int i = 0; i < static_cast<int>(pvalues_.size()); ++i)

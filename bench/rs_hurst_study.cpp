@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "core/analysis/correlation_analysis.h"
-#include "core/analysis/robust_correlation_band.h"
 #include "core/analysis/rs_analysis.h"
 #include "core/analysis/rs_hurst_test.h"
 #include "core/fractional_noise.h"
@@ -155,9 +154,7 @@ void Band(int series) {
       const auto rho = analysis.Correlations(krv::CorrelationChoice::OneToOne);
       const double h = analysis.BandHalfWidth(krv::CorrelationChoice::OneToOne);
       const std::vector<double> band =
-          krv::ComputeRobustCorrelationBand(q, {}, krv::Interpretation::Return,
-                                            krv::CorrelationChoice::OneToOne)
-              .value();
+          analysis.RobustBandHalfWidths(krv::CorrelationChoice::OneToOne);
       for (int lag = 1; lag <= 20; ++lag) {
         ++total;
         iid += std::fabs(rho[lag]) > h;

@@ -37,6 +37,8 @@ import os
 import numbers as _numbers
 import sys as _sys
 
+import numpy as _np
+
 from ._korvane import (
     NO_ADMISSIBLE_COEFFICIENTS,
     NO_OPTIMAL_MODEL,
@@ -177,13 +179,39 @@ def variogram(values, *, interp="absolute", range=None, progress=None):
                  range=range, progress=progress)
 
 
+def _seconds(dates):
+    """datetime64 instants as whole seconds since 1970-01-01 (int64), as the module takes
+    dates."""
+    return _np.asarray(dates).astype("datetime64[s]").view("int64")
+
+
+def _dated_series(function, argument, value):
+    """The values and the dates (datetime64[s], or None) of a series argument: a pandas
+    Series with a DatetimeIndex gives its values in the order of its index, without the rows
+    whose value or date is missing, and its index; a DataSet its values and dates; any other
+    series itself, without dates."""
+    if isinstance(value, DataSet):
+        dates = value.dates
+        return value.values, None if dates is None else _seconds(dates)
+    pandas = _sys.modules.get("pandas")
+    if (pandas is not None and isinstance(value, pandas.Series)
+            and isinstance(value.index, pandas.DatetimeIndex)):
+        kept = value[value.notna() & value.index.notna()].sort_index()
+        index = kept.index if kept.index.tz is None else kept.index.tz_localize(None)
+        return kept.to_numpy(dtype="float64"), _seconds(index.to_numpy())
+    return _series(function, argument, value), None
+
+
 @_documented(_korvane.correlation)
 def correlation(values, *, with_=None, interp="squared", between="1-1", range=None,
-                band="iid", progress=None):
+                progress=None, align="date", band="iid"):
+    values, dates = _dated_series("correlation", "values", values)
+    with_dates = None
     if with_ is not None:
-        with_ = _series("correlation", "with_", with_)
-    return _call(_korvane.correlation, _series("correlation", "values", values), with_=with_,
-                 interp=interp, between=between, range=range, band=band, progress=progress)
+        with_, with_dates = _dated_series("correlation", "with_", with_)
+    return _call(_korvane.correlation, values, with_=with_, interp=interp, between=between,
+                 range=range, progress=progress, align=align, _dates=dates,
+                 _with_dates=with_dates, band=band)
 
 
 @_documented(_korvane.volatility)

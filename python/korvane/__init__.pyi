@@ -161,11 +161,21 @@ class Correlation:
     def robust_band(self) -> npt.NDArray[np.float64] | None: ...
     @property
     def correlation(self) -> float: ...
+    # How values and with_ were paired ("1 858 common dates; 2 only in set 1, 0 only in
+    # set 2"); None without with_.
+    @property
+    def pairing(self) -> str | None: ...
 
-def correlation(values: Values, *, with_: Values | None = None, interp: Interp = "squared",
+# A pandas Series with a DatetimeIndex, or a DataSet with dates, is paired by date with a
+# dated with_; two undated series of unequal length need align="position".
+def correlation(values: Values | "pandas.Series" | DataSet, *,
+                with_: Values | "pandas.Series" | DataSet | None = None,
+                interp: Interp = "squared",
                 between: Literal["1-1", "2-1", "1-2", "2-2"] = "1-1",
-                range: int | None = None, band: Literal["iid", "robust"] = "iid",
-                progress: ProgressCallback | None = None) -> Correlation: ...
+                range: int | None = None,
+                progress: ProgressCallback | None = None,
+                align: Literal["date", "position"] = "date",
+                band: Literal["iid", "robust"] = "iid") -> Correlation: ...
 
 class Volatility:
     @property

@@ -1,10 +1,11 @@
 // korvane.correlation and volatility: the lagged correlations of one or two series, with the
 // settings and defaults of korvane-batch correlation and volatility.
+#include <chrono>
+
 #include "binding_support.h"
 #include "chart/correlation_chart_data.h"
 #include "chart/volatility_chart_data.h"
 #include "core/analysis/correlation_analysis.h"
-#include "core/analysis/robust_correlation_band.h"
 #include "core/analysis/volatility_analysis.h"
 
 namespace krv::python {
@@ -16,13 +17,54 @@ struct Correlation {
   py::array_t<double> Values;
   double Band = 0;
   double LagZero = 0;
+  py::object Pairing;  // how values and with_ were paired; None without with_
   py::object RobustBand = py::none();  // the robust half-width by lag, or None
 };
 
+// A series' calendar from its instants in whole seconds since 1970-01-01 (numpy datetime64[s]):
+// the date of each, and the times of day when any instant is not at midnight.
+struct SecondsCalendar {
+  std::vector<CalendarDate> Dates;
+  std::vector<std::int32_t> TimesOfDay;
+  QuoteCalendar View() const { return {Dates, TimesOfDay}; }
+};
+
+SecondsCalendar CalendarOf(const std::optional<py::array_t<std::int64_t>>& seconds,
+                           std::size_t count, const char* name) {
+  SecondsCalendar calendar;
+  if (!seconds) return calendar;
+  const auto instants = seconds->unchecked<1>();
+  if (static_cast<std::size_t>(instants.shape(0)) != count) {
+    throw Failure{FailureKind::Parameter,
+                  std::string("the dates of ") + name + " are not one per value"};
+  }
+  bool timed = false;
+  std::vector<std::int32_t> times;
+  for (py::ssize_t i = 0; i < instants.shape(0); ++i) {
+    const std::int64_t instant = instants(i);
+    std::int64_t days = instant / 86400;
+    std::int64_t second = instant % 86400;
+    if (second < 0) {
+      second += 86400;
+      --days;
+    }
+    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days}}};
+    calendar.Dates.push_back({static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                              static_cast<int>(unsigned(date.day()))});
+    times.push_back(static_cast<std::int32_t>(second));
+    timed = timed || second != 0;
+  }
+  if (timed) calendar.TimesOfDay = std::move(times);
+  return calendar;
+}
+
 Correlation ComputeCorrelation(NumberArray values, std::optional<NumberArray> with,
                                const std::string& interp, const std::string& between,
-                               const std::optional<int>& range, const std::string& band,
-                               const py::object& progress) {
+                               const std::optional<int>& range, const py::object& progress,
+                               const std::string& align,
+                               const std::optional<py::array_t<std::int64_t>>& dates,
+                               const std::optional<py::array_t<std::int64_t>>& withDates,
+                               const std::string& band) {
   const Interpretation interpretation = InterpretationNamed(interp);
   if (band != "iid" && band != "robust")
     throw Failure{FailureKind::Parameter, "band must be \"iid\" or \"robust\""};
@@ -31,14 +73,33 @@ Correlation ComputeCorrelation(NumberArray values, std::optional<NumberArray> wi
   if (!with && *choice != CorrelationChoice::OneToOne)
     throw Failure{FailureKind::Parameter, "between " + between + " needs a second series (with_)"};
   if (range && *range < 1) throw Failure{FailureKind::Parameter, "range must be at least 1"};
+  if (align != "date" && align != "position")
+    throw Failure{FailureKind::Parameter, "align must be \"date\" or \"position\""};
   const std::span<const double> first = QuotesOf(values);
   const std::span<const double> second =
       with ? QuotesOf(*with, "with_") : std::span<const double>();
+  // align="position" pairs by position whatever the dates.
+  const bool byDate = align == "date";
+  const SecondsCalendar calendar1 = CalendarOf(byDate ? dates : std::nullopt, first.size(), "values");
+  const SecondsCalendar calendar2 =
+      CalendarOf(byDate ? withDates : std::nullopt, second.size(), "with_");
 
   CorrelationAnalysis analysis;
   // Chosen before the data are set up, so that each series is interpreted once.
   analysis.Interpret(interpretation);
-  Check(analysis.SetupData(first, second), FailureKind::Data);
+  Check(analysis.SetupData(first, second, calendar1.View(), calendar2.View()), FailureKind::Data);
+  const SeriesPairing& pairing = analysis.Pairing();
+  if (with && byDate && pairing.Basis == PairingBasis::Position && first.size() != second.size()) {
+    const std::string shorter = FormatCount(static_cast<std::int64_t>(pairing.Rows1.size()));
+    throw Failure{FailureKind::Parameter,
+                  "values has " + FormatCount(static_cast<std::int64_t>(first.size())) +
+                      " quotes and with_ " + FormatCount(static_cast<std::int64_t>(second.size())) +
+                      ", not paired by date (" +
+                      (pairing.Reason.empty() ? "neither has dates" : pairing.Reason) +
+                      "): give pandas Series with a DatetimeIndex or DataSets with dates, or "
+                      "align=\"position\" to pair the first " + shorter +
+                      " of each by position"};
+  }
   analysis.SetChoice(*choice);
   const int lags = analysis.LagCount(analysis.Choice());
   if (range && *range > lags) {
@@ -51,10 +112,8 @@ Correlation ComputeCorrelation(NumberArray values, std::optional<NumberArray> wi
   RunReleased(bridge, FailureKind::Data,
               [&] { return analysis.ComputeCorrelations(bridge.Step(0, 1)); });
   bridge.Finish();
-  std::vector<double> robust;
-  if (band == "robust")
-    robust = Take(ComputeRobustCorrelationBand(first, second, interpretation, analysis.Choice()),
-                  FailureKind::Data);
+  const std::vector<double> robust =
+      band == "robust" ? analysis.RobustBandHalfWidths(analysis.Choice()) : std::vector<double>();
   const ExportFile exported = BuildCorrelationExport(analysis, shown, robust);
   std::vector<int> lagNumbers;
   std::vector<double> correlations;
@@ -70,7 +129,8 @@ Correlation ComputeCorrelation(NumberArray values, std::optional<NumberArray> wi
     robustShown = ToArray(std::move(widths));
   }
   return {between, ToArray(std::move(lagNumbers)), ToArray(std::move(correlations)),
-          analysis.BandHalfWidth(analysis.Choice()), lagZero, robustShown};
+          analysis.BandHalfWidth(analysis.Choice()), lagZero,
+          with ? py::object(py::str(pairing.Description)) : py::object(py::none()), robustShown};
 }
 
 struct Volatility {
@@ -123,31 +183,42 @@ void BindDependence(py::module_& module) {
                     "lag (Taylor 1984); None otherwise.")
       .def_readonly("correlation", &Correlation::LagZero,
                     "The value at lag 0 (korvane-batch's \"correlation =\").")
+      .def_readonly("pairing", &Correlation::Pairing,
+                    "How values and with_ were paired, as korvane-batch prints it after "
+                    "\"pairing: \" (\"1 858 common dates; 2 only in set 1, 0 only in set 2\"); "
+                    "None without with_.")
       .def("__repr__",
            [](const Correlation& c) {
              return Describe("Correlation", {{"between", py::str(c.Between)},
                                              {"lags", c.Lags},
                                              {"band", py::float_(c.Band)},
-                                             {"correlation", py::float_(c.LagZero)}});
+                                             {"correlation", py::float_(c.LagZero)},
+                                             {"pairing", c.Pairing}});
            })
       .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const Correlation& c) {
-            return py::make_tuple(c.Between, c.Lags, c.Values, c.Band, c.LagZero,
+            return py::make_tuple(c.Between, c.Lags, c.Values, c.Band, c.LagZero, c.Pairing,
                                   c.RobustBand);
           },
           [](const py::tuple& pickled) {
-            const py::tuple state = StateOf(pickled, 6, "Correlation");
+            // A state of five fields comes from a result without a pairing note, one of six
+            // from a result without the robust band.
+            const std::size_t fields = pickled.size() == 5 ? 5 : pickled.size() == 6 ? 6 : 7;
+            const py::tuple state = StateOf(pickled, fields, "Correlation");
+            py::object robust = py::none();
+            if (fields == 7 && !state[6].is_none()) robust = Restored<double>(state[6]);
             return Correlation{state[0].cast<std::string>(), Restored<int>(state[1]),
                                Restored<double>(state[2]), state[3].cast<double>(),
                                state[4].cast<double>(),
-                               state[5].is_none() ? py::object(py::none())
-                                                  : py::object(Restored<double>(state[5]))};
+                               fields >= 6 ? py::object(state[5]) : py::none(), robust};
           }));
   module.def("correlation", &ComputeCorrelation, py::arg("values"), py::kw_only(),
              py::arg("with_") = py::none(), py::arg("interp") = "squared",
              py::arg("between") = "1-1", py::arg("range") = py::none(),
-             py::arg("band") = "iid", py::arg("progress") = py::none(),
+             py::arg("progress") = py::none(), py::arg("align") = "date",
+             py::arg("_dates") = py::none(), py::arg("_with_dates") = py::none(),
+             py::arg("band") = "iid",
              R"(The correlations of korvane-batch correlation (its export's columns).
 
 with_: the second series (korvane-batch's --with). between: "1-1" the autocorrelation
@@ -155,7 +226,19 @@ of values, "2-1" values now against with_ k steps earlier, "1-2" the reverse, "2
 autocorrelation of with_. range: the number of lags, by default all. interp: "quote",
 "return", "squared" or "absolute". band: "iid" (1.96 / sqrt(n), in .band) or "robust"
 (korvane-batch's --band robust: the heteroskedasticity-robust half-width of every lag, in
-.robust_band).)");
+.robust_band).
+
+values and with_ are paired as korvane-batch pairs two files. Two dated series (pandas
+Series with a DatetimeIndex, or DataSets with dates) are paired by date: an inner join
+on the dates (on date and time of day when both have times), each series' returns taken
+within it before the join, so that the return of a date is the return from the same
+series' previous quote and a date missing from one series loses one pair, shifting
+nothing; missing values (NaN) of a Series are left out first. Otherwise the two are
+paired by position, which needs equal lengths: unequal ones raise ParameterError unless
+align="position" is given, which pairs the first min(n1, n2) of each by position
+(dates or not). Result.pairing says what was done, set 1 being values and set 2 with_
+("1 858 common dates; 2 only in set 1, 0 only in set 2"). A lag is a step of the paired
+series: k common dates back.)");
 
   py::class_<Volatility>(module, "Volatility",
                          "The lagged correlation of fine and coarse block volatilities.")

@@ -1,15 +1,16 @@
 // korvane-batch correlation FILE [--with FILE2] [--interp ...] [--between ...] [--range R]
 // [--out DIR]: writes the export of the partial correlation window, "lagged_correlation.prn",
 // and prints the shown array's value at lag 0 as the window's "correlation =" box does. With
-// --png FILE it also draws the window's chart with its opening display settings. --band robust
-// draws and exports the heteroskedasticity-robust band of every lag instead of the i.i.d. band.
+// --with it first prints how the two series were paired ("pairing: 1 858 common dates; 2 only in
+// set 1, 0 only in set 2": by date when both files have dates). With --png FILE it also draws
+// the window's chart with its opening display settings. --band robust draws and exports the
+// heteroskedasticity-robust band of every lag instead of the i.i.d. band.
 #include "batch/command_line.h"
 #include "batch/png_output.h"
 #include "chart/correlation_chart_data.h"
 #include "chart/correlation_painter.h"
 #include "core/analysis/correlation_analysis.h"
 #include "core/analysis/interpretation.h"
-#include "core/analysis/robust_correlation_band.h"
 #include "core/number_format.h"
 
 namespace krv::batch {
@@ -60,7 +61,10 @@ int RunCorrelation(const CommandLine& line, BatchIo& io) {
   // Chosen before the data are set up, so that each series is interpreted once.
   analysis.Interpret(*interpretation);
   const Status setup =
-      analysis.SetupData(first->Values, second ? second->Values : std::vector<double>{});
+      second ? analysis.SetupData(first->Values, second->Values,
+                                  {first->Dates, first->TimesOfDay},
+                                  {second->Dates, second->TimesOfDay})
+             : analysis.SetupData(first->Values, {});
   if (!setup) {
     io.Err << setup.error() << "\n";
     return kExitFailure;
@@ -80,17 +84,8 @@ int RunCorrelation(const CommandLine& line, BatchIo& io) {
     io.Err << computed.error() << "\n";
     return kExitFailure;
   }
-  std::vector<double> robustBand;
-  if (band == "robust") {
-    const Result<std::vector<double>> computedBand = ComputeRobustCorrelationBand(
-        first->Values, second ? second->Values : std::vector<double>{}, *interpretation,
-        analysis.Choice());
-    if (!computedBand) {
-      io.Err << computedBand.error() << "\n";
-      return kExitFailure;
-    }
-    robustBand = *computedBand;
-  }
+  const std::vector<double> robustBand =
+      band == "robust" ? analysis.RobustBandHalfWidths(analysis.Choice()) : std::vector<double>();
   const CorrelationChart chart =
       BuildCorrelationChart(analysis, settings.Range, settings.GridStep, robustBand);
   if (!WritePngOrReport(
@@ -100,6 +95,7 @@ int RunCorrelation(const CommandLine& line, BatchIo& io) {
   }
   if (!WriteExportOrReport(line, BuildCorrelationExport(analysis, settings.Range, robustBand), io))
     return kExitFailure;
+  if (analysis.HasSecond()) io.Out << "pairing: " << analysis.Pairing().Description << "\n";
   io.Out << "correlation = " << FormatGeneral(chart.LagZeroValue) << "\n";
   return kExitOk;
 }

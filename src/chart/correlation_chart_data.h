@@ -48,7 +48,7 @@ struct CorrelationChart {
   double YGridStep = 0.02;  // (YMax - YMin) / 10
   int LabelDecimals = 3;    // of the y labels, from YMax
   double Band = 0;          // h
-  // With the robust band: h_k for k = 0 .. R - 1 (ComputeRobustCorrelationBand), drawn as two
+  // With the robust band: h_k for k = 0 .. R - 1 (CorrelationAnalysis::RobustBandHalfWidths), drawn as two
   // blue polylines at -h_k and +h_k from lag 1 on; empty for the i.i.d. band at +-Band.
   std::vector<double> BandByLag;
   std::vector<ChartPoint> Points;  // (k, rho[k]) for k = 0 .. R - 1

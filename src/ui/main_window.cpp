@@ -468,7 +468,8 @@ void MainWindow::OpenPartialCorrelation() {
   // Data set 2 takes part only when it was loaded; otherwise its count is 0.
   const std::span<const double> dataSet2(dataSet2_.Values.data(),
                                          static_cast<std::size_t>(dataSet2_.Count));
-  window->SetupData(dataSet1_.Values, dataSet2);
+  window->SetupData(dataSet1_.Values, dataSet2, {dataSet1_.Dates, dataSet1_.TimesOfDay},
+                    {dataSet2_.Dates, dataSet2_.TimesOfDay});
   window->show();
 }
 

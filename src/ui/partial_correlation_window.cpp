@@ -11,7 +11,6 @@
 
 #include "chart/chart_message.h"
 #include "chart/correlation_painter.h"
-#include "core/analysis/robust_correlation_band.h"
 #include "core/number_format.h"
 #include "core/random_stream.h"
 #include "ui/analysis_controls.h"
@@ -161,6 +160,12 @@ PartialCorrelationWindow::PartialCorrelationWindow()
   Place(chartTitleLabel_, kCorrelationBevel.Left, 5,
         kCorrelationBevel.Right - kCorrelationBevel.Left, 16);
 
+  // The pairing of the two data sets, on the line between the chart frame's top and the plot.
+  pairingLabel_ = new QLabel(this);
+  pairingLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  Place(pairingLabel_, kCorrelationBevel.Left + 8, kCorrelationBevel.Top + 2,
+        kCorrelationBevel.Right - kCorrelationBevel.Left - 16, 13);
+
   MakeLabel(this, QStringLiteral("Grid x"), 189, 489);
   gridScrollBar_ = MakeScrollBar(this, 224, 488, 414, 17, {2, 100, 100});
   MakeLabel(this, QStringLiteral("Range"), 184, 513);
@@ -186,6 +191,7 @@ PartialCorrelationWindow::PartialCorrelationWindow()
                 {lowerLagBar_, "lowerLagBar"},
                 {correlationField_, "correlationField"},
                 {chartTitleLabel_, "chartTitleLabel"},
+                {pairingLabel_, "pairingLabel"},
                 {gridScrollBar_, "gridScrollBar"},
                 {rangeScrollBar_, "rangeScrollBar"},
                 {robustBandCheckBox_, "robustBandCheckBox"},
@@ -231,16 +237,20 @@ CorrelationSettings PartialCorrelationWindow::Settings() const {
 }
 
 void PartialCorrelationWindow::SetupData(std::span<const double> quotes1,
-                                         std::span<const double> quotes2) {
+                                         std::span<const double> quotes2,
+                                         QuoteCalendar calendar1, QuoteCalendar calendar2) {
   analysis_.Interpret(interpretationGroup_->DataInterpretation());
-  const Status status = analysis_.SetupData(quotes1, quotes2);
+  const Status status = analysis_.SetupData(quotes1, quotes2, calendar1, calendar2);
   if (!status) {
     message_ = status.error();
     ChartArea()->update();
     return;
   }
-  quotes1_.assign(quotes1.begin(), quotes1.end());
-  quotes2_.assign(quotes2.begin(), quotes2.end());
+  const QString pairing = analysis_.HasSecond()
+                              ? QString::fromStdString(analysis_.Pairing().Description)
+                              : QString();
+  pairingLabel_->setText(pairing);
+  pairingLabel_->setToolTip(pairing);  // the whole note where a long one is cut by the frame
   const CorrelationScrollBars bars = CorrelationScrollBarsFor(analysis_);
   gridScrollBar_->setRange(bars.Grid.Min, bars.Grid.Max);
   gridScrollBar_->setPageStep(std::max(1, (bars.Grid.Max - bars.Grid.Min) / 10));
@@ -283,9 +293,7 @@ void PartialCorrelationWindow::ChooseCorrelation(int index) {
 void PartialCorrelationWindow::UpdateRobustBand() {
   robustBand_.clear();
   if (!robustBandCheckBox_->isChecked() || analysis_.N1() == 0) return;
-  const Result<std::vector<double>> band = ComputeRobustCorrelationBand(
-      quotes1_, quotes2_, analysis_.DataInterpretation(), analysis_.Choice());
-  if (band) robustBand_ = *band;
+  robustBand_ = analysis_.RobustBandHalfWidths(analysis_.Choice());
 }
 
 void PartialCorrelationWindow::RebuildChart() {

@@ -24,20 +24,23 @@ class RadioGroup;
 // or the lagged correlation between them in either direction ("Between..."), against the lag with
 // the 95 % band. Changing the interpretation recomputes all arrays under the progress dialogs of
 // the passes; the choice, "Grid x", the reversed "Range" bar, the dots, the graph type and the
-// line fitting only redraw. Without data set 2 only "1 -> 1" can be chosen. "Save chart to file"
+// line fitting only redraw. Without data set 2 only "1 -> 1" can be chosen. With it, a note above
+// the plot says how the two were paired (by date, or by position and why). "Save chart to file"
 // writes "lagged_correlation.prn". "robust band" replaces the i.i.d. band 1.96 / sqrt(L) by the
-// heteroskedasticity-robust band of every lag (ComputeRobustCorrelationBand) in the chart and the
-// export; it is off when the window opens.
+// heteroskedasticity-robust band of every lag (CorrelationAnalysis::RobustBandHalfWidths) in the
+// chart and the export; it is off when the window opens.
 class PartialCorrelationWindow : public ChartWindow {
   Q_OBJECT
 
  public:
   PartialCorrelationWindow();
 
-  // Keeps copies of both data sets (`quotes2` empty when data set 2 is not loaded), sets up the
-  // scroll bars, applies the choice and computes the correlations under the interpretation
-  // chosen (squared returns at first).
-  void SetupData(std::span<const double> quotes1, std::span<const double> quotes2);
+  // Keeps copies of both data sets (`quotes2` empty when data set 2 is not loaded), pairs them by
+  // their calendars (by date when both have dates, else by position) and shows how in the
+  // pairing note, sets up the scroll bars, applies the choice and computes the correlations under
+  // the interpretation chosen (squared returns at first).
+  void SetupData(std::span<const double> quotes1, std::span<const double> quotes2,
+                 QuoteCalendar calendar1 = {}, QuoteCalendar calendar2 = {});
 
   const CorrelationAnalysis& Analysis() const { return analysis_; }
   const CorrelationChart& Chart() const { return chart_; }
@@ -69,6 +72,7 @@ class PartialCorrelationWindow : public ChartWindow {
   TitleLabel* lowerLagBar_ = nullptr;
   QLineEdit* correlationField_ = nullptr;       // "correlation = ": the value at lag 0
   QLabel* chartTitleLabel_ = nullptr;           // "Autocorrelation" or "Lagged Correlation"
+  QLabel* pairingLabel_ = nullptr;              // how the two data sets were paired
   QScrollBar* gridScrollBar_ = nullptr;         // "Grid x"
   QScrollBar* rangeScrollBar_ = nullptr;        // "Range", read in reverse
   QCheckBox* robustBandCheckBox_ = nullptr;     // "robust band"
@@ -78,7 +82,6 @@ class PartialCorrelationWindow : public ChartWindow {
   CorrelationAnalysis analysis_;
   CorrelationChart chart_;
   std::string message_;
-  std::vector<double> quotes1_, quotes2_;  // the window's copies, for the robust band
   std::vector<double> robustBand_;
 };
 

@@ -4,7 +4,6 @@
 
 #include "batch_runner.h"
 #include "chart/correlation_chart_data.h"
-#include "core/analysis/robust_correlation_band.h"
 #include "core/data/data_file.h"
 #include "core/number_format.h"
 
@@ -38,7 +37,8 @@ TEST(CorrelationCommand, CorrelatesTheTwoDataSetsInTheAskedDirection) {
   analysis.Interpret(Interpretation::Return);
   analysis.SetChoice(CorrelationChoice::OneToTwo);
   ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
-  EXPECT_EQ(run.out, "correlation = " + FormatGeneral(analysis.Correlations(analysis.Choice())[0]) + "\n");
+  EXPECT_EQ(run.out, "pairing: 1 860 quotes in each set, paired by position\ncorrelation = " +
+                         FormatGeneral(analysis.Correlations(analysis.Choice())[0]) + "\n");
   EXPECT_EQ(ReadFileText(dir.file("lagged_correlation.prn")),
             RenderExport(BuildCorrelationExport(analysis, 25)));
 }
@@ -55,10 +55,8 @@ TEST(CorrelationCommand, RobustBandReplacesTheIidBandInTheExport) {
   analysis.Interpret(Interpretation::Return);
   analysis.SetChoice(CorrelationChoice::TwoToOne);
   ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
-  const std::vector<double> band =
-      ComputeRobustCorrelationBand(Quotes("dax.txt"), Quotes("cac.txt"), Interpretation::Return,
-                                   CorrelationChoice::TwoToOne)
-          .value();
+  const std::vector<double> band = analysis.RobustBandHalfWidths(CorrelationChoice::TwoToOne);
+  ASSERT_EQ(band.size(), static_cast<std::size_t>(analysis.LagCount(CorrelationChoice::TwoToOne)));
   EXPECT_EQ(ReadFileText(dir.file("lagged_correlation.prn")),
             RenderExport(BuildCorrelationExport(analysis, 30, band)));
   // --band iid is the default export.
@@ -71,6 +69,44 @@ TEST(CorrelationCommand, RobustBandReplacesTheIidBandInTheExport) {
   EXPECT_EQ(ReadFileText(plain.file("lagged_correlation.prn")),
             ReadFileText(unchanged.file("lagged_correlation.prn")));
   EXPECT_EQ(RunBatchWords({"correlation", ExampleFile("dax.txt"), "--band", "hac"}).exitCode, 2);
+}
+
+std::string DelimitedFile(const std::string& name) {
+  return std::string(KORVANE_TEST_DATA_DIR) + "/delimited/" + name;
+}
+
+// Frankfurt closed on 2024-02-12; New York on 2024-01-15, and one of its closes is null.
+TEST(CorrelationCommand, PairsTwoDatedFilesByDateAndSaysSo) {
+  TempDir dir;
+  const std::string frankfurt = DelimitedFile("frankfurt_closes.csv");
+  const std::string newYork = DelimitedFile("new_york_closes.csv");
+  const BatchRun run = RunBatchWords({"correlation", frankfurt, "--with", newYork, "--interp",
+                                      "return", "--between", "2-1", "--out", dir.path()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const DataSet first = LoadDataFile(frankfurt).value();
+  const DataSet second = LoadDataFile(newYork).value();
+  CorrelationAnalysis analysis;
+  analysis.Interpret(Interpretation::Return);
+  ASSERT_TRUE(analysis.SetupData(first.Values, second.Values, {first.Dates, first.TimesOfDay},
+                                 {second.Dates, second.TimesOfDay})
+                  .ok());
+  analysis.SetChoice(CorrelationChoice::TwoToOne);
+  ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
+  const double lagZero = analysis.Correlations(CorrelationChoice::TwoToOne)[0];
+  // The same closes on the common dates: only the returns next to a holiday differ.
+  EXPECT_GT(lagZero, 0.9);
+  EXPECT_EQ(run.out, "pairing: 31 common dates; 2 only in set 1, 1 only in set 2\ncorrelation = " +
+                         FormatGeneral(lagZero) + "\n");
+  EXPECT_EQ(ReadFileText(dir.file("lagged_correlation.prn")),
+            RenderExport(BuildCorrelationExport(analysis, DefaultCorrelationSettings(analysis).Range)));
+
+  // A file without dates against one with dates: by position, and the reason said.
+  const BatchRun undated = RunBatchWords(
+      {"correlation", frankfurt, "--with", ExampleFile("cac.txt"), "--out", dir.path()});
+  ASSERT_EQ(undated.exitCode, 0) << undated.err;
+  EXPECT_EQ(undated.out.substr(0, undated.out.find('\n')),
+            "pairing: set 2 has no dates: set 1 has 33 quotes, set 2 1 860: the first 33 of each "
+            "are paired, by position");
 }
 
 TEST(CorrelationCommand, FallsBackToOneToOneWithoutASecondFile) {

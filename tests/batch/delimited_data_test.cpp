@@ -188,7 +188,11 @@ TEST(DelimitedData, EveryDataCommandTakesADelimitedFileAndAColumn) {
   const BatchRun same = RunBatchWords(
       {"correlation", twin, "--with", twin, "--between", "1-2", "--out", twinDir.path().string()});
   EXPECT_EQ(both.exitCode, 0) << both.err;
-  EXPECT_EQ(both.out, same.out);
+  // The same numbers; only the pairing line says that one of the two has dates.
+  EXPECT_EQ(both.out, "pairing: set 1 has no dates: 122 quotes in each set, paired by position\n" +
+                          same.out.substr(same.out.find('\n') + 1));
+  EXPECT_EQ(same.out.substr(0, same.out.find('\n')),
+            "pairing: 122 quotes in each set, paired by position");
 }
 
 TEST(DelimitedData, ABadRowFailsWithItsLineAndColumn) {

@@ -168,7 +168,8 @@ def test_correlation(batch, dax, cac, tmp_path, options):
             keywords[name] = value
     stdout = batch("correlation", dax, *words, folder=tmp_path)
     result = korvane.correlation(korvane.load(dax).values, **keywords)
-    assert stdout == f"correlation = {korvane.format_number(result.correlation)}\n"
+    pairing = f"pairing: {result.pairing}\n" if "with" in options else ""
+    assert stdout == f"{pairing}correlation = {korvane.format_number(result.correlation)}\n"
     if options.get("band") == "robust":
         assert len(result.robust_band) == len(result.lags)
         bands = list(result.robust_band)

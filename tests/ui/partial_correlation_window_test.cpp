@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QImage>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,17 +14,33 @@
 #include <memory>
 
 #include "analysis_window_support.h"
-#include "core/analysis/robust_correlation_band.h"
 #include "core/data/data_file.h"
 #include "core/random_stream.h"
 #include "ui/progress_dialog.h"
 #include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
+#include "ui/column_dialog.h"
 #include "ui/interpretation_group.h"
 #include "ui/partial_correlation_window.h"
 
 namespace krv::testing {
 namespace {
+
+// Loads a copy of the delimited test file `name`, made in the session's folder (where the windows
+// export), into data set `slot`, taking the column its dialog offers (OK) as a user would.
+bool LoadDelimited(AnalysisSession& session, int slot, const char* name) {
+  const QString path = QString::fromStdString(session.Path(name));
+  QFile::remove(path);
+  if (!QFile::copy(QStringLiteral(KORVANE_TEST_DATA_DIR "/delimited/") + QLatin1String(name), path))
+    return false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<ColumnDialog*>(QApplication::activeModalWidget()))
+      QTest::mouseClick(Control<QPushButton>(*dialog, "okButton"), Qt::LeftButton);
+  });
+  answer.start(10);
+  return session.main.LoadDataSet(slot, path);
+}
 
 // The "Between..." group.
 RadioGroup* Choice(const PartialCorrelationWindow& window) {
@@ -32,12 +51,18 @@ class PartialCorrelationWindowTest : public ::testing::Test {
  protected:
   // The window's "lagged_correlation.prn" equals korvane-batch correlation's on data set 1 with
   // `options`.
-  void ExpectExportMatchesBatch(PartialCorrelationWindow& window, std::vector<std::string> options) {
-    std::vector<std::string> words{"correlation", session.Path("dax.txt")};
+  // `options`, and the pairing it prints with --with is the window's pairing note.
+  void ExpectExportMatchesBatch(PartialCorrelationWindow& window, std::vector<std::string> options,
+                                const std::string& file1 = {}) {
+    std::vector<std::string> words{"correlation", file1.empty() ? session.Path("dax.txt") : file1};
     words.insert(words.end(), options.begin(), options.end());
     const BatchRun run = session.Batch(words);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "correlation = " + Control<QLineEdit>(window, "correlationField")->text().toStdString() + "\n");
+    const std::string note = Control<QLabel>(window, "pairingLabel")->text().toStdString();
+    EXPECT_EQ(note.empty(), !window.Analysis().HasSecond());
+    EXPECT_EQ(run.out, (note.empty() ? "" : "pairing: " + note + "\n") + "correlation = " +
+                           Control<QLineEdit>(window, "correlationField")->text().toStdString() +
+                           "\n");
     QTest::mouseClick(Control<QPushButton>(window, "saveChartButton"), Qt::LeftButton);
     const std::string exported = session.Exported("lagged_correlation.prn");
     EXPECT_FALSE(exported.empty());
@@ -60,6 +85,8 @@ TEST_F(PartialCorrelationWindowTest, OpensWithBothDataSetsAndFollowsTheChoice) {
   EXPECT_EQ(Choice(*window)->ItemIndex(), 0);
   EXPECT_EQ(Control<QLabel>(*window, "chartTitleLabel")->text(), "Autocorrelation");
   EXPECT_EQ(Control<QLineEdit>(*window, "correlationField")->text(), "1");
+  EXPECT_EQ(Control<QLabel>(*window, "pairingLabel")->text(),
+            "1 860 quotes in each set, paired by position");
   // Grid x 2 .. m at 100; Range 10 .. N1/2 at 10, so every lag is shown.
   EXPECT_EQ(Control<QScrollBar>(*window, "gridScrollBar")->minimum(), 2);
   EXPECT_EQ(Control<QScrollBar>(*window, "gridScrollBar")->maximum(), 1860);
@@ -123,10 +150,8 @@ TEST_F(PartialCorrelationWindowTest, TheRobustBandFollowsTheChoiceAndExportsAsTh
   ClickIndicator(
       Control<InterpretationGroup>(*window, "interpretationGroup")->Item(Interpretation::Return));
   EXPECT_EQ(window->RobustBand(),
-            ComputeRobustCorrelationBand(LoadDataFile(session.Path("dax.txt")).value().Values,
-                                         LoadDataFile(session.Path("cac.txt")).value().Values,
-                                         Interpretation::Return, CorrelationChoice::OneToTwo)
-                .value());
+            window->Analysis().RobustBandHalfWidths(CorrelationChoice::OneToTwo));
+  EXPECT_EQ(window->Chart().BandByLag.size(), static_cast<std::size_t>(window->Settings().Range));
   ExpectExportMatchesBatch(*window, {"--with", session.Path("cac.txt"), "--between", "1-2",
                                      "--interp", "return", "--band", "robust"});
 
@@ -165,6 +190,8 @@ TEST_F(PartialCorrelationWindowTest, CrossPassesUseTheFirstN1ValuesOfALongerData
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Analysis().N2(), 1960);
   EXPECT_EQ(window->Analysis().CommonLength(), 1860);
+  EXPECT_EQ(Control<QLabel>(*window, "pairingLabel")->text(),
+            "set 1 has 1 860 quotes, set 2 1 960: the first 1 860 of each are paired, by position");
   for (int choice : {1, 2}) {
     ClickIndicator(Choice(*common)->Item(choice));
     ClickIndicator(Choice(*window)->Item(choice));
@@ -175,6 +202,43 @@ TEST_F(PartialCorrelationWindowTest, CrossPassesUseTheFirstN1ValuesOfALongerData
     EXPECT_EQ(session.Exported("lagged_correlation.prn"), expected);
   }
   ExpectExportMatchesBatch(*window, {"--with", session.Path("longer.txt"), "--between", "1-2"});
+}
+
+// Two markets with different holidays, and a null close in the second: paired by date, and the
+// note says how, as korvane-batch prints it.
+TEST_F(PartialCorrelationWindowTest, PairsTwoDatedDataSetsByDateAndShowsThePairing) {
+  ASSERT_TRUE(LoadDelimited(session, 1, "frankfurt_closes.csv"));
+  ASSERT_TRUE(LoadDelimited(session, 2, "new_york_closes.csv"));
+  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(
+      testing::Control<QPushButton>(session.main, "partialCorrelationButton")));
+  ASSERT_NE(window, nullptr);
+  auto* note = Control<QLabel>(*window, "pairingLabel");
+  EXPECT_EQ(note->text(), "31 common dates; 2 only in set 1, 1 only in set 2");
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->toolTip(), note->text());
+  // 31 common dates, the first of both without a return: 30 pairs, m = 31.
+  EXPECT_EQ(window->Analysis().CommonLength(), 31);
+  ClickIndicator(Control<InterpretationGroup>(*window, "interpretationGroup")->Item(Interpretation::Return));
+  ClickIndicator(Choice(*window)->Item(1));
+  EXPECT_GT(window->Chart().LagZeroValue, 0.9);
+  const std::string frankfurt = session.Path("frankfurt_closes.csv");
+  const std::string newYork = session.Path("new_york_closes.csv");
+  ExpectExportMatchesBatch(*window, {"--with", newYork, "--interp", "return", "--between", "2-1"},
+                           frankfurt);
+  // The note stays as the choice changes; it belongs to the data sets.
+  ClickIndicator(Choice(*window)->Item(0));
+  EXPECT_EQ(note->text(), "31 common dates; 2 only in set 1, 1 only in set 2");
+  ExpectExportMatchesBatch(*window, {"--with", newYork, "--interp", "return"}, frankfurt);
+
+  // Data set 2 without dates: by position, and why.
+  ASSERT_TRUE(session.Load(2, "cac.txt"));
+  std::unique_ptr<PartialCorrelationWindow> undated(OpenWith<PartialCorrelationWindow>(
+      testing::Control<QPushButton>(session.main, "partialCorrelationButton")));
+  ASSERT_NE(undated, nullptr);
+  EXPECT_EQ(Control<QLabel>(*undated, "pairingLabel")->text(),
+            "set 2 has no dates: set 1 has 33 quotes, set 2 1 860: the first 33 of each are "
+            "paired, by position");
+  EXPECT_TRUE(errors.Messages().empty());
 }
 
 TEST_F(PartialCorrelationWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {

@@ -5,6 +5,7 @@
 
 #include "core/data/data_file.h"
 #include "core/analysis/lagged_products.h"
+#include "core/analysis/robust_correlation_band.h"
 #include "core/parallel_parts.h"
 #include "core/analysis/scaled_series.h"
 
@@ -41,13 +42,30 @@ std::optional<CorrelationChoice> ParseCorrelationChoice(std::string_view name) {
 }
 
 Status CorrelationAnalysis::SetupData(std::span<const double> quotes1,
-                                       std::span<const double> quotes2) {
+                                       std::span<const double> quotes2, QuoteCalendar calendar1,
+                                       QuoteCalendar calendar2) {
   if (quotes1.size() < 2 || quotes2.size() == 1)
     return Error{std::string(load_messages::kTooShort)};
   if (Status valid = CheckQuotes(quotes1); !valid) return valid;
   if (Status valid = CheckQuotes(quotes2); !valid) return valid;
+  SeriesPairing pairing;
+  std::vector<int> elements1, elements2;
+  if (!quotes2.empty()) {
+    pairing = PairSeries(quotes1.size(), calendar1, quotes2.size(), calendar2);
+    // Row 0 of a series has no element (no return), so a pair including it is left out.
+    for (std::size_t p = 0; p < pairing.Rows1.size(); ++p) {
+      if (pairing.Rows1[p] == 0 || pairing.Rows2[p] == 0) continue;
+      elements1.push_back(pairing.Rows1[p] - 1);
+      elements2.push_back(pairing.Rows2[p] - 1);
+    }
+    if (elements1.empty())
+      return Error{"Too few common dates to pair the data sets: " + pairing.Description};
+  }
   quotes1_.assign(quotes1.begin(), quotes1.end());
   quotes2_.assign(quotes2.begin(), quotes2.end());
+  pairing_ = std::move(pairing);
+  pairedElements1_ = std::move(elements1);
+  pairedElements2_ = std::move(elements2);
   kept_.clear();
   Interpret(interpretation_);
   SetChoice(choice_);
@@ -58,11 +76,17 @@ void CorrelationAnalysis::Interpret(Interpretation interpretation) {
   interpretation_ = interpretation;
   x_ = DeriveScaledSeries(quotes1_, interpretation);
   y_ = DeriveScaledSeries(quotes2_, interpretation);
+  pairedX_.clear();
+  pairedY_.clear();
+  for (std::size_t p = 0; p < pairedElements1_.size(); ++p) {
+    pairedX_.push_back(x_[static_cast<std::size_t>(pairedElements1_[p])]);
+    pairedY_.push_back(y_[static_cast<std::size_t>(pairedElements2_[p])]);
+  }
   computed_ = false;
 }
 
 int CorrelationAnalysis::CommonLength() const {
-  return HasSecond() ? std::min(N1(), N2()) : N1();
+  return HasSecond() ? static_cast<int>(pairedElements1_.size()) + 1 : N1();
 }
 
 bool CorrelationAnalysis::SetChoice(CorrelationChoice choice) {
@@ -90,6 +114,21 @@ double CorrelationAnalysis::BandHalfWidth(CorrelationChoice choice) const {
     case CorrelationChoice::TwoToTwo: return Band(N2());
   }
   return 0;
+}
+
+std::vector<double> CorrelationAnalysis::RobustBandHalfWidths(CorrelationChoice choice) const {
+  const int lags = LagCount(choice);
+  switch (choice) {
+    case CorrelationChoice::OneToOne: return ComputeRobustCorrelationBand(x_, x_, lags);
+    case CorrelationChoice::TwoToTwo: return ComputeRobustCorrelationBand(y_, y_, lags);
+    case CorrelationChoice::TwoToOne:
+      return HasSecond() ? ComputeRobustCorrelationBand(pairedX_, pairedY_, lags)
+                         : std::vector<double>();
+    case CorrelationChoice::OneToTwo:
+      return HasSecond() ? ComputeRobustCorrelationBand(pairedY_, pairedX_, lags)
+                         : std::vector<double>();
+  }
+  return {};
 }
 
 std::span<const double> CorrelationAnalysis::Correlations(CorrelationChoice choice) const {
@@ -154,9 +193,8 @@ void CorrelationAnalysis::ComputeAutocorrelations(CorrelationArrays& out) const 
 }
 
 void CorrelationAnalysis::ComputeLaggedCorrelations(CorrelationArrays& out) const {
-  const std::size_t common = static_cast<std::size_t>(CommonLength()) - 1;
-  const CentredSeries x = CentreSeries(std::span<const double>(x_).first(common));
-  const CentredSeries y = CentreSeries(std::span<const double>(y_).first(common));
+  const CentredSeries x = CentreSeries(pairedX_);
+  const CentredSeries y = CentreSeries(pairedY_);
   CrossLagProducts cross = ComputeCrossLagProducts(x.Deviations, y.Deviations,
                                                    LagCount(CorrelationChoice::TwoToOne));
   const double lag0 = ProductSum(x.Deviations, y.Deviations);

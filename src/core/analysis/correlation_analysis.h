@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/analysis/interpretation.h"
+#include "core/data/series_pairing.h"
 #include "core/progress.h"
 #include "core/result.h"
 
@@ -23,19 +24,25 @@ enum class CorrelationChoice { OneToOne = 0, TwoToOne = 1, OneToTwo = 2, TwoToTw
 std::optional<CorrelationChoice> ParseCorrelationChoice(std::string_view name);
 
 // Sample auto- and lagged cross-correlations of one or two series of quotes, as functions of the
-// lag. Each series is interpreted (quote, return, squared or absolute return; only the elements
-// x[1] .. x[n-1] take part, so under "quote" the first quote does not). With N1 and N2 the
-// counts of quotes (N2 = 0 without data set 2) and m the common length (min(N1, N2), or N1
-// without data set 2):
+// lag. Each series is interpreted on its own (quote, return, squared or absolute return; only
+// the elements x[1] .. x[n-1] take part, so under "quote" the first quote does not). The
+// autocorrelations use the whole of each series. The cross-correlations use the pairs of
+// elements that PairSeries (series_pairing.h) gives: the elements of the rows paired there, the
+// first row of either series left out, as it has no element. Element t of the paired series x'
+// and y' (t = 1 .. m-1) thus belongs to one date (or one position) in both sets, and a return is
+// always the return from its own series' previous quote, so a date missing from one set loses
+// one pair and shifts nothing. By position m = min(N1, N2) and the pairs are x[t], y[t],
+// t = 1 .. m-1; by date m - 1 is the number of pairs. With N1 and N2 the counts of quotes
+// (N2 = 0 without data set 2, when m = N1):
 //   rho11[k] = sum_{t=k+1}^{N1-1} (x[t] - mu1)(x[t-k] - mu1) / S1,  k = 0 .. N1/2 - 1,
-//   rho21[k] = sum_{t=k+1}^{m-1} (x[t] - mux)(y[t-k] - muy) / sqrt(Sx Sy),  k = 0 .. m/2 - 1,
-//   rho12[k] = sum_{t=k+1}^{m-1} (y[t] - muy)(x[t-k] - mux) / sqrt(Sy Sx),  k = 0 .. m/2 - 1,
+//   rho21[k] = sum_{t=k+1}^{m-1} (x'[t] - mux)(y'[t-k] - muy) / sqrt(Sx Sy),  k = 0 .. m/2 - 1,
+//   rho12[k] = sum_{t=k+1}^{m-1} (y'[t] - muy)(x'[t-k] - mux) / sqrt(Sy Sx),  k = 0 .. m/2 - 1,
 //   rho22[k] as rho11 for y, mu2, S2 and N2,
 // where mu1, S1 are the mean and the sum of squared deviations of x[1 .. N1-1], and mux, muy,
-// Sx, Sy those of the first m - 1 elements x[1 .. m-1] and y[1 .. m-1]. The numerator at lag k
-// has L - 1 - k terms, the denominator always covers the whole series, so rho11[0] = rho22[0] = 1.
-// A series without variance (all its elements equal) has correlations of 0 at every lag, for
-// every array it takes part in.
+// Sx, Sy those of the paired x'[1 .. m-1] and y'[1 .. m-1]; a lag k is k pairs back. The
+// numerator at lag k has L - 1 - k terms, the denominator always covers the whole series, so
+// rho11[0] = rho22[0] = 1. A series without variance (all its elements equal) has correlations
+// of 0 at every lag, for every array it takes part in.
 //
 // The four arrays are computed together through Fourier transforms, O(n log n) instead of the
 // O(n^2) of summing each lag; the absolute error of a correlation stays near 1e-15. Lag 0 is
@@ -45,8 +52,12 @@ class CorrelationAnalysis {
   // Copies the quotes of data set 1 and of data set 2 (empty when it is not loaded) and
   // interprets them with the current interpretation (squared return until Interpret is called).
   // The correlations are then not computed. A data set of fewer than two quotes, or with a quote
-  // CheckQuotes refuses, gives an error and leaves the analysis as it was.
-  Status SetupData(std::span<const double> quotes1, std::span<const double> quotes2);
+  // CheckQuotes refuses, gives an error and leaves the analysis as it was. `calendar1` and
+  // `calendar2`, the dates (and times) of the quotes, decide the pairing through PairSeries; two
+  // empty calendars pair by position. Fewer than one pair of elements (fewer than two common
+  // dates) is an error naming the pairing.
+  Status SetupData(std::span<const double> quotes1, std::span<const double> quotes2,
+                   QuoteCalendar calendar1 = {}, QuoteCalendar calendar2 = {});
 
   // Re-reads both series under `interpretation`; the correlations are then not computed.
   void Interpret(Interpretation interpretation);
@@ -80,8 +91,11 @@ class CorrelationAnalysis {
   int N1() const { return static_cast<int>(quotes1_.size()); }
   int N2() const { return static_cast<int>(quotes2_.size()); }
   bool HasSecond() const { return !quotes2_.empty(); }
-  // m: min(N1, N2), or N1 without data set 2.
+  // m: one more than the number of paired elements (min(N1, N2) by position), or N1 without
+  // data set 2.
   int CommonLength() const;
+  // How the two series were paired; by position with no rows without data set 2.
+  const SeriesPairing& Pairing() const { return pairing_; }
 
   // The number of lags of a choice's array (N1/2, m/2, m/2, N2/2), the largest number of lags
   // the chart can show. 0 for a choice that needs data set 2 when there is none.
@@ -89,6 +103,11 @@ class CorrelationAnalysis {
   // The half-width h of the 95 % band: 1.96 / sqrt(N1), 1.96 / sqrt(m), 1.96 / sqrt(m),
   // 1.96 / sqrt(N2). 0 for a choice that needs data set 2 when there is none.
   double BandHalfWidth(CorrelationChoice choice) const;
+  // The heteroskedasticity-robust half-widths of a choice's band, LagCount(choice) values
+  // (ComputeRobustCorrelationBand over the series the choice correlates: x or y for the
+  // autocorrelations, the paired x' now and y' earlier for "2 -> 1", y' now and x' earlier for
+  // "1 -> 2"). Empty for a choice that needs data set 2 when there is none.
+  std::vector<double> RobustBandHalfWidths(CorrelationChoice choice) const;
   // A choice's array, LagCount(choice) values; empty before ComputeCorrelations.
   std::span<const double> Correlations(CorrelationChoice choice) const;
 
@@ -103,6 +122,10 @@ class CorrelationAnalysis {
 
   std::vector<double> quotes1_, quotes2_;
   std::vector<double> x_, y_;  // the interpreted series x[1 ..] and y[1 ..], scaled
+  SeriesPairing pairing_;
+  // The element indices of x_ and y_ paired: pairs of rows, the first row of either left out.
+  std::vector<int> pairedElements1_, pairedElements2_;
+  std::vector<double> pairedX_, pairedY_;  // x'[1 .. m-1] and y'[1 .. m-1]
   Interpretation interpretation_ = Interpretation::SquaredReturn;
   CorrelationChoice choice_ = CorrelationChoice::OneToOne;
   bool computed_ = false;

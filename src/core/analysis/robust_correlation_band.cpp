@@ -1,6 +1,7 @@
 #include "core/analysis/robust_correlation_band.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "core/analysis/lagged_products.h"
@@ -12,64 +13,46 @@ namespace {
 
 constexpr double kNormalQuantile = 1.96;
 
-std::vector<double> Squares(const std::vector<double>& values) {
-  std::vector<double> squares(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) squares[i] = values[i] * values[i];
+// The squares of the deviations from the mean, scaled by a power of two so that the largest lies
+// in [0.5, 1) (the band does not change with the scale of either series).
+std::vector<double> ScaledSquares(std::span<const double> values, double& sumOfSquares) {
+  const CentredSeries centred = CentreSeries(values);
+  double largest = 0;
+  for (double d : centred.Deviations) largest = std::max(largest, std::fabs(d));
+  const int exponent = largest > 0 ? std::ilogb(largest) + 1 : 0;
+  std::vector<double> squares(centred.Deviations.size());
+  sumOfSquares = 0;
+  for (std::size_t i = 0; i < squares.size(); ++i) {
+    const double d = std::ldexp(centred.Deviations[i], -exponent);
+    squares[i] = d * d;
+    sumOfSquares += squares[i];
+  }
   return squares;
-}
-
-std::vector<double> HalfWidths(const std::vector<double>& products, double sumNow,
-                               double sumEarlier) {
-  std::vector<double> widths(products.size(), 0.0);
-  const double norm = std::sqrt(sumNow) * std::sqrt(sumEarlier);
-  if (!(norm > 0)) return widths;
-  for (std::size_t k = 0; k < products.size(); ++k)
-    widths[k] = kNormalQuantile * std::sqrt(std::max(products[k], 0.0)) / norm;
-  return widths;
 }
 
 }  // namespace
 
-Result<std::vector<double>> ComputeRobustCorrelationBand(std::span<const double> quotes1,
-                                                         std::span<const double> quotes2,
-                                                         Interpretation interpretation,
-                                                         CorrelationChoice choice) {
-  if (Status checked = CheckQuotes(quotes1); !checked) return Error{checked.error()};
-  if (!quotes2.empty()) {
-    if (Status checked = CheckQuotes(quotes2); !checked) return Error{checked.error()};
-  } else {
-    choice = CorrelationChoice::OneToOne;
-  }
-  const int n1 = static_cast<int>(quotes1.size());
-  const int n2 = static_cast<int>(quotes2.size());
-  const int common = quotes2.empty() ? n1 : std::min(n1, n2);
-  if (choice == CorrelationChoice::OneToOne || choice == CorrelationChoice::TwoToTwo) {
-    const std::span<const double> quotes =
-        choice == CorrelationChoice::OneToOne ? quotes1 : quotes2;
-    const CentredSeries centred = CentreSeries(DeriveScaledSeries(quotes, interpretation));
-    const int lags = static_cast<int>(quotes.size()) / 2;
-    const std::vector<double> squares = Squares(centred.Deviations);
-    const int usable = std::min<int>(lags, static_cast<int>(squares.size()));
-    std::vector<double> products = ComputeAutoLagProducts(squares, usable, {}, 0).First;
-    products.resize(static_cast<std::size_t>(lags), 0.0);
-    return HalfWidths(products, centred.SumOfSquares, centred.SumOfSquares);
-  }
-  // The lagged choices use the first m - 1 elements of both series.
-  std::vector<double> x = DeriveScaledSeries(quotes1, interpretation);
-  std::vector<double> y = DeriveScaledSeries(quotes2, interpretation);
-  x.resize(static_cast<std::size_t>(common - 1));
-  y.resize(static_cast<std::size_t>(common - 1));
-  const CentredSeries cx = CentreSeries(x);
-  const CentredSeries cy = CentreSeries(y);
-  const int lags = common / 2;
-  const int usable = std::min<int>(lags, common - 1);
-  // "2 -> 1": x now, y earlier (Forward of x, y); "1 -> 2": y now, x earlier (Backward).
-  const CrossLagProducts products =
-      ComputeCrossLagProducts(Squares(cx.Deviations), Squares(cy.Deviations), usable);
-  std::vector<double> chosen =
-      choice == CorrelationChoice::TwoToOne ? products.Forward : products.Backward;
-  chosen.resize(static_cast<std::size_t>(lags), 0.0);
-  return HalfWidths(chosen, cx.SumOfSquares, cy.SumOfSquares);
+std::vector<double> ComputeRobustCorrelationBand(std::span<const double> now,
+                                                 std::span<const double> earlier, int lags) {
+  assert(now.size() == earlier.size());
+  std::vector<double> widths(static_cast<std::size_t>(std::max(lags, 0)), 0.0);
+  const int usable = std::min<int>(lags, static_cast<int>(now.size()));
+  if (usable <= 0) return widths;
+  double sumNow = 0, sumEarlier = 0;
+  const std::vector<double> a = ScaledSquares(now, sumNow);
+  const bool same = now.data() == earlier.data();
+  const std::vector<double> b = same ? std::vector<double>() : ScaledSquares(earlier, sumEarlier);
+  if (same) sumEarlier = sumNow;
+  // Forward[k] = sum_t a[t] b[t-k]: `now` at t, `earlier` at t - k.
+  const std::vector<double> products =
+      same ? ComputeAutoLagProducts(a, usable, {}, 0).First
+           : ComputeCrossLagProducts(a, b, usable).Forward;
+  const double norm = std::sqrt(sumNow) * std::sqrt(sumEarlier);
+  if (!(norm > 0)) return widths;
+  for (int k = 0; k < usable; ++k)
+    widths[static_cast<std::size_t>(k)] =
+        kNormalQuantile * std::sqrt(std::max(products[static_cast<std::size_t>(k)], 0.0)) / norm;
+  return widths;
 }
 
 }  // namespace krv

@@ -229,5 +229,105 @@ TEST(CorrelationAnalysis, KeepsItsArraysWhenStoppedAndRecomputesAfterInterpret) 
   EXPECT_FALSE(analysis.SetupData(RandomWalkQuotes(30, 1), std::vector<double>{1.0}).ok());
 }
 
+// Consecutive days from 2020-01-01 (a calendar day for each quote; the pairing needs no weekdays).
+std::vector<CalendarDate> Days(int count) {
+  std::vector<CalendarDate> dates;
+  for (int d = 0; d < count; ++d) {
+    const int month = 1 + d / 28, day = 1 + d % 28;  // 28 days a month keeps every date valid
+    dates.push_back({2020 + (month - 1) / 12, 1 + (month - 1) % 12, day});
+  }
+  return dates;
+}
+
+// The Pearson correlation of two equally long series, summed directly.
+double Pearson(const std::vector<double>& a, const std::vector<double>& b) {
+  double meanA = 0, meanB = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) meanA += a[i] / a.size(), meanB += b[i] / b.size();
+  double ab = 0, aa = 0, bb = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ab += (a[i] - meanA) * (b[i] - meanB);
+    aa += (a[i] - meanA) * (a[i] - meanA);
+    bb += (b[i] - meanB) * (b[i] - meanB);
+  }
+  return ab / std::sqrt(aa * bb);
+}
+
+// Set 2 is set 1 without its first seven days: by position it is set 1 shifted by seven steps,
+// by date the same series.
+TEST(CorrelationAnalysis, TwoDateShiftedCopiesCorrelateFullyAtLagZeroWhenPairedByDate) {
+  const std::vector<double> quotes = RandomWalkQuotes(300, 71);
+  const std::vector<CalendarDate> dates = Days(300);
+  const std::vector<double> later(quotes.begin() + 7, quotes.end());
+  const std::vector<CalendarDate> laterDates(dates.begin() + 7, dates.end());
+  for (Interpretation interpretation : kInterpretations) {
+    SCOPED_TRACE(int(interpretation));
+    CorrelationAnalysis byDate;
+    byDate.Interpret(interpretation);
+    ASSERT_TRUE(byDate.SetupData(quotes, later, {dates, {}}, {laterDates, {}}).ok());
+    EXPECT_EQ(byDate.Pairing().Description, "293 common dates; 7 only in set 1, 0 only in set 2");
+    // 293 common dates, the first of set 2 without an element: 292 pairs.
+    EXPECT_EQ(byDate.CommonLength(), 293);
+    ASSERT_TRUE(byDate.ComputeCorrelations(nullptr).ok());
+    EXPECT_NEAR(byDate.Correlations(CorrelationChoice::TwoToOne)[0], 1.0, 1e-12);
+    EXPECT_NEAR(byDate.Correlations(CorrelationChoice::OneToTwo)[0], 1.0, 1e-12);
+
+    CorrelationAnalysis byPosition;
+    byPosition.Interpret(interpretation);
+    ASSERT_TRUE(byPosition.SetupData(quotes, later).ok());
+    ASSERT_TRUE(byPosition.ComputeCorrelations(nullptr).ok());
+    if (interpretation != Interpretation::Quote) {
+      EXPECT_LT(byPosition.Correlations(CorrelationChoice::TwoToOne)[0], 0.5);
+      // x[t] meets its own value at lag 7, y[t - 7] = x[t]: (m - 8) of m - 1 terms.
+      EXPECT_GT(byPosition.Correlations(CorrelationChoice::TwoToOne)[7], 0.95);
+    }
+  }
+}
+
+// A day missing from set 2 loses one pair; the return after it is set 2's own, from its
+// previous quote, over two days.
+TEST(CorrelationAnalysis, ADayMissingFromOneSetLosesOnePairAndShiftsNothing) {
+  const std::vector<double> quotes = RandomWalkQuotes(300, 72);
+  const std::vector<CalendarDate> dates = Days(300);
+  std::vector<double> gapped = quotes;
+  std::vector<CalendarDate> gappedDates = dates;
+  gapped.erase(gapped.begin() + 150);
+  gappedDates.erase(gappedDates.begin() + 150);
+
+  std::vector<double> x, y;  // the expected pairs, dates 1 .. 299 without 150
+  for (int t = 1; t < 300; ++t) {
+    if (t == 150) continue;
+    x.push_back((quotes[t] - quotes[t - 1]) / quotes[t - 1]);
+    const int previous = t == 151 ? 149 : t - 1;
+    y.push_back((quotes[t] - quotes[previous]) / quotes[previous]);
+  }
+  CorrelationAnalysis analysis;
+  analysis.Interpret(Interpretation::Return);
+  ASSERT_TRUE(analysis.SetupData(quotes, gapped, {dates, {}}, {gappedDates, {}}).ok());
+  EXPECT_EQ(analysis.Pairing().Description, "299 common dates; 1 only in set 1, 0 only in set 2");
+  EXPECT_EQ(analysis.CommonLength(), static_cast<int>(x.size()) + 1);
+  ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
+  EXPECT_NEAR(analysis.Correlations(CorrelationChoice::TwoToOne)[0], Pearson(x, y), 1e-12);
+  EXPECT_GT(analysis.Correlations(CorrelationChoice::TwoToOne)[0], 0.8);
+
+  // The quotes themselves are equal on every common date.
+  analysis.Interpret(Interpretation::Quote);
+  ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
+  EXPECT_NEAR(analysis.Correlations(CorrelationChoice::TwoToOne)[0], 1.0, 1e-12);
+}
+
+TEST(CorrelationAnalysis, RefusesDataSetsWithoutTwoCommonDates) {
+  const std::vector<CalendarDate> dates = Days(60);
+  const std::vector<CalendarDate> first(dates.begin(), dates.begin() + 30);
+  const std::vector<CalendarDate> touching(dates.begin() + 29, dates.end());
+  CorrelationAnalysis analysis;
+  const Status status = analysis.SetupData(RandomWalkQuotes(30, 1), RandomWalkQuotes(31, 2),
+                                           {first, {}}, {touching, {}});
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(),
+            "Too few common dates to pair the data sets: 1 common date; 29 only in set 1, 30 "
+            "only in set 2");
+  EXPECT_EQ(analysis.N1(), 0);
+}
+
 }  // namespace
 }  // namespace krv::testing

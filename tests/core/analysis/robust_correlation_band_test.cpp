@@ -61,8 +61,10 @@ TEST(RobustCorrelationBand, EqualsItsDefinitionForEveryChoice) {
                         {CorrelationChoice::OneToOne, Interpretation::Quote}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.choice) * 10 + static_cast<int>(c.interpretation));
-    const std::vector<double> band =
-        ComputeRobustCorrelationBand(q1, q2, c.interpretation, c.choice).value();
+    CorrelationAnalysis analysis;
+    analysis.Interpret(c.interpretation);
+    ASSERT_TRUE(analysis.SetupData(q1, q2).ok());  // no dates: paired by position, m = 240
+    const std::vector<double> band = analysis.RobustBandHalfWidths(c.choice);
     std::vector<double> expected;
     switch (c.choice) {
       case CorrelationChoice::OneToOne:
@@ -81,31 +83,27 @@ TEST(RobustCorrelationBand, EqualsItsDefinitionForEveryChoice) {
     ASSERT_EQ(band.size(), expected.size());
     for (std::size_t k = 0; k < band.size(); ++k) EXPECT_NEAR(band[k], expected[k], 1e-12) << k;
   }
+  // Beyond the series' length a lag has no products.
+  const std::vector<double> shortSeries{1, 3, 2};
+  EXPECT_EQ(ComputeRobustCorrelationBand(shortSeries, shortSeries, 5).back(), 0.0);
 }
 
 TEST(RobustCorrelationBand, ReducesToTheIidBandAndHandlesFlatSeries) {
   // For independent normal returns the band approaches 1.96 / sqrt(L): its relative spread at a
-  // lag is about sqrt(2 / L) for fourth moments of normals, 0.03 at L = 4 000 (4 s.e.: 0.09).
+  // lag is about sqrt(2 / L) for fourth moments of normals, 0.016 at L = 8 000 (4 s.e.: 0.07).
   const std::vector<double> walk = testing::RandomWalkQuotes(8001, 12);
-  const std::vector<double> band =
-      ComputeRobustCorrelationBand(walk, {}, Interpretation::Return, CorrelationChoice::OneToOne)
-          .value();
+  CorrelationAnalysis analysis;
+  analysis.Interpret(Interpretation::Return);
+  ASSERT_TRUE(analysis.SetupData(walk, {}).ok());
+  const std::vector<double> band = analysis.RobustBandHalfWidths(CorrelationChoice::OneToOne);
   ASSERT_EQ(band.size(), 4000u);
-  for (int k : {1, 5, 20}) EXPECT_NEAR(band[k] * std::sqrt(8000.0) / 1.96, 1.0, 0.09) << k;
-
-  // Without data set 2 every choice is "1 -> 1"; a constant series has no band.
-  EXPECT_EQ(ComputeRobustCorrelationBand(walk, {}, Interpretation::Return,
-                                         CorrelationChoice::TwoToTwo)
-                .value(),
-            band);
-  const std::vector<double> flat =
-      ComputeRobustCorrelationBand(std::vector<double>(50, 3.0), {}, Interpretation::Return,
-                                   CorrelationChoice::OneToOne)
-          .value();
-  EXPECT_EQ(flat, std::vector<double>(25, 0.0));
-  EXPECT_FALSE(ComputeRobustCorrelationBand(std::vector<double>{1, 0, 2}, {},
-                                            Interpretation::Return, CorrelationChoice::OneToOne)
-                   .ok());
+  for (int k : {1, 5, 20}) EXPECT_NEAR(band[k] * std::sqrt(8000.0) / 1.96, 1.0, 0.07) << k;
+  // Without data set 2 a lagged choice has no band; a constant series has a band of 0.
+  EXPECT_TRUE(analysis.RobustBandHalfWidths(CorrelationChoice::TwoToOne).empty());
+  CorrelationAnalysis flat;
+  flat.Interpret(Interpretation::Return);
+  ASSERT_TRUE(flat.SetupData(std::vector<double>(50, 3.0), {}).ok());
+  EXPECT_EQ(flat.RobustBandHalfWidths(CorrelationChoice::OneToOne), std::vector<double>(25, 0.0));
 }
 
 TEST(RobustCorrelationBand, HoldsItsLevelOnGarchReturnsWhereTheIidBandDoesNot) {
@@ -120,8 +118,7 @@ TEST(RobustCorrelationBand, HoldsItsLevelOnGarchReturnsWhereTheIidBandDoesNot) {
     analysis.Interpret(Interpretation::Return);
     ASSERT_TRUE(analysis.ComputeCorrelations({}).ok());
     const std::span<const double> rho = analysis.Correlations(CorrelationChoice::OneToOne);
-    const std::vector<double> band = ComputeRobustCorrelationBand(
-        quotes, {}, Interpretation::Return, CorrelationChoice::OneToOne).value();
+    const std::vector<double> band = analysis.RobustBandHalfWidths(CorrelationChoice::OneToOne);
     const double iid = analysis.BandHalfWidth(CorrelationChoice::OneToOne);
     for (int k = 1; k <= 20; ++k) {
       ++total;

@@ -25,7 +25,9 @@
 #include "ui/application_setup.h"
 #include "ui/dialogs.h"
 #include "ui/estimate_window.h"
+#include "ui/analysis_controls.h"
 #include "ui/interpretation_group.h"
+#include "ui/long_memory_window.h"
 #include "ui/main_window.h"
 #include "ui/progress_dialog.h"
 #include "ui/rs_analysis_window.h"
@@ -171,6 +173,25 @@ int main(int argc, char** argv) {
       QTimer::singleShot(20000, &waiting, &QEventLoop::quit);
       if (rs->SegmentPValues().empty()) waiting.exec();
       ok = Save(rs, folder, QStringLiteral("rs_analysis_calculated")) && ok;
+    }
+  }
+  // The long-memory window opens from the "Analysis" menu and fills its table in the background;
+  // pictured with each chart.
+  {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    main.findChild<QAction*>(QStringLiteral("longMemoryAction"))->trigger();
+    QApplication::processEvents();
+    if (auto* window = qobject_cast<krv::LongMemoryWindow*>(NewestWindow(before))) {
+      while (window->Computing()) {
+        QEventLoop wait;
+        QObject::connect(window, &krv::LongMemoryWindow::Finished, &wait, &QEventLoop::quit);
+        if (window->Computing()) wait.exec();
+      }
+      ok = Save(window, folder, QStringLiteral("long_memory")) && ok;
+      window->findChild<krv::RadioGroup*>(QStringLiteral("chartGroup"))->Item(1)->click();
+      ok = Save(window, folder, QStringLiteral("long_memory_periodogram")) && ok;
+    } else {
+      ok = false;
     }
   }
   // The model windows open from the "Models" menu; the simulation windows are pictured after a

@@ -49,6 +49,8 @@ from ._korvane import (
     Fit,
     Histogram,
     LoadError,
+    LongMemory,
+    LongMemoryEstimate,
     ParameterError,
     Rs,
     RsSegment,
@@ -63,9 +65,9 @@ from . import _korvane
 
 __all__ = [
     "Correlation", "DataError", "DataSet", "Error", "Estimation", "Fit", "Histogram",
-    "LoadError", "NO_ADMISSIBLE_COEFFICIENTS", "NO_OPTIMAL_MODEL", "ParameterError", "Rs",
+    "LoadError", "LongMemory", "LongMemoryEstimate", "NO_ADMISSIBLE_COEFFICIENTS", "NO_OPTIMAL_MODEL", "ParameterError", "Rs",
     "RsSegment", "Simulation", "SimulationError", "Stopped", "VariancePlot", "Variogram",
-    "Volatility", "correlation", "estimate", "format_number", "histogram", "load", "rs",
+    "Volatility", "correlation", "estimate", "format_number", "histogram", "load", "long_memory", "rs",
     "simulate_garch", "simulate_harch", "simulate_tarch", "stats", "variance_plot",
     "variogram", "volatility",
 ]
@@ -129,11 +131,11 @@ def _documented(function):
 
 
 @_documented(_korvane.load)
-def load(path, column=None, decimal_mark=None):
+def load(path, column=None, decimal_mark=None, date_format=None):
     if not isinstance(path, (str, bytes, os.PathLike)):
         raise TypeError("korvane.load(): path must be a str, bytes or path-like object, not "
                         f"{type(path).__name__}")
-    return _call(_korvane.load, path, column, decimal_mark)
+    return _call(_korvane.load, path, column, decimal_mark, date_format)
 
 
 @_documented(_korvane.format_number)
@@ -212,6 +214,13 @@ def correlation(values, *, with_=None, interp="squared", between="1-1", range=No
     return _call(_korvane.correlation, values, with_=with_, interp=interp, between=between,
                  range=range, progress=progress, align=align, _dates=dates,
                  _with_dates=with_dates, band=band)
+
+
+@_documented(_korvane.long_memory)
+def long_memory(values, *, interp="return", bandwidth=0.65, permutations=199, seed=None,
+                progress=None):
+    return _call(_korvane.long_memory, _series("long_memory", "values", values), interp=interp,
+                 bandwidth=bandwidth, permutations=permutations, seed=seed, progress=progress)
 
 
 @_documented(_korvane.volatility)

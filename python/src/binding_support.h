@@ -194,5 +194,6 @@ void BindAnalyses(py::module_& module);
 void BindDependence(py::module_& module);
 void BindSimulations(py::module_& module);
 void BindEstimation(py::module_& module);
+void BindLongMemory(py::module_& module);
 
 }  // namespace krv::python

@@ -10,4 +10,5 @@ PYBIND11_MODULE(_korvane, module) {
   kp::BindDependence(module);
   kp::BindSimulations(module);
   kp::BindEstimation(module);
+  kp::BindLongMemory(module);
 }

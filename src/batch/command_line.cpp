@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/data/date_order.h"
+
 namespace krv::batch {
 
 namespace {
@@ -80,9 +82,10 @@ int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream&
       value = name.substr(eq + 1);
       name.resize(eq);
     }
+    const bool readsFiles = Contains(command.ValueOptions, kDecimalMarkOption);
     if (Contains(command.FlagOptions, name) && !value) {
       line.Flags.insert(name);
-    } else if (Contains(command.ValueOptions, name)) {
+    } else if (Contains(command.ValueOptions, name) || (readsFiles && name == kDateFormatOption)) {
       if (!value) {
         if (i + 1 >= args.size()) return UsageError(command, io, "--" + name + " needs a value");
         value = args[++i];
@@ -95,6 +98,10 @@ int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream&
   }
   if (const auto mark = line.Option(kDecimalMarkOption); mark && *mark != "." && *mark != ",")
     return UsageError(command, io, "--decimal-mark must be . or ,");
+  if (const auto format = line.Option(kDateFormatOption)) {
+    if (const Result<unsigned> parsed = ParseDateFormat(*format); !parsed)
+      return UsageError(command, io, parsed.error());
+  }
   const int code = command.Run(line, io);
   // Output that never reached its file (a full disk, a closed pipe) is a failure, not a result.
   errno = 0;
@@ -110,8 +117,9 @@ int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream&
 
 std::optional<DataSet> LoadOrReport(const std::string& path,
                                     const std::optional<std::string>& column, BatchIo& io,
-                                    std::optional<char> decimalMark) {
-  Result<DataSet> slot = LoadDataFile(path, LoadOptions{column, decimalMark});
+                                    const FileReading& reading) {
+  Result<DataSet> slot =
+      LoadDataFile(path, LoadOptions{column, reading.DecimalMark, reading.DateFormat});
   if (!slot) {
     io.Err << slot.error() << "\n";
     return std::nullopt;
@@ -119,10 +127,12 @@ std::optional<DataSet> LoadOrReport(const std::string& path,
   return std::move(slot).value();
 }
 
-std::optional<char> DecimalMarkOption(const CommandLine& line) {
+FileReading FileReadingOption(const CommandLine& line) {
+  FileReading reading;
   const std::optional<std::string> mark = line.Option(kDecimalMarkOption);
-  if (!mark || mark->size() != 1) return std::nullopt;
-  return mark->front();
+  if (mark && mark->size() == 1) reading.DecimalMark = mark->front();
+  reading.DateFormat = line.Option(kDateFormatOption);
+  return reading;
 }
 
 bool WriteExportOrReport(const CommandLine& line, const ExportFile& file, BatchIo& io) {

@@ -66,14 +66,24 @@ inline constexpr const char* kColumnUsage = "[--column NAME|N]";
 // taken by every command that takes kColumnOption. Any other value is a usage error before the
 // command runs.
 inline constexpr const char* kDecimalMarkOption = "decimal-mark";
-// The --decimal-mark given, nothing when none is.
-std::optional<char> DecimalMarkOption(const CommandLine& line);
+// The option naming the order of day and month of a delimited data file's dates:
+// "--date-format dd/mm/yyyy|mm/dd/yyyy" (ParseDateFormat), taken by every command that takes
+// kDecimalMarkOption. A format not understood is a usage error before the command runs.
+inline constexpr const char* kDateFormatOption = "date-format";
 
-// Loads a data file, a delimited one when its name says so or `column` or `decimalMark` is
-// given (LoadDataFile); on failure prints the loader's message and returns nothing.
+// How a data file's numbers and dates are to be read, as the command line says.
+struct FileReading {
+  std::optional<char> DecimalMark;
+  std::optional<std::string> DateFormat;
+};
+// The --decimal-mark and --date-format given.
+FileReading FileReadingOption(const CommandLine& line);
+
+// Loads a data file, a delimited one when its name or start says so or `column` or `reading`
+// names anything (LoadDataFile); on failure prints the loader's message and returns nothing.
 std::optional<DataSet> LoadOrReport(const std::string& path,
                                     const std::optional<std::string>& column, BatchIo& io,
-                                    std::optional<char> decimalMark = std::nullopt);
+                                    const FileReading& reading = {});
 
 // Writes an export into the --out folder (default: the current one); on failure prints the
 // message and returns false.

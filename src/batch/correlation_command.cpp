@@ -20,7 +20,7 @@ int RunCorrelation(const CommandLine& line, BatchIo& io);
 
 const Command kCorrelation{
     "correlation",
-    "korvane-batch correlation FILE [--column NAME|N] [--decimal-mark .|,] [--with FILE2 [--with-column NAME|N]] "
+    "korvane-batch correlation FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--with FILE2 [--with-column NAME|N]] "
     "[--interp quote|return|squared|absolute] "
     "[--between 1-1|2-1|1-2|2-2] [--range R] [--band iid|robust] [--out DIR] [--png FILE]",
     {kColumnOption, kDecimalMarkOption, "with", "with-column", "interp", "between", "range", "band", "out", kPngOption},
@@ -49,7 +49,7 @@ int RunCorrelation(const CommandLine& line, BatchIo& io) {
     return UsageError(kCorrelation, io, "--band must be iid or robust");
 
   const std::optional<DataSet> first =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!first) return kExitFailure;
   std::optional<DataSet> second;
   if (const std::optional<std::string> path = line.Option("with")) {

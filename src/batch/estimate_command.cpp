@@ -24,7 +24,7 @@ int RunEstimate(const CommandLine& line, BatchIo& io);
 
 const Command kEstimate{
     "estimate",
-    "korvane-batch estimate FILE [--column NAME|N] [--decimal-mark .|,] [--models all|ARCH1,ARCH2,ARCH3,ARCH4,"
+    "korvane-batch estimate FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--models all|ARCH1,ARCH2,ARCH3,ARCH4,"
     "GARCH11,GARCH22,GARCH33,GARCH44,GJR11,GJR22] [--passes P] [--dist normal|t|ged] "
     "[--mean zero|constant] [--variance-start c0|sample] [--refine [--se] [--forecast K "
     "[--out DIR]]]\n"
@@ -105,7 +105,7 @@ int RunEstimate(const CommandLine& line, BatchIo& io) {
     return UsageError(kEstimate, io, "--out writes the volatility forecast: it needs --forecast");
   }
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!slot) return kExitFailure;
 
   GarchEstimator estimator;

@@ -17,7 +17,7 @@ int RunGraph(const CommandLine& line, BatchIo& io);
 
 const Command kGraph{
     "graph",
-    std::string("korvane-batch graph FILE [--column NAME|N] [--decimal-mark .|,] [--returns] ") + kPngUsage,
+    std::string("korvane-batch graph FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--returns] ") + kPngUsage,
     {kColumnOption, kDecimalMarkOption, kPngOption},
     {"returns"},
     RunGraph};
@@ -26,11 +26,12 @@ const bool registered = RegisterCommand(kGraph);
 int RunGraph(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kGraph, io, "expects one data file");
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!slot) return kExitFailure;
-  const GraphChart chart = line.Flag("returns")
-                               ? BuildReturnsGraph(slot->Title, slot->Values, slot->Dates)
-                               : BuildQuotesGraph(slot->Title, slot->Values, slot->Dates);
+  const GraphChart chart =
+      line.Flag("returns")
+          ? BuildReturnsGraph(slot->Title, slot->Values, slot->Dates, slot->TimesOfDay)
+          : BuildQuotesGraph(slot->Title, slot->Values, slot->Dates, slot->TimesOfDay);
   const Rect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
   const bool written = WritePngOrReport(
       line, kGraphClientWidth, kGraphClientHeight,

@@ -15,7 +15,7 @@ int RunHistogram(const CommandLine& line, BatchIo& io);
 
 const Command kHistogram{
     "histogram",
-    "korvane-batch histogram FILE [--column NAME|N] [--decimal-mark .|,] [--interp quote|return|squared|absolute] "
+    "korvane-batch histogram FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--interp quote|return|squared|absolute] "
     "[--sections 5..175] [--out DIR] [--png FILE] [--type bar|line|both] [--dots]",
     {kColumnOption, kDecimalMarkOption, "interp", "sections", "out", kPngOption, "type"},
     {"dots"},
@@ -46,7 +46,7 @@ int RunHistogram(const CommandLine& line, BatchIo& io) {
   }
 
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!slot) return kExitFailure;
   const std::vector<double> series =
       DeriveSeries(slot->Values, ComputeReturns(slot->Values), *interpretation);

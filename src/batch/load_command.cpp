@@ -1,7 +1,8 @@
-// korvane-batch load FILE [--column NAME|N] [--decimal-mark .|,]: the title and the number of
-// values of a data file; for a delimited file also the decimal mark its numbers were read with,
-// the rows left out for a missing value, the order the rows were put in and the first and last
-// dates.
+// korvane-batch load FILE [--column NAME|N] [--decimal-mark .|,] [--date-format ...]: the title
+// and the number of values of a data file; for a delimited file also the decimal mark its
+// numbers were read with, the rows left out for a missing value, the order the rows were put in,
+// the writing the dates were read in and why, and the first and last dates (with their times of
+// day when the file gives them).
 #include "batch/command_line.h"
 #include "core/data/delimited_file.h"
 
@@ -10,7 +11,8 @@ namespace {
 
 int RunLoad(const CommandLine& line, BatchIo& io);
 
-const Command kLoad{"load", "korvane-batch load FILE [--column NAME|N] [--decimal-mark .|,]",
+const Command kLoad{"load", "korvane-batch load FILE [--column NAME|N] [--decimal-mark .|,] "
+                    "[--date-format dd/mm/yyyy|mm/dd/yyyy]",
                     {kColumnOption, kDecimalMarkOption}, {}, RunLoad};
 const bool registered = RegisterCommand(kLoad);
 
@@ -18,7 +20,7 @@ int RunLoad(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kLoad, io, "expects one data file");
   const std::string& path = line.Positional[0];
   const std::optional<std::string> column = line.Option(kColumnOption);
-  const std::optional<DataSet> slot = LoadOrReport(path, column, io, DecimalMarkOption(line));
+  const std::optional<DataSet> slot = LoadOrReport(path, column, io, FileReadingOption(line));
   if (!slot) return kExitFailure;
   io.Out << "title: " << slot->Title << "\n" << "count: " << slot->Count << "\n";
   if (slot->DecimalMark == 0) return kExitOk;  // the input format: nothing more to tell
@@ -31,8 +33,13 @@ int RunLoad(const CommandLine& line, BatchIo& io) {
   else
     io.Out << "order: by date (oldest first in the file)\n";
   if (!slot->Dates.empty()) {
-    io.Out << "first: " << FormatIsoDate(slot->Dates.front()) << "\n"
-           << "last: " << FormatIsoDate(slot->Dates.back()) << "\n";
+    io.Out << "date format: " << slot->DateFormat << "\n"
+           << "date reading: " << slot->DateFormatReason << "\n";
+    const auto shown = [&](std::size_t i) {
+      return slot->TimesOfDay.empty() ? FormatIsoDate(slot->Dates[i])
+                                      : FormatIsoDateTime(slot->Dates[i], slot->TimesOfDay[i]);
+    };
+    io.Out << "first: " << shown(0) << "\n" << "last: " << shown(slot->Dates.size() - 1) << "\n";
   }
   return kExitOk;
 }

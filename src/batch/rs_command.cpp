@@ -20,7 +20,7 @@ namespace {
 int RunRs(const CommandLine& line, BatchIo& io);
 
 const Command kRs{"rs",
-                   "korvane-batch rs FILE [--column NAME|N] [--decimal-mark .|,] [--breakpoints n1,n2,...] "
+                   "korvane-batch rs FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--breakpoints n1,n2,...] "
                    "[--mode 1|2|3] [--interp return|squared|absolute] [--permutations B [--seed S]] "
                    "[--out DIR] [--png FILE]",
                    {kColumnOption, kDecimalMarkOption, "breakpoints", "mode", "interp",
@@ -74,7 +74,7 @@ int RunRs(const CommandLine& line, BatchIo& io) {
   }
 
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!slot) return kExitFailure;
   RsAnalysis analysis;
   const Result<int> prepared = analysis.PrepareSeries(slot->Values, *interpretation);

@@ -11,7 +11,7 @@ int RunStats(const CommandLine& line, BatchIo& io);
 
 const Command kStats{
     "stats",
-    "korvane-batch stats FILE [--column NAME|N] [--decimal-mark .|,] [--interp quote|return|squared|absolute]",
+    "korvane-batch stats FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--interp quote|return|squared|absolute]",
     {kColumnOption, kDecimalMarkOption, "interp"},
     {},
     RunStats};
@@ -25,7 +25,7 @@ int RunStats(const CommandLine& line, BatchIo& io) {
   if (!interpretation) return UsageError(kStats, io, kInterpretationError);
 
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!slot) return kExitFailure;
   const std::vector<double> series =
       DeriveSeries(slot->Values, ComputeReturns(slot->Values), *interpretation);

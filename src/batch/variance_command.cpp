@@ -13,7 +13,7 @@ int RunVariance(const CommandLine& line, BatchIo& io);
 
 const Command kVariance{
     "variance",
-    "korvane-batch variance FILE [--column NAME|N] [--decimal-mark .|,] [--interp quote|return|squared|absolute] "
+    "korvane-batch variance FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--interp quote|return|squared|absolute] "
     "[--range R] [--out DIR] [--png FILE]",
     {kColumnOption, kDecimalMarkOption, "interp", "range", "out", kPngOption},
     {},
@@ -32,7 +32,7 @@ int RunVariance(const CommandLine& line, BatchIo& io) {
   }
 
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!slot) return kExitFailure;
   // The Range scroll bar offers block sizes 10 .. floor(Q/2); it starts at about 0.2 Q.
   const VarianceScrollBars bars = VarianceScrollBarsFor(slot->Count);

@@ -15,7 +15,7 @@ int RunVariogram(const CommandLine& line, BatchIo& io);
 
 const Command kVariogram{
     "variogram",
-    "korvane-batch variogram FILE [--column NAME|N] [--decimal-mark .|,] [--interp quote|return|squared|absolute] "
+    "korvane-batch variogram FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--interp quote|return|squared|absolute] "
     "[--range R] [--out DIR] [--png FILE]",
     {kColumnOption, kDecimalMarkOption, "interp", "range", "out", kPngOption},
     {},
@@ -35,7 +35,7 @@ int RunVariogram(const CommandLine& line, BatchIo& io) {
   }
 
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!slot) return kExitFailure;
   // Without --range the window's opening range, about 0.05 Q; any lag computed may be asked for.
   const int maxLag = VariogramMaxLag(slot->Count);

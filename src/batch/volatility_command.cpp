@@ -15,7 +15,7 @@ int RunVolatility(const CommandLine& line, BatchIo& io);
 
 const Command kVolatility{
     "volatility",
-    std::string("korvane-batch volatility FILE [--column NAME|N] [--decimal-mark .|,] [--block 3..20] [--out DIR] ") +
+    std::string("korvane-batch volatility FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--block 3..20] [--out DIR] ") +
         kPngUsage,
     {kColumnOption, kDecimalMarkOption, "block", "out", kPngOption},
     {},
@@ -29,7 +29,7 @@ int RunVolatility(const CommandLine& line, BatchIo& io) {
   if (!blockSize) return UsageError(kVolatility, io, "--block must be a whole number from 3 to 20");
 
   const std::optional<DataSet> slot =
-      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, DecimalMarkOption(line));
+      LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!slot) return kExitFailure;
   VolatilityAnalysis analysis;
   Status status = analysis.SetupData(slot->Values);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "chart/chart_frame.h"
@@ -31,11 +32,33 @@ LabelText XLabel(const GraphChart& chart) {
     const double index = std::trunc((x - chart.XStart) / chart.XStep);
     if (!(index >= 0 && index < static_cast<double>(chart.XDates.size())))
       return IntegerPartLabel(x);
-    return FormatIsoDate(chart.XDates[static_cast<std::size_t>(index)]);
+    return GraphDateLabel(chart, static_cast<std::size_t>(index));
   };
 }
 
+// Whether the chart's x labels show times of day: it has them, and its points span less than
+// kTimeLabelSpanDays.
+bool LabelsTimes(const GraphChart& chart) {
+  if (chart.XTimes.size() != chart.XDates.size() || chart.XDates.empty()) return false;
+  const auto days = [](const CalendarDate& date) {
+    return std::chrono::sys_days{std::chrono::year(date.Year) / static_cast<unsigned>(date.Month) /
+                                 static_cast<unsigned>(date.Day)}
+        .time_since_epoch()
+        .count();
+  };
+  const double span = static_cast<double>(days(chart.XDates.back()) - days(chart.XDates.front())) +
+                      (chart.XTimes.back() - chart.XTimes.front()) / 86400.0;
+  return span < kTimeLabelSpanDays;
+}
+
 }  // namespace
+
+std::string GraphDateLabel(const GraphChart& chart, std::size_t index) {
+  const CalendarDate& date = chart.XDates[index];
+  if (!LabelsTimes(chart)) return FormatIsoDate(date);
+  // "yyyy-mm-dd hh:mm" without its year.
+  return FormatIsoDateTime(date, chart.XTimes[index] / 60 * 60).substr(5);
+}
 
 RgbColour GraphSeriesColour(int series) { return kSeriesColours[std::clamp(series, 0, 9)]; }
 

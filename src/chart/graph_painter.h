@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,17 @@ struct GraphChart {
   // point whose index is the integer part of their grid line's index, yyyy-mm-dd; the axis stays
   // the index.
   std::vector<CalendarDate> XDates;
+  // The time of day of each point, in seconds after midnight, when the series has times; a
+  // series that spans less than kTimeLabelSpanDays then labels its x axis "mm-dd hh:mm".
+  std::vector<std::int32_t> XTimes;
 };
+
+// The span below which a series with times of day labels them on its x axis, in days.
+inline constexpr int kTimeLabelSpanDays = 3;
+
+// The x label of the point `index` of a dated chart: "yyyy-mm-dd", or "mm-dd hh:mm" when the
+// chart has times and spans less than kTimeLabelSpanDays.
+std::string GraphDateLabel(const GraphChart& chart, std::size_t index);
 
 // The line colour of series i: dark grey-blue, blue, green, aqua, purple, olive, grey, lime,
 // yellow, maroon.

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/data/data_file_kind.h"
+#include "core/data/date_order.h"
 #include "core/data/delimited_fields.h"
 #include "core/number_format.h"
 #include "ui/dialogs.h"
@@ -70,6 +72,15 @@ ColumnDialog::ColumnDialog(const QString& fileName, std::string start,
   decimalMarkNote_ = new QLabel(this);
   decimalMarkNote_->setObjectName(QStringLiteral("decimalMarkNote"));
 
+  dateOrderBox_ = new QComboBox(this);
+  dateOrderBox_->setObjectName(QStringLiteral("dateOrderBox"));
+  auto* dateOrderLabel = new QLabel(QStringLiteral("Date order:"), this);
+  dateOrderLabel->setBuddy(dateOrderBox_);
+  dateReadingLabel_ = new QLabel(this);
+  dateReadingLabel_->setObjectName(QStringLiteral("dateReadingLabel"));
+  dateReadingLabel_->setWordWrap(true);
+  dateReadingLabel_->setTextFormat(Qt::PlainText);
+
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons_->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
   buttons_->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
@@ -82,13 +93,21 @@ ColumnDialog::ColumnDialog(const QString& fileName, std::string start,
   mark->addWidget(decimalMarkLabel);
   mark->addWidget(decimalMarkBox_);
   mark->addWidget(decimalMarkNote_, 1);
+  auto* dateOrder = new QHBoxLayout();
+  dateOrder->addWidget(dateOrderLabel);
+  dateOrder->addWidget(dateOrderBox_);
+  dateOrder->addWidget(dateReadingLabel_, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(fileLabel_);
   layout->addWidget(leadingLabel_);
   layout->addWidget(previewTable_, 1);
   layout->addLayout(choice);
   layout->addLayout(mark);
+  layout->addLayout(dateOrder);
   layout->addWidget(buttons_);
+  dateOrderLabel->setVisible(preview.DateColumn >= 0);
+  dateOrderBox_->setVisible(preview.DateColumn >= 0);
+  dateReadingLabel_->setVisible(preview.DateColumn >= 0);
 
   ShowPreview(preview);
   decimalMarkBox_->setCurrentIndex(preview.DecimalMark == ',' ? 1 : 0);
@@ -110,6 +129,7 @@ ColumnDialog::ColumnDialog(const QString& fileName, std::string start,
       ChooseColumn(columnBox_->currentIndex());
   });
   connect(decimalMarkBox_, &QComboBox::currentIndexChanged, this, &ColumnDialog::ChangeDecimalMark);
+  connect(dateOrderBox_, &QComboBox::currentIndexChanged, this, &ColumnDialog::ChangeDateOrder);
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
@@ -143,6 +163,13 @@ void ColumnDialog::ShowPreview(const DelimitedPreview& preview) {
         if (const std::optional<double> value = ReadValue(text, preview.DecimalMark))
           shown += QStringLiteral("  \u2192 ") + QString::fromStdString(FormatGeneral(*value));
       }
+      // Beside a date not written as it reads, the day it reads as.
+      if (column == preview.DateColumn && row < static_cast<int>(preview.RowDates.size()) &&
+          !preview.RowDates[static_cast<std::size_t>(row)].empty() &&
+          preview.RowDates[static_cast<std::size_t>(row)] != text) {
+        shown += QStringLiteral("  \u2192 ") +
+                 QString::fromStdString(preview.RowDates[static_cast<std::size_t>(row)]);
+      }
       auto* item = new QTableWidgetItem(shown);
       if (!CanChoose(preview, column)) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
       previewTable_->setItem(row, column, item);
@@ -164,6 +191,54 @@ void ColumnDialog::ShowPreview(const DelimitedPreview& preview) {
   decimalMarkNote_->setText(preview.DecimalMarkDecided
                                 ? QStringLiteral("as the numbers show")
                                 : QStringLiteral("the numbers leave it open: read as decimals"));
+  ShowDateReading(preview);
+}
+
+void ColumnDialog::ShowDateReading(const DelimitedPreview& preview) {
+  if (preview.DateColumn < 0) return;
+  if (!dateOrderChosen_) {
+    // The orders offered: the one read first, then the other where both fit every date.
+    const QSignalBlocker blocker(dateOrderBox_);
+    dateOrderBox_->clear();
+    dateOrderBox_->addItem(QString::fromStdString(preview.DateFormat));
+    if (!preview.OtherDateFormat.empty())
+      dateOrderBox_->addItem(QString::fromStdString(preview.OtherDateFormat));
+    dateOrderBox_->setCurrentIndex(preview.DateRefusal.empty() ? 0 : -1);
+    dateOrderBox_->setEnabled(dateOrderBox_->count() > 1);
+  }
+  if (!preview.DateRefusal.empty()) {
+    dateReadingLabel_->setText(QString::fromStdString(preview.DateRefusal));
+  } else {
+    dateReadingLabel_->setText(
+        QStringLiteral("Read as %1: %2. First row %3, last %4 of %5 rows read.")
+            .arg(QString::fromStdString(preview.DateFormat),
+                 QString::fromStdString(preview.DateFormatReason),
+                 QString::fromStdString(preview.FirstDate), QString::fromStdString(preview.LastDate))
+            .arg(preview.DateRows));
+  }
+  // Dates whose order nothing decides are loaded only in an order the user chose.
+  buttons_->button(QDialogButtonBox::Ok)->setEnabled(dateOrderBox_->currentIndex() >= 0);
+}
+
+std::optional<unsigned> ColumnDialog::ChosenDateOrder() const {
+  if (!dateOrderChosen_ || dateOrderBox_->currentIndex() < 0) return std::nullopt;
+  const Result<unsigned> order = ParseDateFormat(dateOrderBox_->currentText().toStdString());
+  if (!order) return std::nullopt;
+  return *order;
+}
+
+std::optional<std::string> ColumnDialog::ChosenDateFormat() const {
+  if (!ChosenDateOrder()) return std::nullopt;
+  return dateOrderBox_->currentText().toStdString();
+}
+
+void ColumnDialog::ChangeDateOrder() {
+  dateOrderChosen_ = dateOrderBox_->currentIndex() >= 0;
+  const Result<DelimitedPreview> again =
+      PreviewDelimitedFile(start_, kColumnDialogRows, ChosenDecimalMark(), ChosenDateOrder());
+  if (!again) return;
+  ShowPreview(*again);
+  ChooseColumn(columnBox_->currentIndex());
 }
 
 int ColumnDialog::ChosenColumn() const { return columnBox_->currentIndex(); }
@@ -182,7 +257,8 @@ void ColumnDialog::ChooseColumn(int column) {
 void ColumnDialog::ChangeDecimalMark() {
   const char mark = ChosenDecimalMark();
   if (mark == preview_.DecimalMark) return;
-  const Result<DelimitedPreview> again = PreviewDelimitedFile(start_, kColumnDialogRows, mark);
+  const Result<DelimitedPreview> again =
+      PreviewDelimitedFile(start_, kColumnDialogRows, mark, ChosenDateOrder());
   if (!again) {
     // Read with this mark, no column holds numbers: the mark stays as it was.
     const QSignalBlocker blocker(decimalMarkBox_);
@@ -196,12 +272,15 @@ void ColumnDialog::ChangeDecimalMark() {
 
 std::optional<LoadOptions> AskLoadOptions(QWidget* parent, const QString& path) {
   const std::string name = NativePath(path);
-  if (!HasDelimitedFileName(name)) return LoadOptions{};
   Result<std::string> start = ReadDataFileStart(name, kColumnDialogBytes);
   if (!start) {
+    // A file of another name is left to the loader, which says why it cannot be read.
+    if (!HasDelimitedFileName(name)) return LoadOptions{};
     ShowError(start.error());
     return std::nullopt;
   }
+  if (!IsDelimitedDataFile(name, std::string_view(*start).substr(0, kFileKindBytes)))
+    return LoadOptions{};
   const Result<DelimitedPreview> preview = PreviewDelimitedFile(*start, kColumnDialogRows);
   if (!preview) {
     ShowError(preview.error());
@@ -212,6 +291,7 @@ std::optional<LoadOptions> AskLoadOptions(QWidget* parent, const QString& path) 
   LoadOptions options;
   options.Column = std::to_string(dialog.ChosenColumn() + 1);
   options.DecimalMark = dialog.ChosenDecimalMark();
+  options.DateFormat = dialog.ChosenDateFormat();
   return options;
 }
 

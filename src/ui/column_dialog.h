@@ -19,7 +19,10 @@ namespace krv {
 // beside its text; the file's columns in a list with one chosen (at first the default, with the
 // reason it was chosen), the decimal mark, OK and Cancel. Only columns that can hold values can be
 // chosen: the date column and columns of text are shown but not offered. Clicking a column of the
-// table chooses it too; the chosen column is the table's selected one.
+// table chooses it too; the chosen column is the table's selected one. Below, the date column's
+// reading: its first and last date in the rows looked at, the writing read and why, and the
+// date order, which offers the other order of day and month where both fit every date; where
+// the dates leave the order open, it must be chosen before OK.
 class ColumnDialog : public QDialog {
   Q_OBJECT
 
@@ -32,11 +35,16 @@ class ColumnDialog : public QDialog {
   int ChosenColumn() const;
   // The decimal mark chosen, "." or ",".
   char ChosenDecimalMark() const;
+  // The date order the user chose ("dd/mm/yyyy", ...); nothing when the dates decide.
+  std::optional<std::string> ChosenDateFormat() const;
 
  private:
   void ChooseColumn(int column);
   void ShowPreview(const DelimitedPreview& preview);
   void ChangeDecimalMark();
+  void ChangeDateOrder();
+  void ShowDateReading(const DelimitedPreview& preview);
+  std::optional<unsigned> ChosenDateOrder() const;
 
   std::string start_;
   DelimitedPreview preview_;
@@ -47,12 +55,16 @@ class ColumnDialog : public QDialog {
   QLabel* reasonLabel_ = nullptr;
   QComboBox* decimalMarkBox_ = nullptr;
   QLabel* decimalMarkNote_ = nullptr;
+  QLabel* dateReadingLabel_ = nullptr;
+  QComboBox* dateOrderBox_ = nullptr;
+  bool dateOrderChosen_ = false;  // the user chose the date order in dateOrderBox_
   QDialogButtonBox* buttons_ = nullptr;
 };
 
 // How to load the data file `path` as the user wants it: nothing to ask for a file of the input
-// format; for a delimited one (HasDelimitedFileName) the column dialog on its first rows (read
-// from the first kColumnDialogBytes bytes only), and the column and decimal mark chosen. Nothing
+// format; for a delimited one (IsDelimitedDataFile) the column dialog on its first rows (read
+// from the first kColumnDialogBytes bytes only), and the column, decimal mark and date order
+// chosen. Nothing
 // when the user cancels, or when the file cannot be previewed, whose message is then shown
 // (ShowError).
 std::optional<LoadOptions> AskLoadOptions(QWidget* parent, const QString& path);

@@ -53,6 +53,7 @@
 #include "ui/estimate_window.h"
 #include "ui/garch_simulation_window.h"
 #include "ui/harch_simulation_window.h"
+#include "ui/long_memory_window.h"
 #include "ui/tarch_simulation_window.h"
 
 
@@ -290,6 +291,12 @@ void MainWindow::BuildMenu() {
       twin(view, QStringLiteral("Graph of quotes"), "dataSet1GraphButton", "graphAction"),
       twin(view, QStringLiteral("Returns"), "dataSet1ReturnsButton", "returnsAction"),
       twin(analysis, QStringLiteral("RS analysis"), "rsAnalysisButton", "rsAnalysisAction"),
+      [&] {
+        QAction* action = item(analysis, QStringLiteral("Long memory"), "longMemoryAction",
+                               &MainWindow::OpenLongMemory);
+        action->setEnabled(false);
+        return action;
+      }(),
       twin(analysis, QStringLiteral("Partial correlation"), "partialCorrelationButton",
            "partialCorrelationAction"),
       twin(analysis, QStringLiteral("Variance plot"), "variancePlotButton", "variancePlotAction"),
@@ -394,7 +401,9 @@ void MainWindow::NoteLoad(int slot, const DataSet& dataSet) {
     }
     if (dataSet.Dates.empty())
       parts.append(QStringLiteral("no dates: rows taken in file order"));
-    else if (dataSet.Reversed)
+    else
+      parts.append(QStringLiteral("dates read as ") + QString::fromStdString(dataSet.DateFormat));
+    if (dataSet.Reversed)
       parts.append(QStringLiteral("rows put in time order (newest first in the file)"));
     slotNote = QStringLiteral("Data set %1: ").arg(slot) + parts.join(QStringLiteral(", "));
   }
@@ -417,7 +426,8 @@ void MainWindow::ShowQuotesGraph(int slot) {
   const DataSet& dataSet = LoadedDataSet(slot);
   auto* window = new GraphWindow();
   window->setWindowTitle(GraphCaption(QStringLiteral("Graph"), dataSet.Title));
-  window->SetupGraph(BuildQuotesGraph(dataSet.Title, dataSet.Values, dataSet.Dates));
+  window->SetupGraph(
+      BuildQuotesGraph(dataSet.Title, dataSet.Values, dataSet.Dates, dataSet.TimesOfDay));
 }
 
 void MainWindow::ShowReturnsGraph(int slot) {
@@ -425,7 +435,8 @@ void MainWindow::ShowReturnsGraph(int slot) {
   const DataSet& dataSet = LoadedDataSet(slot);
   auto* window = new GraphWindow();
   window->setWindowTitle(GraphCaption(QStringLiteral("Returns"), dataSet.Title));
-  window->SetupGraph(BuildReturnsGraph(dataSet.Title, dataSet.Values, dataSet.Dates));
+  window->SetupGraph(
+      BuildReturnsGraph(dataSet.Title, dataSet.Values, dataSet.Dates, dataSet.TimesOfDay));
 }
 
 void MainWindow::ShowStatistics(int slot) {
@@ -451,6 +462,10 @@ void MainWindow::OpenRsAnalysis() {
     return;
   }
   window->show();
+}
+
+void MainWindow::OpenLongMemory() {
+  OpenOnDataSet(&LongMemoryWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
 }
 
 void MainWindow::OpenVariancePlot() {

@@ -73,6 +73,7 @@ class MainWindow : public QMainWindow {
   // The analysis windows of data set 1.
   void OpenFrequencyDistribution();
   void OpenRsAnalysis();
+  void OpenLongMemory();
   void OpenVariancePlot();
   void OpenVariogram();
   void OpenPartialCorrelation();

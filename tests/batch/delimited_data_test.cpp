@@ -39,6 +39,13 @@ const Shape kShapes[] = {
     {"ragged.csv", "", "ragged.txt"},
     {"unicode_text.utf16.txt", "", "unicode_text.txt"},
     {"mac_latin1.csv", "", "mac_latin1.txt"},
+    {"monthly_day_first.csv", "", "monthly_day_first.txt"},
+    {"monthly_month_first.csv", "", "monthly_month_first.txt"},
+    {"weekly_swiss.csv", "", "weekly_swiss.txt"},
+    {"business_days.csv", "", "business_days.txt"},
+    {"intraday.csv", "", "intraday.txt"},
+    {"nasdaq.csv", "", "nasdaq.txt"},
+    {"saved_as_text.txt", "", "saved_as_text.plain.txt"},
 };
 
 std::vector<std::string> WithColumn(std::vector<std::string> words, const std::string& column) {
@@ -69,29 +76,50 @@ TEST(DelimitedData, LoadTellsDecimalMarkSkippedRowsOrderAndDates) {
   const Case cases[] = {
       {{"load", DelimitedFile("provider.csv")},
        "title: provider.csv: Adj Close\ncount: 22\ndecimal mark: .\nskipped: 2\n"
-       "order: by date (oldest first in the file)\nfirst: 2024-01-02\nlast: 2024-02-02\n"},
+       "order: by date (oldest first in the file)\n"
+       "date format: yyyy-mm-dd\n"
+       "date reading: the year comes first\n"
+       "first: 2024-01-02\nlast: 2024-02-02\n"},
       {{"load", DelimitedFile("newest_first.csv")},
        "title: newest_first.csv: Close\ncount: 25\ndecimal mark: .\nskipped: 0\n"
-       "order: reversed (newest first in the file)\nfirst: 2024-02-01\nlast: 2024-03-06\n"},
+       "order: reversed (newest first in the file)\n"
+       "date format: yyyy-mm-dd\n"
+       "date reading: the year comes first\n"
+       "first: 2024-02-01\nlast: 2024-03-06\n"},
       {{"load", DelimitedFile("us_newest_first.csv")},
        "title: us_newest_first.csv: Close\ncount: 30\ndecimal mark: .\nskipped: 0\n"
-       "order: reversed (newest first in the file)\nfirst: 1998-01-02\nlast: 1998-02-12\n"},
+       "order: reversed (newest first in the file)\n"
+       "date format: mm/dd/yy\n"
+       "date reading: the second part goes up to 30: it is the day\n"
+       "first: 1998-01-02\nlast: 1998-02-12\n"},
       {{"load", DelimitedFile("month_names.csv")},
        "title: month_names.csv: Price\ncount: 30\ndecimal mark: .\nskipped: 0\n"
-       "order: reversed (newest first in the file)\nfirst: 1998-01-02\nlast: 1998-02-12\n"},
+       "order: reversed (newest first in the file)\n"
+       "date format: mmm dd yyyy\n"
+       "date reading: the month is named\n"
+       "first: 1998-01-02\nlast: 1998-02-12\n"},
       {{"load", DelimitedFile("european.csv")},
        "title: european.csv: Schluss\ncount: 22\ndecimal mark: ,\nskipped: 0\n"
-       "order: by date (oldest first in the file)\nfirst: 2023-12-01\nlast: 2024-01-01\n"},
+       "order: by date (oldest first in the file)\n"
+       "date format: dd.mm.yyyy\n"
+       "date reading: the first part goes up to 29: it is the day\n"
+       "first: 2023-12-01\nlast: 2024-01-01\n"},
       {{"load", DelimitedFile("single_column.csv")},
        "title: single_column.csv: column 1\ncount: 30\ndecimal mark: .\nskipped: 0\n"
        "order: as in the file\n"},
       {{"load", DelimitedFile("provider.csv"), "--column", "2"},
        "title: provider.csv: Open\ncount: 22\ndecimal mark: .\nskipped: 2\n"
-       "order: by date (oldest first in the file)\nfirst: 2024-01-02\nlast: 2024-02-02\n"},
+       "order: by date (oldest first in the file)\n"
+       "date format: yyyy-mm-dd\n"
+       "date reading: the year comes first\n"
+       "first: 2024-01-02\nlast: 2024-02-02\n"},
       // The decimal mark chosen: "81.438" read with "," as a thousands separator.
       {{"load", DelimitedFile("three_decimals.csv"), "--decimal-mark", ","},
        "title: three_decimals.csv: Schluss\ncount: 30\ndecimal mark: ,\nskipped: 0\n"
-       "order: by date (oldest first in the file)\nfirst: 1998-01-02\nlast: 1998-02-12\n"},
+       "order: by date (oldest first in the file)\n"
+       "date format: dd.mm.yyyy\n"
+       "date reading: the first part goes up to 30: it is the day\n"
+       "first: 1998-01-02\nlast: 1998-02-12\n"},
       // A file of the input format named with a column: its title line is the header.
       {{"load", ExampleFile("dax.txt"), "--column=1"},
        "title: dax.txt: DAX daily close 1991-1998\ncount: 1860\ndecimal mark: .\nskipped: 0\n"
@@ -118,6 +146,58 @@ TEST(DelimitedData, LoadTellsDecimalMarkSkippedRowsOrderAndDates) {
   };
   EXPECT_GT(minimum(decimal.out), 0);
   EXPECT_DOUBLE_EQ(minimum(grouped.out), 1000 * minimum(decimal.out));
+}
+
+TEST(DelimitedData, LoadSaysHowTheDatesWereReadAndTheirTimes) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string tail;  // the output from "order:" on
+  };
+  const Case cases[] = {
+      {{"load", DelimitedFile("monthly_day_first.csv")},
+       "order: by date (oldest first in the file)\ndate format: dd/mm/yyyy\n"
+       "date reading: day and month fit both ways; spaced regularly as dd/mm/yyyy (every month), "
+       "not as mm/dd/yyyy (steps of 1 day to 355 days)\nfirst: 2019-01-01\nlast: 2023-12-01\n"},
+      {{"load", DelimitedFile("monthly_month_first.csv")},
+       "order: by date (oldest first in the file)\ndate format: mm/dd/yyyy\n"
+       "date reading: day and month fit both ways; spaced regularly as mm/dd/yyyy (every month), "
+       "not as dd/mm/yyyy (steps of 1 day to 355 days)\nfirst: 2019-01-01\nlast: 2023-12-01\n"},
+      {{"load", DelimitedFile("monthly_day_first.csv"), "--date-format", "mm/dd/yyyy"},
+       "order: by date (oldest first in the file)\ndate format: mm/dd/yyyy\n"
+       "date reading: as chosen\nfirst: 2019-01-01\nlast: 2023-01-12\n"},
+      {{"load", DelimitedFile("intraday.csv")},
+       "order: by date (oldest first in the file)\ndate format: dd/mm/yyyy hh:mm\n"
+       "date reading: day and month fit both ways; spaced regularly as dd/mm/yyyy hh:mm (every 5 "
+       "minutes), not as mm/dd/yyyy hh:mm (steps of 5 minutes to 29.73 days)\n"
+       "first: 2024-03-04 14:30\nlast: 2024-03-05 10:30\n"},
+      {{"load", DelimitedFile("nasdaq.csv")},
+       "order: reversed (newest first in the file)\ndate format: mm/dd/yyyy\n"
+       "date reading: the second part goes up to 31: it is the day\n"
+       "first: 2024-01-02\nlast: 2024-02-06\n"},
+      {{"load", DelimitedFile("saved_as_text.txt")},
+       "order: by date (oldest first in the file)\ndate format: yyyy-mm-dd\n"
+       "date reading: the year comes first\nfirst: 2024-02-01\nlast: 2024-03-01\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[1]);
+    const BatchRun run = RunBatchWords(c.words);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::size_t order = run.out.find("order: ");
+    ASSERT_NE(order, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(order), c.tail);
+  }
+  // Nasdaq's "Close/Last" in dollars is the default column; an order the dates refuse, or a
+  // format not understood, is said.
+  EXPECT_EQ(RunBatchWords({"load", DelimitedFile("nasdaq.csv")}).out.substr(0, 35),
+            "title: nasdaq.csv: Close/Last\ncount");
+  const BatchRun refused =
+      RunBatchWords({"stats", DelimitedFile("nasdaq.csv"), "--date-format", "dd/mm/yyyy"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "Not a date under dd/mm/yyyy: \"01/31/2024\"... (line 6, column Date)\n");
+  const BatchRun unknown =
+      RunBatchWords({"rs", DelimitedFile("nasdaq.csv"), "--date-format", "yyyy/dd/mm"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("Unknown date format \"yyyy/dd/mm\""), std::string::npos);
 }
 
 TEST(DelimitedData, EveryDataCommandTakesADelimitedFileAndAColumn) {

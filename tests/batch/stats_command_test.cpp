@@ -62,7 +62,7 @@ TEST(StatsCommand, ReportsLoaderFaultsAndBadCommandLines) {
   const std::string zero = WriteQuotes(dir, {"5", "0"});
   const BatchRun failed = RunBatchWords({"stats", zero});
   EXPECT_EQ(failed.exitCode, 1);
-  EXPECT_EQ(failed.err, "One of data is ZERO...\n");
+  EXPECT_EQ(failed.err, "One of data is ZERO... (line 3)\n");
   EXPECT_EQ(failed.out, "");
 
   for (const std::vector<std::string>& words :

@@ -114,6 +114,48 @@ TEST(GraphPainter, LabelsTheGridWithDatesWhenTheSeriesHasThem) {
   }
 }
 
+TEST(GraphPainter, LabelsTimesOfDayWhenTheSeriesSpansLessThanAFewDays) {
+  // Five-minute bars from 4 March 09:30 on, 300 of them: 25 hours of quotes.
+  std::vector<double> values;
+  std::vector<CalendarDate> dates;
+  std::vector<std::int32_t> times;
+  for (int i = 0; i < 300; ++i) {
+    const int minutes = 9 * 60 + 30 + 5 * i;
+    values.push_back(100 + i % 7);
+    dates.push_back({2024, 3, 4 + minutes / 1440});
+    times.push_back(minutes % 1440 * 60);
+  }
+  GraphChart intraday = OneSeries(values);
+  intraday.XDates = dates;
+  intraday.XTimes = times;
+  struct Case {
+    const char* name;
+    std::size_t index;
+    std::string label;
+  };
+  const Case cases[] = {{"first bar", 0, "03-04 09:30"},
+                        {"after midnight", 200, "03-05 02:10"},
+                        {"last bar", 299, "03-05 10:25"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GraphDateLabel(intraday, c.index), c.label);
+  }
+  RecordingCanvas canvas;
+  PaintGraph(canvas, intraday, kShape);
+  std::vector<std::string> xLabels;
+  for (const DrawCall& call : canvas.Of(DrawCall::Kind::TextOut))
+    if (call.y == kShape.Bottom - 1 + 6) xLabels.push_back(call.text);
+  ASSERT_FALSE(xLabels.empty());
+  EXPECT_EQ(xLabels[0], "03-04 09:30");
+  // A series of three days or more, or one without times, labels its dates.
+  GraphChart longer = intraday;
+  longer.XDates.back() = {2024, 3, 7};
+  EXPECT_EQ(GraphDateLabel(longer, 0), "2024-03-04");
+  GraphChart untimed = intraday;
+  untimed.XTimes.clear();
+  EXPECT_EQ(GraphDateLabel(untimed, 0), "2024-03-04");
+}
+
 // A title wider than the plot and 6 pixels either side ends in "…" and says so; one that fits
 // is drawn whole.
 TEST(GraphPainter, CutsATitleTooWideForTheWindow) {

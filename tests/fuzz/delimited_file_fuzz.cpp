@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ascii_text.h"
 #include "core/data/delimited_fields.h"
 #include "core/data/delimited_file.h"
 #include "core/number_format.h"
@@ -108,9 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::remove(TempPath().c_str());
   }
 
+  // A plain number (no currency, percent sign or grouping) reads as ReadNumber reads it.
   const std::string_view text = bytes.substr(0, 64);
   const std::optional<double> value = krv::ReadValue(text, '.');
-  if (value && text.find(',') == std::string_view::npos) {
+  const std::string_view number = krv::TrimBlanks(text);
+  if (value && number.find_first_not_of("0123456789+-.eE") == std::string_view::npos) {
     Check(*value == krv::ReadNumber(text), "ReadValue reads as ReadNumber");
   }
   return 0;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/data/data_file.h"
+#include "core/data/data_file_kind.h"
 #include "core/number_format.h"
 
 namespace {
@@ -24,11 +25,18 @@ void Check(bool condition, const char* what) {
   }
 }
 
+// One of the loader's messages: those of the whole input bare, those of a line with " (line N)".
 bool IsLoaderMessage(const std::string& message) {
   using namespace krv::load_messages;
-  for (std::string_view known :
-       {kTooShort, kBadSymbol, kLineTooLong, kTooLarge, kZero, kNegative, kTooLong, kTitleTooLong})
+  for (std::string_view known : {kTooShort, kTooLong, kTitleTooLong})
     if (message == known) return true;
+  for (std::string_view known : {kBadSymbol, kLineTooLong, kTooLarge, kZero, kNegative}) {
+    if (!message.starts_with(std::string(known) + " (line ") || !message.ends_with(")")) continue;
+    const std::string number =
+        message.substr(known.size() + 7, message.size() - known.size() - 8);
+    if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
+      return true;
+  }
   return false;
 }
 
@@ -37,6 +45,10 @@ bool IsLoaderMessage(const std::string& message) {
 krv::Result<krv::DataSet> ReferenceParse(std::string_view bytes) {
   using namespace krv::load_messages;
   krv::DataSet slot;
+  int lineNumber = 2;  // the line being read, the title being line 1
+  const auto at = [&](std::string_view message) {
+    return krv::Error{std::string(message) + " (line " + std::to_string(lineNumber) + ")"};
+  };
   std::size_t i = 0;
   // Every line end (LF, CR, or CR LF as one) written as LF.
   std::string input;
@@ -58,20 +70,21 @@ krv::Result<krv::DataSet> ReferenceParse(std::string_view bytes) {
   for (++i; i < input.size(); ++i) {
     const char byte = input[i];
     if (std::string_view("0123456789.-Ee \t\n").find(byte) == std::string_view::npos)
-      return krv::Error{std::string(kBadSymbol)};
+      return at(kBadSymbol);
     line += byte;
-    if (line.size() == 100) return krv::Error{std::string(kLineTooLong)};
+    if (line.size() == 100) return at(kLineTooLong);
     if (byte != '\n') continue;
     line.pop_back();
     if (!line.empty()) {
       const double value = krv::ReadNumber(line);
       slot.Values.push_back(value);
       ++slot.Count;
-      if (value > 1e15) return krv::Error{std::string(kTooLarge)};
-      if (value == 0) return krv::Error{std::string(kZero)};
-      if (value < 0) return krv::Error{std::string(kNegative)};
+      if (value > 1e15) return at(kTooLarge);
+      if (value == 0) return at(kZero);
+      if (value < 0) return at(kNegative);
     }
     line.clear();
+    ++lineNumber;
     if (slot.Count == krv::MaxValues) return krv::Error{std::string(kTooLong)};
   }
   if (slot.Count < krv::MinValues) return krv::Error{std::string(kTooShort)};
@@ -108,11 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(reference.error() == parsed.error(), "reference message");
   }
 
-  // The same bytes read from a file. A file that starts with a UTF-16 byte-order mark is read
-  // as a delimited file whatever its name (the delimited reader's fuzzer covers it), so only
-  // the others must read as their bytes do.
-  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-  std::FILE* file = utf16 ? nullptr : std::fopen(TempPath().c_str(), "wb");
+  // The same bytes read from a file. A file that starts with a UTF-16 byte-order mark, or whose
+  // first lines are a table under a header, is read as a delimited file whatever its name (the
+  // delimited reader's fuzzer covers it), so only the others must read as their bytes do.
+  const bool delimited =
+      krv::IsDelimitedDataFile(TempPath(), bytes.substr(0, krv::kFileKindBytes));
+  std::FILE* file = delimited ? nullptr : std::fopen(TempPath().c_str(), "wb");
   if (file) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);

@@ -22,6 +22,9 @@ def test_load_gives_the_title_and_the_quotes_in_file_order(batch, dax, tmp_path)
     ("us_newest_first.csv", None), ("month_names.csv", None), ("three_decimals.csv", None),
     ("metadata_lines.csv", None), ("comments.csv", None), ("ragged.csv", None),
     ("mac_latin1.csv", None), ("unicode_text.utf16.txt", None),
+    ("monthly_day_first.csv", None), ("monthly_month_first.csv", None),
+    ("weekly_swiss.csv", None), ("business_days.csv", None), ("intraday.csv", None),
+    ("nasdaq.csv", None), ("saved_as_text.txt", None),
 ])
 def test_load_delimited_files_with_their_dates(batch, tmp_path, name, column):
     words = [] if column is None else ["--column", column]
@@ -35,13 +38,21 @@ def test_load_delimited_files_with_their_dates(batch, tmp_path, name, column):
     else:
         lines.append("order: by date (oldest first in the file)")
     if data.dates is not None:
-        assert data.dates.dtype.name == "datetime64[D]"
+        timed = "hh:mm" in data.date_format
+        assert data.dates.dtype.name == ("datetime64[s]" if timed else "datetime64[D]")
         assert len(data.dates) == len(data.values)
         assert list(data.dates) == sorted(data.dates)
-        lines += [f"first: {data.dates[0]}", f"last: {data.dates[-1]}"]
+        assert len(set(data.dates)) == len(data.dates)
+
+        def shown(date):
+            return str(date.astype("datetime64[m]")).replace("T", " ") if timed else str(date)
+
+        lines += [f"date format: {data.date_format}", f"date reading: {data.date_format_reason}",
+                  f"first: {shown(data.dates[0])}", f"last: {shown(data.dates[-1])}"]
     assert batch("load", DELIMITED / name, *words, folder=tmp_path) == "\n".join(lines) + "\n"
     # The value column of the default choice, in time order, as its twin in the input format.
-    twin = DELIMITED / name.replace(".csv", ".txt").replace(".utf16", "")
+    twin = DELIMITED / (name.replace(".csv", ".txt").replace(".utf16", "") if name.endswith(
+        (".csv", ".tsv", ".utf16.txt")) else name.replace(".txt", ".plain.txt"))
     if column in (None, "") or name == "quoted_thousands.csv":
         assert list(data.values) == list(korvane.load(twin).values)
 

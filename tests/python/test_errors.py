@@ -15,9 +15,9 @@ def write(folder, name, text):
 
 @pytest.mark.parametrize("text, message", [
     ("title\r\n" + "1.5\r\n" * 5, "Unsufficient lenght of data..."),
-    ("title\r\n" + "1.5\r\n" * 30 + "1,5\r\n", "Non mathematical symbol..."),
-    ("title\r\n" + "1.5\r\n" * 30 + "0\r\n", "One of data is ZERO..."),
-    ("title\r\n" + "1.5\r\n" * 30 + "2e15\r\n", "One of data is too large (>1e+15)..."),
+    ("title\r\n" + "1.5\r\n" * 30 + "1,5\r\n", "Non mathematical symbol... (line 32)"),
+    ("title\r\n" + "1.5\r\n" * 30 + "0\r\n", "One of data is ZERO... (line 32)"),
+    ("title\r\n" + "1.5\r\n" * 30 + "2e15\r\n", "One of data is too large (>1e+15)... (line 32)"),
 ])
 def test_refused_files_raise_load_error_with_the_loader_message(tmp_path, text, message):
     with pytest.raises(korvane.LoadError) as raised:

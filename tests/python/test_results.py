@@ -31,6 +31,8 @@ def fields_of(result):
             value = (value.dtype.str, value.tolist())
         elif isinstance(value, list) and value and isinstance(value[0], korvane.RsSegment):
             value = [fields_of(item) for item in value]
+        elif isinstance(value, korvane.LongMemoryEstimate):
+            value = fields_of(value)
         values[name] = value
     return values
 
@@ -40,6 +42,7 @@ def results():
     fits = korvane.estimate(DAX, models=["ARCH1", "GARCH11"], passes=3, refine=True, se=True,
                             forecast=5)
     rs = korvane.rs(DAX, breakpoints=[88])
+    long_memory = korvane.long_memory(DAX, seed=3)
     return {
         "DataSet": korvane.load(SOURCE_DIR / "tests" / "data" / "delimited" / "provider.csv"),
         "DataSet without dates": korvane.load(EXAMPLES / "dax.txt"),
@@ -60,6 +63,8 @@ def results():
         "Fit": fits[1],
         "Fit without se": korvane.estimate(DAX, models=["ARCH1"], passes=3)[0],
         "Estimation": fits,
+        "LongMemory": long_memory,
+        "LongMemoryEstimate": long_memory.gph,
     }
 
 
@@ -121,7 +126,8 @@ def test_result_arrays_are_read_only_also_after_a_round_trip(name):
         arrays = [value for value in (getattr(item, field) for field in dir(item)
                                       if not field.startswith("_"))
                   if isinstance(value, numpy.ndarray)]
-        assert arrays or name.startswith("RsSegment")
+        assert arrays or name.startswith("RsSegment") or name in ("LongMemory",
+                                                                   "LongMemoryEstimate")
         for array in arrays:
             assert not array.flags.writeable
             with pytest.raises(ValueError, match="read-only"):

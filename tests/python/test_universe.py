@@ -96,7 +96,7 @@ def test_rows_have_the_batch_fields_under_a_header_and_a_bad_file_fails_the_run(
     assert all(len(line.split("\t")) == len(header) for line in lines)
     bad = rows.pop(0)
     assert (bad["file"], bad["message"]) == (str(folder / "a_bad.txt"),
-                                             "Non mathematical symbol...")
+                                             "Non mathematical symbol... (line 3)")
     assert {value for name, value in bad.items() if name not in ("file", "message")} == {""}
 
     for name in ("b_dax.txt", "c_cac.txt"):

@@ -121,7 +121,8 @@ TEST(DelimitedLoad, LoadsACsvThroughTheOpenDialogAndTheColumnDialog) {
   EXPECT_EQ(Control<QLineEdit>(window, "dataSet1TitleField")->text(), "provider.csv: Close");
   EXPECT_EQ(Control<QLineEdit>(window, "dataSet1LengthField")->text(), "22");
   EXPECT_EQ(Control<QStatusBar>(window, "statusBar")->currentMessage(),
-            "Data set 1: decimal mark \".\", 2 rows with a missing value skipped");
+            "Data set 1: decimal mark \".\", 2 rows with a missing value skipped, dates read as "
+            "yyyy-mm-dd");
   const DataSet& loaded = window.LoadedDataSet(1);
   EXPECT_DOUBLE_EQ(loaded.Values.front(), 180.22);
   ASSERT_EQ(loaded.Dates.size(), 22u);
@@ -177,7 +178,8 @@ TEST(DelimitedLoad, SaysWhatLoadingDidAndShowsEachFault) {
        true,
        1,
        {},
-       "Data set 1: decimal mark \".\", rows put in time order (newest first in the file)"},
+       "Data set 1: decimal mark \".\", dates read as yyyy-mm-dd, rows put in time order (newest "
+       "first in the file)"},
       {"a zero value",
        QString::fromStdString(bad),
        false,
@@ -224,7 +226,7 @@ TEST(DelimitedLoad, TheDialogOffersOnlyValueColumnsSaysWhyAndReadsWithTheChosenM
         if (model->item(c)->isEnabled()) offered.append(columns->itemText(c));
       reason = Control<QLabel>(dialog, "reasonLabel")->text();
       firstPrice = Control<QTableWidget>(dialog, "previewTable")->item(0, 1)->text();
-      // A click on the header of "Vol." chooses nothing.
+      // A click on the header of "Vol.", a column of text, chooses nothing.
       QHeaderView* header = Control<QTableWidget>(dialog, "previewTable")->horizontalHeader();
       QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                         QPoint(header->sectionViewportPosition(5) + 5, header->height() / 2));
@@ -233,7 +235,8 @@ TEST(DelimitedLoad, TheDialogOffersOnlyValueColumnsSaysWhyAndReadsWithTheChosenM
     });
     ASSERT_TRUE(window.LoadDataSet(1, DelimitedFile("month_names.csv")));
   }
-  EXPECT_EQ(offered, (QStringList{"Price", "Open", "High", "Low"}));
+  // "Change %" holds numbers (percentages) and may be chosen, but is never the default.
+  EXPECT_EQ(offered, (QStringList{"Price", "Open", "High", "Low", "Change %"}));
   EXPECT_EQ(reason, "At first: Price, named as a price or value");
   EXPECT_EQ(firstPrice, QStringLiteral("5,063.76  \u2192 5063.76"));
   EXPECT_EQ(window.LoadedDataSet(1).Title, "month_names.csv: Price");
@@ -256,9 +259,97 @@ TEST(DelimitedLoad, TheDialogOffersOnlyValueColumnsSaysWhyAndReadsWithTheChosenM
   EXPECT_DOUBLE_EQ(window.LoadedDataSet(2).Values.front(), 81438);
   // Both data sets' notes reach the status bar.
   EXPECT_EQ(Control<QStatusBar>(window, "statusBar")->currentMessage(),
-            "Data set 1: decimal mark \".\", rows put in time order (newest first in the file); "
-            "Data set 2: decimal mark \",\"");
+            "Data set 1: decimal mark \".\", dates read as mmm dd yyyy, rows put in time order "
+            "(newest first in the file); Data set 2: decimal mark \",\", dates read as dd.mm.yyyy");
   EXPECT_TRUE(errors.Messages().empty());
+}
+
+TEST(DelimitedLoad, TheDialogShowsTheDateReadingAndOffersTheOtherOrder) {
+  MainWindow window;
+  QString reading, switched, secondDate, secondDateSwitched;
+  QStringList orders;
+  bool switchable = false;
+  {
+    ColumnDialogAnswer answer([&](ColumnDialog& dialog) {
+      auto* order = Control<QComboBox>(dialog, "dateOrderBox");
+      for (int i = 0; i < order->count(); ++i) orders.append(order->itemText(i));
+      switchable = order->isEnabled();
+      reading = Control<QLabel>(dialog, "dateReadingLabel")->text();
+      auto* table = Control<QTableWidget>(dialog, "previewTable");
+      secondDate = table->item(1, 0)->text();
+      order->setCurrentIndex(1);
+      switched = Control<QLabel>(dialog, "dateReadingLabel")->text();
+      secondDateSwitched = table->item(1, 0)->text();
+      ClickOk(dialog);
+    });
+    ASSERT_TRUE(window.LoadDataSet(1, DelimitedFile("monthly_day_first.csv")));
+    EXPECT_EQ(answer.Answered(), 1);
+  }
+  EXPECT_EQ(orders, (QStringList{"dd/mm/yyyy", "mm/dd/yyyy"}));
+  EXPECT_TRUE(switchable);
+  EXPECT_EQ(reading,
+            "Read as dd/mm/yyyy: day and month fit both ways; spaced regularly as dd/mm/yyyy "
+            "(every month), not as mm/dd/yyyy (steps of 1 day to 355 days). First row 2019-01-01, "
+            "last 2023-12-01 of 60 rows read.");
+  EXPECT_EQ(switched,
+            "Read as mm/dd/yyyy: as chosen. First row 2019-01-01, last 2023-01-12 of 60 rows read.");
+  EXPECT_EQ(secondDate, QStringLiteral("01/02/2019  \u2192 2019-02-01"));
+  EXPECT_EQ(secondDateSwitched, QStringLiteral("01/02/2019  \u2192 2019-01-02"));
+  // The order chosen is the one loaded.
+  const DataSet& loaded = window.LoadedDataSet(1);
+  EXPECT_EQ(loaded.DateFormat, "mm/dd/yyyy");
+  EXPECT_EQ(FormatIsoDate(loaded.Dates.back()), "2023-01-12");
+
+  // A day above 12 leaves one order: nothing to switch. Dollar prices read as numbers.
+  QString firstClose;
+  {
+    ColumnDialogAnswer answer([&](ColumnDialog& dialog) {
+      auto* order = Control<QComboBox>(dialog, "dateOrderBox");
+      orders = QStringList{order->currentText()};
+      switchable = order->isEnabled();
+      reading = Control<QLabel>(dialog, "dateReadingLabel")->text();
+      firstClose = Control<QTableWidget>(dialog, "previewTable")->item(0, 1)->text();
+      EXPECT_EQ(Control<QComboBox>(dialog, "columnBox")->currentText(), "Close/Last");
+      ClickOk(dialog);
+    });
+    ASSERT_TRUE(window.LoadDataSet(2, DelimitedFile("nasdaq.csv")));
+  }
+  EXPECT_EQ(orders, QStringList{"mm/dd/yyyy"});
+  EXPECT_FALSE(switchable);
+  EXPECT_EQ(reading, "Read as mm/dd/yyyy: the second part goes up to 31: it is the day. First "
+                     "row 2024-02-06, last 2024-01-02 of 25 rows read.");
+  EXPECT_EQ(firstClose, QStringLiteral("$203.30  \u2192 203.3"));
+  EXPECT_EQ(window.LoadedDataSet(2).Title, "nasdaq.csv: Close/Last");
+}
+
+TEST(DelimitedLoad, DatesThatLeaveTheOrderOpenWaitForTheUsersChoice) {
+  testing::TempDir dir;
+  const std::string path = dir.file("open.txt");
+  {
+    // One step of a day or of a month, each as regular: nothing decides.
+    std::ofstream out(path, std::ios::binary);
+    out << "Date,Close\n";
+    for (int i = 0; i < 24; ++i) out << (i < 12 ? "02/01/2024" : "03/01/2024") << "," << 5 + i << "\n";
+  }
+  bool okBefore = true, okAfter = false;
+  QString reading;
+  ColumnDialogAnswer answer([&](ColumnDialog& dialog) {
+    auto* ok = Control<QPushButton>(dialog, "okButton");
+    okBefore = ok->isEnabled();
+    reading = Control<QLabel>(dialog, "dateReadingLabel")->text();
+    Control<QComboBox>(dialog, "dateOrderBox")->setCurrentIndex(0);
+    okAfter = ok->isEnabled();
+    ClickOk(dialog);
+  });
+  // A .txt name: the table under a header is read as delimited all the same.
+  MainWindow window;
+  ASSERT_TRUE(window.LoadDataSet(1, QString::fromStdString(path)));
+  EXPECT_EQ(answer.Answered(), 1);
+  EXPECT_EQ(window.LoadedDataSet(1).DateFormat, "dd/mm/yyyy");
+  EXPECT_FALSE(okBefore);
+  EXPECT_TRUE(okAfter);
+  EXPECT_TRUE(reading.startsWith("Day and month order left open: the dates read as dd/mm/yyyy"))
+      << reading.toStdString();
 }
 
 TEST(DelimitedLoad, LinesBeforeTheTableAreShownGreyed) {

@@ -104,12 +104,13 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
   const Case cases[] = {
       {"title_only.txt", "title\n", "Unsufficient lenght of data..."},
       {"nineteen.txt", "t\n" + twenty.substr(4), "Unsufficient lenght of data..."},
-      {"plus.txt", "t\n" + twenty + "+5\n", "Non mathematical symbol..."},
+      {"plus.txt", "t\n" + twenty + "+5\n", "Non mathematical symbol... (line 22)"},
       {"long_line.txt", "t\n" + std::string(99, '1') + "\n" + twenty,
-       "Some lines longer than 100..."},
-      {"large.txt", "t\n" + twenty + "1.0000001e15\n", "One of data is too large (>1e+15)..."},
-      {"zero.txt", "t\n" + twenty + "   \n", "One of data is ZERO..."},
-      {"negative.txt", "t\n" + twenty + "-3\n", "One of data is negative..."},
+       "Some lines longer than 100... (line 2)"},
+      {"large.txt", "t\n" + twenty + "1.0000001e15\n",
+       "One of data is too large (>1e+15)... (line 22)"},
+      {"zero.txt", "t\n" + twenty + "   \n", "One of data is ZERO... (line 22)"},
+      {"negative.txt", "t\n" + twenty + "-3\n", "One of data is negative... (line 22)"},
       {"too_long.txt", tooLong, "File is too long... (>50000)"},
       {"missing.txt", "", "Cannot open %1: No such file or directory"},
   };

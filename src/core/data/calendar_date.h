@@ -24,4 +24,8 @@ inline bool IsValidDate(int year, int month, int day) {
 // The date as "yyyy-mm-dd".
 std::string FormatIsoDate(const CalendarDate& date);
 
+// The date and a time of day (seconds after midnight, 0 to 86400) as "yyyy-mm-dd hh:mm", or
+// "yyyy-mm-dd hh:mm:ss" when the seconds are not whole minutes.
+std::string FormatIsoDateTime(const CalendarDate& date, int secondsOfDay);
+
 }  // namespace krv

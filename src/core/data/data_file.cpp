@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/data/data_file_kind.h"
+#include "core/data/date_order.h"
 #include "core/data/delimited_file.h"
 #include "core/number_format.h"
 #include "core/data/text_file.h"
@@ -145,8 +147,8 @@ class DataFileParser {
 
   // Ends the input and hands over the result; called once.
   Result<DataSet> Finish() {
-    if (!fault_ && slot_.Count < MinValues) fault_ = load_messages::kTooShort;
-    if (fault_) return Error{std::string(*fault_)};
+    if (!fault_ && slot_.Count < MinValues) fault_ = std::string(load_messages::kTooShort);
+    if (fault_) return Error{*fault_};
     return std::move(slot_);
   }
 
@@ -167,7 +169,7 @@ class DataFileParser {
         ended_ = true;
         return false;
       }
-      if (++titleBytes_ > MaxTitleLineBytes) return Fail(load_messages::kTitleTooLong);
+      if (++titleBytes_ > MaxTitleLineBytes) return FailFile(load_messages::kTitleTooLong);
       if (slot_.Title.size() < static_cast<std::size_t>(MaxTitleLength)) slot_.Title += byte;
     }
     return true;
@@ -182,12 +184,20 @@ class DataFileParser {
       ++slot_.Count;
       if (const auto fault = QuoteFault(value)) return Fail(*fault);
     }
-    if (slot_.Count == MaxValues) return Fail(load_messages::kTooLong);
+    ++linesEnded_;
+    if (slot_.Count == MaxValues) return FailFile(load_messages::kTooLong);
     return true;
   }
 
+  // A fault of the line being read: its message names the line, counted from 1 with the title.
   bool Fail(std::string_view message) {
-    fault_ = message;
+    fault_ = std::string(message) + " (line " + std::to_string(linesEnded_ + 2) + ")";
+    return false;
+  }
+
+  // A fault of the file as a whole.
+  bool FailFile(std::string_view message) {
+    fault_ = std::string(message);
     return false;
   }
 
@@ -195,10 +205,11 @@ class DataFileParser {
   std::array<char, kLineBufferSize> line_{};
   int lineLength_ = 0;
   int titleBytes_ = 0;
+  std::int64_t linesEnded_ = 0;  // value lines read to their line feed, empty ones included
   bool inTitle_ = true;
   bool afterCarriageReturn_ = false;  // the last byte fed was a carriage return ending a line
   bool ended_ = false;
-  std::optional<std::string_view> fault_;
+  std::optional<std::string> fault_;
 };
 
 // Closes a file descriptor on every way out.
@@ -275,6 +286,12 @@ Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& opt
                              const Progress& progress) {
   Result<OpenedDataFile> opened = OpenDataFile(fileName);
   if (!opened) return Error{opened.error()};
+  std::optional<unsigned> dateOrder;
+  if (options.DateFormat) {
+    const Result<unsigned> parsed = ParseDateFormat(*options.DateFormat);
+    if (!parsed) return Error{parsed.error()};
+    dateOrder = *parsed;
+  }
   const auto total = static_cast<std::int64_t>(opened->size);
   if (!ReportProgress(progress, 0, total)) return Stopped();
   // The readers pass a source's error on by its message alone, so a stop is remembered here and
@@ -296,17 +313,14 @@ Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& opt
     }
     return n;
   };
-  // The first bytes are read ahead to see whether the file starts with a UTF-16 byte-order mark,
-  // which only the delimited reader reads, and then delivered again.
-  std::array<char, 2> start{};
-  std::size_t startFilled = 0;
-  while (startFilled < start.size()) {
-    const Result<std::size_t> n =
-        fileSource(std::span<char>(start.data() + startFilled, start.size() - startFilled));
-    if (!n) return Error{n.error()};
-    if (*n == 0) break;
-    startFilled += *n;
-  }
+  // The first bytes are read ahead to tell which reader reads the file (IsDelimitedDataFile),
+  // and then delivered again.
+  std::string start(std::min(kFileKindBytes, opened->size + 1), '\0');
+  const Result<std::size_t> startRead = FillFromSource(fileSource, start);
+  if (stopped) return Stopped();
+  if (!startRead) return Error{startRead.error()};
+  const std::size_t startFilled = *startRead;
+  start.resize(startFilled);
   std::size_t startDelivered = 0;
   const ByteSource source = [&](std::span<char> buffer) -> Result<std::size_t> {
     if (startDelivered < startFilled) {
@@ -317,13 +331,12 @@ Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& opt
     }
     return fileSource(buffer);
   };
-  const std::string_view head(start.data(), startFilled);
-  const bool utf16 = head == "\xFF\xFE" || head == "\xFE\xFF";
+  const bool delimited = options.Column || options.DecimalMark || options.DateFormat ||
+                         IsDelimitedDataFile(fileName, start);
   Result<DataSet> result =
-      options.Column || options.DecimalMark || utf16 || HasDelimitedFileName(fileName)
-          ? ReadDelimitedFile(source, opened->size, fileName, options.Column.value_or(""),
-                              options.DecimalMark)
-          : ReadDataFile(source, opened->size);
+      delimited ? ReadDelimitedFile(source, opened->size, fileName, options.Column.value_or(""),
+                                    options.DecimalMark, dateOrder)
+                : ReadDataFile(source, opened->size);
   if (stopped) return Stopped();
   if (!result) return result;
   DataSet slot = std::move(result).value();

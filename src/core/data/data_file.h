@@ -38,6 +38,8 @@ struct DataSet {
   std::int64_t SkippedRows = 0;     // rows left out because their value was missing
   bool Reversed = false;            // the file listed the newest row first
   char DecimalMark = 0;             // the decimal mark the values were read with ("." or ",")
+  std::string DateFormat;           // how the dates were read ("dd/mm/yyyy"), empty without dates
+  std::string DateFormatReason;     // why day and month were taken in that order
 };
 
 // How LoadDataFile reads a file.
@@ -48,6 +50,9 @@ struct LoadOptions {
   std::optional<std::string> Column;
   // The decimal mark of a delimited file's numbers, "." or ","; nothing lets the file decide.
   std::optional<char> DecimalMark;
+  // The order of day and month in a delimited file's dates, as ParseDateFormat reads it
+  // ("dd/mm/yyyy", "mm/dd/yyyy"); nothing lets the dates decide (DecideDateOrder).
+  std::optional<std::string> DateFormat;
 };
 
 // The messages of a refused input file, character for character as the user reads them.
@@ -79,8 +84,9 @@ inline std::optional<std::string_view> QuoteFault(double value) {
 // tab, must be shorter than 100 bytes counting their line end (one byte, CR LF included), and
 // are read by their leading number (ReadNumber). The title line may not exceed
 // MaxTitleLineBytes (kTitleTooLong), so no line is read without a bound. Bytes after the last
-// line end are ignored. The first fault ends the parse with its message. The result's FileName
-// is empty.
+// line end are ignored. The first fault ends the parse with its message; a refusal of a line
+// adds the line's number, the title being line 1: "Non mathematical symbol... (line 17)". The
+// result's FileName is empty.
 Result<DataSet> ParseDataFile(std::string_view bytes);
 
 // The bytes of a data file, delivered block by block: fills the start of `buffer` and returns
@@ -99,9 +105,10 @@ ByteSource SourceOfBytes(std::string_view bytes);
 // before it. `sizeHint`, the expected number of bytes, sizes the value array once.
 Result<DataSet> ReadDataFile(const ByteSource& source, std::size_t sizeHint);
 
-// Reads the data file `fileName`: a delimited file (ParseDelimitedFile) when its name ends in
-// ".csv" or ".tsv" in any case, when `options` names a column or a decimal mark, or when it starts
-// with a UTF-16 byte-order mark; otherwise the input format (ParseDataFile). A file that cannot be
+// Reads the data file `fileName`: a delimited file (ParseDelimitedFile) when `options` names a
+// column, a decimal mark or a date format, or when IsDelimitedDataFile tells so by its name or
+// first bytes; otherwise the input format (ParseDataFile). An unknown date format is refused
+// (ParseDateFormat). A file that cannot be
 // opened fails with the system's reason ("Cannot open missing.csv: No such file or directory");
 // an empty file is empty input. Only a regular file is read: a directory, device, FIFO or socket is refused before
 // any byte is read, with a message naming the file and what it is. A read error part-way is a

@@ -51,6 +51,11 @@ int ReadTimeOfDay(std::string_view text, std::size_t i) {
   return (hours * 60 + minutes) * 60 + seconds;
 }
 
+// Whether the time of day that starts at `i` gives its seconds: hh:mm:ss.
+bool HasSeconds(std::string_view text, std::size_t i) {
+  return text.size() > i + 5 && text[i + 5] == ':';
+}
+
 // The month names of English, German and French in full, lower case, UTF-8; a name cut to three
 // letters or more stands for its month when every month it could start agrees.
 struct MonthName {
@@ -130,7 +135,10 @@ DateReading ReadNamedDate(std::string_view text) {
     const int seconds = ReadTimeOfDay(text, timeStart);
     if (seconds < 0) return reading;
     reading.seconds = seconds;
+    reading.hasTime = true;
+    reading.hasSeconds = HasSeconds(text, timeStart);
   }
+  reading.shape = DateShape::kNamed;
   const auto year = [](const Part& part) {
     return part.digits == 4 ? part.value : part.digits == 2 ? CenturyYear(part.value) : -1;
   };
@@ -140,15 +148,19 @@ DateReading ReadNamedDate(std::string_view text) {
   int y = -1, m = 0, d = -1;
   if (parts[0].digits == 0 && parts[1].digits != 0 && parts[2].digits != 0) {
     m = parts[0].value, d = day(parts[1]), y = year(parts[2]);  // Feb 17, 1998
+    reading.namedPlace = 0;
   } else if (parts[1].digits == 0 && parts[0].digits == 4 && parts[2].digits != 0) {
     y = parts[0].value, m = parts[1].value, d = day(parts[2]);  // 1998-Feb-17
+    reading.namedPlace = 1;
   } else if (parts[1].digits == 0 && parts[0].digits != 0 && parts[2].digits != 0) {
     d = day(parts[0]), m = parts[1].value, y = year(parts[2]);  // 17 Feb 1998
+    reading.namedPlace = 2;
   }
   if (y < 0 || d < 0 || !IsValidDate(y, m, d)) return reading;
   reading.year = y;
   reading.first = m;
   reading.second = d;
+  reading.yearDigits = parts[0].digits == 4 || parts[2].digits == 4 ? 4 : 2;
   reading.formats = kYearFirst;
   return reading;
 }
@@ -187,6 +199,7 @@ DateReading ReadDate(std::string_view text, bool compact) {
         reading.first = (text[i + 1] - '1') * 3 + 1;
         reading.second = 1;
         reading.separator = separator;
+        reading.shape = DateShape::kQuarter;
         if (IsValidDate(reading.year, reading.first, 1)) reading.formats = kYearFirst;
         return reading;
       }
@@ -210,6 +223,7 @@ DateReading ReadDate(std::string_view text, bool compact) {
       reading.year = parts[0] / 10000;
       reading.first = parts[0] / 100 % 100;
       reading.second = parts[0] % 100;
+      reading.shape = DateShape::kCompact;
       if (IsValidDate(reading.year, reading.first, reading.second)) reading.formats = kYearFirst;
     }
     return reading;
@@ -222,6 +236,7 @@ DateReading ReadDate(std::string_view text, bool compact) {
       reading.first = parts[1];
       reading.second = 1;
       reading.separator = separator;
+      reading.shape = DateShape::kYearMonth;
       reading.formats = kYearFirst;
     }
     return reading;
@@ -231,6 +246,8 @@ DateReading ReadDate(std::string_view text, bool compact) {
     const int seconds = ReadTimeOfDay(text, i + 1);
     if (seconds < 0) return reading;
     reading.seconds = seconds;
+    reading.hasTime = true;
+    reading.hasSeconds = HasSeconds(text, i + 1);
   }
   reading.separator = separator;
   if (digits[0] == 4 && digits[1] <= 2 && digits[2] <= 2) {
@@ -242,6 +259,7 @@ DateReading ReadDate(std::string_view text, bool compact) {
              digits[1] <= 2) {
     // A two-digit year stands last, after "/" or "." only: "24-01-02" may as well be year first.
     reading.year = digits[2] == 4 ? parts[2] : CenturyYear(parts[2]);
+    reading.yearDigits = digits[2];
     reading.first = parts[0];
     reading.second = parts[1];
     if (IsValidDate(reading.year, parts[1], parts[0])) reading.formats |= kDayFirst;

@@ -13,6 +13,15 @@ inline constexpr unsigned kDayFirst = 2;    // dd.mm.yyyy
 inline constexpr unsigned kMonthFirst = 4;  // mm/dd/yyyy
 inline constexpr unsigned kAllDateFormats = kYearFirst | kDayFirst | kMonthFirst;
 
+// How a date is written, beyond the order of its numeric parts.
+enum class DateShape : unsigned char {
+  kNumeric,    // three numbers split by "-", "/" or "."
+  kYearMonth,  // yyyy-mm
+  kQuarter,    // yyyy-Qn
+  kCompact,    // yyyymmdd
+  kNamed,      // with a month name
+};
+
 // A date text read without yet knowing the order of its parts.
 struct DateReading {
   unsigned formats = 0;  // the orders under which the text is a real day; 0: no date
@@ -21,6 +30,13 @@ struct DateReading {
   int second = 0;      // the part after that
   int seconds = 0;     // the time of day in seconds, 0 when none is given
   char separator = 0;  // "-", "/" or "." between numeric parts; 0 for a month name
+  bool hasTime = false;   // a time of day follows the date
+  bool hasSeconds = false;  // the time of day gives its seconds (hh:mm:ss)
+  DateShape shape = DateShape::kNumeric;
+  int yearDigits = 4;  // 4, or 2 for a two-digit year
+  // With a month name, where it stands: 0 first ("Feb 17, 1998"), 1 after the year
+  // ("1998-Feb-17"), 2 after the day ("17 Feb 1998").
+  int namedPlace = 0;
 };
 
 // The year a two-digit year names: 69 to 99 are 1969 to 1999, 00 to 68 are 2000 to 2068.

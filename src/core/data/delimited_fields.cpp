@@ -9,6 +9,7 @@
 #endif
 
 #include "core/ascii_text.h"
+#include "core/data/value_text.h"
 #include "core/number_format.h"
 
 namespace krv {
@@ -155,6 +156,14 @@ std::optional<double> ReadValue(std::string_view text, char decimalMark) {
         std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (error == std::errc() && end == text.data() + text.size()) return value;
   }
+  // A currency sign or code, a "%" or blanks and apostrophes grouping thousands: the number
+  // inside is read.
+  if (text.find_first_not_of("0123456789+-.,eE") != std::string_view::npos) {
+    const std::optional<std::string> plain = PlainNumberText(text);
+    if (!plain || plain->find_first_not_of("0123456789+-.,eE") != std::string::npos)
+      return std::nullopt;
+    return ReadValue(*plain, decimalMark);
+  }
   const char separator = decimalMark == '.' ? ',' : '.';
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
@@ -199,6 +208,12 @@ std::optional<double> ReadValue(std::string_view text, char decimalMark) {
 
 DecimalMarkEvidence DecimalMarkOf(std::string_view text) {
   text = Trimmed(text);
+  std::optional<std::string> plain;
+  if (text.find_first_not_of("0123456789+-.,eE") != std::string_view::npos) {
+    plain = PlainNumberText(text);
+    if (!plain) return DecimalMarkEvidence::kNone;
+    text = *plain;
+  }
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
   const std::size_t exponent = text.find_first_of("eE");
   if (exponent != std::string_view::npos) text = text.substr(0, exponent);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/ascii_text.h"
+#include "core/data/date_order.h"
 #include "core/data/date_text.h"
 #include "core/data/delimited_fields.h"
 
@@ -771,15 +772,65 @@ class DirectionTracker {
   std::int64_t firstUpLine_ = 0, firstDownLine_ = 0;
 };
 
-DirectionTracker DirectionOf(const std::vector<RowDate>& rows, unsigned format) {
-  DirectionTracker direction;
-  for (const RowDate& row : rows) direction.Take(SortKey(row.Reading(), format), row.line);
-  return direction;
+// The dates of a column as read, row by row, with what the writing of the first tells and
+// whether any gives a time of day.
+struct ColumnDates {
+  std::vector<RowDate> rows;
+  DateReading sample;  // the first date: its shape, separator and year digits
+  bool hasTime = false;
+  bool hasSeconds = false;
+
+  void Take(const DateReading& reading, std::int64_t line) {
+    if (rows.empty()) sample = reading;
+    hasTime = hasTime || reading.hasTime;
+    hasSeconds = hasSeconds || reading.hasSeconds;
+    rows.push_back(RowDate::Of(reading, line));
+  }
+};
+
+// Decides the order of day and month of `dates`, which allow `formats`, or takes `chosen`.
+Result<DateOrderChoice> DecideOrder(const ColumnDates& dates, unsigned formats,
+                                    std::optional<unsigned> chosen) {
+  std::vector<DateReading> readings;
+  std::vector<std::int64_t> lines;
+  readings.reserve(dates.rows.size());
+  lines.reserve(dates.rows.size());
+  for (const RowDate& row : dates.rows) {
+    readings.push_back(row.Reading());
+    lines.push_back(row.line);
+  }
+  if (!readings.empty()) {
+    DateReading& first = readings.front();
+    first.shape = dates.sample.shape;
+    first.separator = dates.sample.separator;
+    first.yearDigits = dates.sample.yearDigits;
+    first.hasTime = dates.hasTime;
+    first.hasSeconds = dates.hasSeconds;
+  }
+  return DecideDateOrder(readings, lines, formats, chosen);
 }
 
-// Puts the values and their dates in time order: refuses dates that do not keep one direction,
-// and reverses a series that runs newest first.
-Status PutInTimeOrder(const Layout& layout, const DirectionTracker& direction, DataSet& slot) {
+// Puts the values and their dates (and times) in time order under the order of day and month
+// decided for them: refuses dates that do not keep one direction, and reverses a series that
+// runs newest first.
+Status PutInTimeOrder(const Layout& layout, const ColumnDates& dates, unsigned formats,
+                      std::optional<unsigned> chosen, DataSet& slot) {
+  const Result<DateOrderChoice> choice = DecideOrder(dates, formats, chosen);
+  if (!choice) return Error{choice.error()};
+  const unsigned format = choice->Format;
+  DirectionTracker direction;
+  slot.Dates.reserve(dates.rows.size());
+  for (const RowDate& row : dates.rows) {
+    const DateReading reading = row.Reading();
+    direction.Take(SortKey(reading, format), row.line);
+    slot.Dates.push_back(DateOf(reading, format));
+  }
+  if (dates.hasTime) {
+    slot.TimesOfDay.reserve(dates.rows.size());
+    for (const RowDate& row : dates.rows) slot.TimesOfDay.push_back(row.seconds);
+  }
+  slot.DateFormat = choice->Form;
+  slot.DateFormatReason = choice->Reason;
   if (direction.AgainstLine() != 0) {
     return Error{At("Dates neither ascending nor descending...", direction.AgainstLine(),
                     layout.columns, layout.dateColumn)};
@@ -787,33 +838,27 @@ Status PutInTimeOrder(const Layout& layout, const DirectionTracker& direction, D
   if (direction.Descending()) {
     std::reverse(slot.Values.begin(), slot.Values.end());
     std::reverse(slot.Dates.begin(), slot.Dates.end());
+    std::reverse(slot.TimesOfDay.begin(), slot.TimesOfDay.end());
     slot.Reversed = true;
   }
   return Success();
 }
 
-// The dates of `rows` under the one order of their parts the column allows: day or month first,
-// when both fit every date, is the one under which the dates keep one direction, else day first
-// in files with the continental habits of `layout` or dates written with points. Then puts the
-// values in time order.
-Status OrderByAmbiguousDates(const Layout& layout, const std::vector<RowDate>& rows,
-                             unsigned formats, char separator, DataSet& slot) {
-  const bool dayFirstPreferred =
-      layout.delimiter == ';' || layout.decimalMark == ',' || separator == '.';
-  const unsigned preferred = dayFirstPreferred ? kDayFirst : kMonthFirst;
-  const unsigned other = dayFirstPreferred ? kMonthFirst : kDayFirst;
-  unsigned format = formats & preferred ? preferred : other;
-  DirectionTracker direction = DirectionOf(rows, format);
-  if (direction.AgainstLine() != 0 && format != other && (formats & other)) {
-    const DirectionTracker otherDirection = DirectionOf(rows, other);
-    if (otherDirection.AgainstLine() == 0) {
-      format = other;
-      direction = otherDirection;
-    }
+// The dates of the look-ahead's data rows in the date column, for the preview's reading; rows
+// whose field is no date under `formats` are passed over.
+ColumnDates HeadDates(const std::vector<HeadLine>& head, const Layout& layout, unsigned& formats) {
+  ColumnDates dates;
+  FieldSplitter splitter(layout.delimiter);
+  for (std::size_t i = layout.dataStart; i < head.size(); ++i) {
+    if (!splitter.Split(head[i].text) || splitter.AllEmpty() ||
+        splitter.FieldCount() <= layout.dateColumn)
+      continue;
+    const DateReading reading = ReadDate(splitter.Text(layout.dateColumn), layout.compactDates);
+    if ((reading.formats & formats) == 0) continue;
+    formats &= reading.formats;
+    dates.Take(reading, head[i].number);
   }
-  slot.Dates.reserve(rows.size());
-  for (const RowDate& row : rows) slot.Dates.push_back(DateOf(row.Reading(), format));
-  return PutInTimeOrder(layout, direction, slot);
+  return dates;
 }
 
 }  // namespace
@@ -825,7 +870,8 @@ bool HasDelimitedFileName(std::string_view fileName) {
 }
 
 Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCount,
-                                              std::optional<char> decimalMark) {
+                                              std::optional<char> decimalMark,
+                                              std::optional<unsigned> dateOrder) {
   const ByteSource raw = SourceOfBytes(bytes);
   DecodedSource source(raw);
   LineReader reader(source);
@@ -858,17 +904,57 @@ Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCou
   preview.DateColumn = layout.dateColumn;
   preview.DecimalMark = layout.decimalMark;
   preview.DecimalMarkDecided = layout.decimalMarkDecided;
+  if (layout.dateColumn >= 0) {
+    unsigned formats = layout.dateFormats == 0 ? kAllDateFormats : layout.dateFormats;
+    if (dateOrder && (formats & *dateOrder)) formats = *dateOrder;
+    const ColumnDates dates = HeadDates(head, layout, formats);
+    preview.DateRows = static_cast<int>(dates.rows.size());
+    const Result<DateOrderChoice> choice =
+        DecideOrder(dates, formats, dateOrder && formats == *dateOrder ? dateOrder : std::nullopt);
+    if (!choice) {
+      preview.DateRefusal = choice.error();
+      preview.DateFormat = DateFormName(dates.sample, kDayFirst);
+      preview.OtherDateFormat = DateFormName(dates.sample, kMonthFirst);
+    } else if (!dates.rows.empty()) {
+      preview.DateFormat = choice->Form;
+      preview.DateFormatReason = choice->Reason;
+      preview.OtherDateFormat = choice->OtherForm;
+      if (preview.OtherDateFormat.empty() && dateOrder && (layout.dateFormats & kDayFirst) &&
+          (layout.dateFormats & kMonthFirst))
+        preview.OtherDateFormat =
+            DateFormName(dates.sample, *dateOrder == kDayFirst ? kMonthFirst : kDayFirst);
+      const auto shown = [&](const RowDate& row) {
+        const CalendarDate date = DateOf(row.Reading(), choice->Format);
+        return dates.hasTime ? FormatIsoDateTime(date, row.seconds) : FormatIsoDate(date);
+      };
+      preview.FirstDate = shown(dates.rows.front());
+      preview.LastDate = shown(dates.rows.back());
+      for (const std::vector<std::string>& row : preview.Rows) {
+        const DateReading reading =
+            layout.dateColumn < static_cast<int>(row.size())
+                ? ReadDate(row[static_cast<std::size_t>(layout.dateColumn)], layout.compactDates)
+                : DateReading{};
+        preview.RowDates.push_back(
+            (reading.formats & choice->Format) == 0 ? std::string()
+            : dates.hasTime ? FormatIsoDateTime(DateOf(reading, choice->Format), reading.seconds)
+                            : FormatIsoDate(DateOf(reading, choice->Format)));
+      }
+    }
+  }
   return preview;
 }
 
 Result<DataSet> ParseDelimitedFile(std::string_view bytes, std::string_view fileName,
-                                   std::string_view column, std::optional<char> decimalMark) {
-  return ReadDelimitedFile(SourceOfBytes(bytes), bytes.size(), fileName, column, decimalMark);
+                                   std::string_view column, std::optional<char> decimalMark,
+                                   std::optional<unsigned> dateOrder) {
+  return ReadDelimitedFile(SourceOfBytes(bytes), bytes.size(), fileName, column, decimalMark,
+                           dateOrder);
 }
 
 Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
                                   std::string_view fileName, std::string_view column,
-                                  std::optional<char> decimalMark) {
+                                  std::optional<char> decimalMark,
+                                  std::optional<unsigned> dateOrder) {
   DecodedSource source(raw);
   LineReader reader(source);
   std::vector<HeadLine> head;
@@ -888,16 +974,11 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
   slot.Title = CutTitle(std::string(BaseName(fileName)) + ": " + columns.Name(valueColumn));
   slot.DecimalMark = layout.decimalMark;
   slot.Values.reserve(std::min<std::size_t>(sizeHint / 8 + 16, MaxValues));
-  // The date column's parts in the one order the first rows allow, or else the dates as read,
-  // ordered once all are known.
-  const bool knownOrder = (layout.dateFormats & (layout.dateFormats - 1)) == 0;
-  const unsigned knownFormat = layout.dateFormats == 0 ? kYearFirst : layout.dateFormats;
-  DirectionTracker direction;
-  std::vector<RowDate> dates;
-  if (dateColumn >= 0 && knownOrder) slot.Dates.reserve(slot.Values.capacity());
-  if (dateColumn >= 0 && !knownOrder) dates.reserve(slot.Values.capacity());
+  // The dates as read, ordered once all are known.
+  ColumnDates dates;
+  if (dateColumn >= 0) dates.rows.reserve(slot.Values.capacity());
   unsigned formats = layout.dateFormats == 0 ? kAllDateFormats : layout.dateFormats;
-  char separator = 0;  // between the parts of the first kept date
+  if (dateOrder) formats = *dateOrder;
   // The last column a row must reach.
   const int neededFields = std::max(valueColumn, dateColumn) + 1;
 
@@ -940,8 +1021,10 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
       const std::string_view dateText = splitter.Text(dateColumn);
       date = ReadDate(dateText, layout.compactDates);
       if ((formats & date.formats) == 0) {
-        return Error{
-            At("Not a date: " + Quoted(dateText) + "...", lineNumber, columns, dateColumn)};
+        const std::string under =
+            dateOrder && date.formats != 0 ? " under " + DateFormName(date, *dateOrder) : "";
+        return Error{At("Not a date" + under + ": " + Quoted(dateText) + "...", lineNumber,
+                        columns, dateColumn)};
       }
       formats &= date.formats;
     }
@@ -956,14 +1039,7 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
     }
     slot.Values.push_back(*value);
     ++slot.Count;
-    if (dateColumn >= 0 && knownOrder) {
-      // Dates whose order is known are taken as they come, and their direction with them.
-      direction.Take(SortKey(date, knownFormat), lineNumber);
-      slot.Dates.push_back(DateOf(date, knownFormat));
-    } else if (dateColumn >= 0) {
-      if (dates.empty()) separator = date.separator;
-      dates.push_back(RowDate::Of(date, lineNumber));
-    }
+    if (dateColumn >= 0) dates.Take(date, lineNumber);
     if (const auto fault = QuoteFault(*value))
       return Error{At(*fault, lineNumber, columns, valueColumn)};
     if (slot.Count == MaxValues)
@@ -975,10 +1051,8 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
                  std::to_string(slot.SkippedRows) + " missing)"};
   }
   if (dateColumn >= 0) {
-    const Status ordered = knownOrder
-                               ? PutInTimeOrder(layout, direction, slot)
-                               : OrderByAmbiguousDates(layout, dates, formats, separator, slot);
-    if (!ordered) return Error{ordered.error()};
+    if (const Status ordered = PutInTimeOrder(layout, dates, formats, dateOrder, slot); !ordered)
+      return Error{ordered.error()};
   }
   return slot;
 }

@@ -53,14 +53,26 @@ struct DelimitedPreview {
   int DateColumn = -1;             // from 0, -1 when the file has no date column
   char DecimalMark = '.';          // the decimal mark the values are read with
   bool DecimalMarkDecided = true;  // false when the numbers left it open (the decimal reading)
+  // The date column's reading over the rows of the look-ahead (DecideDateOrder): its writing,
+  // why, the other day-month order when both fit, the first and last date ("yyyy-mm-dd", with
+  // "hh:mm" when the file gives times), or the reason the order cannot be decided.
+  std::string DateFormat;
+  std::string DateFormatReason;
+  std::string OtherDateFormat;
+  std::string FirstDate, LastDate;
+  int DateRows = 0;  // the rows the reading looked at
+  std::string DateRefusal;
+  std::vector<std::string> RowDates;  // by row of Rows: its date as read, "" for none
 };
 
 // The layout of the delimited file `bytes` (its start is enough) and its first `rowCount` data
 // rows, the values read with `decimalMark` when given. Fails only when no column could be loaded
 // (an empty file, no column of numbers) or a line is longer than 4096 bytes, with
 // ParseDelimitedFile's message.
+// `dateOrder`, when given, is the user's order of day and month (kDayFirst, kMonthFirst).
 Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCount,
-                                              std::optional<char> decimalMark = std::nullopt);
+                                              std::optional<char> decimalMark = std::nullopt,
+                                              std::optional<unsigned> dateOrder = std::nullopt);
 
 // Reads the values of one column of the delimited file `bytes`, whose name is `fileName`.
 // `column` names the column: a whole number from 1 to the number of columns is its position,
@@ -75,20 +87,24 @@ Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCou
 // format's message with the line and the column added ("One of data is ZERO... (line 12, column
 // Close)"). A row with more fields than the header or without the value or date column, a date
 // that is no date, a value that is text, an unclosed quote or a line longer than 4096 bytes is
-// refused the same way. Dates that descend are put in time order (Reversed);
-// dates that neither ascend nor descend (equal neighbours allowed) are refused at the first line
-// out of order, the direction being that of most steps. The title is
+// refused the same way. The order of day and month is `dateOrder` when given, else decided by
+// DecideDateOrder over every kept row (its writing and reason in DateFormat and
+// DateFormatReason); a time of day in any date fills TimesOfDay. Dates that descend are put in
+// time order (Reversed); dates that neither ascend nor descend (equal neighbours allowed) are
+// refused at the first line out of order, the direction being that of most steps. The title is
 // the file's base name and the column's name ("prices.csv: Adj Close") cut to 99 characters.
 // The result's FileName is empty.
 Result<DataSet> ParseDelimitedFile(std::string_view bytes, std::string_view fileName,
                                    std::string_view column,
-                                   std::optional<char> decimalMark = std::nullopt);
+                                   std::optional<char> decimalMark = std::nullopt,
+                                   std::optional<unsigned> dateOrder = std::nullopt);
 
 // Reads the delimited file whose bytes `source` delivers as ParseDelimitedFile reads them,
 // keeping no more than the look-ahead and a block of them at a time. A read error ends the load
 // with the source's message. `sizeHint`, the expected number of bytes, sizes the value array once.
 Result<DataSet> ReadDelimitedFile(const ByteSource& source, std::size_t sizeHint,
                                   std::string_view fileName, std::string_view column,
-                                  std::optional<char> decimalMark = std::nullopt);
+                                  std::optional<char> decimalMark = std::nullopt,
+                                  std::optional<unsigned> dateOrder = std::nullopt);
 
 }  // namespace krv

@@ -43,38 +43,45 @@ ByteSource OneByteAtATime(std::string_view bytes) {
 
 TEST(ParseDataFile, RefusesFaultyInputWithItsMessage) {
   using namespace load_messages;
-  struct Case { const char* name; std::string bytes; std::string_view message; };
+  // A refusal of a line names the line, the title being line 1; one of the whole file does not.
+  const auto at = [](std::string_view message, int line) {
+    return std::string(message) + " (line " + std::to_string(line) + ")";
+  };
+  struct Case { const char* name; std::string bytes; std::string message; };
   const Case cases[] = {
-      {"empty input", "", kTooShort},
-      {"title only", "Title\n", kTooShort},
-      {"title without line feed", "Title", kTooShort},
-      {"19 values", ValueFile(19), kTooShort},
-      {"last line without line feed is not read", ValueFile(19) + "200", kTooShort},
-      {"byte 26 in the title ends the input", "Ti\x1Atle\n" + ValueFile(30), kTooShort},
-      {"byte 26 before the 20th value", ValueFile(19) + "\x1A" + "200\n", kTooShort},
-      {"line of three blanks", WithLine("   "), kZero},
-      {"line of tabs", WithLine("\t\t"), kZero},
-      {"zero written 0.000", WithLine("0.000"), kZero},
-      {"negative zero", WithLine("-0"), kZero},
-      {"lone minus", WithLine("-"), kZero},
-      {"lone point", WithLine("."), kZero},
-      {"lone E", WithLine("E"), kZero},
-      {"exponent before digits", WithLine("e5"), kZero},
-      {"negative value", WithLine("-3"), kNegative},
-      {"just above 1e15", WithLine("1.0000001e15"), kTooLarge},
-      {"beyond the double range", WithLine("1e400"), kTooLarge},
-      {"plus sign", WithLine("+5"), kBadSymbol},
-      {"comma", WithLine("5,3"), kBadSymbol},
-      {"letter", WithLine("12a"), kBadSymbol},
-      {"letter on a last line without line feed", ValueFile(25) + "x", kBadSymbol},
-      {"NUL byte", WithLine(std::string("1\0", 2)), kBadSymbol},
-      {"high byte", WithLine("1\xB5"), kBadSymbol},
-      {"99 characters before the line feed", WithLine(std::string(99, '1')), kLineTooLong},
-      {"99 blanks", WithLine(std::string(99, ' ')), kLineTooLong},
-      {"100 characters without line feed", ValueFile(25) + std::string(100, '1'), kLineTooLong},
-      {"the first fault wins", ValueFile(5) + "0\n12a\n" + ValueFile(20), kZero},
-      {"50 000 values", ValueFile(50000), kTooLong},
-      {"50 000 values then garbage", ValueFile(50000) + "x+,\n", kTooLong},
+      {"empty input", "", std::string(kTooShort)},
+      {"title only", "Title\n", std::string(kTooShort)},
+      {"title without line feed", "Title", std::string(kTooShort)},
+      {"19 values", ValueFile(19), std::string(kTooShort)},
+      {"last line without line feed is not read", ValueFile(19) + "200", std::string(kTooShort)},
+      {"byte 26 in the title ends the input", "Ti\x1Atle\n" + ValueFile(30), std::string(kTooShort)},
+      {"byte 26 before the 20th value", ValueFile(19) + "\x1A" + "200\n", std::string(kTooShort)},
+      {"line of three blanks", WithLine("   "), at(kZero, 21)},
+      {"line of tabs", WithLine("\t\t"), at(kZero, 21)},
+      {"zero written 0.000", WithLine("0.000"), at(kZero, 21)},
+      {"negative zero", WithLine("-0"), at(kZero, 21)},
+      {"lone minus", WithLine("-"), at(kZero, 21)},
+      {"lone point", WithLine("."), at(kZero, 21)},
+      {"lone E", WithLine("E"), at(kZero, 21)},
+      {"exponent before digits", WithLine("e5"), at(kZero, 21)},
+      {"negative value", WithLine("-3"), at(kNegative, 21)},
+      {"just above 1e15", WithLine("1.0000001e15"), at(kTooLarge, 21)},
+      {"beyond the double range", WithLine("1e400"), at(kTooLarge, 21)},
+      {"plus sign", WithLine("+5"), at(kBadSymbol, 21)},
+      {"comma", WithLine("5,3"), at(kBadSymbol, 21)},
+      {"letter", WithLine("12a"), at(kBadSymbol, 21)},
+      {"letter on a last line without line feed", ValueFile(25) + "x", at(kBadSymbol, 27)},
+      {"NUL byte", WithLine(std::string("1\0", 2)), at(kBadSymbol, 21)},
+      {"high byte", WithLine("1\xB5"), at(kBadSymbol, 21)},
+      {"99 characters before the line feed", WithLine(std::string(99, '1')), at(kLineTooLong, 21)},
+      {"99 blanks", WithLine(std::string(99, ' ')), at(kLineTooLong, 21)},
+      {"100 characters without line feed", ValueFile(25) + std::string(100, '1'), at(kLineTooLong, 27)},
+      {"the first fault wins", ValueFile(5) + "0\n12a\n" + ValueFile(20), at(kZero, 7)},
+      {"empty lines are counted", ValueFile(19) + "\n\n" + "0\n", at(kZero, 23)},
+      {"a bad byte in CR LF lines", ValueFile(19, "\r\n") + "12a\r\n", at(kBadSymbol, 21)},
+      {"a bad byte in a long file", ValueFile(3000) + "1,5\n", at(kBadSymbol, 3002)},
+      {"50 000 values", ValueFile(50000), std::string(kTooLong)},
+      {"50 000 values then garbage", ValueFile(50000) + "x+,\n", std::string(kTooLong)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,9 +214,9 @@ TEST(ParseDataFile, EndsALineAtLfCrOrCrLf) {
   // A lone CR counts as the line end of a value line's 100 bytes, as a line feed does.
   EXPECT_TRUE(ParseDataFile(ValueFile(19) + "1." + std::string(96, '0') + "\r").ok());
   EXPECT_EQ(ParseDataFile(ValueFile(19) + "1." + std::string(97, '0') + "\r").error(),
-            load_messages::kLineTooLong);
+            std::string(load_messages::kLineTooLong) + " (line 21)");
   EXPECT_EQ(ParseDataFile("Ti\rtle\n" + ValueFile(20).substr(12)).error(),
-            load_messages::kBadSymbol);
+            std::string(load_messages::kBadSymbol) + " (line 2)");
 }
 
 TEST(ParseDataFile, CrLfAndLfFilesGiveTheSameSeries) {
@@ -254,7 +261,7 @@ TEST(LoadDataFile, ReadsAFileAsParseDataFileReadsItsBytes) {
   EXPECT_EQ(loaded->FileName, file.path());
 
   file.Write(WithLine("-3"));
-  EXPECT_EQ(LoadDataFile(file.path()).error(), load_messages::kNegative);
+  EXPECT_EQ(LoadDataFile(file.path()).error(), std::string(load_messages::kNegative) + " (line 21)");
 }
 
 TEST(LoadDataFile, LinesAcrossReadBlocksReadAsInMemory) {

@@ -314,13 +314,13 @@ TEST(ParseDelimitedFile, DetectsTheLayout) {
   };
   const Case cases[] = {
       {"semicolons and decimal commas",
-       rows("d;v\n", "02.01.2024;1234,56\n", "03.01.2024;7,5\n"),
+       rows("d;v\n", "14.01.2024;1234,56\n", "15.01.2024;7,5\n"),
        {1234.56, 7.5}},
       {"semicolons, thousands points",
-       rows("d;v\n", "02.01.2024;1.234,56\n", "03.01.2024;1.234,5\n"),
+       rows("d;v\n", "14.01.2024;1.234,56\n", "15.01.2024;1.234,5\n"),
        {1234.56, 1234.5}},
       {"semicolons, ambiguous marks read as decimal commas",
-       rows("d;v\n", "02.01.2024;1,234\n", "03.01.2024;2,500\n"),
+       rows("d;v\n", "14.01.2024;1,234\n", "15.01.2024;2,500\n"),
        {1.234, 2.5}},
       {"commas, ambiguous quoted marks read as thousands",
        rows("d,v\n", "2024-01-02,\"1,234\"\n", "2024-01-03,\"2,500\"\n"),
@@ -360,10 +360,10 @@ std::string SlashDate(int first, int second, int year) {
   return text;
 }
 
-TEST(ParseDelimitedFile, AmbiguousSlashDatesTakeTheOrderThatKeepsTime) {
+TEST(ParseDelimitedFile, AmbiguousSlashDatesTakeTheOrderThatKeepsTimeAndRegularSteps) {
   // Days 1 to 12 of January to March: every date reads day first and month first. Day first
   // they rise; month first they run 1 January, 1 February, ..., 1 December, 2 January: so they
-  // are read day first, though a comma file reads ambiguous dates month first.
+  // are read day first.
   std::string text = "Date,Close\n";
   for (int month = 1; month <= 3; ++month)
     for (int day = 1; day <= 12; ++day) text += SlashDate(day, month, 2024) + ",5\n";
@@ -371,17 +371,38 @@ TEST(ParseDelimitedFile, AmbiguousSlashDatesTakeTheOrderThatKeepsTime) {
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(FormatIsoDate(read->Dates.front()), "2024-01-01");
   EXPECT_EQ(FormatIsoDate(read->Dates.back()), "2024-03-12");
-  // Where both orders keep time, the comma file's habit decides: month first.
+  EXPECT_EQ(read->DateFormat, "dd/mm/yyyy");
+  EXPECT_EQ(read->DateFormatReason,
+            "day and month fit both ways; read as mm/dd/yyyy the dates would go back (line 14)");
+  // Where both orders keep time, the steps decide, whatever the delimiter: month first they are
+  // monthly, day first eleven days and a gap of a year.
   std::string either = "Date,Close\n";
   for (int year = 2024; year <= 2025; ++year)
     for (int part = 1; part <= 12; ++part) either += SlashDate(part, 3, year) + ",5\n";
-  const Result<DataSet> both = ParseDelimitedFile(either, "f.csv", "");
-  ASSERT_TRUE(both.ok()) << both.error();
-  EXPECT_EQ(FormatIsoDate(both->Dates[1]), "2024-02-03");
-  const Result<DataSet> semicolons =
-      ParseDelimitedFile(std::regex_replace(either, std::regex(","), ";"), "f.csv", "");
-  ASSERT_TRUE(semicolons.ok()) << semicolons.error();
-  EXPECT_EQ(FormatIsoDate(semicolons->Dates[1]), "2024-03-02");
+  for (const std::string& bytes : {either, std::regex_replace(either, std::regex(","), ";")}) {
+    const Result<DataSet> both = ParseDelimitedFile(bytes, "f.csv", "");
+    ASSERT_TRUE(both.ok()) << both.error();
+    EXPECT_EQ(FormatIsoDate(both->Dates[1]), "2024-02-03");
+    EXPECT_EQ(both->DateFormat, "mm/dd/yyyy");
+  }
+  // The user's order overrides the steps, and a date that is none under it is refused.
+  const Result<DataSet> chosen = ParseDelimitedFile(either, "f.csv", "", std::nullopt, kDayFirst);
+  ASSERT_TRUE(chosen.ok()) << chosen.error();
+  EXPECT_EQ(FormatIsoDate(chosen->Dates[1]), "2024-03-02");
+  EXPECT_EQ(chosen->DateFormatReason, "as chosen");
+  EXPECT_EQ(ParseDelimitedFile(text, "f.csv", "", std::nullopt, kMonthFirst).error(),
+            "Dates neither ascending nor descending... (line 14, column Date)");
+  std::string late = "Date,Close\n";
+  for (int day = 1; day <= 24; ++day) late += SlashDate(day, 1, 2024) + ",5\n";
+  EXPECT_EQ(ParseDelimitedFile(late, "f.csv", "", std::nullopt, kMonthFirst).error(),
+            "Not a date under mm/dd/yyyy: \"13/01/2024\"... (line 14, column Date)");
+  // One date of each writing, equal neighbours: nothing decides, and the file is refused.
+  std::string repeated = "Date,Close\n";
+  for (int i = 0; i < 24; ++i) repeated += SlashDate(i < 12 ? 2 : 3, 1, 2024) + ",5\n";
+  EXPECT_EQ(ParseDelimitedFile(repeated, "f.csv", "").error(),
+            "Day and month order left open: the dates read as dd/mm/yyyy (2024-01-02 to "
+            "2024-01-03) and as mm/dd/yyyy (2024-02-01 to 2024-03-01) are as regular... give the "
+            "date format (--date-format, date_format= or the column dialog's date order)");
 }
 
 TEST(PreviewDelimitedFile, ShowsHeaderFirstRowsAndTheDefaultColumn) {
@@ -422,7 +443,7 @@ TEST(PreviewDelimitedFile, ShowsLinesBeforeTheTableTheChoosableColumnsAndWhy) {
   ASSERT_TRUE(names.ok()) << names.error();
   EXPECT_TRUE(names->LeadingLines.empty());
   EXPECT_EQ(names->ValueColumns,
-            (std::vector<bool>{false, true, true, true, true, false, false}));
+            (std::vector<bool>{false, true, true, true, true, false, true}));
   EXPECT_EQ(names->DefaultColumn, 1);
   EXPECT_EQ(names->DecimalMark, '.');
   EXPECT_TRUE(names->DecimalMarkDecided);
@@ -524,8 +545,34 @@ TEST(DelimitedFields, ReadValuesWithEitherDecimalMark) {
       {"", '.', std::nullopt},
       {"-", '.', std::nullopt},
       {"nan", '.', std::nullopt},
-      {"12%", '.', std::nullopt},
       {"0x10", '.', std::nullopt},
+      // As providers write values: currency signs and codes, a percent sign, blanks and
+      // apostrophes grouping thousands.
+      {"$202.33", '.', 202.33},
+      {"-$5.5", '.', -5.5},
+      {"$-5.5", '.', -5.5},
+      {"US$ 12", '.', 12},
+      {"\xE2\x82\xAC 1.234,50", ',', 1234.5},
+      {"1 234,50 \xE2\x82\xAC", ',', 1234.5},
+      {"\xC2\xA3" "7", '.', 7},
+      {"USD 12.5", '.', 12.5},
+      {"12.5 CHF", '.', 12.5},
+      {"12%", '.', 12},
+      {"-0.89 %", '.', -0.89},
+      {"1'234.50", '.', 1234.5},
+      {"1'234'567", '.', 1234567},
+      {"1 234,5", ',', 1234.5},
+      {"1\xC2\xA0" "234,5", ',', 1234.5},
+      {"1\xE2\x80\xAF" "234,5", ',', 1234.5},
+      {"1 234 567.5", '.', 1234567.5},
+      {"1 23", '.', std::nullopt},
+      {"1234 567", '.', std::nullopt},
+      {"7 8", '.', std::nullopt},
+      {"$", '.', std::nullopt},
+      {"USD", '.', std::nullopt},
+      {"$$5", '.', std::nullopt},
+      {"5 apples", '.', std::nullopt},
+      {"Usd 5", '.', std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -739,7 +786,7 @@ TEST(LoadDataFile, ReadsDelimitedFilesByTheirNameOrAColumn) {
   }
   // The input format's rules still hold for a file not named delimited: a comma is refused.
   const TempFile comma("g.txt", "Series\n" + std::string("1,5\n"));
-  EXPECT_EQ(LoadDataFile(comma.path()).error(), load_messages::kBadSymbol);
+  EXPECT_EQ(LoadDataFile(comma.path()).error(), std::string(load_messages::kBadSymbol) + " (line 2)");
   // A file that cannot be opened says why; an empty one is empty input.
   EXPECT_EQ(LoadDataFile("/nonexistent/korvane/none.csv").error(),
             "Cannot open /nonexistent/korvane/none.csv: No such file or directory");

@@ -11,7 +11,7 @@ namespace krv {
 // elements exactly as one thread would, so the results are the same bits whatever the number of
 // parts.
 
-// The number of processors this process may run on (its CPU affinity), at least 1.
+// The number of processors the process may run on (its affinity mask on Linux), at least 1.
 int AnalysisThreadCount();
 
 // The work a thread must receive to pay for taking part, in elementary operations of about a

@@ -163,8 +163,9 @@ int PartsFor(double work, int repetitions) {
 }
 
 // Runs task(index, part) for index = 0 .. count - 1 over `parts` parts, each part taking the
-// next index left. Part 0 reports (offset + done, total) after each of its tasks; when the
-// callback asks to stop, no further task starts and false is returned.
+// next index left. Part 0 reports (offset + done, total) after each of its tasks, and the calling
+// thread once more when all have ended; when the callback asks to stop, no further task starts
+// and false is returned.
 template <class Task>
 bool RunIndexed(int count, int parts, const Progress& progress, std::int64_t offset,
                 std::int64_t total, const Task& task) {
@@ -180,6 +181,8 @@ bool RunIndexed(int count, int parts, const Progress& progress, std::int64_t off
       if (part == 0 && !ReportProgress(progress, offset + finished, total)) stop = true;
     }
   });
+  // The workers may have taken every task before the calling thread's first one ended.
+  if (!stop.load() && !ReportProgress(progress, offset + done.load(), total)) stop = true;
   return !stop.load();
 }
 

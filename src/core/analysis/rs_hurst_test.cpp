@@ -19,7 +19,7 @@ namespace krv {
 namespace {
 
 // The cost of one series value of one shuffled or simulated series (drawn, then summed into the
-// R/S of every length) in elementary operations (see parallel_parts.h).
+// R/S of every length) in elementary operations (see parallel_parts.h), estimated.
 constexpr double kOperationsPerSeriesValue = 20;
 
 // The calibration grid of the corrected estimate: H_j = 0.05 + 0.1 j.

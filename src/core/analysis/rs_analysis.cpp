@@ -260,6 +260,8 @@ Result<int> RsAnalysis::PrepareDerivedSeries(std::span<const double> series,
 }
 
 std::vector<double> RsAnalysis::AnalysedSeries() const {
+  // A long series is kept in double precision alone (compact_), a shorter one in extended.
+  if (!compact_.empty()) return compact_;
   return std::vector<double>(series_.begin(), series_.end());
 }
 

@@ -48,6 +48,14 @@ TEST(RsDerivedSeries, AnalysesTheReturnsAsTheQuotesDo) {
   EXPECT_NEAR(a.Segments[0].HEmpirical, b.Segments[0].HEmpirical, 1e-12);
   EXPECT_EQ(fromReturns.AnalysedSeries().size(), static_cast<std::size_t>(b.AnalysedLength));
   EXPECT_EQ(fromReturns.AnalysedSeries().back(), returns.back());
+  // A series too long for the extended-precision copy is read back from its double one.
+  const std::vector<double> longQuotes = testing::RandomWalkQuotes(60000, 7);
+  RsAnalysis longOne;
+  ASSERT_TRUE(longOne.PrepareSeries(longQuotes).ok());
+  const std::vector<double> longSeries = longOne.AnalysedSeries();
+  EXPECT_EQ(longSeries.size(), static_cast<std::size_t>(longOne.Results().AnalysedLength));
+  EXPECT_EQ(longSeries.back(), (longQuotes.back() - longQuotes[longQuotes.size() - 2]) /
+                                   longQuotes[longQuotes.size() - 2]);
 
   RsAnalysis shortOne;
   EXPECT_EQ(shortOne.PrepareDerivedSeries(std::vector<double>(40, 0.01)).error(),

@@ -14,6 +14,7 @@
 #include <thread>
 
 #if defined(__linux__)
+#include <pthread.h>
 #include <sched.h>
 #endif
 
@@ -52,21 +53,24 @@ struct PartBatch {
 };
 
 // The program's worker threads. Each waits for a batch, runs its left parts and waits again;
-// the threads end when the program does.
+// the threads end when the program does. The pool is never destroyed: at exit its idle workers
+// end with the process, and no static destructor waits for a thread that may run a part. A
+// child of fork() has none of its parent's threads (and maybe a lock a parent's thread held),
+// so it starts a pool of its own and leaves the inherited one untouched.
 class WorkerPool {
  public:
   static WorkerPool& Instance() {
-    static WorkerPool pool;
-    return pool;
-  }
-
-  ~WorkerPool() {
-    {
-      const std::lock_guard<std::mutex> guard(lock_);
-      closing_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    static const bool forkHandled = [] {
+      pthread_atfork(nullptr, nullptr, [] { current_.store(new WorkerPool); });
+      return true;
+    }();
+    (void)forkHandled;
+    WorkerPool* pool = current_.load();
+    if (pool) return *pool;
+    WorkerPool* created = new WorkerPool;
+    if (current_.compare_exchange_strong(pool, created)) return *created;
+    delete created;  // another thread made the pool first
+    return *pool;
   }
 
   // Offers `batch` to up to `helpers` workers, starting workers up to that number when fewer
@@ -97,8 +101,7 @@ class WorkerPool {
   void Serve() {
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
-      wake_.wait(guard, [this] { return closing_ || !offers_.empty(); });
-      if (closing_) return;
+      wake_.wait(guard, [this] { return !offers_.empty(); });
       const std::shared_ptr<PartBatch> batch = std::move(offers_.front());
       offers_.pop_front();
       guard.unlock();
@@ -112,8 +115,10 @@ class WorkerPool {
   std::condition_variable wake_;
   std::deque<std::shared_ptr<PartBatch>> offers_;
   std::vector<std::thread> workers_;
-  bool closing_ = false;
+  static std::atomic<WorkerPool*> current_;
 };
+
+std::atomic<WorkerPool*> WorkerPool::current_{nullptr};
 
 }  // namespace
 

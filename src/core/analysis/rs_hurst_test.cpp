@@ -163,12 +163,13 @@ int PartsFor(double work, int repetitions) {
 }
 
 // Runs task(index, part) for index = 0 .. count - 1 over `parts` parts, each part taking the
-// next index left. Part 0 reports (offset + done, total) after each of its tasks, and the calling
-// thread once more when all have ended; when the callback asks to stop, no further task starts
-// and false is returned.
+// next index left. The calling thread reports (offset, total) before any task, part 0 reports
+// (offset + done, total) after each of its tasks, and the calling thread once more when all
+// have ended; when the callback asks to stop, no further task starts and false is returned.
 template <class Task>
 bool RunIndexed(int count, int parts, const Progress& progress, std::int64_t offset,
                 std::int64_t total, const Task& task) {
+  if (!ReportProgress(progress, offset, total)) return false;
   std::atomic<int> next{0};
   std::atomic<int> done{0};
   std::atomic<bool> stop{false};

@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "chart/graph_chart_data.h"
+#include "core/data/series_pairing.h"
 #include "core/random_stream.h"
 #include "ui/about_box.h"
 #include "ui/column_dialog.h"
@@ -375,7 +376,7 @@ bool MainWindow::LoadDataSetFile(int slot, const std::string& chosen) {
 
   const DataSetRow& row = Row(slot);
   row.titleField->setText(ShownText(dataSet.Title));
-  row.lengthField->setText(QString::number(dataSet.Count));
+  row.lengthField->setText(QString::fromStdString(FormatCount(dataSet.Count)));
   ShowFileName(row.fileNameField, shownPath);
   if (slot == 1) {
     EnableDataSet1Commands();

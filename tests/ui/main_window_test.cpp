@@ -76,7 +76,7 @@ TEST(MainWindow, EnablesTheCommandsOfEachLoadedDataSet) {
   ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
   EXPECT_EQ(EnabledState(window), "11111" "11111" "1111111 " "1111111111111111");
   EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1TitleField")->text(), "DAX daily close 1991-1998");
-  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1860");
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1 860");
   // The whole path is in the tooltip; the field elides it in the middle when it is long.
   EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1FileNameField")->toolTip(), QFileInfo(ExampleFile("dax.txt")).absoluteFilePath());
   // Each field shows the beginning of its text.
@@ -130,7 +130,7 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
       message.replace(at, 2, QFileInfo(path).absoluteFilePath().toStdString());
     EXPECT_EQ(errors.Messages(), std::vector<std::string>{message});
     EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2TitleField")->text(), "CAC 40 daily close 1991-1998");
-    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2LengthField")->text(), "1860");
+    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2LengthField")->text(), "1 860");
     EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2FileNameField")->toolTip(), QFileInfo(ExampleFile("cac.txt")).absoluteFilePath());
     EXPECT_EQ(window.LoadedDataSet(2).Count, 1860);
     EXPECT_EQ(EnabledState(window), stateBefore);
@@ -151,7 +151,7 @@ TEST(MainWindow, LoadsThroughTheOpenDialogAndCancelsQuietly) {
   FileAnswer answer(ExampleFile("dax.txt"));
   testing::Control<QAction>(window, "loadDataSet1Action")->trigger();
   EXPECT_EQ(answer.Asked(), 1);
-  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1860");
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1 860");
   EXPECT_EQ(QDir::currentPath(), QFileInfo(ExampleFile("dax.txt")).absolutePath());
 }
 

@@ -79,9 +79,8 @@ FrequencyDistributionWindow::FrequencyDistributionWindow()
 
 QLabel* FrequencyDistributionWindow::SourceTitleLabel() const { return sourceDataBox_->Label(); }
 
-void FrequencyDistributionWindow::SetupData(std::span<const double> quotes) {
-  quotes_.assign(quotes.begin(), quotes.end());
-  returns_ = ComputeReturns(quotes_);
+void FrequencyDistributionWindow::SetupData(SharedQuotes quotes) {
+  quotes_ = std::move(quotes);
   const int position = DefaultSections(static_cast<int>(quotes_.size()));
   if (resolutionScrollBar_->value() == position) {
     SetSections(position);
@@ -98,8 +97,9 @@ void FrequencyDistributionWindow::SetSections(int sections) {
 
 void FrequencyDistributionWindow::Recompute() {
   if (quotes_.empty()) return;
-  const std::vector<double> series =
-      DeriveSeries(quotes_, returns_, interpretationGroup_->DataInterpretation());
+  // The returns live only while the series is derived: a window keeps no copy of its data.
+  const std::vector<double> series = DeriveSeries(
+      quotes_.Values(), ComputeReturns(quotes_.Values()), interpretationGroup_->DataInterpretation());
   Result<FrequencyDistribution> histogram = ComputeFrequencyDistribution(series, sections_);
   if (histogram) {
     histogram_ = std::move(histogram).value();

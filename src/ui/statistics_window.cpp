@@ -100,16 +100,16 @@ StatisticsWindow::StatisticsWindow()
 
 QLabel* StatisticsWindow::SourceTitleLabel() const { return sourceDataBox_->Label(); }
 
-void StatisticsWindow::SetupData(std::span<const double> quotes) {
-  quotes_.assign(quotes.begin(), quotes.end());
-  returns_ = ComputeReturns(quotes_);
+void StatisticsWindow::SetupData(SharedQuotes quotes) {
+  quotes_ = std::move(quotes);
   interpretationGroup_->SetInterpretation(Interpretation::Quote);
   Recompute();
 }
 
 void StatisticsWindow::Recompute() {
-  const std::vector<double> series =
-      DeriveSeries(quotes_, returns_, interpretationGroup_->DataInterpretation());
+  // The returns live only while the series is derived: a window keeps no copy of its data.
+  const std::vector<double> series = DeriveSeries(
+      quotes_.Values(), ComputeReturns(quotes_.Values()), interpretationGroup_->DataInterpretation());
   const Result<MainStatistics> statistics = ComputeMainStatistics(series);
   if (!statistics) {
     ShowError(statistics.error());

@@ -60,6 +60,8 @@ class EstimateWindow : public ChartWindow {
   // Hands the quotes of data set 1 to the estimator and shows the search precision; `dates`, the
   // quotes' dates when the data set has them, label the fit details' charts.
   void SetupData(SharedQuotes quotes, std::span<const CalendarDate> dates = {});
+  // The quotes the window reads, shared with the main window and every other window on them.
+  const SharedQuotes& Quotes() const { return quotes_; }
   // The " Source data " box's label, which shows the title of data set 1.
   QLabel* SourceTitleLabel() const;
 

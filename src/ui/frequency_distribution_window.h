@@ -34,6 +34,8 @@ class FrequencyDistributionWindow : public ChartWindow {
   // Keeps the quotes (shared, not copied), sets the resolution to its default for the
   // count and computes the histogram under the return interpretation.
   void SetupData(SharedQuotes quotes);
+  // The quotes the window reads, shared with the main window and every other window on them.
+  const SharedQuotes& Quotes() const { return quotes_; }
 
   // The histogram shown, or nothing when it could not be computed (Message says why).
   const std::optional<FrequencyDistribution>& Histogram() const { return histogram_; }

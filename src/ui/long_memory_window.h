@@ -46,6 +46,8 @@ class LongMemoryWindow : public ChartWindow {
   // Keeps the quotes (shared, not copied), forgets earlier results, draws the permutation seed from the
   // program's stream and computes the table of the returns.
   void SetupData(SharedQuotes quotes);
+  // The quotes the window reads, shared with the main window and every other window on them.
+  const SharedQuotes& Quotes() const { return quotes_; }
 
   QLabel* SourceTitleLabel() const;
   // The table shown, nothing while none is (before the first result, or after a failure).

@@ -29,6 +29,8 @@ class StatisticsWindow : public ChartWindow {
 
   // Keeps the quotes (shared, not copied) and computes the statistics of the quotes.
   void SetupData(SharedQuotes quotes);
+  // The quotes the window reads, shared with the main window and every other window on them.
+  const SharedQuotes& Quotes() const { return quotes_; }
 
   // The label in " Source data " that shows the data set's title.
   QLabel* SourceTitleLabel() const;

@@ -35,6 +35,8 @@ class VariancePlotWindow : public ChartWindow {
   // Keeps the quotes (shared, not copied), forgets the plots kept for earlier data, sets up both scroll
   // bars for the count and computes the plot under the squared-return interpretation.
   void SetupData(SharedQuotes quotes);
+  // The quotes the window reads, shared with the main window and every other window on them.
+  const SharedQuotes& Quotes() const { return quotes_; }
 
   const std::optional<VariancePlot>& Plot() const { return plot_; }
   const VariancePlotChartData& Chart() const { return chart_; }

@@ -35,6 +35,8 @@ class VariogramWindow : public ChartWindow {
   // Keeps the quotes (shared, not copied), forgets the variograms kept for earlier data, sets up "Grid x"
   // and "Range" for the count and computes the variogram of the absolute returns.
   void SetupData(SharedQuotes quotes);
+  // The quotes the window reads, shared with the main window and every other window on them.
+  const SharedQuotes& Quotes() const { return quotes_; }
 
   const std::optional<Variogram>& ComputedVariogram() const { return variogram_; }
   const VariogramChart& Chart() const { return chart_; }

@@ -21,7 +21,12 @@
 
 #include "batch/batch_runner.h"
 #include "ui/application_setup.h"
+#include "ui/estimate_window.h"
+#include "ui/frequency_distribution_window.h"
 #include "ui/graph_window.h"
+#include "ui/long_memory_window.h"
+#include "ui/variance_plot_window.h"
+#include "ui/variogram_window.h"
 #include "ui/splash_window.h"
 #include "ui/statistics_window.h"
 #include "window_test_support.h"
@@ -183,6 +188,48 @@ TEST(MainWindow, EachGraphPressOpensAWindowThatKeepsItsData) {
     EXPECT_EQ(graph->Chart().Series[0], LoadDataFile(ExampleFile("dax.txt").toStdString())->Values);
     delete graph;
   }
+}
+
+// The windows opened on data set 1 read the main window's one copy of its quotes; loading
+// another file replaces the main window's copy and leaves theirs as it was.
+TEST(MainWindow, AnalysisWindowsShareOneCopyOfTheQuotesAndKeepItAfterAnotherLoad) {
+  MainWindow window;
+  ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
+  const std::vector<double> dax = window.LoadedDataSet(1).Values;
+  const double* const shared = window.LoadedDataSet(1).Values.data();
+  const QWidgetList before = QApplication::topLevelWidgets();
+  for (const char* button : {"dataSet1StatisticsButton", "variancePlotButton", "variogramButton",
+                             "frequencyDistributionButton"}) {
+    QTest::mouseClick(testing::Control<QPushButton>(window, button), Qt::LeftButton);
+  }
+  testing::Control<QAction>(window, "longMemoryAction")->trigger();
+  testing::Control<QAction>(window, "estimateAction")->trigger();
+  std::vector<const SharedQuotes*> held;
+  std::vector<QWidget*> opened;
+  const auto take = [&](auto windows) {
+    ASSERT_EQ(windows.size(), 1u);
+    held.push_back(&windows[0]->Quotes());
+    opened.push_back(windows[0]);
+  };
+  take(NewWindows<StatisticsWindow>(before));
+  take(NewWindows<VariancePlotWindow>(before));
+  take(NewWindows<VariogramWindow>(before));
+  take(NewWindows<FrequencyDistributionWindow>(before));
+  take(NewWindows<LongMemoryWindow>(before));
+  take(NewWindows<EstimateWindow>(before));
+  ASSERT_EQ(held.size(), 6u);
+  for (const SharedQuotes* quotes : held) EXPECT_EQ(quotes->Values().data(), shared);
+
+  ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("cac.txt")));
+  EXPECT_NE(window.LoadedDataSet(1).Values, dax);
+  for (const SharedQuotes* quotes : held) {
+    EXPECT_EQ(quotes->Values().data(), shared);
+    EXPECT_TRUE(std::ranges::equal(quotes->Values(), dax));
+    // Held by the six windows (and by a background job while one runs), not the main window.
+    EXPECT_GE(quotes->Pointer().use_count(), 6);
+  }
+  EXPECT_NE(window.LoadedQuotes(1).Values().data(), shared);
+  for (QWidget* opened_window : opened) delete opened_window;
 }
 
 // Each graph window's caption names what it shows and of which data set.

@@ -183,7 +183,7 @@ TEST(GarchEstimator, FastSearchEqualsThePlainSearch) {
       ASSERT_GT(expected.LnL, LnLFloor);
       EXPECT_EQ(fit.LnL, expected.LnL);
       for (int j = 0; j <= model.p; ++j) EXPECT_EQ(fit.C[j], expected.C[j]) << "c" << j;
-      for (int j = 1; j <= model.p; ++j) EXPECT_EQ(fit.B[j], expected.B[j]) << "b" << j;
+      for (int j = 1; j <= model.p; ++j) EXPECT_EQ(fit.B[j - 1], expected.B[j]) << "b" << j;
       EXPECT_FALSE(fit.Maximised);
     }
   }

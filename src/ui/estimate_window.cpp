@@ -631,7 +631,7 @@ void EstimateWindow::StartSearch(std::optional<ModelChoice> model) {
           // `stop` set from any thread ends the run through its progress callback (a
           // cancelled outcome), leaving the stopped model's previous fit.
           const EstimationRun run =
-              RunEstimation(estimator_, quotes_, request, observer,
+              RunEstimation(estimator_, quotes_.Values(), request, observer,
                             [this](std::int64_t, std::int64_t) { return !stop_.load(); });
           if (!run.Outcome) {
             interruptedModel_ = observer.Current();

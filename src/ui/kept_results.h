@@ -31,6 +31,10 @@ struct ProgressDialogSetup {
 std::uint64_t RunUnderProgressDialog(const ProgressDialogSetup& setup,
                                      const std::function<void(const Progress&)>& compute);
 
+// A window's computation over more quotes than this runs on a worker thread under the progress
+// dialog (RunUnderProgressDialog); up to it, it takes well under a frame and runs at once.
+inline constexpr std::size_t kQuotesComputedAtOnce = 49999;
+
 // Whether a computation runs under RunUnderProgressDialog, and a request that it stop: a window
 // asked to close meanwhile stops it and closes once the computation has returned, since the
 // computation reads what the window owns. Window thread only.

@@ -11,6 +11,7 @@
 #include "ui/chart_view.h"
 #include "ui/dialogs.h"
 #include "ui/interpretation_group.h"
+#include "ui/kept_results.h"
 #include "ui/qpainter_canvas.h"
 #include "ui/window_layout.h"
 
@@ -107,10 +108,27 @@ void StatisticsWindow::SetupData(SharedQuotes quotes) {
 }
 
 void StatisticsWindow::Recompute() {
-  // The returns live only while the series is derived: a window keeps no copy of its data.
-  const std::vector<double> series = DeriveSeries(
-      quotes_.Values(), ComputeReturns(quotes_.Values()), interpretationGroup_->DataInterpretation());
-  const Result<MainStatistics> statistics = ComputeMainStatistics(series);
+  const Interpretation interpretation = interpretationGroup_->DataInterpretation();
+  const auto compute = [this, interpretation]() -> Result<MainStatistics> {
+    // The returns live only while the series is derived: a window keeps no copy of its data.
+    const std::vector<double> series = DeriveSeries(
+        quotes_.Values(), ComputeReturns(quotes_.Values()), interpretation);
+    return ComputeMainStatistics(series);
+  };
+  std::optional<Result<MainStatistics>> computed;
+  if (quotes_.size() <= kQuotesComputedAtOnce) {
+    computed.emplace(compute());
+  } else {
+    RunUnderProgressDialog({QStringLiteral("calculating statistics..."), 1, 0},
+                           [&](const Progress& progress) {
+                             Result<MainStatistics> result = compute();
+                             // Stop pressed meanwhile drops the result.
+                             computed.emplace(progress(1, 1) ? std::move(result)
+                                                             : Result<MainStatistics>(Stopped()));
+                           });
+    if (computed->cancelled()) return;
+  }
+  const Result<MainStatistics>& statistics = *computed;
   if (!statistics) {
     ShowError(statistics.error());
     return;

@@ -14,12 +14,17 @@
 #include <QPointer>
 #include <QFontMetrics>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 
 #include "batch/batch_runner.h"
 #include "chart/frequency_distribution_painter.h"
+#include "core/analysis/interpretation.h"
+#include "core/analysis/main_statistics.h"
+#include "core/number_format.h"
 #include "core/random_stream.h"
 #include "chart/graph_chart_data.h"
 #include "ui/about_box.h"
@@ -565,6 +570,43 @@ TEST(ChartWindow, ClosingSlidesTheWindowAwayWithOneDraw) {
     EXPECT_EQ(tops[1] - tops[0], down ? 30 : -30);
     EXPECT_EQ(shape, (Rect{88, 28, 88 + 475, 28 + 106}));
   }
+}
+
+// Statistics of a series longer than the window computes at once run on a worker thread under
+// the progress dialog with Stop (the variogram's tests press it); the result is the core's
+// statistics of the series.
+TEST(StatisticsWindowWork, ComputesALongSeriesUnderTheDialog) {
+  std::vector<double> quotes;
+  for (std::size_t i = 0; i < 300000; ++i) quotes.push_back(100 + std::sin(i * 0.001) + i * 1e-6);
+  const auto pressStopWhenOffered = [](QString& message, bool press) {
+    auto* presser = new QTimer();
+    QObject::connect(presser, &QTimer::timeout, [presser, &message, press] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<ProgressDialog*>(widget);
+        auto* stop = dialog == nullptr ? nullptr : dialog->findChild<QPushButton*>();
+        if (stop == nullptr) continue;
+        message = dialog->Message();
+        if (press) QTest::mouseClick(stop, Qt::LeftButton);
+        presser->stop();
+      }
+    });
+    presser->start(1);
+    return std::unique_ptr<QTimer>(presser);
+  };
+  StatisticsWindow window;
+  QString message;
+  {
+    const auto presser = pressStopWhenOffered(message, false);
+    window.SetupData(quotes);
+  }
+  EXPECT_EQ(message, "calculating statistics...");
+  const std::vector<double> series =
+      DeriveSeries(quotes, ComputeReturns(quotes), Interpretation::Quote);
+  const MainStatistics expected = ComputeMainStatistics(series).value();
+  auto* mean = window.findChild<QLineEdit*>(QStringLiteral("meanField"));
+  ASSERT_NE(mean, nullptr);
+  EXPECT_EQ(mean->text().toStdString(), FormatGeneral(expected.Mean));
+
 }
 
 }  // namespace

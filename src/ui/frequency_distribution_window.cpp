@@ -13,6 +13,7 @@
 #include "chart/chart_message.h"
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"
+#include "ui/kept_results.h"
 #include "ui/window_layout.h"
 
 namespace krv {
@@ -97,10 +98,16 @@ void FrequencyDistributionWindow::SetSections(int sections) {
 
 void FrequencyDistributionWindow::Recompute() {
   if (quotes_.empty()) return;
-  // The returns live only while the series is derived: a window keeps no copy of its data.
-  const std::vector<double> series = DeriveSeries(
-      quotes_.Values(), ComputeReturns(quotes_.Values()), interpretationGroup_->DataInterpretation());
-  Result<FrequencyDistribution> histogram = ComputeFrequencyDistribution(series, sections_);
+  const Interpretation interpretation = interpretationGroup_->DataInterpretation();
+  Result<FrequencyDistribution> histogram = ComputeForSeries<FrequencyDistribution>(
+      quotes_.size(), QStringLiteral("calculating frequency distribution..."),
+      [this, interpretation, sections = sections_]() -> Result<FrequencyDistribution> {
+        // The returns live only while the series is derived: a window keeps no copy of its data.
+        const std::vector<double> series = DeriveSeries(
+            quotes_.Values(), ComputeReturns(quotes_.Values()), interpretation);
+        return ComputeFrequencyDistribution(series, sections);
+      });
+  if (histogram.cancelled()) return;  // the chart stays as it was
   if (histogram) {
     histogram_ = std::move(histogram).value();
     message_.clear();

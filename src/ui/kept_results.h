@@ -35,6 +35,22 @@ std::uint64_t RunUnderProgressDialog(const ProgressDialogSetup& setup,
 // dialog (RunUnderProgressDialog); up to it, it takes well under a frame and runs at once.
 inline constexpr std::size_t kQuotesComputedAtOnce = 49999;
 
+// compute() for a series of `quotes` quotes: at once on the window thread up to
+// kQuotesComputedAtOnce, on a worker thread under the progress dialog showing `message` above it
+// (a computation with no steps of its own to report); Stop pressed before it ended gives
+// Stopped() and drops its result.
+template <class T>
+Result<T> ComputeForSeries(std::size_t quotes, const QString& message,
+                           const std::function<Result<T>()>& compute) {
+  if (quotes <= kQuotesComputedAtOnce) return compute();
+  std::optional<Result<T>> computed;
+  RunUnderProgressDialog({message, 1, 0}, [&](const Progress& progress) {
+    Result<T> result = compute();
+    computed.emplace(progress(1, 1) ? std::move(result) : Result<T>(Stopped()));
+  });
+  return std::move(*computed);
+}
+
 // Whether a computation runs under RunUnderProgressDialog, and a request that it stop: a window
 // asked to close meanwhile stops it and closes once the computation has returned, since the
 // computation reads what the window owns. Window thread only.

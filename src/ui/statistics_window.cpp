@@ -115,20 +115,9 @@ void StatisticsWindow::Recompute() {
         quotes_.Values(), ComputeReturns(quotes_.Values()), interpretation);
     return ComputeMainStatistics(series);
   };
-  std::optional<Result<MainStatistics>> computed;
-  if (quotes_.size() <= kQuotesComputedAtOnce) {
-    computed.emplace(compute());
-  } else {
-    RunUnderProgressDialog({QStringLiteral("calculating statistics..."), 1, 0},
-                           [&](const Progress& progress) {
-                             Result<MainStatistics> result = compute();
-                             // Stop pressed meanwhile drops the result.
-                             computed.emplace(progress(1, 1) ? std::move(result)
-                                                             : Result<MainStatistics>(Stopped()));
-                           });
-    if (computed->cancelled()) return;
-  }
-  const Result<MainStatistics>& statistics = *computed;
+  const Result<MainStatistics> statistics = ComputeForSeries<MainStatistics>(
+      quotes_.size(), QStringLiteral("calculating statistics..."), compute);
+  if (statistics.cancelled()) return;  // the fields stay as they were
   if (!statistics) {
     ShowError(statistics.error());
     return;

@@ -572,10 +572,10 @@ TEST(ChartWindow, ClosingSlidesTheWindowAwayWithOneDraw) {
   }
 }
 
-// Statistics of a series longer than the window computes at once run on a worker thread under
-// the progress dialog with Stop (the variogram's tests press it); the result is the core's
-// statistics of the series.
-TEST(StatisticsWindowWork, ComputesALongSeriesUnderTheDialog) {
+// The statistics and the frequency distribution of a series longer than a window computes at
+// once run on a worker thread under the progress dialog with Stop (the variogram's tests press
+// it); the statistics are the core's of the series.
+TEST(StatisticsWindowWork, ComputeALongSeriesUnderTheDialog) {
   std::vector<double> quotes;
   for (std::size_t i = 0; i < 300000; ++i) quotes.push_back(100 + std::sin(i * 0.001) + i * 1e-6);
   const auto pressStopWhenOffered = [](QString& message, bool press) {
@@ -607,6 +607,13 @@ TEST(StatisticsWindowWork, ComputesALongSeriesUnderTheDialog) {
   ASSERT_NE(mean, nullptr);
   EXPECT_EQ(mean->text().toStdString(), FormatGeneral(expected.Mean));
 
+  FrequencyDistributionWindow histogram;
+  QString histogramMessage;
+  {
+    const auto presser = pressStopWhenOffered(histogramMessage, false);
+    histogram.SetupData(quotes);
+  }
+  EXPECT_EQ(histogramMessage, "calculating frequency distribution...");
 }
 
 }  // namespace

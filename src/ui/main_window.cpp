@@ -381,7 +381,9 @@ bool MainWindow::LoadDataSetFile(int slot, const std::string& chosen) {
 
   const DataSetRow& row = Row(slot);
   row.titleField->setText(ShownText(loadedDataSet.Title));
+  // "10 000 000" is wider than the field: its tooltip holds the whole count.
   row.lengthField->setText(QString::fromStdString(FormatCount(loadedDataSet.Count)));
+  row.lengthField->setToolTip(row.lengthField->text());
   ShowFileName(row.fileNameField, shownPath);
   if (slot == 1) {
     EnableDataSet1Commands();

@@ -232,6 +232,26 @@ TEST(MainWindow, AnalysisWindowsShareOneCopyOfTheQuotesAndKeepItAfterAnotherLoad
   for (QWidget* opened_window : opened) delete opened_window;
 }
 
+// The length field groups the count's thousands with a space, as every count the program prints.
+TEST(MainWindow, LengthFieldSeparatesThousands) {
+  testing::TempDir folder;
+  MainWindow window;
+  struct Case {
+    std::size_t count;
+    const char* shown;
+  };
+  for (const Case c : {Case{999, "999"}, Case{1000, "1 000"}, Case{49999, "49 999"}}) {
+    SCOPED_TRACE(c.shown);
+    std::vector<double> values(c.count);
+    for (std::size_t i = 0; i < c.count; ++i) values[i] = 100 + (i % 17);
+    ASSERT_TRUE(window.LoadDataSet(
+        2, WriteDataFile(folder.path().string(), "series.txt", "series", values)));
+    const auto* field = testing::Control<QLineEdit>(window, "dataSet2LengthField");
+    EXPECT_EQ(field->text(), c.shown);
+    EXPECT_EQ(field->toolTip(), c.shown);
+  }
+}
+
 // Each graph window's caption names what it shows and of which data set.
 TEST(MainWindow, GraphCaptionsNameTheirDataSet) {
   MainWindow window;

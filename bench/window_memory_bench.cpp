@@ -50,45 +50,69 @@ std::shared_ptr<const std::vector<double>> RandomWalk(std::size_t count) {
   return quotes;
 }
 
+// The analysis windows the benchmark opens, in their order.
+constexpr const char* kWindowNames[] = {"statistics", "frequency distribution", "variance plot",
+                                        "variogram", "estimate"};
+
+std::unique_ptr<QWidget> OpenWindow(int which, const SharedQuotes& quotes) {
+  switch (which) {
+    case 0: {
+      auto window = std::make_unique<StatisticsWindow>();
+      window->SetupData(quotes);
+      return window;
+    }
+    case 1: {
+      auto window = std::make_unique<FrequencyDistributionWindow>();
+      window->SetupData(quotes);
+      return window;
+    }
+    case 2: {
+      auto window = std::make_unique<VariancePlotWindow>();
+      window->SetupData(quotes);
+      return window;
+    }
+    case 3: {
+      auto window = std::make_unique<VariogramWindow>();
+      window->SetupData(quotes);
+      return window;
+    }
+    default: {
+      auto window = std::make_unique<EstimateWindow>();
+      window->SetupData(quotes);
+      return window;
+    }
+  }
+}
+
 // Opens the statistics, frequency distribution, variance plot, variogram and estimate windows
-// on one series of state.range(0) quotes; reports the process's peak resident memory before
-// (the program and the series) and after, and the growth over the series' own bytes.
-void BM_FiveWindowsOnOneSeries(benchmark::State& state) {
+// (state.range(1) = 5), or only the one of that index, on one series of state.range(0) quotes;
+// reports the process's peak resident memory, and it and its growth over the series' own bytes.
+void BM_AnalysisWindowsOnOneSeries(benchmark::State& state) {
   EnsureApplication();
   SetErrorRecorder([](const std::string&) {});
   const std::size_t count = static_cast<std::size_t>(state.range(0));
+  const int which = static_cast<int>(state.range(1));
   const double atStart = PeakResidentBytes();
   const SharedQuotes quotes(RandomWalk(count));
   const double valueBytes = static_cast<double>(count) * sizeof(double);
   for (auto _ : state) {
     std::vector<std::unique_ptr<QWidget>> windows;
-    auto statistics = std::make_unique<StatisticsWindow>();
-    statistics->SetupData(quotes);
-    windows.push_back(std::move(statistics));
-    auto histogram = std::make_unique<FrequencyDistributionWindow>();
-    histogram->SetupData(quotes);
-    windows.push_back(std::move(histogram));
-    auto variance = std::make_unique<VariancePlotWindow>();
-    variance->SetupData(quotes);
-    windows.push_back(std::move(variance));
-    auto variogram = std::make_unique<VariogramWindow>();
-    variogram->SetupData(quotes);
-    windows.push_back(std::move(variogram));
-    auto estimate = std::make_unique<EstimateWindow>();
-    estimate->SetupData(quotes);
-    windows.push_back(std::move(estimate));
+    for (int i = 0; i < 5; ++i) {
+      if (which == 5 || which == i) windows.push_back(OpenWindow(i, quotes));
+    }
     for (auto& window : windows) window->show();
     QCoreApplication::processEvents();
   }
   const double peak = PeakResidentBytes();
+  state.SetLabel(which == 5 ? "five windows" : kWindowNames[which]);
   state.counters["values_MB"] = valueBytes / 1e6;
   state.counters["peak_MB"] = peak / 1e6;
   state.counters["peak_over_values"] = peak / valueBytes;
   state.counters["growth_over_values"] = (peak - atStart) / valueBytes;
 }
-BENCHMARK(BM_FiveWindowsOnOneSeries)
-    ->Arg(1000000)
-    ->Arg(10000000)
+// Run one case per process (--benchmark_filter), since the peak of one case stays for the next.
+BENCHMARK(BM_AnalysisWindowsOnOneSeries)
+    ->ArgsProduct({{1000000, 3000000, 10000000}, {0, 1, 2, 3, 4, 5}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -102,9 +102,8 @@ void FrequencyDistributionWindow::Recompute() {
   Result<FrequencyDistribution> histogram = ComputeForSeries<FrequencyDistribution>(
       quotes_.size(), QStringLiteral("calculating frequency distribution..."),
       [this, interpretation, sections = sections_]() -> Result<FrequencyDistribution> {
-        // The returns live only while the series is derived: a window keeps no copy of its data.
-        const std::vector<double> series = DeriveSeries(
-            quotes_.Values(), ComputeReturns(quotes_.Values()), interpretation);
+        // The one derived array lives only while the histogram is computed.
+        const std::vector<double> series = DeriveSeries(quotes_.Values(), interpretation);
         return ComputeFrequencyDistribution(series, sections);
       });
   if (histogram.cancelled()) return;  // the chart stays as it was

@@ -110,9 +110,8 @@ void StatisticsWindow::SetupData(SharedQuotes quotes) {
 void StatisticsWindow::Recompute() {
   const Interpretation interpretation = interpretationGroup_->DataInterpretation();
   const auto compute = [this, interpretation]() -> Result<MainStatistics> {
-    // The returns live only while the series is derived: a window keeps no copy of its data.
-    const std::vector<double> series = DeriveSeries(
-        quotes_.Values(), ComputeReturns(quotes_.Values()), interpretation);
+    // The one derived array lives only while the statistics are computed.
+    const std::vector<double> series = DeriveSeries(quotes_.Values(), interpretation);
     return ComputeMainStatistics(series);
   };
   const Result<MainStatistics> statistics = ComputeForSeries<MainStatistics>(

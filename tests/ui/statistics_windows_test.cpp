@@ -572,34 +572,31 @@ TEST(ChartWindow, ClosingSlidesTheWindowAwayWithOneDraw) {
   }
 }
 
+// The message of every progress dialog that offers "Stop" while it lives (its Stop button shown).
+class StopOfferRecorder : public QObject {
+ public:
+  StopOfferRecorder() { QCoreApplication::instance()->installEventFilter(this); }
+  ~StopOfferRecorder() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<QPushButton*>(watched) != nullptr) {
+      if (auto* dialog = qobject_cast<ProgressDialog*>(watched->parent()))
+        messages.append(dialog->Message());
+    }
+    return false;
+  }
+  QStringList messages;
+};
+
 // The statistics and the frequency distribution of a series longer than a window computes at
 // once run on a worker thread under the progress dialog with Stop (the variogram's tests press
 // it); the statistics are the core's of the series.
 TEST(StatisticsWindowWork, ComputeALongSeriesUnderTheDialog) {
   std::vector<double> quotes;
   for (std::size_t i = 0; i < 300000; ++i) quotes.push_back(100 + std::sin(i * 0.001) + i * 1e-6);
-  const auto pressStopWhenOffered = [](QString& message, bool press) {
-    auto* presser = new QTimer();
-    QObject::connect(presser, &QTimer::timeout, [presser, &message, press] {
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<ProgressDialog*>(widget);
-        auto* stop = dialog == nullptr ? nullptr : dialog->findChild<QPushButton*>();
-        if (stop == nullptr) continue;
-        message = dialog->Message();
-        if (press) QTest::mouseClick(stop, Qt::LeftButton);
-        presser->stop();
-      }
-    });
-    presser->start(1);
-    return std::unique_ptr<QTimer>(presser);
-  };
   StatisticsWindow window;
-  QString message;
-  {
-    const auto presser = pressStopWhenOffered(message, false);
-    window.SetupData(quotes);
-  }
-  EXPECT_EQ(message, "calculating statistics...");
+  StopOfferRecorder offers;
+  window.SetupData(quotes);
+  EXPECT_EQ(offers.messages, QStringList{"calculating statistics..."});
   const std::vector<double> series =
       DeriveSeries(quotes, ComputeReturns(quotes), Interpretation::Quote);
   const MainStatistics expected = ComputeMainStatistics(series).value();
@@ -608,12 +605,9 @@ TEST(StatisticsWindowWork, ComputeALongSeriesUnderTheDialog) {
   EXPECT_EQ(mean->text().toStdString(), FormatGeneral(expected.Mean));
 
   FrequencyDistributionWindow histogram;
-  QString histogramMessage;
-  {
-    const auto presser = pressStopWhenOffered(histogramMessage, false);
-    histogram.SetupData(quotes);
-  }
-  EXPECT_EQ(histogramMessage, "calculating frequency distribution...");
+  offers.messages.clear();
+  histogram.SetupData(quotes);
+  EXPECT_EQ(offers.messages, QStringList{"calculating frequency distribution..."});
 }
 
 }  // namespace

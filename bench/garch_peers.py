@@ -4,8 +4,10 @@ Python from the source folder (pin it to one core for steady figures):
     PYTHONPATH=build/python taskset -c 3 /usr/bin/python3 bench/garch_peers.py [--build BUILD]
         [--repeat R]
 
-The series: the quotes of korvane.simulate_garch(length=49999, seed=1), their simple returns
-r_i = q_i / q_{i-1} - 1, and their first 2 000 and 10 000 returns.
+The series: 49 998 returns of GARCH(1,1) with c0 = 1e-5, c1 = 0.1, b1 = 0.85 and normal
+innovations from numpy's generator seeded with 1 (korvane.simulate_garch stops at 30 000
+quotes), the quotes q_0 = 100, q_i = q_{i-1} (1 + r_i) that give them back as simple returns,
+and their first 2 000 and 10 000 returns.
 
 t: GARCH(1,1), Student t innovations, a constant mean, the variance started at the sample
 variance, with standard errors, one thread, the fit call alone, at 2 000, 10 000 and 49 998
@@ -141,12 +143,24 @@ def normal(quotes, returns, repeat, build, folder):
     gretl(returns, repeat, folder)
 
 
+def simulated_quotes(count, c0=1e-5, c1=0.1, b1=0.85):
+    noise = np.random.default_rng(1).standard_normal(count - 1)
+    quotes = np.empty(count)
+    quotes[0] = 100.0
+    variance, previous = c0 / (1 - c1 - b1), 0.0
+    for i, z in enumerate(noise, start=1):
+        variance = c0 + c1 * previous * previous + b1 * variance
+        previous = np.sqrt(variance) * z
+        quotes[i] = quotes[i - 1] * (1 + previous)
+    return quotes
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
     parser.add_argument("--repeat", type=int, default=15)
     args = parser.parse_args()
-    quotes = np.asarray(korvane.simulate_garch(length=49999, seed=1).values, dtype=float)
+    quotes = simulated_quotes(49999)
     returns = quotes[1:] / quotes[:-1] - 1
     with tempfile.TemporaryDirectory() as name:
         folder = pathlib.Path(name)

@@ -2,6 +2,7 @@
 import _thread
 import subprocess
 import sys
+import signal
 import threading
 import time
 
@@ -67,6 +68,9 @@ def test_an_exception_of_the_callback_stops_and_propagates():
 
 
 def test_ctrl_c_stops_a_long_estimate_without_a_callback():
+    # A process started in the background by a shell inherits SIGINT ignored, and Python then
+    # leaves it so: the test sets Python's own handler, as an interactive start has it.
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
     timer = threading.Timer(0.3, _thread.interrupt_main)
     started = time.monotonic()
     timer.start()
@@ -75,6 +79,7 @@ def test_ctrl_c_stops_a_long_estimate_without_a_callback():
             korvane.estimate(DAX, **LONG_ESTIMATE)
     finally:
         timer.cancel()
+        signal.signal(signal.SIGINT, previous)
     assert time.monotonic() - started < 2.0
 
 

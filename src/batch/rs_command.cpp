@@ -50,11 +50,11 @@ int RunRs(const CommandLine& line, BatchIo& io) {
     breakpoints = *parsed;
   }
 
-  const std::optional<DataSet> slot =
+  const std::optional<DataSet> dataSet =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
-  if (!slot) return kExitFailure;
+  if (!dataSet) return kExitFailure;
   RsAnalysis analysis;
-  const Result<int> prepared = analysis.PrepareSeries(slot->Values);
+  const Result<int> prepared = analysis.PrepareSeries(dataSet->Values);
   if (!prepared) {
     io.Err << prepared.error() << "\n";
     return kExitFailure;

@@ -58,8 +58,8 @@ ColumnDates HeadDates(const std::vector<HeadLine>& head, const Layout& layout, u
         splitter.FieldCount() <= layout.dateColumn)
       continue;
     const DateReading reading = ReadDate(splitter.Text(layout.dateColumn), layout.compactDates);
-    if ((reading.formats & formats) == 0) continue;
-    formats &= reading.formats;
+    if ((reading.partOrders & formats) == 0) continue;
+    formats &= reading.partOrders;
     dates.Take(reading, head[i].number);
   }
   return dates;
@@ -139,7 +139,7 @@ Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCou
                 ? ReadDate(row[static_cast<std::size_t>(layout.dateColumn)], layout.compactDates)
                 : DateReading{};
         preview.RowDates.push_back(
-            (reading.formats & choice->Format) == 0 ? std::string()
+            (reading.partOrders & choice->Format) == 0 ? std::string()
             : dates.hasTime ? FormatIsoDateTime(DateOf(reading, choice->Format), reading.seconds)
                             : FormatIsoDate(DateOf(reading, choice->Format)));
       }
@@ -224,13 +224,13 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
     if (dateColumn >= 0) {
       const std::string_view dateText = splitter.Text(dateColumn);
       date = ReadDate(dateText, layout.compactDates);
-      if ((formats & date.formats) == 0) {
+      if ((formats & date.partOrders) == 0) {
         const std::string under =
-            dateOrder && date.formats != 0 ? " under " + DateFormName(date, *dateOrder) : "";
+            dateOrder && date.partOrders != 0 ? " under " + DateFormName(date, *dateOrder) : "";
         return Error{At("Not a date" + under + ": " + Quoted(dateText) + "...", lineNumber,
                         columns, dateColumn)};
       }
-      formats &= date.formats;
+      formats &= date.partOrders;
     }
     if (missing) {
       ++slot.SkippedRows;

@@ -107,7 +107,7 @@ ColumnRole RoleOf(std::string_view name) {
 // value.
 bool IsDataText(std::string_view text) {
   return text.empty() || IsMissingValue(text) || ReadValue(text, '.') || ReadValue(text, ',') ||
-         ReadDate(text).formats != 0;
+         ReadDate(text).partOrders != 0;
 }
 
 // Whether a row split into `splitter` holds a number or a date: a data row rather than a title,
@@ -117,7 +117,7 @@ bool IsDataRow(FieldSplitter& splitter) {
     const std::string_view text = splitter.Text(c);
     if (text.empty() || IsMissingWord(text)) continue;
     if (ReadValue(text, '.') || ReadValue(text, ',')) return true;
-    if (splitter.FieldCount() > 1 && ReadDate(text).formats != 0) return true;
+    if (splitter.FieldCount() > 1 && ReadDate(text).partOrders != 0) return true;
   }
   return false;
 }
@@ -235,7 +235,7 @@ void DetectDateColumn(Layout& layout) {
       int others = 0;
       for (const auto& row : layout.sample) {
         if (c >= static_cast<int>(row.size()) || row[c].empty()) continue;
-        const unsigned allowed = ReadDate(row[c], named(c)).formats;
+        const unsigned allowed = ReadDate(row[c], named(c)).partOrders;
         if (allowed == 0) {
           ++others;
           continue;

@@ -32,7 +32,7 @@ class DirectionTracker {
 
 }  // namespace
 
-Result<DateOrderChoice> DecideOrder(const ColumnDates& dates, unsigned formats,
+Result<DateOrderChoice> DecideOrder(const ColumnDates& dates, unsigned partOrders,
                                     std::optional<unsigned> chosen) {
   std::vector<DateReading> readings;
   std::vector<std::int64_t> lines;
@@ -50,36 +50,36 @@ Result<DateOrderChoice> DecideOrder(const ColumnDates& dates, unsigned formats,
     first.hasTime = dates.hasTime;
     first.hasSeconds = dates.hasSeconds;
   }
-  return DecideDateOrder(readings, lines, formats, chosen);
+  return DecideDateOrder(readings, lines, partOrders, chosen);
 }
 
-Status PutInTimeOrder(const Layout& layout, const ColumnDates& dates, unsigned formats,
-                      std::optional<unsigned> chosen, DataSet& slot) {
-  const Result<DateOrderChoice> choice = DecideOrder(dates, formats, chosen);
+Status PutInTimeOrder(const Layout& layout, const ColumnDates& dates, unsigned partOrders,
+                      std::optional<unsigned> chosen, DataSet& dataSet) {
+  const Result<DateOrderChoice> choice = DecideOrder(dates, partOrders, chosen);
   if (!choice) return Error{choice.error()};
   const unsigned format = choice->Format;
   DirectionTracker direction;
-  slot.Dates.reserve(dates.rows.size());
+  dataSet.Dates.reserve(dates.rows.size());
   for (const RowDate& row : dates.rows) {
     const DateReading reading = row.Reading();
     direction.Take(SortKey(reading, format), row.line);
-    slot.Dates.push_back(DateOf(reading, format));
+    dataSet.Dates.push_back(DateOf(reading, format));
   }
   if (dates.hasTime) {
-    slot.TimesOfDay.reserve(dates.rows.size());
-    for (const RowDate& row : dates.rows) slot.TimesOfDay.push_back(row.seconds);
+    dataSet.TimesOfDay.reserve(dates.rows.size());
+    for (const RowDate& row : dates.rows) dataSet.TimesOfDay.push_back(row.seconds);
   }
-  slot.DateFormat = choice->Form;
-  slot.DateFormatReason = choice->Reason;
+  dataSet.DateFormat = choice->Form;
+  dataSet.DateFormatReason = choice->Reason;
   if (direction.AgainstLine() != 0) {
     return Error{At("Dates neither ascending nor descending...", direction.AgainstLine(),
                     layout.columns, layout.dateColumn)};
   }
   if (direction.Descending()) {
-    std::reverse(slot.Values.begin(), slot.Values.end());
-    std::reverse(slot.Dates.begin(), slot.Dates.end());
-    std::reverse(slot.TimesOfDay.begin(), slot.TimesOfDay.end());
-    slot.Reversed = true;
+    std::reverse(dataSet.Values.begin(), dataSet.Values.end());
+    std::reverse(dataSet.Dates.begin(), dataSet.Dates.end());
+    std::reverse(dataSet.TimesOfDay.begin(), dataSet.TimesOfDay.end());
+    dataSet.Reversed = true;
   }
   return Success();
 }

@@ -52,14 +52,14 @@ struct ColumnDates {
   }
 };
 
-// Decides the order of day and month of `dates`, which allow `formats`, or takes `chosen`.
-Result<DateOrderChoice> DecideOrder(const ColumnDates& dates, unsigned formats,
+// Decides the order of day and month of `dates`, which allow `partOrders`, or takes `chosen`.
+Result<DateOrderChoice> DecideOrder(const ColumnDates& dates, unsigned partOrders,
                                     std::optional<unsigned> chosen);
 
 // Puts the values and their dates (and times) in time order under the order of day and month
 // decided for them: refuses dates that do not keep one direction, and reverses a series that
 // runs newest first.
-Status PutInTimeOrder(const Layout& layout, const ColumnDates& dates, unsigned formats,
-                      std::optional<unsigned> chosen, DataSet& slot);
+Status PutInTimeOrder(const Layout& layout, const ColumnDates& dates, unsigned partOrders,
+                      std::optional<unsigned> chosen, DataSet& dataSet);
 
 }  // namespace krv::delimited

@@ -11,7 +11,7 @@ namespace {
 TEST(ReadDate, ReadDatesInEveryWriting) {
   struct Case {
     const char* text;
-    unsigned formats;
+    unsigned partOrders;
     CalendarDate date;
   };
   const Case cases[] = {
@@ -67,22 +67,24 @@ TEST(ReadDate, ReadDatesInEveryWriting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const DateReading reading = ReadDate(c.text);
-    EXPECT_EQ(reading.formats, c.formats);
+    EXPECT_EQ(reading.partOrders, c.partOrders);
     // Reading yyyymmdd too changes nothing for the other writings.
-    if (std::string_view(c.text) != "20240102") EXPECT_EQ(ReadDate(c.text, true).formats, c.formats);
+    if (std::string_view(c.text) != "20240102") {
+      EXPECT_EQ(ReadDate(c.text, true).partOrders, c.partOrders);
+    }
     // Under the first order the text allows.
-    if (c.formats) {
-      EXPECT_EQ(DateOf(reading, c.formats & (~c.formats + 1)), c.date);
+    if (c.partOrders) {
+      EXPECT_EQ(DateOf(reading, c.partOrders & (~c.partOrders + 1)), c.date);
     }
   }
 }
 
 TEST(ReadDate, CompactDatesOnlyWhereTheColumnIsNamedAsADate) {
-  EXPECT_EQ(ReadDate("20240102").formats, 0u);
+  EXPECT_EQ(ReadDate("20240102").partOrders, 0u);
   const DateReading compact = ReadDate("20240102", true);
-  ASSERT_EQ(compact.formats, kYearFirst);
+  ASSERT_EQ(compact.partOrders, kYearFirst);
   EXPECT_EQ(DateOf(compact, kYearFirst), (CalendarDate{2024, 1, 2}));
-  EXPECT_EQ(ReadDate("20240230", true).formats, 0u);
+  EXPECT_EQ(ReadDate("20240230", true).partOrders, 0u);
   for (const char* name : {"Date", "DATE", "Datum", "Time", "Timestamp", "Day", "TIME_PERIOD",
                            "Trade Date", "date/time"})
     EXPECT_TRUE(IsDateColumnName(name)) << name;

@@ -37,7 +37,8 @@ worker for --worker-timeout seconds (default 60), or a write that fails (1) end 
 and leave the finished rows in --out, and --resume then fits only the files not complete
 there. With --resume the complete rows of --out are copied first, before any other work. A
 run that did not finish never replaces --out by fewer complete rows than it held: --out is
-then kept as it was, which the line says; a run that finished replaces it by its rows. No
+then kept as it was, which the line says; a run that finished replaces it by its rows, and
+with --resume by its rows followed by the rows --out held of files it was not given. No
 temporary file stays behind. Tasks of a worker lost during the run are run again by Dask,
 with the same results; a task the cluster fails for good (a worker killed more often than
 Dask retries, a lost connection) gives each of its files one row whose message starts with
@@ -625,6 +626,25 @@ def complete_rows(path, header, files, settings):
     return complete
 
 
+def rows_of_other_files(path, header, files):
+    """The rows of `path` (an earlier run's --out, already read by complete_rows) of the files
+    that are not among `files`, in their order there: a resumed run keeps them, so that a run
+    over fewer paths never drops what an earlier run saved."""
+    try:
+        lines = _lines(path)
+    except OSError:
+        return []
+    if not lines or lines[0].split("\t") != header:
+        return []
+    given = {_field(file) for file in files}
+    by_file = {}
+    for line in lines[1:]:
+        row = line.split("\t")
+        if len(row) == len(header) and row[0] not in given:
+            by_file.setdefault(row[0], []).append(row)
+    return list(by_file.values())
+
+
 class _ProgressBar:
     """Files done of total, redrawn in place on a terminal; nothing elsewhere."""
 
@@ -906,6 +926,7 @@ def _run(parser, args, gate):
         # The target is checked before the earlier rows are read: a FIFO would hold the read.
         write_target(args.out)
         done = complete_rows(args.out, header, files, settings) if args.resume else {}
+        others = rows_of_other_files(args.out, header, files) if args.resume else []
         with gate.held():  # made whole or not at all, so that its file is removed
             output = OutputFile(args.out, header)
     except UsageError as error:
@@ -930,6 +951,9 @@ def _run(parser, args, gate):
                     output.write(index, done[file])
                     failed += row_failed(done[file], header)
                     written += 1
+            # Rows of files this run was not given stay, after this run's files.
+            for offset, rows in enumerate(others):
+                output.write(len(files) + offset, rows)
         bar = _ProgressBar(len(files), sys.stderr, written)
         # A signal is taken between imports and loads, not within: an exception raised inside
         # an import (numpy's, Dask's) can leave it half done and come out as another error.

@@ -210,6 +210,22 @@ def test_an_interrupted_run_keeps_its_rows_and_resumes_to_the_same_file(tmp_path
     assert out.read_text().splitlines() == expected
 
 
+def test_a_resumed_run_over_fewer_paths_keeps_the_rows_of_the_others(tmp_path):
+    write_series(tmp_path / "data", 2, length=500)
+    write_series(tmp_path / "more", 1, length=500)
+    out = tmp_path / "r.tsv"
+    status, _, stderr = run("data", "--models", "ARCH1", "--workers", 1, "--out", "r.tsv",
+                            cwd=tmp_path)
+    assert status == 0, stderr
+    saved = out.read_text().splitlines()
+    status, _, stderr = run("more", "--models", "ARCH1", "--workers", 1, "--resume", "--out",
+                            "r.tsv", cwd=tmp_path)
+    assert status == 0, stderr
+    expected = expected_lines([os.path.join("more", "series_001.txt")],
+                              universe.Settings("ARCH1"), cwd=tmp_path)
+    assert out.read_text().splitlines() == expected + saved[1:]
+
+
 def test_a_killed_worker_leaves_the_rows_as_they_would_be(tmp_path):
     # Four tasks of about half a second: a worker is killed when the first is done.
     write_series(tmp_path / "data", 24, length=4000)

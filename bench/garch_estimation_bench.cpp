@@ -1,10 +1,12 @@
 // The ARCH / GARCH grid search on a simulated 49 999-quote GARCH(1,1) series with 10 passes:
 // the fast search (SIMD blocks over all cores) beside the plain sequential transcription, and
-// the local refinement of one model. The plain and fast searches must agree bit for bit, and the refinement
-// must reach the likelihood of the simulation's true coefficients; a benchmark that finds
-// otherwise reports an error instead of a time. Times are wall-clock; CPU is the whole
-// process's. The plain GARCH(4,4) search is left out: at about ten times the work of all
-// Calculate-all models together it would run for half an hour.
+// the local refinement of one model, and whole GARCH(1,1) runs on one thread (grid alone,
+// refined, and Student t with a constant mean, the sample start and standard errors, as
+// bench/garch_peers.py compares them with arch and gretl). The plain and fast searches must
+// agree bit for bit, and the refinement must reach the likelihood of the simulation's true
+// coefficients; a benchmark that finds otherwise reports an error instead of a time. Times are
+// wall-clock; CPU is the whole process's. The plain GARCH(4,4) search is left out: at about
+// ten times the work of all Calculate-all models together it would run for half an hour.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "core/composed_test_series.h"
+#include "core/models/estimation/estimation_run.h"
 #include "core/models/estimation/garch_estimator.h"
 #include "core/models/simulation/garch_model.h"
 #include "core/models/estimation/garch_refinement.h"
@@ -221,6 +224,37 @@ void BM_RefinedFit(benchmark::State& state) {
   state.counters["converged"] = fit.Converged ? 1 : 0;
 }
 
+// One estimation run of GARCH(1,1) on one thread, in process, as a front asks for it: the grid
+// of 10 passes, then (with `refine`) the refinement and (with `se`) the standard errors. The
+// quotes are the first n + 1 of the simulated GARCH(1,1) series. The arguments are the options
+// (0: normal, zero mean, c0 start; 1: Student t, constant mean, sample start), refine, standard
+// errors and the returns n.
+void BM_Garch11Run(benchmark::State& state) {
+  const bool t = state.range(0) == 1;
+  EstimationRequest request;
+  request.Models = {{"GARCH11", ModelFamily::GARCH, 1}};
+  request.Refine = state.range(1) != 0;
+  request.StandardErrors = state.range(2) != 0;
+  request.Threads = 1;
+  if (t) request.Options = kTConstantSample;
+  const auto returns = static_cast<std::size_t>(state.range(3));
+  const std::span<const double> quotes(Quotes().data(), returns + 1);
+  state.SetLabel(std::string(t ? "t constant sample" : "normal zero c0") +
+                 (request.Refine ? " refined" : " grid") + (request.StandardErrors ? " se" : ""));
+  EstimationRunObserver observer;
+  double lnL = 0;
+  for (auto _ : state) {
+    const EstimationRun run = RunEstimation(quotes, request, observer);
+    if (!run.Outcome.ok() || run.Models.size() != 1 ||
+        (request.StandardErrors && !run.Models.front().Details)) {
+      state.SkipWithError("the estimation failed");
+      return;
+    }
+    lnL = run.Models.front().Fit.LnL;
+  }
+  state.counters["lnL"] = lnL;
+}
+
 BENCHMARK(BM_CalculateAllFast)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_CalculateAllThreads)->Apply(bench::ThreadCases);
@@ -245,6 +279,15 @@ BENCHMARK(BM_RefinedFit)
     ->Iterations(1)
     ->UseRealTime()
     ->DenseRange(0, static_cast<int>(std::size(kCombinations)) - 1);
+
+BENCHMARK(BM_Garch11Run)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Args({1, 1, 1, 2000})
+    ->Args({1, 1, 1, 10000})
+    ->Args({1, 1, 1, kReturns})
+    ->Args({0, 1, 0, kReturns})
+    ->Args({0, 0, 0, kReturns});
 
 }  // namespace
 }  // namespace krv

@@ -30,6 +30,12 @@ struct ProgressState {
   bool stopped = false;
 };
 
+// The relative change of -ln L per return at which a start other than the best stops its first
+// run, and the distance of its point from the best start's maximum (in the scaled coordinates,
+// relative to each coefficient's scale) within which it climbs the same hill.
+constexpr double kLooseTolerance = 1e-8;
+constexpr double kSameSummit = 1e-2;
+
 // Likelihood evaluations per optimiser run.
 constexpr int kMaxEvaluations = 600;
 
@@ -108,8 +114,9 @@ void Bounds(const ModelSpec& spec, std::vector<double>& lower, std::vector<doubl
   }
 }
 
-// Runs SLSQP from y and leaves its final point in y. Returns false when stopped.
-bool Maximise(Problem& problem, std::vector<double>& y) {
+// Runs SLSQP from y and leaves its final point in y, to a relative change of -ln L below
+// `tolerance` (0: until the step vanishes). Returns false when stopped.
+bool Maximise(Problem& problem, std::vector<double>& y, double tolerance = 0) {
   const auto count = static_cast<unsigned>(y.size());
   std::vector<double> lower, upper;
   Bounds(problem.spec, lower, upper);
@@ -121,6 +128,7 @@ bool Maximise(Problem& problem, std::vector<double>& y) {
   nlopt_set_min_objective(optimizer, NegativeLogLikelihood, &problem);
   nlopt_set_ftol_abs(optimizer, 0);
   nlopt_set_xtol_rel(optimizer, 1e-14);
+  nlopt_set_ftol_rel(optimizer, tolerance);
   nlopt_set_maxeval(optimizer, kMaxEvaluations);
   double minimum = 0;
   nlopt_optimize(optimizer, y.data(), &minimum);
@@ -226,22 +234,47 @@ RefinedCoefficients RefineModel(std::span<const double> returns, const ModelSpec
   points.push_back(VarianceTargetedStart(spec, total / static_cast<double>(n - 1) / root));
   std::vector<double> lower, upper;
   Bounds(spec, lower, upper);
-  for (std::vector<double>& y : points) {
-    consider(y);
+  // Every start is judged by its ln L first; the optimiser runs to the end from the best. From
+  // each other start it runs to a loose tolerance, and on to the end only when it reached a
+  // point away from the best maximum (another basin): a start that climbs the same hill costs
+  // only its first steps.
+  std::vector<double> startValue(points.size(), HUGE_VAL);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    consider(points[k]);
     first = false;
     // A start that gives no valid likelihood is left out; the others are moved into the bounds
     // (a rounding below a_j >= 0) by Maximise.
-    const bool startValid =
-        std::isfinite(NegativeLogLikelihood(count, y.data(), nullptr, &problem));
+    startValue[k] = NegativeLogLikelihood(count, points[k].data(), nullptr, &problem);
     if (state.stopped) {
       result.Stopped = true;
       return result;
     }
-    if (!startValid) continue;
+  }
+  std::vector<std::size_t> order(points.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return startValue[a] < startValue[b]; });
+  std::vector<double> summit;
+  for (const std::size_t k : order) {
+    std::vector<double>& y = points[k];
+    if (!std::isfinite(startValue[k])) continue;
+    if (!summit.empty()) {
+      if (!Maximise(problem, y, kLooseTolerance)) {
+        result.Stopped = true;
+        return result;
+      }
+      bool same = true;
+      for (int m = 0; m < count; ++m) {
+        same = same && std::fabs(y[m] - summit[m]) <=
+                           kSameSummit * std::max(1.0, std::fabs(summit[m]));
+      }
+      if (same) continue;
+    }
     if (!Maximise(problem, y)) {
       result.Stopped = true;
       return result;
     }
+    if (summit.empty()) summit = y;
     consider(y);
   }
   if (best.empty()) return result;

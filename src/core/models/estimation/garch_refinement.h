@@ -38,7 +38,10 @@ struct RefinedCoefficients {
 // to 0.3 for ARCH, 0.05 + 0.9 for GARCH and GJR, spread evenly, gamma_j = 0, c0 = s (1 - their
 // sum), mu the mean return, nu = 8 for Student t and 1.5 for GED), and keeps the best of the
 // starts and the optimiser's points, judged by ModelLogLikelihood itself over the returns; a
-// start that gives no valid likelihood is left out. It uses NLopt's sequential quadratic
+// start that gives no valid likelihood is left out. The starts are ranked by their ln L: the
+// optimiser runs to its end from the best, and from each other start first to a relative change
+// of 1e-8 in ln L, then on to its end only when that point lies away from the best start's
+// maximum (by more than 1e-2 on a scaled coefficient), on another hill. It uses NLopt's sequential quadratic
 // programming (SLSQP; D. Kraft, "A software package for sequential quadratic programming", 1988)
 // with the gradient of ModelLogLikelihood and a fixed evaluation budget, so the result is
 // reproducible. Converged is the maximum test in the optimiser's coordinates: AtBound of gamma_j

@@ -43,7 +43,7 @@ void BM_RsPlainTranscription(benchmark::State& state) {
   krv::RsResults plain;
   for (auto _ : state) {
     plain = krv::reference::PlainRsAnalysis(Quotes());
-    benchmark::DoNotOptimize(plain.RS.data());
+    benchmark::DoNotOptimize(plain.RescaledRanges.data());
   }
   krv::RsAnalysis analysis;
   (void)analysis.PrepareSeries(Quotes());
@@ -52,8 +52,9 @@ void BM_RsPlainTranscription(benchmark::State& state) {
   // Relative differences of values of at least 1e-6, absolute ones of smaller values.
   double worstRelative = 0, worstAbsolute = 0;
   for (int n = 10; n < fast.AnalysedLength; ++n)
-    for (auto table : {&krv::RsResults::RS, &krv::RsResults::ERS, &krv::RsResults::V,
-                       &krv::RsResults::RATIO, &krv::RsResults::DIFF}) {
+    for (auto table :
+         {&krv::RsResults::RescaledRanges, &krv::RsResults::ExpectedRescaledRanges,
+          &krv::RsResults::V, &krv::RsResults::RatiosToExpected, &krv::RsResults::HDifferences}) {
       const double a = (fast.*table)[n], b = (plain.*table)[n];
       if (std::fabs(b) >= 1e-6) {
         worstRelative = std::max(worstRelative, std::fabs(a / b - 1));

@@ -121,8 +121,8 @@ Rs ComputeRs(NumberArray values, const std::vector<int>& breakpoints,
                            pvalues.empty() ? std::nullopt : std::optional<double>(pvalues[s])});
   }
   rs.Candidates = ToArray(r.Candidates);
-  rs.RescaledRange = ToArray(r.RS);
-  rs.ExpectedRescaledRange = ToArray(r.ERS);
+  rs.RescaledRange = ToArray(r.RescaledRanges);
+  rs.ExpectedRescaledRange = ToArray(r.ExpectedRescaledRanges);
   rs.VStatistic = ToArray(r.V);
   return rs;
 }

@@ -118,13 +118,13 @@ int RunBatch(std::span<const std::string> args, std::ostream& out, std::ostream&
 std::optional<DataSet> LoadOrReport(const std::string& path,
                                     const std::optional<std::string>& column, BatchIo& io,
                                     const FileReading& reading) {
-  Result<DataSet> slot =
+  Result<DataSet> dataSet =
       LoadDataFile(path, LoadOptions{column, reading.DecimalMark, reading.DateFormat});
-  if (!slot) {
-    io.Err << slot.error() << "\n";
+  if (!dataSet) {
+    io.Err << dataSet.error() << "\n";
     return std::nullopt;
   }
-  return std::move(slot).value();
+  return std::move(dataSet).value();
 }
 
 FileReading FileReadingOption(const CommandLine& line) {

@@ -25,13 +25,13 @@ const bool registered = RegisterCommand(kGraph);
 
 int RunGraph(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kGraph, io, "expects one data file");
-  const std::optional<DataSet> slot =
+  const std::optional<DataSet> dataSet =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
-  if (!slot) return kExitFailure;
+  if (!dataSet) return kExitFailure;
   const GraphChart chart =
       line.Flag("returns")
-          ? BuildReturnsGraph(slot->Title, slot->Values, slot->Dates, slot->TimesOfDay)
-          : BuildQuotesGraph(slot->Title, slot->Values, slot->Dates, slot->TimesOfDay);
+          ? BuildReturnsGraph(dataSet->Title, dataSet->Values, dataSet->Dates, dataSet->TimesOfDay)
+          : BuildQuotesGraph(dataSet->Title, dataSet->Values, dataSet->Dates, dataSet->TimesOfDay);
   const Rect shape = GraphPlotShape(kGraphOuterWidth, kGraphOuterHeight);
   const bool written = WritePngOrReport(
       line, kGraphClientWidth, kGraphClientHeight,

@@ -45,12 +45,12 @@ int RunHistogram(const CommandLine& line, BatchIo& io) {
       return UsageError(kHistogram, io, "--sections must be a whole number from 5 to 175");
   }
 
-  const std::optional<DataSet> slot =
+  const std::optional<DataSet> dataSet =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
-  if (!slot) return kExitFailure;
+  if (!dataSet) return kExitFailure;
   const std::vector<double> series =
-      DeriveSeries(slot->Values, ComputeReturns(slot->Values), *interpretation);
-  const int k = sections ? static_cast<int>(*sections) : DefaultSections(slot->Count);
+      DeriveSeries(dataSet->Values, ComputeReturns(dataSet->Values), *interpretation);
+  const int k = sections ? static_cast<int>(*sections) : DefaultSections(dataSet->Count);
   const Result<FrequencyDistribution> histogram = ComputeFrequencyDistribution(series, k);
   if (!histogram) {
     io.Err << histogram.error() << "\n";

@@ -20,26 +20,26 @@ int RunLoad(const CommandLine& line, BatchIo& io) {
   if (line.Positional.size() != 1) return UsageError(kLoad, io, "expects one data file");
   const std::string& path = line.Positional[0];
   const std::optional<std::string> column = line.Option(kColumnOption);
-  const std::optional<DataSet> slot = LoadOrReport(path, column, io, FileReadingOption(line));
-  if (!slot) return kExitFailure;
-  io.Out << "title: " << slot->Title << "\n" << "count: " << slot->Count << "\n";
-  if (slot->DecimalMark == 0) return kExitOk;  // the input format: nothing more to tell
-  io.Out << "decimal mark: " << slot->DecimalMark << "\n"
-         << "skipped: " << slot->SkippedRows << "\n";
-  if (slot->Dates.empty())
+  const std::optional<DataSet> dataSet = LoadOrReport(path, column, io, FileReadingOption(line));
+  if (!dataSet) return kExitFailure;
+  io.Out << "title: " << dataSet->Title << "\n" << "count: " << dataSet->Count << "\n";
+  if (dataSet->DecimalMark == 0) return kExitOk;  // the input format: nothing more to tell
+  io.Out << "decimal mark: " << dataSet->DecimalMark << "\n"
+         << "skipped: " << dataSet->SkippedRows << "\n";
+  if (dataSet->Dates.empty())
     io.Out << "order: as in the file\n";
-  else if (slot->Reversed)
+  else if (dataSet->Reversed)
     io.Out << "order: reversed (newest first in the file)\n";
   else
     io.Out << "order: by date (oldest first in the file)\n";
-  if (!slot->Dates.empty()) {
-    io.Out << "date format: " << slot->DateFormat << "\n"
-           << "date reading: " << slot->DateFormatReason << "\n";
+  if (!dataSet->Dates.empty()) {
+    io.Out << "date format: " << dataSet->DateFormat << "\n"
+           << "date reading: " << dataSet->DateFormatReason << "\n";
     const auto shown = [&](std::size_t i) {
-      return slot->TimesOfDay.empty() ? FormatIsoDate(slot->Dates[i])
-                                      : FormatIsoDateTime(slot->Dates[i], slot->TimesOfDay[i]);
+      return dataSet->TimesOfDay.empty() ? FormatIsoDate(dataSet->Dates[i])
+                                      : FormatIsoDateTime(dataSet->Dates[i], dataSet->TimesOfDay[i]);
     };
-    io.Out << "first: " << shown(0) << "\n" << "last: " << shown(slot->Dates.size() - 1) << "\n";
+    io.Out << "first: " << shown(0) << "\n" << "last: " << shown(dataSet->Dates.size() - 1) << "\n";
   }
   return kExitOk;
 }

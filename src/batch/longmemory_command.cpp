@@ -46,11 +46,11 @@ int RunLongMemory(const CommandLine& line, BatchIo& io) {
       IntegerOption(line, "seed", 0, 9223372036854775807LL, -1);
   if (!seed) return UsageError(kLongMemory, io, "--seed must be a whole number from 0");
 
-  const std::optional<DataSet> slot =
+  const std::optional<DataSet> dataSet =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
-  if (!slot) return kExitFailure;
+  if (!dataSet) return kExitFailure;
   settings.Seed = *seed >= 0 ? static_cast<std::uint64_t>(*seed) : DrawLongMemorySeed();
-  const Result<LongMemoryTable> table = ComputeLongMemoryTable(slot->Values, settings, {});
+  const Result<LongMemoryTable> table = ComputeLongMemoryTable(dataSet->Values, settings, {});
   if (!table) {
     io.Err << table.error() << "\n";
     return kExitFailure;

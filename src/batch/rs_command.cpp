@@ -73,11 +73,11 @@ int RunRs(const CommandLine& line, BatchIo& io) {
     if (!seed || *seed < 0) return UsageError(kRs, io, "--seed must be a whole number >= 0");
   }
 
-  const std::optional<DataSet> slot =
+  const std::optional<DataSet> dataSet =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
-  if (!slot) return kExitFailure;
+  if (!dataSet) return kExitFailure;
   RsAnalysis analysis;
-  const Result<int> prepared = analysis.PrepareSeries(slot->Values, *interpretation);
+  const Result<int> prepared = analysis.PrepareSeries(dataSet->Values, *interpretation);
   if (!prepared) {
     io.Err << prepared.error() << "\n";
     return kExitFailure;

@@ -24,11 +24,11 @@ int RunStats(const CommandLine& line, BatchIo& io) {
       InterpretationOption(line, Interpretation::Quote);
   if (!interpretation) return UsageError(kStats, io, kInterpretationError);
 
-  const std::optional<DataSet> slot =
+  const std::optional<DataSet> dataSet =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
-  if (!slot) return kExitFailure;
+  if (!dataSet) return kExitFailure;
   const std::vector<double> series =
-      DeriveSeries(slot->Values, ComputeReturns(slot->Values), *interpretation);
+      DeriveSeries(dataSet->Values, ComputeReturns(dataSet->Values), *interpretation);
   const Result<MainStatistics> statistics = ComputeMainStatistics(series);
   if (!statistics) {
     io.Err << statistics.error() << "\n";

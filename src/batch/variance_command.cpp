@@ -31,17 +31,17 @@ int RunVariance(const CommandLine& line, BatchIo& io) {
     if (!range) return UsageError(kVariance, io, "--range must be a whole block size");
   }
 
-  const std::optional<DataSet> slot =
+  const std::optional<DataSet> dataSet =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
-  if (!slot) return kExitFailure;
+  if (!dataSet) return kExitFailure;
   // The Range scroll bar offers block sizes 10 .. floor(Q/2); it starts at about 0.2 Q.
-  const VarianceScrollBars bars = VarianceScrollBarsFor(slot->Count);
+  const VarianceScrollBars bars = VarianceScrollBarsFor(dataSet->Count);
   const long long shown = range.value_or(bars.RangeAt(bars.RangePosition));
   if (shown < bars.RangeMinimum || shown > bars.RangeMaximum)
     return UsageError(kVariance, io,
                       "--range must lie between " + std::to_string(bars.RangeMinimum) + " and " +
                           std::to_string(bars.RangeMaximum));
-  const Result<VariancePlot> plot = ComputeVariancePlot(slot->Values, *interpretation);
+  const Result<VariancePlot> plot = ComputeVariancePlot(dataSet->Values, *interpretation);
   if (!plot) {
     io.Err << plot.error() << "\n";
     return kExitFailure;

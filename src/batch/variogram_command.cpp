@@ -34,22 +34,22 @@ int RunVariogram(const CommandLine& line, BatchIo& io) {
     if (!range || *range < 1) return UsageError(kVariogram, io, "--range must be a whole number >= 1");
   }
 
-  const std::optional<DataSet> slot =
+  const std::optional<DataSet> dataSet =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
-  if (!slot) return kExitFailure;
+  if (!dataSet) return kExitFailure;
   // Without --range the window's opening range, about 0.05 Q; any lag computed may be asked for.
-  const int maxLag = VariogramMaxLag(slot->Count);
+  const int maxLag = VariogramMaxLag(dataSet->Count);
   if (range && *range > maxLag)
     return UsageError(kVariogram, io,
                       "--range must be from 1 to " + std::to_string(maxLag) + " for " +
-                          std::to_string(slot->Count) + " quotes");
+                          std::to_string(dataSet->Count) + " quotes");
 
-  const Result<Variogram> variogram = ComputeVariogram(slot->Values, *interpretation, nullptr);
+  const Result<Variogram> variogram = ComputeVariogram(dataSet->Values, *interpretation, nullptr);
   if (!variogram) {
     io.Err << variogram.error() << "\n";
     return kExitFailure;
   }
-  VariogramSettings settings = DefaultVariogramSettings(slot->Count);
+  VariogramSettings settings = DefaultVariogramSettings(dataSet->Count);
   settings.DataInterpretation = *interpretation;
   if (range) settings.Range = static_cast<int>(*range);
   const VariogramChart chart = BuildVariogramChart(*variogram, settings.Range, settings.GridStep);

@@ -28,11 +28,11 @@ int RunVolatility(const CommandLine& line, BatchIo& io) {
       IntegerOption(line, "block", MinBlockSize, MaxBlockSize, DefaultBlockSize);
   if (!blockSize) return UsageError(kVolatility, io, "--block must be a whole number from 3 to 20");
 
-  const std::optional<DataSet> slot =
+  const std::optional<DataSet> dataSet =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
-  if (!slot) return kExitFailure;
+  if (!dataSet) return kExitFailure;
   VolatilityAnalysis analysis;
-  Status status = analysis.SetupData(slot->Values);
+  Status status = analysis.SetupData(dataSet->Values);
   if (status) status = analysis.ComputeVolatilityCorrelations(static_cast<int>(*blockSize));
   if (!status) {
     io.Err << status.error() << "\n";

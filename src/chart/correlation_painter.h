@@ -11,7 +11,7 @@ inline constexpr int kCorrelationClientWidth = 757;
 inline constexpr int kCorrelationClientHeight = 535;
 inline constexpr Rect kCorrelationBevel{192, 25, 192 + 561, 25 + 454};
 
-// The brown of the correlation series: colour value 16512, red 128, green 64, blue 0.
+// The brown of the correlation series: red 128, green 64, blue 0.
 inline constexpr RgbColour kCorrelationColour = Rgb(0x804000);
 
 // Draws the chart in the frame: the caption "lag", a left margin sized from the y labels

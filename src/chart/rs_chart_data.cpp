@@ -13,22 +13,23 @@ namespace {
 double Lg(double value) { return value != 0 ? std::log10(std::fabs(value)) : 0.0; }
 
 double ReferenceValue(const RsResults& r, int n, RsChartMode mode) {
-  if (mode == RsChartMode::VAnalysis) return r.ERS[n] / std::sqrt(static_cast<double>(n));
-  return Lg(r.ERS[n]);
+  if (mode == RsChartMode::VAnalysis)
+    return r.ExpectedRescaledRanges[n] / std::sqrt(static_cast<double>(n));
+  return Lg(r.ExpectedRescaledRanges[n]);
 }
 
 double MainValue(const RsResults& r, int n, RsChartMode mode) {
   switch (mode) {
-    case RsChartMode::LogRatio: return Lg(r.RATIO[n]);
+    case RsChartMode::LogRatio: return Lg(r.RatiosToExpected[n]);
     case RsChartMode::VAnalysis: return std::fabs(r.V[n]);
-    default: return Lg(r.RS[n]);
+    default: return Lg(r.RescaledRanges[n]);
   }
 }
 
 // The lengths both charts and both exports run over: c_0 .. floor(N/2).
 int FirstLength(const RsResults& r) { return r.Candidates.front(); }
 int LastLength(const RsResults& r) { return r.AnalysedLength / 2; }
-bool IsValid(const RsResults& r, int n) { return r.RS[n] >= 0; }
+bool IsValid(const RsResults& r, int n) { return r.RescaledRanges[n] >= 0; }
 
 double XMaximum(const RsResults& r) { return std::log10(r.AnalysedLength * 0.5); }
 
@@ -93,7 +94,7 @@ RsHPlotData BuildRsHPlot(const RsResults& r) {
   chart.ZeroLineXEnd = chart.XMax;
   for (int n = first; n <= LastLength(r); ++n)
     if (n == first || IsValid(r, n))
-      chart.Steps.push_back({std::log10(static_cast<double>(n)), r.DIFF[n]});
+      chart.Steps.push_back({std::log10(static_cast<double>(n)), r.HDifferences[n]});
   return chart;
 }
 
@@ -123,7 +124,7 @@ ExportFile BuildHPlotExport(const RsResults& r) {
   const int first = FirstLength(r);
   double h = 0;
   for (int n = first; n <= LastLength(r); ++n) {
-    if (n == first || IsValid(r, n)) h = std::clamp(r.DIFF[n], -2 * band, 2 * band);
+    if (n == first || IsValid(r, n)) h = std::clamp(r.HDifferences[n], -2 * band, 2 * band);
     file.Rows.push_back({std::log10(static_cast<double>(n)), h, -band, band});
   }
   return file;

@@ -31,7 +31,7 @@ struct RsLengthPoint {
   double X = 0;        // log10 n
   double A = 0;        // the reference value A(n) of the mode (computed in every mode)
   double B = 0;        // the main value B(n) of the mode
-  bool Valid = false;  // RS[n] >= 0 (n divides N with at least two subperiods)
+  bool Valid = false;  // RescaledRanges[n] >= 0 (n divides N with at least two subperiods)
 };
 
 // A point of the upper chart in world coordinates.
@@ -42,9 +42,11 @@ struct RsWorldPoint {
 
 // The numbers behind the upper chart ("Log plot"), in world coordinates (x = log10 n). lg(v) is
 // log10 |v| for v != 0 and 0 for v = 0. By mode, A(n) and B(n) are:
-//   LogRs:     lg(ERS[n]),          lg(RS[n])      y title "log(R/S)"
-//   LogRatio:  lg(ERS[n]) (hidden), lg(RATIO[n])   y title "log(R/S / E(R/S))"
-//   VAnalysis: ERS[n] / sqrt(n),    |V[n]|         y title "V"
+//   LogRs:     A = lg(ExpectedRescaledRanges[n]),          B = lg(RescaledRanges[n]),
+//              y title "log(R/S)"
+//   LogRatio:  A = lg(ExpectedRescaledRanges[n]) (hidden), B = lg(RatiosToExpected[n]),
+//              y title "log(R/S / E(R/S))"
+//   VAnalysis: A = ExpectedRescaledRanges[n] / sqrt(n),    B = |V[n]|, y title "V"
 // A painter maps [XMin, XMax] x [YMin, YMax] onto the plot area with a clamping PlotMapping,
 // draws the x grid at multiples of the "Grid x" step (labels: floor(100 v) * 0.01 at 2 pixels and
 // the length floor(10^v) at 14 pixels below the plot) and the y grid at multiples of YGridStep
@@ -65,8 +67,8 @@ struct RsLogPlotData {
   std::vector<RsWorldPoint> Boundaries;  // (log10 b, B(b)) of every boundary length
 };
 
-// One corner of the H plot's step line: the difference DIFF[n] at x = log10 n, not clamped (the
-// mapping clamps it to the plot's edge).
+// One corner of the H plot's step line: the difference HDifferences[n] at x = log10 n, not clamped
+// (the mapping clamps it to the plot's edge).
 struct RsDifferencePoint {
   double X = 0;
   double Difference = 0;
@@ -100,8 +102,9 @@ RsHPlotData BuildRsHPlot(const RsResults& results);
 ExportFile BuildRsExport(const RsResults& results, RsChartMode mode);
 
 // "h_plot.prn": header "log10(n)  h_plot  lower_ci  upper_ci", then for every n = c_0 ..
-// floor(N/2) the line log10 n, h, -u, u, where h is DIFF[n] clamped to -2u .. 2u for c_0 and every
-// valid n and repeats the last h written for the others. Rows only after the first calculation.
+// floor(N/2) the line log10 n, h, -u, u, where h is HDifferences[n] clamped to -2u .. 2u for c_0
+// and every valid n and repeats the last h written for the others. Rows only after the first
+// calculation.
 ExportFile BuildHPlotExport(const RsResults& results);
 
 }  // namespace krv

@@ -6,7 +6,6 @@
 namespace krv {
 namespace {
 
-constexpr RgbColour kDifferenceColour = Rgb(0x953739);
 constexpr RgbColour kGreen = Rgb(0x008000);
 constexpr RgbColour kBandColour = Rgb(0x808080);
 
@@ -55,7 +54,7 @@ void PaintVolatilityChart(Canvas& canvas, const VolatilityChart& chart) {
             chart.XMax, DecimalsLabel(chart.LabelDecimals), 10);
 
   DrawMarkedCurve(canvas, mapping, chart.Correlations, kBlack, kBlue, 2);
-  DrawMarkedCurve(canvas, mapping, chart.Differences, kDifferenceColour, kGreen, 1);
+  DrawMarkedCurve(canvas, mapping, chart.Differences, kVolatilityDifferenceColour, kGreen, 1);
   canvas.SetPen(Pen{kBandColour});
   for (const double level : {-chart.Band, chart.Band}) {
     DrawLevelLine(canvas, mapping, level, chart.XMin, chart.XMax);

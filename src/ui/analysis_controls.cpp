@@ -29,8 +29,7 @@ class LegendCircle : public QWidget {
   }
 };
 
-// An item of a radio group: like the items of the classic radio groups, the whole row, not
-// only the mark and the text, takes the click.
+// An item of a radio group: the whole row, not only the mark and the text, takes the click.
 class RadioItem : public QRadioButton {
  public:
   RadioItem(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}

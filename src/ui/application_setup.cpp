@@ -29,7 +29,7 @@ void SetUpApplication() {
 }
 
 std::unique_ptr<MainWindow> StartUp(const QStringList& files) {
-  // Made absolute now: loading moves the current folder to the folder of the file loaded.
+  // Made absolute before any load: loading moves the current folder to the folder of the file loaded.
   QStringList paths;
   for (const QString& file : files.mid(0, 2)) paths.append(QFileInfo(file).absoluteFilePath());
 

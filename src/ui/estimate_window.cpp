@@ -46,7 +46,7 @@ namespace {
 constexpr int kClientWidth = 796;
 // The GJR rows take a band of kGjrBand pixels below the GARCH rows, which moves the controls
 // under them down; the coefficients box grows by kOtherParametersHeight for the parameters
-// beyond b and c. 30 pixels below the classic layout make room for "Fit details".
+// beyond b and c. The last 30 of the 456 pixels make room for "Fit details".
 constexpr int kGjrBand = 66;
 constexpr int kOtherParametersHeight = 24;
 constexpr int kClientHeight = 456 + kGjrBand + kOtherParametersHeight;
@@ -125,15 +125,17 @@ QLineEdit* ResultField(QWidget* parent, const QString& objectName, int left, int
   return field;
 }
 
-// A decorative panel without outline in a colour given as the platform's colour value
-// (0x00BBGGRR).
-QFrame* Panel(QWidget* parent, int left, int top, int width, int height, unsigned colourValue) {
+// The greyed rose of the strips right of the GARCH box, and the paler one behind the warning.
+const QColor kStripColour(0xBC, 0xA9, 0xA9);
+const QColor kWarningPanelColour(0xD2, 0xBF, 0xBF);
+
+// A decorative panel without outline in `colour`.
+QFrame* Panel(QWidget* parent, int left, int top, int width, int height, const QColor& colour) {
   auto* panel = new QFrame(parent);
   Place(panel, left, top, width, height);
   panel->setAutoFillBackground(true);
   QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window,
-                   QColor(colourValue & 0xFF, (colourValue >> 8) & 0xFF, (colourValue >> 16) & 0xFF));
+  palette.setColor(QPalette::Window, colour);
   panel->setPalette(palette);
   panel->setAttribute(Qt::WA_TransparentForMouseEvents);
   return panel;
@@ -224,8 +226,8 @@ EstimateWindow::EstimateWindow()
   Place(archGroup, 191, 14, 573, 104);
   auto* garchGroup = new QGroupBox(this);
   Place(garchGroup, 191, 137, 573, 104);
-  Panel(this, 764, 195, 5, 146 + kGjrBand, 11119036);  // down to the warning panel
-  Panel(this, 768, 196, 30, 41, 11119036);
+  Panel(this, 764, 195, 5, 146 + kGjrBand, kStripColour);  // down to the warning panel
+  Panel(this, 768, 196, 30, 41, kStripColour);
   auto* gjrGroup = new QGroupBox(this);
   gjrGroup->setObjectName(QStringLiteral("gjrGroup"));
   Place(gjrGroup, 191, 260, 573, 62);
@@ -335,7 +337,7 @@ EstimateWindow::EstimateWindow()
   stopButton_->setIcon(StandardGlyph(QStyle::SP_MediaStop));
   stopButton_->setToolTip(QStringLiteral("Stop the search (Esc)"));
   stopButton_->setEnabled(false);
-  Panel(this, 525, 307 + kGjrBand, 244, 34, 12566482)
+  Panel(this, 525, 307 + kGjrBand, 244, 34, kWarningPanelColour)
       ->setObjectName(QStringLiteral("warningPanel"));
   auto* warning = new QLabel(
       QStringLiteral("Warning!!! This algorithm requires large CPU time. Please calc lower "
@@ -461,7 +463,7 @@ void EstimateWindow::ApplyModelOptions() {
   ClearResults();
 }
 
-// Every row back to "0", no optimal model, an empty table: as before the first search.
+// Every row back to "0", no optimal model, an empty table: the window before any search.
 void EstimateWindow::ClearResults() {
   for (const ModelRow& row : rows_) {
     for (QLineEdit* field : {row.lnLField, row.aicField, row.scField}) {

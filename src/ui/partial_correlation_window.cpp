@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <memory>
 
+#include "chart/chart_frame.h"
 #include "chart/chart_message.h"
 #include "chart/correlation_painter.h"
 #include "core/number_format.h"
@@ -17,6 +18,7 @@
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"
 #include "ui/progress_dialog.h"
+#include "ui/qpainter_canvas.h"
 #include "ui/title_label.h"
 #include "ui/window_layout.h"
 
@@ -147,8 +149,9 @@ PartialCorrelationWindow::PartialCorrelationWindow()
   lowerLagBar_ = LagBar(this, 30, 440);
 
   auto* legend = new LegendBox(this, QStringLiteral(" Legend  "), 16, 458, 169, 48);
-  legend->AddBar(8, 22, 33, 5, QColor(128, 64, 0), QStringLiteral("Partial correlation"), 48);
-  legend->AddBar(8, 36, 33, 5, QColor(0, 0, 255), QStringLiteral("Confidence interval"), 48);
+  legend->AddBar(8, 22, 33, 5, ToQColor(kCorrelationColour),
+                 QStringLiteral("Partial correlation"), 48);
+  legend->AddBar(8, 36, 33, 5, ToQColor(kBlue), QStringLiteral("Confidence interval"), 48);
   MakeLabel(this, QStringLiteral("correlation = "), 16, 514);
   correlationField_ = MakeReadOnlyField(this, {}, 88, 510, 97);
 

@@ -11,9 +11,9 @@
 #include <unordered_map>
 
 namespace krv {
-namespace {
-
 QColor ToQColor(RgbColour colour) { return QColor(colour.Red, colour.Green, colour.Blue); }
+
+namespace {
 
 // Pixels of a point size on a 96-dpi screen, rounded as the windows round it.
 int PixelSize(int points) { return (points * 96 + 36) / 72; }

@@ -10,6 +10,9 @@
 
 namespace krv {
 
+// The QColor of a chart colour.
+QColor ToQColor(RgbColour colour);
+
 // The canvas of the charts over a QPainter. Lines, rectangles and ellipses are drawn without
 // antialiasing, pixel for pixel where the painters place them. Fonts are asked for by the names
 // the windows use and drawn in installed faces of the same metrics: "Arial", "Arial CE" and

@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
+#include "chart/chart_frame.h"
 #include "chart/rs_painter.h"
 #include "core/number_format.h"
 #include "core/analysis/rs_hurst_test.h"
@@ -23,6 +24,7 @@
 #include "ui/interpretation_group.h"
 #include "ui/pictures.h"
 #include "ui/progress_dialog.h"
+#include "ui/qpainter_canvas.h"
 #include "ui/table_copy.h"
 #include "ui/window_layout.h"
 
@@ -99,8 +101,8 @@ RsAnalysisWindow::RsAnalysisWindow()
   logRsButton_->setChecked(true);
 
   auto* legend = new LegendBox(this, QStringLiteral(" Legend  "), 16, 360, 185, 40);
-  legend->AddBar(10, 25, 27, 4, QColor(0, 64, 128), QStringLiteral("Chart"), 42);
-  legend->AddBar(92, 25, 29, 4, QColor(128, 0, 0), QStringLiteral("E(R/S)"), 126);
+  legend->AddBar(10, 25, 27, 4, ToQColor(kRsMainColour), QStringLiteral("Chart"), 42);
+  legend->AddBar(92, 25, 29, 4, ToQColor(kRsReferenceColour), QStringLiteral("E(R/S)"), 126);
 
   MakeLabel(this, QStringLiteral("sqrt ( 1/N ) = "), 22, 417);
   sqrtInverseLengthField_ = MakeReadOnlyField(this, {}, 88, 414, 113);

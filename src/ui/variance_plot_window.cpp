@@ -4,11 +4,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "chart/chart_frame.h"
 #include "chart/chart_message.h"
 #include "chart/variance_plot_painter.h"
 #include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"
+#include "ui/qpainter_canvas.h"
 #include "ui/window_layout.h"
 
 namespace krv {
@@ -25,7 +27,7 @@ VariancePlotWindow::VariancePlotWindow()
                               {QStringLiteral("Small"), QStringLiteral("Big")}, 2, 16, 248, 161,
                               37, 1);
   auto* legend = new LegendBox(this, QStringLiteral(" Legend "), 16, 408, 161, 71);
-  legend->AddBar(8, 24, 33, 5, QColor(128, 128, 128),
+  legend->AddBar(8, 24, 33, 5, ToQColor(kVarianceReferenceColour),
                  QStringLiteral("Reference line (slope= -1,  H=0.5)"), 48, 108);
   legend->AddCircle(20, 48, 9, QStringLiteral("Variance scatterplot"), 48);
 

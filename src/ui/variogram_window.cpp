@@ -5,11 +5,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "chart/chart_frame.h"
 #include "chart/chart_message.h"
 #include "chart/variogram_painter.h"
 #include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"
+#include "ui/qpainter_canvas.h"
 #include "ui/window_layout.h"
 
 namespace krv {
@@ -37,8 +39,9 @@ VariogramWindow::VariogramWindow()
   MakeLabel(this, QStringLiteral("Line fitting"), 20, 377);
   smoothingScrollBar_ = MakeScrollBar(this, 72, 377, 113, 17, {0, 95, 50});
   auto* legend = new LegendBox(this, QStringLiteral(" Legend "), 16, 404, 169, 69);
-  legend->AddBar(8, 23, 33, 5, QColor(0, 0, 255), QStringLiteral("Reference line (v=1)"), 48);
-  legend->AddBar(8, 38, 33, 5, QColor(136, 136, 136), QStringLiteral("Fitted line"), 48);
+  legend->AddBar(8, 23, 33, 5, ToQColor(kBlue), QStringLiteral("Reference line (v=1)"), 48);
+  legend->AddBar(8, 38, 33, 5, ToQColor(kVariogramLineColour), QStringLiteral("Fitted line"),
+                 48);
   legend->AddCircle(18, 50, 13, QStringLiteral("Variogram scatterplot"), 48);
 
   auto* formula = new QLabel(this);

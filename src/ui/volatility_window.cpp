@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "chart/chart_frame.h"
 #include "chart/chart_message.h"
 #include "chart/volatility_painter.h"
 #include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"
+#include "ui/qpainter_canvas.h"
 #include "ui/window_layout.h"
 
 namespace krv {
@@ -32,9 +34,9 @@ VolatilityWindow::VolatilityWindow()
   blockSizeField_->setFocusPolicy(Qt::ClickFocus);
 
   auto* legend = new LegendBox(this, QStringLiteral(" Legend "), 16, 208, 161, 104);
-  legend->AddBar(8, 30, 27, 4, QColor(0, 0, 0),
+  legend->AddBar(8, 30, 27, 4, ToQColor(kBlack),
                  QStringLiteral("Lagged correlation of fine and coarse volatilities"), 42, 112);
-  legend->AddBar(8, 74, 27, 4, QColor(149, 55, 57),
+  legend->AddBar(8, 74, 27, 4, ToQColor(kVolatilityDifferenceColour),
                  QStringLiteral("Difference at positive and corresponding negative lags"), 42,
                  112);
 

@@ -21,7 +21,7 @@ void Place(QWidget* widget, int left, int top, int width, int height);
 void SetFixedClientSize(QWidget* window, int width, int height);
 
 // The windows' face colour (the charts' background) and the windows' control font: the sans
-// face of the charts at 11 pixels, the size of the classic 8-point dialog font at 96 dpi.
+// face of the charts at 11 pixels, the size of an 8-point dialog font at 96 dpi.
 QColor WindowFaceColour();
 QFont ControlFont();
 

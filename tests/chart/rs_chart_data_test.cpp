@@ -27,14 +27,14 @@ RsResults FlatRatioResults() {
   RsResults r;
   r.QuoteCount = 41;
   r.AnalysedLength = 40;
-  r.RS.assign(40, -1);
-  r.ERS.assign(40, 1);
+  r.RescaledRanges.assign(40, -1);
+  r.ExpectedRescaledRanges.assign(40, 1);
   r.V.assign(40, 0);
-  r.RATIO.assign(40, 0);
-  r.DIFF.assign(40, 0);
+  r.RatiosToExpected.assign(40, 0);
+  r.HDifferences.assign(40, 0);
   for (int n : {10, 20}) {
-    r.RS[n] = 1;
-    r.RATIO[n] = 1;
+    r.RescaledRanges[n] = 1;
+    r.RatiosToExpected[n] = 1;
     r.V[n] = 1 / std::sqrt(double(n));
   }
   r.Candidates = {10, 20};
@@ -86,10 +86,11 @@ TEST(RsChartData, LogPlotRangesAndValuesByMode) {
     EXPECT_DOUBLE_EQ(chart.Boundaries[1].X, std::log10(480.0));
   }
   const RsLogPlotData v = BuildRsLogPlot(r, RsChartMode::VAnalysis);
-  EXPECT_DOUBLE_EQ(v.Lengths[0].A, r.ERS[10] / std::sqrt(10.0));
+  EXPECT_DOUBLE_EQ(v.Lengths[0].A, r.ExpectedRescaledRanges[10] / std::sqrt(10.0));
   EXPECT_DOUBLE_EQ(v.Lengths[0].B, std::fabs(r.V[10]));
   const RsLogPlotData ratio = BuildRsLogPlot(r, RsChartMode::LogRatio);
-  EXPECT_DOUBLE_EQ(ratio.Lengths[2].B, std::log10(r.RS[12] / r.ERS[12]));
+  EXPECT_DOUBLE_EQ(ratio.Lengths[2].B,
+                   std::log10(r.RescaledRanges[12] / r.ExpectedRescaledRanges[12]));
   EXPECT_EQ(ratio.Lengths[1].B, 0);  // 11 does not divide 960
 }
 
@@ -111,8 +112,8 @@ TEST(RsChartData, HPlotBandStepsAndRange) {
   EXPECT_EQ(chart.ZeroLineXStart, 1);
   EXPECT_DOUBLE_EQ(chart.ZeroLineXEnd, std::log10(480.0));
   ASSERT_EQ(chart.Steps.size(), r.Candidates.size());  // every valid length is a candidate here
-  EXPECT_EQ(chart.Steps[0].Difference, r.DIFF[10]);
-  EXPECT_EQ(chart.Steps[1].Difference, r.DIFF[r.Candidates[1]]);
+  EXPECT_EQ(chart.Steps[0].Difference, r.HDifferences[10]);
+  EXPECT_EQ(chart.Steps[1].Difference, r.HDifferences[r.Candidates[1]]);
 }
 
 TEST(RsChartData, ExportsHaveALineForEveryLengthUpToHalfN) {
@@ -147,7 +148,7 @@ TEST(RsChartData, ExportsHaveALineForEveryLengthUpToHalfN) {
     ASSERT_EQ(row.size(), 4u);
     EXPECT_EQ(row[2], -u);
     EXPECT_EQ(row[3], u);
-    if (960 % n == 0) last = std::clamp(r.DIFF[n], -2 * u, 2 * u);
+    if (960 % n == 0) last = std::clamp(r.HDifferences[n], -2 * u, 2 * u);
     EXPECT_EQ(row[1], last) << n;  // lengths that do not divide N repeat the last value
   }
 }

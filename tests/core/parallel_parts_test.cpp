@@ -117,7 +117,7 @@ TEST(PartsForWork, AnalysesIndependentOfTheThreads) {
     RsAnalysis rs;
     EXPECT_TRUE(rs.PrepareSeries(quotes).ok());
     EXPECT_TRUE(rs.ComputeStatistics().ok());
-    return std::tuple(rs.Results().RS, rs.Results().ERS,
+    return std::tuple(rs.Results().RescaledRanges, rs.Results().ExpectedRescaledRanges,
                       ComputeVariancePlot(quotes, Interpretation::Return).value().Variance,
                       ComputeVariogram(quotes, Interpretation::AbsoluteReturn, nullptr).value().V);
   };

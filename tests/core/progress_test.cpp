@@ -72,7 +72,7 @@ TEST(Progress, EveryLongComputationStopsLateAndChangesNothing) {
     const RsResults& r = analysis.Results();
     std::vector<double> state{double(r.AnalysedLength), double(r.Calculated),
                               double(analysis.Points().size()), analysis.RescaledRange(10)};
-    return Appended(Appended(state, r.RS), r.HE);
+    return Appended(Appended(state, r.RescaledRanges), r.HE);
   };
   const Computation computations[] = {
       {"variogram",

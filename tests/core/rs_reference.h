@@ -74,23 +74,24 @@ inline RsResults PlainRsAnalysis(std::span<const double> quotes,
     const int i = q - 1 - length + j;  // return index r_i = (x_{i+1} - x_i) / x_i, one-based
     w[j - 1] = (static_cast<long double>(quotes[i]) - quotes[i - 1]) / quotes[i - 1];
   }
-  r.RS.assign(length, 0);
-  r.ERS.assign(length, 0);
+  r.RescaledRanges.assign(length, 0);
+  r.ExpectedRescaledRanges.assign(length, 0);
   r.V.assign(length, 0);
   for (int n = 10; n < length; ++n) {
-    r.RS[n] = PlainRescaledRange(w, n);
-    r.ERS[n] = PlainExpectedRescaledRange(n);
-    r.V[n] = r.RS[n] != -1 ? r.RS[n] / std::sqrt(static_cast<double>(n)) : 0;
+    r.RescaledRanges[n] = PlainRescaledRange(w, n);
+    r.ExpectedRescaledRanges[n] = PlainExpectedRescaledRange(n);
+    r.V[n] =
+        r.RescaledRanges[n] != -1 ? r.RescaledRanges[n] / std::sqrt(static_cast<double>(n)) : 0;
   }
 
   std::vector<int> index(length, -1);
   std::vector<double> x, y;
   for (int n = 10; n < length; ++n) {
-    if (r.RS[n] > 0) {
+    if (r.RescaledRanges[n] > 0) {
       index[n] = static_cast<int>(r.Candidates.size());
       r.Candidates.push_back(n);
       x.push_back(std::log10(static_cast<double>(n)));
-      y.push_back(std::log10(r.RS[n]));
+      y.push_back(std::log10(r.RescaledRanges[n]));
     }
   }
   std::vector<int> points{10};
@@ -98,8 +99,8 @@ inline RsResults PlainRsAnalysis(std::span<const double> quotes,
   points.push_back(r.Candidates.back());
   r.HE.assign(length, 0);
   r.HT.assign(length, 0);
-  r.DIFF.assign(length, 0);
-  r.RATIO.assign(length, 0);
+  r.HDifferences.assign(length, 0);
+  r.RatiosToExpected.assign(length, 0);
   r.Boundaries.push_back(r.Candidates[0]);
   int s = 0;
   for (std::size_t p = 1; p < points.size(); ++p) {
@@ -113,7 +114,8 @@ inline RsResults PlainRsAnalysis(std::span<const double> quotes,
       sxy += static_cast<long double>(x[j]) * y[j];
     }
     const double he = static_cast<double>((sxy - sx * sy / count) / (sxx - sx * sx / count));
-    const double ht = (std::log10(r.ERS[r.Candidates[e]]) - std::log10(r.ERS[r.Candidates[s]])) /
+    const double ht = (std::log10(r.ExpectedRescaledRanges[r.Candidates[e]]) -
+                       std::log10(r.ExpectedRescaledRanges[r.Candidates[s]])) /
                       (std::log10(static_cast<double>(r.Candidates[e])) -
                        std::log10(static_cast<double>(r.Candidates[s])));
     for (int n = r.Candidates[s]; n <= r.Candidates[e]; ++n) {
@@ -128,8 +130,9 @@ inline RsResults PlainRsAnalysis(std::span<const double> quotes,
   }
   for (int n = 10; n <= r.Candidates[0]; ++n) r.HE[n] = r.Segments[0].HEmpirical;
   for (int n = 10; n < length; ++n) {
-    r.DIFF[n] = r.HE[n] - r.HT[n];
-    r.RATIO[n] = r.RS[n] != -1 ? r.RS[n] / r.ERS[n] : 0;
+    r.HDifferences[n] = r.HE[n] - r.HT[n];
+    r.RatiosToExpected[n] =
+        r.RescaledRanges[n] != -1 ? r.RescaledRanges[n] / r.ExpectedRescaledRanges[n] : 0;
   }
   r.Calculated = true;
   return r;

@@ -324,8 +324,8 @@ std::optional<RsAnalysis::Tables> RsAnalysis::ComputeTables(
     const std::function<bool(double share)>& poll) const {
   const int length = results_.AnalysedLength;
   Tables tables;
-  tables.RS.assign(static_cast<std::size_t>(length), 0.0);
-  tables.ERS.assign(static_cast<std::size_t>(length), 0.0);
+  tables.RescaledRanges.assign(static_cast<std::size_t>(length), 0.0);
+  tables.ExpectedRescaledRanges.assign(static_cast<std::size_t>(length), 0.0);
   tables.V.assign(static_cast<std::size_t>(length), 0.0);
 
   // R/S is computed only for the divisors of N, each over min(N/n, 100) n returns; E(R/S) for
@@ -362,20 +362,20 @@ std::optional<RsAnalysis::Tables> RsAnalysis::ComputeTables(
     };
     for (std::size_t i = divisorBounds[p]; i < divisorBounds[p + 1]; ++i) {
       if (!goOn()) return;
-      tables.RS[static_cast<std::size_t>(divisors[i])] = RescaledRange(divisors[i]);
+      tables.RescaledRanges[static_cast<std::size_t>(divisors[i])] = RescaledRange(divisors[i]);
       done += work(i);
     }
     for (std::size_t n = lengthBounds[p]; n < lengthBounds[p + 1]; ++n) {
       if ((n - lengthBounds[p]) % kLengthsPerPoll == 0 && !goOn()) return;
-      tables.ERS[n] = ExpectedRescaledRange(static_cast<int>(n));
+      tables.ExpectedRescaledRanges[n] = ExpectedRescaledRange(static_cast<int>(n));
       done += 1;
     }
   }, threads);
   if (stopped) return std::nullopt;
   for (int n = kFirstLength; n < length; ++n) {
     // RescaledRange is -1 for every length that does not divide N.
-    if (length % n != 0) tables.RS[n] = -1.0;
-    const double rs = tables.RS[n];
+    if (length % n != 0) tables.RescaledRanges[n] = -1.0;
+    const double rs = tables.RescaledRanges[n];
     tables.V[n] = rs != -1 ? rs / std::sqrt(static_cast<double>(n)) : 0.0;
     tables.AnyPositive = tables.AnyPositive || rs > 0;
   }
@@ -409,8 +409,8 @@ Status RsAnalysis::ComputeStatistics(const Progress& progress) {
   }
   if (tables) {
     if (!tables->AnyPositive) return Error{std::string(rs_messages::kNoPositiveRs)};
-    results_.RS = std::move(tables->RS);
-    results_.ERS = std::move(tables->ERS);
+    results_.RescaledRanges = std::move(tables->RescaledRanges);
+    results_.ExpectedRescaledRanges = std::move(tables->ExpectedRescaledRanges);
     results_.V = std::move(tables->V);
   }
   results_.Calculated = true;  // the tables are complete; FitSegments may run
@@ -436,11 +436,11 @@ void RsAnalysis::FitSegments() {
   candidateIndex_.assign(length, -1);
   std::vector<double> logLength, logRs;
   for (int n = kFirstLength; n < length; ++n) {
-    if (!(r.RS[n] > 0)) continue;
+    if (!(r.RescaledRanges[n] > 0)) continue;
     candidateIndex_[n] = static_cast<int>(r.Candidates.size());
     r.Candidates.push_back(n);
     logLength.push_back(std::log10(static_cast<double>(n)));
-    logRs.push_back(std::log10(r.RS[n]));
+    logRs.push_back(std::log10(r.RescaledRanges[n]));
   }
   assert(!r.Candidates.empty());
   const int last = static_cast<int>(r.Candidates.size()) - 1;
@@ -448,8 +448,8 @@ void RsAnalysis::FitSegments() {
 
   r.HE.assign(length, 0.0);
   r.HT.assign(length, 0.0);
-  r.DIFF.assign(length, 0.0);
-  r.RATIO.assign(length, 0.0);
+  r.HDifferences.assign(length, 0.0);
+  r.RatiosToExpected.assign(length, 0.0);
   r.Segments.clear();
   r.Boundaries.assign(1, r.Candidates[0]);
   const double tolerance = r.SqrtInverseLength();
@@ -463,7 +463,8 @@ void RsAnalysis::FitSegments() {
     const double empirical = LeastSquaresSlope(std::span(logLength).subspan(start, count),
                                                std::span(logRs).subspan(start, count));
     // The chord of log10 E(R/S) between the ends; a one-candidate segment has none (0).
-    const double theoretical = end > start ? (std::log10(r.ERS[to]) - std::log10(r.ERS[from])) /
+    const double theoretical = end > start ? (std::log10(r.ExpectedRescaledRanges[to]) -
+                                              std::log10(r.ExpectedRescaledRanges[from])) /
                                                  (logLength[end] - logLength[start])
                                            : 0.0;
     for (int n = from; n <= to; ++n) {
@@ -480,8 +481,9 @@ void RsAnalysis::FitSegments() {
   }
   for (int n = kFirstLength; n <= r.Candidates[0]; ++n) r.HE[n] = r.Segments.front().HEmpirical;
   for (int n = kFirstLength; n < length; ++n) {
-    r.DIFF[n] = r.HE[n] - r.HT[n];
-    r.RATIO[n] = r.RS[n] != -1 ? r.RS[n] / r.ERS[n] : 0.0;
+    r.HDifferences[n] = r.HE[n] - r.HT[n];
+    r.RatiosToExpected[n] =
+        r.RescaledRanges[n] != -1 ? r.RescaledRanges[n] / r.ExpectedRescaledRanges[n] : 0.0;
   }
 }
 

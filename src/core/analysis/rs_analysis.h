@@ -42,15 +42,20 @@ struct RsResults {
   int QuoteCount = 0;      // Q, the number of quotes of the data set
   int AnalysedLength = 0;  // N, the "optimal length of set": the last N returns are analysed
 
-  std::vector<double> RS;     // average rescaled range (R/S)_n, -1 where n is not usable
-  std::vector<double> ERS;    // expected rescaled range E(R/S)_n of an independent series
-  std::vector<double> V;      // V statistic (R/S)_n / sqrt(n), 0 where RS[n] is -1
-  std::vector<double> RATIO;  // (R/S)_n / E(R/S)_n, 0 where RS[n] is -1
-  std::vector<double> HE;     // H empirical of the segment holding n (0 above the last candidate)
-  std::vector<double> HT;     // H theoretical of the segment holding n (0 outside the segments)
-  std::vector<double> DIFF;   // HE[n] - HT[n]
+  // The average rescaled range (R/S)_n, -1 where n is not usable.
+  std::vector<double> RescaledRanges;
+  // The expected rescaled range E(R/S)_n of an independent series.
+  std::vector<double> ExpectedRescaledRanges;
+  // The V statistic (R/S)_n / sqrt(n), 0 where RescaledRanges[n] is -1.
+  std::vector<double> V;
+  // (R/S)_n / E(R/S)_n, 0 where RescaledRanges[n] is -1.
+  std::vector<double> RatiosToExpected;
+  std::vector<double> HE;  // H empirical of the segment holding n (0 above the last candidate)
+  std::vector<double> HT;  // H theoretical of the segment holding n (0 outside the segments)
+  std::vector<double> HDifferences;  // HE[n] - HT[n]
 
-  std::vector<int> Candidates;          // c_0 < ... < c_M: every n in [10, N) with RS[n] > 0
+  // c_0 < ... < c_M: every n in [10, N) with RescaledRanges[n] > 0.
+  std::vector<int> Candidates;
   std::vector<int> Boundaries;          // c_0, then the last candidate of every segment
   std::vector<RsSegmentRow> Segments;  // one row per segment, left to right
   bool Calculated = false;              // true once the statistics have been computed
@@ -122,18 +127,19 @@ class RsAnalysis {
   // 0 for n < 2. Relative accuracy better than 1e-15 for every n.
   static double ExpectedRescaledRange(int n);
 
-  // Fills RS, ERS and V for n = 10 .. N-1, then runs FitSegments. Fails without changing
-  // anything when the series has not been prepared or no length has a positive R/S. The tables
-  // are computed on every core; once computed they are kept, and a repeated call only refits.
-  // `progress` is called after each length n with (n - 9, N - 10); for N above 49 998 it is
-  // called instead while the tables are computed, with (done, N - 10), done rising with the work
-  // to N - 10. When it returns false the statistics return Stopped() (core/progress.h) and
-  // nothing changes.
+  // Fills RescaledRanges, ExpectedRescaledRanges and V for n = 10 .. N-1, then runs
+  // FitSegments. Fails without changing anything when the series has not been prepared or no
+  // length has a positive R/S. The tables are computed on every core; once computed they are
+  // kept, and a repeated call only refits. `progress` is called after each length n with
+  // (n - 9, N - 10); for N above 49 998 it is called instead while the tables are computed, with
+  // (done, N - 10), done rising with the work to N - 10. When it returns false the statistics
+  // return Stopped() (core/progress.h) and nothing changes.
   Status ComputeStatistics(const Progress& progress = {});
 
-  // Recomputes the candidates, the segment fits, HE, HT, DIFF, RATIO, the boundaries and the
-  // segment table from RS, ERS and the points, and marks the analysis calculated. The first fit
-  // appends the last candidate c_M as the last point. Does nothing before ComputeStatistics.
+  // Recomputes the candidates, the segment fits, HE, HT, HDifferences, RatiosToExpected, the
+  // boundaries and the segment table from RescaledRanges, ExpectedRescaledRanges and the points,
+  // and marks the analysis calculated. The first fit appends the last candidate c_M as the last
+  // point. Does nothing before ComputeStatistics.
   void FitSegments();
 
   // "+": when a candidate lies strictly between the last two points, inserts the one just after
@@ -164,10 +170,11 @@ class RsAnalysis {
   // The index used for a point: p_0 counts as index 0 whether or not it is a candidate.
   int PointIndex(std::size_t pointPosition) const;
 
-  // RS, ERS and V of the analysed series for n = 0 .. N-1, split over the cores.
+  // RescaledRanges, ExpectedRescaledRanges and V of the analysed series for n = 0 .. N-1, split
+  // over the cores.
   struct Tables {
-    std::vector<double> RS, ERS, V;
-    bool AnyPositive = false;  // some RS[n] > 0
+    std::vector<double> RescaledRanges, ExpectedRescaledRanges, V;
+    bool AnyPositive = false;  // some RescaledRanges[n] > 0
   };
   // Nothing when `poll`, asked with the share of the calling thread's work done, returns false.
   std::optional<Tables> ComputeTables(const std::function<bool(double share)>& poll) const;

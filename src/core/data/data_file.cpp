@@ -339,9 +339,9 @@ Result<DataSet> LoadDataFile(const std::string& fileName, const LoadOptions& opt
                 : ReadDataFile(source, opened->size);
   if (stopped) return Stopped();
   if (!result) return result;
-  DataSet slot = std::move(result).value();
-  slot.FileName = fileName;
-  return slot;
+  DataSet dataSet = std::move(result).value();
+  dataSet.FileName = fileName;
+  return dataSet;
 }
 
 Result<std::size_t> FillFromSource(const ByteSource& source, std::span<char> buffer) {

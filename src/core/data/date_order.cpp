@@ -237,18 +237,20 @@ std::string DateFormName(const DateReading& sample, unsigned format) {
 }
 
 Result<DateOrderChoice> DecideDateOrder(std::span<const DateReading> dates,
-                                        std::span<const std::int64_t> lines, unsigned formats,
+                                        std::span<const std::int64_t> lines, unsigned partOrders,
                                         std::optional<unsigned> chosen) {
   if (dates.empty()) return Error{std::string("No date to read...")};
   DateOrderChoice choice;
   const DateReading sample = dates.front();
-  const bool open = (formats & kDayFirst) && (formats & kMonthFirst);
+  const bool open = (partOrders & kDayFirst) && (partOrders & kMonthFirst);
   const auto formOf = [&](unsigned format) { return DateFormName(sample, format); };
   if (chosen) {
     choice.Format = *chosen;
     choice.Reason = "as chosen";
   } else if (!open) {
-    choice.Format = formats & kYearFirst ? kYearFirst : formats & kDayFirst ? kDayFirst : kMonthFirst;
+    choice.Format = partOrders & kYearFirst  ? kYearFirst
+                    : partOrders & kDayFirst ? kDayFirst
+                                             : kMonthFirst;
     if (choice.Format == kYearFirst)
       choice.Reason = sample.shape == DateShape::kNamed ? "the month is named" : "the year comes first";
     else

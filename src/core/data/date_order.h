@@ -30,9 +30,9 @@ Result<unsigned> ParseDateFormat(std::string_view text);
 std::string DateFormName(const DateReading& sample, unsigned format);
 
 // Decides the order of day and month of a column of dates read as `dates`, which stand on the
-// file lines `lines` (the same length), under the orders `formats` that every one of them allows
-// (kDayFirst | kMonthFirst when both fit every date), or under `chosen` when the user gave one
-// (which must be among `formats`):
+// file lines `lines` (the same length), under the part orders `partOrders` that every one of them
+// allows (kDayFirst | kMonthFirst when both fit every date), or under `chosen` when the user gave
+// one (which must be among `partOrders`):
 // - one order allowed: that one, the reason naming the day above 12 that decides it;
 // - both: the order under which the dates are strictly monotone (neighbours written alike,
 //   equal under either order, passed over) and most regularly spaced. The
@@ -43,7 +43,7 @@ std::string DateFormName(const DateReading& sample, unsigned format);
 //   when neither reading is monotone or both are equally regular.
 // No dates at all is an error.
 Result<DateOrderChoice> DecideDateOrder(std::span<const DateReading> dates,
-                                        std::span<const std::int64_t> lines, unsigned formats,
+                                        std::span<const std::int64_t> lines, unsigned partOrders,
                                         std::optional<unsigned> chosen = std::nullopt);
 
 }  // namespace krv

@@ -161,7 +161,7 @@ DateReading ReadNamedDate(std::string_view text) {
   reading.first = m;
   reading.second = d;
   reading.yearDigits = parts[0].digits == 4 || parts[2].digits == 4 ? 4 : 2;
-  reading.formats = kYearFirst;
+  reading.partOrders = kYearFirst;
   return reading;
 }
 
@@ -178,7 +178,7 @@ DateReading ReadDate(std::string_view text, bool compact) {
       reading.first = static_cast<int>(digit(5) * 10 + digit(6));
       reading.second = static_cast<int>(digit(8) * 10 + digit(9));
       reading.separator = '-';
-      if (IsValidDate(reading.year, reading.first, reading.second)) reading.formats = kYearFirst;
+      if (IsValidDate(reading.year, reading.first, reading.second)) reading.partOrders = kYearFirst;
       return reading;
     }
   }
@@ -200,7 +200,7 @@ DateReading ReadDate(std::string_view text, bool compact) {
         reading.second = 1;
         reading.separator = separator;
         reading.shape = DateShape::kQuarter;
-        if (IsValidDate(reading.year, reading.first, 1)) reading.formats = kYearFirst;
+        if (IsValidDate(reading.year, reading.first, 1)) reading.partOrders = kYearFirst;
         return reading;
       }
       return ReadNamedDate(text);
@@ -224,7 +224,7 @@ DateReading ReadDate(std::string_view text, bool compact) {
       reading.first = parts[0] / 100 % 100;
       reading.second = parts[0] % 100;
       reading.shape = DateShape::kCompact;
-      if (IsValidDate(reading.year, reading.first, reading.second)) reading.formats = kYearFirst;
+      if (IsValidDate(reading.year, reading.first, reading.second)) reading.partOrders = kYearFirst;
     }
     return reading;
   }
@@ -237,7 +237,7 @@ DateReading ReadDate(std::string_view text, bool compact) {
       reading.second = 1;
       reading.separator = separator;
       reading.shape = DateShape::kYearMonth;
-      reading.formats = kYearFirst;
+      reading.partOrders = kYearFirst;
     }
     return reading;
   }
@@ -254,7 +254,7 @@ DateReading ReadDate(std::string_view text, bool compact) {
     reading.year = parts[0];
     reading.first = parts[1];
     reading.second = parts[2];
-    if (IsValidDate(parts[0], parts[1], parts[2])) reading.formats = kYearFirst;
+    if (IsValidDate(parts[0], parts[1], parts[2])) reading.partOrders = kYearFirst;
   } else if ((digits[2] == 4 || (digits[2] == 2 && separator != '-')) && digits[0] <= 2 &&
              digits[1] <= 2) {
     // A two-digit year stands last, after "/" or "." only: "24-01-02" may as well be year first.
@@ -262,8 +262,8 @@ DateReading ReadDate(std::string_view text, bool compact) {
     reading.yearDigits = digits[2];
     reading.first = parts[0];
     reading.second = parts[1];
-    if (IsValidDate(reading.year, parts[1], parts[0])) reading.formats |= kDayFirst;
-    if (IsValidDate(reading.year, parts[0], parts[1])) reading.formats |= kMonthFirst;
+    if (IsValidDate(reading.year, parts[1], parts[0])) reading.partOrders |= kDayFirst;
+    if (IsValidDate(reading.year, parts[0], parts[1])) reading.partOrders |= kMonthFirst;
   }
   return reading;
 }

@@ -24,7 +24,7 @@ enum class DateShape : unsigned char {
 
 // A date text read without yet knowing the order of its parts.
 struct DateReading {
-  unsigned formats = 0;  // the orders under which the text is a real day; 0: no date
+  unsigned partOrders = 0;  // the part orders under which the text is a real day; 0: no date
   int year = 0;
   int first = 0;       // the month (year first) or the first part (year last)
   int second = 0;      // the part after that

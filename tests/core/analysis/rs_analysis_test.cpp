@@ -196,7 +196,7 @@ TEST(RsAnalysis, LongSeriesReportWhileTheTablesAreComputed) {
   for (int n = 10; n <= length / 2; ++n) {
     if (length % n != 0) continue;
     SCOPED_TRACE(n);
-    ASSERT_EQ(analysis.Results().RS[n], analysis.RescaledRange(n));
+    ASSERT_EQ(analysis.Results().RescaledRanges[n], analysis.RescaledRange(n));
     EXPECT_NEAR(analysis.RescaledRange(n), reference::PlainRescaledRange(w, n),
                 1e-13 * reference::PlainRescaledRange(w, n));
   }
@@ -206,7 +206,7 @@ TEST(RsAnalysis, LongSeriesReportWhileTheTablesAreComputed) {
   EXPECT_TRUE(stopped.ComputeStatistics([&](std::int64_t, std::int64_t) { return ++calls < 2; })
                   .cancelled());
   EXPECT_FALSE(stopped.Results().Calculated);
-  EXPECT_TRUE(stopped.Results().RS.empty());
+  EXPECT_TRUE(stopped.Results().RescaledRanges.empty());
 }
 
 // A length long enough for the tables to be split over the cores: every entry has the bits of
@@ -219,8 +219,8 @@ TEST(RsAnalysis, SplitTablesMatchEachLengthAndARepeatedCalculateKeepsThem) {
   const RsResults first = analysis.Results();
   ASSERT_GE(first.AnalysedLength, 2000);
   for (int n = RsAnalysis::kFirstLength; n < first.AnalysedLength; ++n) {
-    ASSERT_EQ(first.RS[n], analysis.RescaledRange(n)) << n;
-    ASSERT_EQ(first.ERS[n], RsAnalysis::ExpectedRescaledRange(n)) << n;
+    ASSERT_EQ(first.RescaledRanges[n], analysis.RescaledRange(n)) << n;
+    ASSERT_EQ(first.ExpectedRescaledRanges[n], RsAnalysis::ExpectedRescaledRange(n)) << n;
   }
   ASSERT_TRUE(analysis.AddPoint());
   std::int64_t calls = 0;
@@ -228,8 +228,8 @@ TEST(RsAnalysis, SplitTablesMatchEachLengthAndARepeatedCalculateKeepsThem) {
   ASSERT_TRUE(analysis.ComputeStatistics(count).ok());
   EXPECT_EQ(calls, first.AnalysedLength - RsAnalysis::kFirstLength);
   const RsResults& again = analysis.Results();
-  EXPECT_EQ(again.RS, first.RS);
-  EXPECT_EQ(again.ERS, first.ERS);
+  EXPECT_EQ(again.RescaledRanges, first.RescaledRanges);
+  EXPECT_EQ(again.ExpectedRescaledRanges, first.ExpectedRescaledRanges);
   EXPECT_EQ(again.V, first.V);
   EXPECT_EQ(again.Segments.size(), 2u);
   // Stopped part-way, a repeated "Calculate" leaves the fit as it was.
@@ -237,7 +237,7 @@ TEST(RsAnalysis, SplitTablesMatchEachLengthAndARepeatedCalculateKeepsThem) {
   const Progress stopEarly = [](std::int64_t done, std::int64_t) { return done < 5; };
   EXPECT_FALSE(analysis.ComputeStatistics(stopEarly).ok());
   EXPECT_EQ(analysis.Results().Segments.size(), 1u);
-  EXPECT_EQ(analysis.Results().RS, first.RS);
+  EXPECT_EQ(analysis.Results().RescaledRanges, first.RescaledRanges);
 }
 
 TEST(RsAnalysis, OneSegmentOverAllCandidatesAfterCalculate) {
@@ -295,12 +295,12 @@ TEST(RsAnalysis, ABreakpointAtTheSecondCandidateSplitsTheFit) {
   const RsResults& r = analysis.Results();
   const int c0 = r.Candidates[0], c1 = r.Candidates[1];
   ASSERT_EQ(r.Segments.size(), 2u);
-  const double slope = (std::log10(r.RS[c1]) - std::log10(r.RS[c0])) /
+  const double slope = (std::log10(r.RescaledRanges[c1]) - std::log10(r.RescaledRanges[c0])) /
                        (std::log10(double(c1)) - std::log10(double(c0)));
   EXPECT_NEAR(r.Segments[0].HEmpirical, slope, 1e-12);
   EXPECT_EQ(r.Segments[0].Range, std::to_string(c0) + ".." + std::to_string(c1));
-  EXPECT_DOUBLE_EQ(r.DIFF[c0], r.Segments[0].Difference);
-  EXPECT_DOUBLE_EQ(r.DIFF[c1], r.Segments[1].Difference);
+  EXPECT_DOUBLE_EQ(r.HDifferences[c0], r.Segments[0].Difference);
+  EXPECT_DOUBLE_EQ(r.HDifferences[c1], r.Segments[1].Difference);
   EXPECT_DOUBLE_EQ(r.HE[10], r.Segments[0].HEmpirical);
 }
 
@@ -330,11 +330,11 @@ TEST(RsAnalysis, MatchesThePlainTranscription) {
     EXPECT_EQ(fast.Boundaries, plain.Boundaries);
     for (int n = 10; n < fast.AnalysedLength; ++n) {
       SCOPED_TRACE(n);
-      ExpectClose(fast.RS[n], plain.RS[n]);
-      ExpectClose(fast.ERS[n], plain.ERS[n]);
+      ExpectClose(fast.RescaledRanges[n], plain.RescaledRanges[n]);
+      ExpectClose(fast.ExpectedRescaledRanges[n], plain.ExpectedRescaledRanges[n]);
       ExpectClose(fast.V[n], plain.V[n]);
-      ExpectClose(fast.RATIO[n], plain.RATIO[n]);
-      if (n <= fast.Candidates.back()) ExpectClose(fast.DIFF[n], plain.DIFF[n]);
+      ExpectClose(fast.RatiosToExpected[n], plain.RatiosToExpected[n]);
+      if (n <= fast.Candidates.back()) ExpectClose(fast.HDifferences[n], plain.HDifferences[n]);
     }
     ASSERT_EQ(fast.Segments.size(), plain.Segments.size());
     for (std::size_t i = 0; i < fast.Segments.size(); ++i) {
@@ -366,7 +366,8 @@ TEST(RsAnalysis, ExtremeQuotesGiveFiniteTables) {
     while (analysis.AddPoint()) {
     }
     const RsResults& r = analysis.Results();
-    for (const std::vector<double>* table : {&r.RS, &r.ERS, &r.V, &r.RATIO, &r.HE, &r.HT, &r.DIFF})
+    for (const std::vector<double>* table : {&r.RescaledRanges, &r.ExpectedRescaledRanges, &r.V,
+                                             &r.RatiosToExpected, &r.HE, &r.HT, &r.HDifferences})
       EXPECT_TRUE(AllFinite(*table));
     for (const RsSegmentRow& row : r.Segments)
       EXPECT_TRUE(std::isfinite(row.HEmpirical) && std::isfinite(row.HTheoretical));

@@ -85,9 +85,9 @@ TEST(ParseDataFile, RefusesFaultyInputWithItsMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<DataSet> slot = ParseDataFile(c.bytes);
-    ASSERT_FALSE(slot.ok());
-    EXPECT_EQ(slot.error(), c.message);
+    const Result<DataSet> dataSet = ParseDataFile(c.bytes);
+    ASSERT_FALSE(dataSet.ok());
+    EXPECT_EQ(dataSet.error(), c.message);
   }
 }
 
@@ -128,13 +128,13 @@ TEST(ParseDataFile, AcceptsValidInput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<DataSet> slot = ParseDataFile(c.bytes);
-    ASSERT_TRUE(slot.ok()) << slot.error();
-    EXPECT_EQ(slot->Count, c.count);
-    ASSERT_EQ(slot->Values.size(), static_cast<std::size_t>(c.count));
-    EXPECT_DOUBLE_EQ(slot->Values.back(), c.lastValue);
-    EXPECT_EQ(slot->Values.front(), 100);
-    EXPECT_TRUE(slot->FileName.empty());
+    const Result<DataSet> dataSet = ParseDataFile(c.bytes);
+    ASSERT_TRUE(dataSet.ok()) << dataSet.error();
+    EXPECT_EQ(dataSet->Count, c.count);
+    ASSERT_EQ(dataSet->Values.size(), static_cast<std::size_t>(c.count));
+    EXPECT_DOUBLE_EQ(dataSet->Values.back(), c.lastValue);
+    EXPECT_EQ(dataSet->Values.front(), 100);
+    EXPECT_TRUE(dataSet->FileName.empty());
   }
 }
 
@@ -152,10 +152,10 @@ TEST(ParseDataFile, KeepsTheTitleLineUpTo99Characters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<DataSet> slot = ParseDataFile(c.titleLine + "\n" + ValueFile(20).substr(12));
-    ASSERT_TRUE(slot.ok()) << slot.error();
-    EXPECT_EQ(slot->Title, c.title);
-    EXPECT_EQ(slot->Count, 20);
+    const Result<DataSet> dataSet = ParseDataFile(c.titleLine + "\n" + ValueFile(20).substr(12));
+    ASSERT_TRUE(dataSet.ok()) << dataSet.error();
+    EXPECT_EQ(dataSet->Title, c.title);
+    EXPECT_EQ(dataSet->Count, 20);
   }
 }
 
@@ -191,12 +191,12 @@ TEST(ParseDataFile, EndsALineAtLfCrOrCrLf) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string bytes = ValueFile(19) + c.bytes;
-    for (const Result<DataSet>& slot :
+    for (const Result<DataSet>& dataSet :
          {ParseDataFile(bytes), ReadDataFile(OneByteAtATime(bytes), bytes.size())}) {
-      ASSERT_TRUE(slot.ok()) << slot.error();
-      ASSERT_EQ(slot->Values.size(), 19 + c.values.size());
-      EXPECT_EQ(std::vector<double>(slot->Values.begin() + 19, slot->Values.end()), c.values);
-      EXPECT_EQ(slot->Title, "Test series");
+      ASSERT_TRUE(dataSet.ok()) << dataSet.error();
+      ASSERT_EQ(dataSet->Values.size(), 19 + c.values.size());
+      EXPECT_EQ(std::vector<double>(dataSet->Values.begin() + 19, dataSet->Values.end()), c.values);
+      EXPECT_EQ(dataSet->Title, "Test series");
     }
   }
   // The title line ends at the same line ends; a file of lone CRs reads as the same file of LFs.
@@ -204,11 +204,11 @@ TEST(ParseDataFile, EndsALineAtLfCrOrCrLf) {
   for (const std::string_view lineEnd : {"\r", "\r\n"}) {
     SCOPED_TRACE(lineEnd == "\r" ? "CR file" : "CR LF file");
     const std::string bytes = ValueFile(20, std::string(lineEnd), "Quotes");
-    for (const Result<DataSet>& slot :
+    for (const Result<DataSet>& dataSet :
          {ParseDataFile(bytes), ReadDataFile(OneByteAtATime(bytes), bytes.size())}) {
-      ASSERT_TRUE(slot.ok()) << slot.error();
-      EXPECT_EQ(slot->Title, "Quotes");
-      EXPECT_EQ(slot->Values, ParseDataFile(lf)->Values);
+      ASSERT_TRUE(dataSet.ok()) << dataSet.error();
+      EXPECT_EQ(dataSet->Title, "Quotes");
+      EXPECT_EQ(dataSet->Values, ParseDataFile(lf)->Values);
     }
   }
   // A lone CR counts as the line end of a value line's 100 bytes, as a line feed does.
@@ -409,9 +409,9 @@ TEST(LoadDataFile, ReportsTheBytesReadAndStopsWhenAsked) {
 TEST(LoadDataFile, ReadsTheExampleFiles) {
   for (const char* name : {"dax.txt", "cac.txt"}) {
     SCOPED_TRACE(name);
-    const Result<DataSet> slot = LoadDataFile(std::string(KORVANE_EXAMPLES_DIR) + "/" + name);
-    ASSERT_TRUE(slot.ok()) << slot.error();
-    EXPECT_EQ(slot->Count, 1860);
+    const Result<DataSet> dataSet = LoadDataFile(std::string(KORVANE_EXAMPLES_DIR) + "/" + name);
+    ASSERT_TRUE(dataSet.ok()) << dataSet.error();
+    EXPECT_EQ(dataSet->Count, 1860);
   }
 }
 
@@ -438,12 +438,12 @@ TEST(SaveDataFile, RoundTripsThroughLoadDataFile) {
   values.push_back(3.5e-7);
   const TempFile file("saved.txt");
   ASSERT_TRUE(SaveDataFile(file.path(), "ARCH(1) simulation", values).ok());
-  const Result<DataSet> slot = LoadDataFile(file.path());
-  ASSERT_TRUE(slot.ok()) << slot.error();
-  EXPECT_EQ(slot->Title, "ARCH(1) simulation");
-  ASSERT_EQ(slot->Count, static_cast<int>(values.size()));
+  const Result<DataSet> dataSet = LoadDataFile(file.path());
+  ASSERT_TRUE(dataSet.ok()) << dataSet.error();
+  EXPECT_EQ(dataSet->Title, "ARCH(1) simulation");
+  ASSERT_EQ(dataSet->Count, static_cast<int>(values.size()));
   for (std::size_t i = 0; i < values.size(); ++i)
-    EXPECT_NEAR(slot->Values[i], values[i], values[i] * 1e-14) << i;
+    EXPECT_NEAR(dataSet->Values[i], values[i], values[i] * 1e-14) << i;
 }
 
 }  // namespace

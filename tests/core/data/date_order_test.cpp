@@ -24,7 +24,7 @@ Result<DateOrderChoice> Decide(const std::vector<std::string>& texts,
   unsigned formats = kAllDateFormats;
   for (const std::string& text : texts) {
     readings.push_back(ReadDate(text));
-    formats &= readings.back().formats;
+    formats &= readings.back().partOrders;
     lines.push_back(static_cast<std::int64_t>(lines.size()) + 2);
   }
   return DecideDateOrder(readings, lines, formats, chosen);

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const krv::Result<krv::DataSet> parsed = krv::ParseDelimitedFile(bytes, "fuzz.csv", "");
   if (parsed) {
     const krv::DataSet& slot = *parsed;
-    Check(slot.Count >= krv::MinValues && slot.Count < krv::MaxValues, "count in range");
+    Check(slot.Count >= krv::MinValues, "count in range");
     Check(slot.Values.size() == static_cast<std::size_t>(slot.Count), "one value per count");
     for (double value : slot.Values) Check(value > 0 && value <= 1e15, "value in (0, 1e15]");
     Check(slot.Dates.empty() || slot.Dates.size() == slot.Values.size(), "one date per value");

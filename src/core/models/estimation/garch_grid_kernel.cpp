@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/data/data_file.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "core/models/estimation/garch_grid_kernel.cpp"
@@ -45,18 +44,27 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const GridBlock& block,
   constexpr std::size_t kVectors = GridBlockSize / kLanes;
   static_assert(GridBlockSize % kLanes == 0);
   // Steps between two checks whether any lane is still valid, and steps whose mantissas one
-  // product takes. The products are kept and their logarithms taken after the loop: a call of
-  // std::log inside it would push the loop's registers to memory.
+  // product takes. The products are kept and their logarithms taken once kMaxBatches of them
+  // are held (every 65 536 steps) and after the loop: a call of std::log at every batch would
+  // push the loop's registers to memory. The logarithms are added in the order of the steps
+  // either way.
   constexpr std::ptrdiff_t kValidityCheck = 16;
   constexpr std::ptrdiff_t kLogBatch = 512;
   constexpr std::ptrdiff_t kMaxBatches = 128;
-  static_assert(kLogBatch % kValidityCheck == 0 && kLogBatch * kMaxBatches > MaxValues);
-  assert(n <= kLogBatch * kMaxBatches);
+  static_assert(kLogBatch % kValidityCheck == 0);
 
   V c0[kVectors], c[kP][kVectors], b[kP][kVectors], h[kP][kVectors];
   V sumRatio[kVectors], mantissaProduct[kVectors], lowest[kVectors];
   alignas(64) double products[kMaxBatches + 1][GridBlockSize];
   std::ptrdiff_t batches = 0;
+  // The sum of the logarithms of each lane's products taken so far, in the order of the steps.
+  double logs[GridBlockSize] = {};
+  const auto takeLogarithms = [&] {
+    for (std::ptrdiff_t k = 0; k < batches; ++k) {
+      for (int i = 0; i < GridBlockSize; ++i) logs[i] += std::log(products[k][i]);
+    }
+    batches = 0;
+  };
   VU exponentSum[kVectors];
   M valid[kVectors];
   const V one = hn::Set(d, 1.0);
@@ -129,6 +137,7 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const GridBlock& block,
         any = any || !hn::AllFalse(d, valid[v]);
       }
       batches += endOfBatch ? 1 : 0;
+      if (batches == kMaxBatches) [[unlikely]] takeLogarithms();
       // Every lane invalid: nothing left to compute for this block.
       if (!any) break;
     }
@@ -150,11 +159,8 @@ void EvaluateBlockFor(const double* e, std::ptrdiff_t n, const GridBlock& block,
     valid[v] = hn::And(valid[v], hn::Gt(lowest[v], zero));
     valid[v] = hn::AndNot(hn::IsNaN(sumRatio[v]), valid[v]);
   }
-  // The sum of the logarithms of each lane's products, in the order of the steps.
-  double logs[GridBlockSize] = {};
-  for (std::ptrdiff_t k = 0; k <= batches; ++k) {
-    for (int i = 0; i < GridBlockSize; ++i) logs[i] += std::log(products[k][i]);
-  }
+  ++batches;  // the product of the last, partial batch
+  takeLogarithms();
   for (std::size_t v = 0; v < kVectors; ++v) {
     alignas(64) double ratios[kLanes], flags[kLanes];
     alignas(64) std::uint64_t exponents[kLanes];

@@ -125,9 +125,9 @@ TEST(GenerateGarch, SameStreamStateGivesTheSameSeries) {
 
 TEST(GenerateGarch, RefusesOrdersAndLengthsOutsideTheArrays) {
   struct Case { int order; int n; };
-  const Case cases[] = {{0, 100}, {5, 100}, {1, 0}, {1, SimulationCapacity}};
+  const Case cases[] = {{0, 100}, {5, 100}, {1, 0}, {1, MaxSampleLength + 1}};
   for (const Case& c : cases) {
-    SimulatedSeries series;
+    SimulatedSeries series(100);
     series.Z[1] = 7;
     const Status status = GenerateGarch(Garch(c.order, {0.0001, 0.4}, {0.4}), c.n, series);
     EXPECT_FALSE(status.ok());

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the delimited file reader. Besides crashes, hangs and out-of-bounds
-// reads (caught by the sanitizers) it checks what a caller relies on: an accepted file holds 20 to
-// 49 999 values in (0, 1e15], one date per value in time order when it has dates, and a title of at
+// reads (caught by the sanitizers) it checks what a caller relies on: an accepted file holds at least
+// 20 values in (0, 1e15], one date per value in time order when it has dates, and a title of at
 // most 99 bytes that starts with the file's name; a refused one comes with a message; the preview
 // agrees with the load about the default column; CR LF and lone CR line ends read as LF; ASCII
 // text read from UTF-16 with a byte-order mark reads as itself; and reading the same bytes from a

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "core/ascii_text.h"
 #include "core/data/date_order.h"
@@ -796,9 +797,15 @@ Result<DateOrderChoice> DecideOrder(const ColumnDates& dates, unsigned formats,
                                     std::optional<unsigned> chosen) {
   std::vector<DateReading> readings;
   std::vector<std::int64_t> lines;
-  readings.reserve(dates.rows.size());
-  lines.reserve(dates.rows.size());
-  for (const RowDate& row : dates.rows) {
+  // A chosen order or a year written first leaves nothing to decide from the dates but the
+  // first one's writing: only that one is handed on, not a copy of them all.
+  const bool fixed = chosen || ((formats & kYearFirst) != 0 && !((formats & kDayFirst) != 0 &&
+                                                                 (formats & kMonthFirst) != 0));
+  const std::size_t handed =
+      fixed ? std::min<std::size_t>(dates.rows.size(), 1) : dates.rows.size();
+  readings.reserve(handed);
+  lines.reserve(handed);
+  for (const RowDate& row : std::span(dates.rows).first(handed)) {
     readings.push_back(row.Reading());
     lines.push_back(row.line);
   }

@@ -63,15 +63,6 @@ ModelFit RefinedFit(const std::vector<double>& quotes, ModelFamily family, int p
   return estimator.Fit(family, p);
 }
 
-std::span<const double> CoefficientsC(const ModelFit& fit, int p) {
-  return {fit.C.data(), static_cast<std::size_t>(p + 1)};
-}
-
-std::span<const double> CoefficientsB(const ModelFit& fit, ModelFamily family, int p) {
-  return family == ModelFamily::GARCH ? std::span<const double>(fit.B.data() + 1, p)
-                                      : std::span<const double>();
-}
-
 void BM_RefinedFit(benchmark::State& state) {
   const ModelFamily family = Family(state);
   const int p = static_cast<int>(state.range(1));
@@ -93,23 +84,19 @@ void BM_FitDetails(benchmark::State& state) {
         fitSeconds,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   }
-  const auto c = CoefficientsC(fit, p);
-  const auto b = CoefficientsB(fit, family, p);
   double detailsSeconds = 0;
   const std::clock_t cpuBegin = std::clock();
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
     const Result<FitInference> inference = InferCoefficients(LongQuotes(), fit);
-    const Result<ConditionalVolatility> fitted =
-        FitConditionalVolatility(LongQuotes(), family, p, c, b);
+    const Result<ConditionalVolatility> fitted = FitConditionalVolatility(LongQuotes(), fit);
     if (!inference || !fitted) {
       state.SkipWithError("the refined fit gives no standard errors or volatility");
       return;
     }
     const Result<ResidualDiagnostics> diagnostics =
         DiagnoseResiduals(fitted->Returns, fitted->StandardDeviations);
-    const Result<VolatilityForecast> forecast = ForecastVolatility(
-        fitted->Returns, fitted->StandardDeviations, family, p, c, b, DefaultForecastHorizon);
+    const Result<VolatilityForecast> forecast = ForecastFit(*fitted, fit, DefaultForecastHorizon);
     benchmark::DoNotOptimize(diagnostics.ok() && forecast.ok());
     detailsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   }

@@ -7,6 +7,7 @@
 // Calculate-all models together it would run for half an hour.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -83,7 +84,9 @@ void BM_CalculateAllPlain(benchmark::State& state) {
   if (FastFits().size() != fits.size()) return;  // the fast search was filtered out
   for (std::size_t m = 0; m < fits.size(); ++m) {
     const ModelFit& fast = FastFits()[m];
-    if (fast.LnL != fits[m].LnL || fast.C != fits[m].C || fast.B != fits[m].B) {
+    // The plain search keeps b1 .. bp at B[1 .. p].
+    const bool sameB = std::equal(fast.B.begin(), fast.B.end(), fits[m].B.begin() + 1);
+    if (fast.LnL != fits[m].LnL || fast.C != fits[m].C || !sameB) {
       state.SkipWithError(
           ("fast and plain searches differ on model " + std::to_string(m)).c_str());
     }
@@ -112,7 +115,7 @@ void BM_Refinement(benchmark::State& state) {
   const CoefficientLine starts[] = {grid.Line()};
   double lnL = 0;
   for (auto _ : state) {
-    lnL = RefineCoefficients(estimator.PaddedSquaredReturns(), family, p, starts, nullptr).LnL;
+    lnL = RefineModel(estimator.Returns(), ModelSpec{family, p, {}}, starts, nullptr).LnL;
   }
   state.counters["grid_lnL"] = grid.LnL;
   state.counters["refined_lnL"] = lnL;
@@ -134,8 +137,8 @@ void BM_RefinementOnSimulatedSeries(benchmark::State& state) {
   RefinedCoefficients refined;
   for (auto _ : state) {
     const CoefficientLine starts[] = {grid.Line()};
-    refined = RefineCoefficients(estimator.PaddedSquaredReturns(), ModelFamily::GARCH, p, starts,
-                                 nullptr);
+    refined = RefineModel(estimator.Returns(), ModelSpec{ModelFamily::GARCH, p, {}}, starts,
+                          nullptr);
   }
   state.counters["refined_lnL"] = refined.LnL;
   state.counters["over_grid"] = refined.LnL - grid.LnL;

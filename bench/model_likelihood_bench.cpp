@@ -1,10 +1,13 @@
-// One evaluation of ln L (value, gradient, Hessian) on 49 999 quotes: the composed model against
-// the ARCH/GARCH likelihood it reproduces, and the composed model's other densities and parts.
+// One evaluation of ln L (value, gradient, Hessian) on 49 999 quotes: the model's likelihood for
+// the default GARCH(1,1) and for other densities and parts, beside the grid's scalar likelihood
+// of the default GARCH(1,1) (GarchLogLikelihood, value alone).
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "core/garch_test_series.h"
+#include "core/analysis/interpretation.h"
+#include "core/models/likelihood/garch_likelihood.h"
 #include "core/models/likelihood/model_likelihood.h"
 
 namespace {
@@ -27,21 +30,10 @@ void BM_GarchLogLikelihood(benchmark::State& state) {
 }
 BENCHMARK(BM_GarchLogLikelihood)->Unit(benchmark::kMicrosecond);
 
-void BM_DifferentiateLogLikelihood(benchmark::State& state) {
-  const std::vector<double> padded = krv::PadSquaredReturns(Quotes());
-  const std::vector<double> line{2e-5, 0.1, 0.8};
-  const auto order = static_cast<DerivativeOrder>(state.range(0));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        krv::DifferentiateLogLikelihood(padded, krv::ModelFamily::GARCH, 1, line, order));
-  }
-}
-BENCHMARK(BM_DifferentiateLogLikelihood)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-
 // range(0): derivative order; range(1): 0 GARCH(1,1) with the default options, 1 GJR(1,1) t with
 // a constant mean and the sample start, 2 GJR(2,2) GED likewise.
 void BM_ModelLogLikelihood(benchmark::State& state) {
-  const std::vector<double> returns = krv::SimpleReturns(Quotes());
+  const std::vector<double> returns = krv::ComputeReturns(Quotes());
   const auto order = static_cast<DerivativeOrder>(state.range(0));
   krv::ModelSpec spec;
   std::vector<double> line;

@@ -268,7 +268,7 @@ class Estimation(list):
         return (Estimation, (list(self), self.optimal))
 
 
-def estimate(values, models=None, passes=10, refine=True, se=False, forecast=0, *,
+def estimate(values, models=None, passes=_korvane.DEFAULT_PASSES, refine=True, se=False, forecast=0, *,
              dist="normal", mean="zero", variance_start="c0", threads=0, progress=None):
     """Fits ARCH(p), GARCH(p,p) and GJR(p,p) by maximum likelihood as korvane-batch estimate
     does.

@@ -1,50 +1,50 @@
 // korvane.estimate: the ARCH / GARCH / GJR fits of korvane-batch estimate.
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "binding_support.h"
-#include "core/models/estimation/estimate_models.h"
-#include "core/models/inference/fit_details.h"
-#include "core/models/estimation/garch_estimator.h"
+#include "core/models/estimation/estimation_run.h"
 #include "core/models/likelihood/model_spec.h"
 #include "core/number_format.h"
-#include "core/models/inference/volatility_forecast.h"
 
 namespace krv::python {
 namespace {
 
-// The models named by `models`: None (the default list), a string as core's ParseModelList
-// takes it, or a list of names, each as ModelNamed takes it.
-std::vector<ModelChoice> ModelsNamed(const py::object& models) {
-  if (models.is_none()) return DefaultModels();
+// How the messages that refuse a setting name Python's arguments.
+constexpr RequestWords kArgumentWords{.Refine = "refine=True"};
+
+// The model list `models` names: None (the default list), a string as core's ParseModelList
+// takes it, or a list of names, each as ModelNamed takes it, joined by commas.
+std::optional<std::string> ModelListOf(const py::object& models) {
+  if (models.is_none()) return std::nullopt;
+  if (py::isinstance<py::str>(models)) return models.cast<std::string>();
   std::string text;
-  if (py::isinstance<py::str>(models)) {
-    text = models.cast<std::string>();
-  } else {
-    for (const std::string& word : models.cast<std::vector<std::string>>()) {
-      text += (text.empty() ? "" : ",") + word;
-    }
-  }
-  Result<std::vector<ModelChoice>> chosen = ParseModelList(text);
-  if (!chosen) throw Failure{FailureKind::Parameter, chosen.error()};
-  return std::move(chosen).value();
+  for (const std::string& word : models.cast<std::vector<std::string>>())
+    text += (text.empty() ? "" : ",") + word;
+  return text;
 }
 
-// The model options the words name, as korvane-batch's --dist, --mean and --variance-start take
-// them; ParameterError for another word.
-ModelOptions OptionsNamed(const std::string& dist, const std::string& mean,
-                          const std::string& variance_start) {
-  ModelOptions options;
-  const std::optional<InnovationDensity> density = DensityNamed(dist);
-  if (!density) throw Failure{FailureKind::Parameter, "dist must be normal, t or ged"};
-  const std::optional<MeanModel> meanModel = MeanNamed(mean);
-  if (!meanModel) throw Failure{FailureKind::Parameter, "mean must be zero or constant"};
-  const std::optional<VarianceStart> start = StartNamed(variance_start);
-  if (!start) throw Failure{FailureKind::Parameter, "variance_start must be c0 or sample"};
-  options.Density = *density;
-  options.Mean = *meanModel;
-  options.Start = *start;
-  return options;
+// The request of korvane.estimate's arguments; ParameterError with core's message for one it
+// refuses.
+EstimationRequest RequestOf(const py::object& models, long long passes, bool refine,
+                            bool standardErrors, long long horizon, const std::string& dist,
+                            const std::string& mean, const std::string& variance_start,
+                            long long threads) {
+  RequestSettings settings;
+  settings.Models = ModelListOf(models);
+  settings.Dist = dist;
+  settings.Mean = mean;
+  settings.VarianceStart = variance_start;
+  settings.Passes = WholeNumberSetting::Of(passes);
+  settings.ForecastHorizon = WholeNumberSetting::Of(horizon);
+  settings.Threads = WholeNumberSetting::Of(threads);
+  settings.Refine = refine;
+  settings.StandardErrors = standardErrors;
+  Result<EstimationRequest> request = ReadRequest(settings, kArgumentWords);
+  if (!request) throw Failure{FailureKind::Parameter, request.error()};
+  return std::move(request).value();
 }
 
 const char* FamilyWord(ModelFamily family) {
@@ -85,13 +85,9 @@ struct Fit {
   std::vector<std::vector<std::string>> Details;
 };
 
-// What korvane-batch estimate --se / --forecast K adds to an admissible fit, from the one core
-// step and its printed fields.
-void AddFitDetails(std::span<const double> quotes, const ModelFit& modelFit, bool standardErrors,
-                   int horizon, Fit& fit) {
-  const FitDetails details = DetailFit(quotes, modelFit, horizon);
-  if (!details.Volatility) throw Failure{FailureKind::Data, details.Volatility.error()};
-  if (!details.Forecast) throw Failure{FailureKind::Data, details.Forecast.error()};
+// What korvane-batch estimate --se / --forecast K adds to an admissible fit, from the run's
+// details and their printed fields.
+void AddFitDetails(const FitDetails& details, bool standardErrors, int horizon, Fit& fit) {
   fit.Details = DetailFields(details, standardErrors);
   if (standardErrors) {
     const Result<FitInference>& inference = details.Inference;
@@ -140,81 +136,68 @@ void AddFitDetails(std::span<const double> quotes, const ModelFit& modelFit, boo
 
 // The fits, in the order of `models`, and the name of the optimal model (None when none of
 // them is admissible).
-py::tuple Estimate(NumberArray values, const py::object& models, int passes, bool refine,
-                   bool standardErrors, int horizon, const std::string& dist,
-                   const std::string& mean, const std::string& variance_start, int threads,
+py::tuple Estimate(NumberArray values, const py::object& models, long long passes, bool refine,
+                   bool standardErrors, long long horizon, const std::string& dist,
+                   const std::string& mean, const std::string& variance_start, long long threads,
                    const py::object& progress) {
-  const std::vector<ModelChoice> chosen = ModelsNamed(models);
-  const ModelOptions modelOptions = OptionsNamed(dist, mean, variance_start);
-  if (passes < MinPasses || passes > MaxPasses)
-    throw Failure{FailureKind::Parameter, "passes must be a whole number from 2 to 40"};
-  if (horizon < 0 || horizon > MaxForecastHorizon) {
-    throw Failure{FailureKind::Parameter, "forecast must be a whole number of steps from 0 to " +
-                                              std::to_string(MaxForecastHorizon)};
-  }
-  if ((standardErrors || horizon > 0) && !refine) {
-    throw Failure{FailureKind::Parameter,
-                  "se and forecast need refine=True: standard errors, residual tests and "
-                  "forecasts belong to a maximum of the likelihood, which only the refined fit "
-                  "reaches."};
-  }
-  if (threads < 0) throw Failure{FailureKind::Parameter, "threads must be 0 or more"};
+  const EstimationRequest request = RequestOf(models, passes, refine, standardErrors, horizon,
+                                              dist, mean, variance_start, threads);
   const std::span<const double> quotes = QuotesOf(values);
-
-  GarchEstimator estimator;
-  EstimateOptions options;
-  options.Refine = refine;
-  options.Threads = threads;
-  EstimationObserver observer;
+  EstimationRunObserver observer;
   ProgressBridge bridge(progress);
-  std::vector<Fit> fits;
-  {
+  const EstimationRun run = [&] {
     py::gil_scoped_release released;
-    estimator.SetSeries(quotes);
-    estimator.SetModelOptions(modelOptions);
+    return RunEstimation(quotes, request, observer, bridge.Step(0, 1));
+  }();
+  if (!run.Outcome) {
+    bridge.RaiseIfPending();
+    throw Failure{run.Outcome.cancelled() ? FailureKind::Stopped : FailureKind::Data,
+                  run.Outcome.error()};
   }
-  const double share = 1.0 / static_cast<double>(chosen.size());
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    const ModelChoice& model = chosen[i];
-    RunReleased(bridge, FailureKind::Data, [&] {
-      return estimator.EstimateModel(model.Family, model.Order, passes, observer, options,
-                                     bridge.Step(static_cast<double>(i) * share, share));
-    });
-    const ModelFit& fit = estimator.Fit(model.Family, model.Order);
+  std::vector<Fit> fits;
+  for (const ModelRun& model : run.Models) {
+    const ModelFit& fit = model.Fit;
+    const ModelFamily family = model.Model.Family;
     Fit result;
-    result.Model = ModelName(model.Family, model.Order);
-    result.Family = FamilyWord(model.Family);
-    result.Order = model.Order;
-    result.Dist = DensityWord(modelOptions.Density);
-    result.Mean = MeanWord(modelOptions.Mean);
-    result.VarianceStart = StartWord(modelOptions.Start);
+    result.Model = ModelName(family, model.Model.Order);
+    result.Family = FamilyWord(family);
+    result.Order = model.Model.Order;
+    result.Dist = DensityWord(request.Options.Density);
+    result.Mean = MeanWord(request.Options.Mean);
+    result.VarianceStart = StartWord(request.Options.Start);
     result.Admissible = fit.Admissible;
     result.Refined = fit.Refined;
     result.Converged = fit.IsMaximum();
-    result.Line = ModelLineFields(fit, estimator.AIC(model.Family, model.Order),
-                                  estimator.SC(model.Family, model.Order));
+    result.Line = ModelLineFields(fit, model.AIC, model.SC);
     for (int m = 0; m < fit.Count(); ++m)
-      result.Names.push_back(ParameterName(model.Family, model.Order, modelOptions, m));
+      result.Names.push_back(ParameterName(family, model.Model.Order, request.Options, m));
     std::vector<double> coefficients;
     if (fit.Admissible) {
       result.LnL = py::float_(fit.LnL);
-      result.Aic = py::float_(estimator.AIC(model.Family, model.Order));
-      result.Sc = py::float_(estimator.SC(model.Family, model.Order));
+      result.Aic = py::float_(model.AIC);
+      result.Sc = py::float_(model.SC);
       for (int m = 0; m < fit.Count(); ++m) coefficients.push_back(fit.Coefficient(m));
     } else {
       result.LnL = result.Aic = result.Sc = py::none();
     }
     result.Coefficients = ToArray(std::move(coefficients));
-    if (fit.Admissible && (standardErrors || horizon > 0))
-      AddFitDetails(quotes, fit, standardErrors, horizon, result);
+    if (model.Details)
+      AddFitDetails(*model.Details, request.StandardErrors, request.ForecastHorizon, result);
     fits.push_back(std::move(result));
   }
   bridge.Finish();
-  estimator.ChooseOptimalModel();
   py::object optimal = py::none();
-  if (estimator.OptimalOrder() != 0)
-    optimal = py::str(ModelName(estimator.OptimalFamily(), estimator.OptimalOrder()));
+  if (run.Optimal.Order != 0) optimal = py::str(ModelName(run.Optimal.Family, run.Optimal.Order));
   return py::make_tuple(fits, optimal);
+}
+
+// The models `models` names, as korvane.estimate reads them.
+std::vector<ModelChoice> ModelsNamed(const py::object& models) {
+  RequestSettings settings;
+  settings.Models = ModelListOf(models);
+  Result<EstimationRequest> request = ReadRequest(settings, kArgumentWords);
+  if (!request) throw Failure{FailureKind::Parameter, request.error()};
+  return std::move(request->Models);
 }
 
 }  // namespace
@@ -363,9 +346,11 @@ the name, then ln L, AIC, SC and the coefficients in the program's number format
       "_parameter_names",
       [](const py::object& models, const std::string& dist, const std::string& mean,
          const std::string& variance_start) {
-        const ModelOptions options = OptionsNamed(dist, mean, variance_start);
+        const EstimationRequest request =
+            RequestOf(models, DefaultPasses, false, false, 0, dist, mean, variance_start, 0);
+        const ModelOptions& options = request.Options;
         std::vector<std::vector<std::string>> names;
-        for (const ModelChoice& model : ModelsNamed(models)) {
+        for (const ModelChoice& model : request.Models) {
           std::vector<std::string>& line = names.emplace_back();
           for (int m = 0; m < ParameterCount(model.Family, model.Order, options); ++m)
             line.push_back(ParameterName(model.Family, model.Order, options, m));
@@ -375,6 +360,20 @@ the name, then ln L, AIC, SC and the coefficients in the program's number format
       py::arg("models"), py::arg("dist"), py::arg("mean"), py::arg("variance_start"),
       "The parameter names (Fit.names) of each model estimate() fits for `models` with these "
       "options, in its order.");
+  module.def(
+      "_grid_points",
+      [](const py::object& models) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> points;
+        for (const ModelChoice& model : ModelsNamed(models)) {
+          const GridPointCounts counts = SearchGridPoints(model.Family, model.Order);
+          points.emplace_back(counts.FirstPass, counts.LaterPass);
+        }
+        return points;
+      },
+      py::arg("models"),
+      "The grid points of each model's search for `models`, in estimate()'s order: (first "
+      "pass, each later pass at most).");
+  module.attr("DEFAULT_PASSES") = DefaultPasses;
   module.attr("NO_ADMISSIBLE_COEFFICIENTS") = std::string(kNoAdmissibleCoefficients);
   module.attr("NO_OPTIMAL_MODEL") = std::string(kNoOptimalModel);
   module.attr("CONSTANT_RETURNS") = std::string(kConstantReturns);

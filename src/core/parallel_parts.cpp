@@ -8,10 +8,32 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace krv {
 
+namespace {
+
+// The processors this process may run on: its affinity mask where the system keeps one (a
+// program started under `taskset -c 0,1` gets 2), else every processor of the machine.
+int UsableProcessorCount() {
+#if defined(__linux__)
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (sched_getaffinity(0, sizeof(mask), &mask) == 0) {
+    const int usable = CPU_COUNT(&mask);
+    if (usable > 0) return usable;
+  }
+#endif
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+}  // namespace
+
 int AnalysisThreadCount() {
-  static const int count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  static const int count = UsableProcessorCount();
   return count;
 }
 

@@ -10,7 +10,8 @@ namespace krv {
 // elements exactly as one thread would, so the results are the same bits whatever the number of
 // parts.
 
-// The number of parts an analysis splits its work into: the processor count, at least 1.
+// The number of parts an analysis splits its work into: the number of processors the process may
+// run on (its affinity mask on Linux), at least 1.
 int AnalysisThreadCount();
 
 // Runs work(part) for part = 0 .. parts - 1 and returns when every part has ended: part 0 on the

@@ -29,7 +29,7 @@
 #include <unistd.h>
 #endif
 
-#include "core/models/estimation/estimate_models.h"
+#include "core/models/estimation/estimation_run.h"
 #include "core/models/inference/fit_details.h"
 #include "core/models/likelihood/model_spec.h"
 #include "core/number_format.h"
@@ -51,7 +51,6 @@ constexpr int kGjrBand = 66;
 constexpr int kOtherParametersHeight = 24;
 constexpr int kClientHeight = 456 + kGjrBand + kOtherParametersHeight;
 constexpr int kTableRows = 5;
-constexpr int kDefaultPasses = 10;
 
 using ModelKey = EstimateWindow::ModelKey;
 
@@ -82,16 +81,6 @@ void LowerSearchThreadPriority() {
   const int nice = ::getpriority(PRIO_PROCESS, thread);
   if (errno == 0) ::setpriority(PRIO_PROCESS, thread, std::min(nice + 5, 19));
 #endif
-}
-
-// The one call of the estimator's search: the model's grid search over `passes` passes, with the
-// refinement and the threads of `options`; `stop` set from any thread ends it through the
-// search's progress callback (a cancelled result), leaving the model's previous fit.
-Status EstimateWithStop(GarchEstimator& estimator, ModelKey model, int passes,
-                        const EstimateOptions& options, EstimationObserver& observer,
-                        const std::atomic<bool>& stop) {
-  return estimator.EstimateModel(model.Family, model.Order, passes, observer, options,
-                                 [&stop](std::int64_t, std::int64_t) { return !stop.load(); });
 }
 
 QString Number(double value) { return QString::fromStdString(FormatGeneral(value)); }
@@ -183,10 +172,16 @@ class Gauge : public QProgressBar {
 
 // Forwards the estimator's reports from the search thread to the window thread, tagged with the
 // job they belong to.
-class EstimateWindow::WindowObserver : public EstimationObserver {
+class EstimateWindow::WindowObserver : public EstimationRunObserver {
  public:
   WindowObserver(EstimateWindow* window, int job) : window_(window), job_(job) {}
-  void SetModel(ModelKey model) { model_ = model; }
+  // The model whose search runs, or ran last; nothing before the first.
+  std::optional<ModelKey> Current() const { return current_; }
+
+  void ModelChosen(const ModelChoice& model) override {
+    model_ = {model.Family, model.Order};
+    current_ = model_;
+  }
 
   void ModelStarted(std::string_view) override {
     Post([w = window_, job = job_, model = model_] { w->OnModelStarted(job, model); });
@@ -217,6 +212,7 @@ class EstimateWindow::WindowObserver : public EstimationObserver {
   EstimateWindow* window_;
   int job_;
   ModelKey model_{ModelFamily::ARCH, 1};
+  std::optional<ModelKey> current_;
 };
 
 EstimateWindow::EstimateWindow()
@@ -320,7 +316,7 @@ EstimateWindow::EstimateWindow()
   Place(precisionScrollBar_, 373, 278 + kGjrBand, 246, 18);
   precisionScrollBar_->setRange(MinPasses, MaxPasses);
   precisionScrollBar_->setPageStep(1);
-  precisionScrollBar_->setValue(kDefaultPasses);
+  precisionScrollBar_->setValue(DefaultPasses);
   precisionField_ =
       ResultField(this, QStringLiteral("precisionField"), 624, 276 + kGjrBand, 140);
   // Right of "Stop" and below the warning panel: the row between the scroll bar and "Calculate
@@ -483,14 +479,14 @@ void EstimateWindow::ClearResults() {
 }
 
 void EstimateWindow::CalculateAll() {
-  // Every ARCH order and the two smallest GARCH models (core's default list); the larger GARCH
-  // grids are left to their own buttons.
-  std::vector<ModelKey> models;
-  for (const ModelChoice& model : DefaultModels()) models.push_back({model.Family, model.Order});
-  StartSearch(std::move(models));
+  // Every ARCH order and the two smallest GARCH models (the request's default list); the larger
+  // GARCH grids are left to their own buttons.
+  StartSearch(std::nullopt);
 }
 
-void EstimateWindow::CalculateModel(ModelKey model) { StartSearch({model}); }
+void EstimateWindow::CalculateModel(ModelKey model) {
+  StartSearch(ModelNamed(ModelName(model.Family, model.Order)));
+}
 
 void EstimateWindow::ShowModelCoefficients(ModelKey model) {
   if (searching_) return;
@@ -610,7 +606,7 @@ void EstimateWindow::ShowOptimalModel(bool showMessages) {
 
 // ---- The search ----
 
-void EstimateWindow::StartSearch(std::vector<ModelKey> models) {
+void EstimateWindow::StartSearch(std::optional<ModelChoice> model) {
   if (searching_) return;
   searching_ = true;
   ++job_;
@@ -618,40 +614,38 @@ void EstimateWindow::StartSearch(std::vector<ModelKey> models) {
   interruptedModel_.reset();
   searchError_.clear();
   SetInputEnabled(false);
-  const int passes = precisionScrollBar_->value();
-  EstimateOptions options;
-  options.Refine = refineCheckBox_->isChecked();
-  options.Threads = searchThreads_;
-  options.StartThread = startThread_;
+  EstimationRequest request;
+  if (model) request.Models = {*model};
+  request.Passes = precisionScrollBar_->value();
+  request.Options = estimator_.Options();
+  request.Refine = refineCheckBox_->isChecked();
+  request.Threads = searchThreads_;
+  request.StartThread = startThread_;
   const int job = job_;
-  watcher_.setFuture(QtConcurrent::run(&searchThread_, [this, models = std::move(models), passes,
-                                                         options, job]() noexcept {
-    // Nothing may escape: an exception left in the future would be rethrown by whoever waits
-    // for it, the close paths included.
-    std::optional<ModelKey> current;
-    try {
-      LowerSearchThreadPriority();
-      WindowObserver observer(this, job);
-      for (const ModelKey& model : models) {
-        current = model;
-        observer.SetModel(model);
-        const Status outcome =
-            EstimateWithStop(estimator_, model, passes, options, observer, stop_);
-        if (!outcome) {
-          interruptedModel_ = model;
-          if (!outcome.cancelled()) searchError_ = outcome.error();
-          break;
+  watcher_.setFuture(
+      QtConcurrent::run(&searchThread_, [this, request = std::move(request), job]() noexcept {
+        // Nothing may escape: an exception left in the future would be rethrown by whoever
+        // waits for it, the close paths included.
+        WindowObserver observer(this, job);
+        try {
+          LowerSearchThreadPriority();
+          // `stop` set from any thread ends the run through its progress callback (a
+          // cancelled outcome), leaving the stopped model's previous fit.
+          const EstimationRun run =
+              RunEstimation(estimator_, quotes_, request, observer,
+                            [this](std::int64_t, std::int64_t) { return !stop_.load(); });
+          if (!run.Outcome) {
+            interruptedModel_ = observer.Current();
+            if (!run.Outcome.cancelled()) searchError_ = run.Outcome.error();
+          }
+        } catch (const std::exception& exception) {
+          interruptedModel_ = observer.Current();
+          searchError_ = std::string("The search failed: ") + exception.what();
+        } catch (...) {
+          interruptedModel_ = observer.Current();
+          searchError_ = "The search failed.";
         }
-      }
-      estimator_.ChooseOptimalModel();
-    } catch (const std::exception& exception) {
-      interruptedModel_ = current;
-      searchError_ = std::string("The search failed: ") + exception.what();
-    } catch (...) {
-      interruptedModel_ = current;
-      searchError_ = "The search failed.";
-    }
-  }));
+      }));
 }
 
 void EstimateWindow::StopSearch() {

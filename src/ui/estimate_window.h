@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/data/calendar_date.h"
+#include "core/models/estimation/estimate_models.h"
 #include "core/models/estimation/garch_estimator.h"
 #include "ui/chart_window.h"
 
@@ -108,7 +109,8 @@ class EstimateWindow : public ChartWindow {
   // Opens a fit details window for ShownModel(); nothing while there is none.
   void OpenFitDetails();
   void UpdateFitDetailsButton();
-  void StartSearch(std::vector<ModelKey> models);
+  // Runs the models of "Calculate all" (the request's default list), or `model` alone.
+  void StartSearch(std::optional<ModelChoice> model);
   void StopSearch();
   // Takes the end of the search: rows and table from the estimator's stored fits, the optimal
   // model, input enabled again, SearchFinished. With `showMessages` an error, or the lack of

@@ -126,7 +126,7 @@ void FitDetailsWindow::ShowFit(std::span<const double> quotes, ModelFamily famil
     modelLabel_->setText(name + QStringLiteral("  ") + QString::fromUtf8(reason.data(), reason.size()));
     message_ = reason;
   } else {
-    // The options are named when they are not the program's original model.
+    // The options are named when they are not the defaults.
     modelLabel_->setText(name + QStringLiteral("   ln L = ") + Number(fit.LnL) +
                          (fit.Options.IsDefault()
                               ? QString()

@@ -59,7 +59,7 @@ TEST(EstimateCommand, PrintsTheModelsOfCalculateAllAndTheOptimalModel) {
     expected.push_back(rows[i][3]);
     for (int j = 0; j <= model.p; ++j) expected.push_back(FormatGeneral(fit.C[j]));
     if (model.family == ModelFamily::GARCH) {
-      for (int j = 1; j <= model.p; ++j) expected.push_back(FormatGeneral(fit.B[j]));
+      for (int j = 1; j <= model.p; ++j) expected.push_back(FormatGeneral(fit.B[j - 1]));
     }
     EXPECT_EQ(rows[i], expected);
     const double sc = ReadNumber(rows[i][3]);
@@ -98,12 +98,7 @@ struct ExpectedDetails {
   std::vector<std::string> se, robust, diagnostics, forecast;
 };
 
-ExpectedDetails Details(const std::vector<double>& quotes, const ModelFit& fit, ModelFamily family,
-                        int p, int horizon) {
-  const std::span<const double> c(fit.C.data(), p + 1);
-  const std::span<const double> b = family == ModelFamily::GARCH
-                                        ? std::span<const double>(fit.B.data() + 1, p)
-                                        : std::span<const double>();
+ExpectedDetails Details(const std::vector<double>& quotes, const ModelFit& fit, int horizon) {
   // The two blanks of the indent split off an empty first field.
   ExpectedDetails expected{{"", "se"}, {"", "robust_se"}, {"", "diagnostics"}, {"", "forecast"}};
   const FitInference inference = InferCoefficients(quotes, fit).value();
@@ -114,7 +109,7 @@ ExpectedDetails Details(const std::vector<double>& quotes, const ModelFit& fit, 
     expected.robust.push_back(
         coefficient.HasStandardError ? FormatGeneral(coefficient.RobustStandardError) : "-");
   }
-  const ConditionalVolatility fitted = FitConditionalVolatility(quotes, family, p, c, b).value();
+  const ConditionalVolatility fitted = FitConditionalVolatility(quotes, fit).value();
   const ResidualDiagnostics d =
       DiagnoseResiduals(fitted.Returns, fitted.StandardDeviations).value();
   for (const TestOutcome& test : {d.LjungBox10, d.LjungBox20, d.SquaredLjungBox10,
@@ -123,9 +118,7 @@ ExpectedDetails Details(const std::vector<double>& quotes, const ModelFit& fit, 
     expected.diagnostics.push_back(FormatGeneral(test.Statistic));
     expected.diagnostics.push_back(FormatGeneral(test.P));
   }
-  const VolatilityForecast forecast =
-      ForecastVolatility(fitted.Returns, fitted.StandardDeviations, family, p, c, b, horizon)
-          .value();
+  const VolatilityForecast forecast = ForecastFit(fitted, fit, horizon).value();
   for (double sd : forecast.StandardDeviations) expected.forecast.push_back(FormatGeneral(sd));
   return expected;
 }
@@ -146,7 +139,7 @@ TEST(EstimateCommand, RefinedFitsPrintStandardErrorsDiagnosticsAndForecasts) {
     SCOPED_TRACE(rows[model.line][0]);
     ASSERT_TRUE(estimator.EstimateModel(model.family, model.p, 4, observer, {true}).ok());
     const ExpectedDetails expected =
-        Details(quotes, estimator.Fit(model.family, model.p), model.family, model.p, 5);
+        Details(quotes, estimator.Fit(model.family, model.p), 5);
     EXPECT_EQ(rows[model.line + 1], expected.se);
     EXPECT_EQ(rows[model.line + 2], expected.robust);
     EXPECT_EQ(rows[model.line + 3], expected.diagnostics);
@@ -188,11 +181,8 @@ TEST(EstimateCommand, ForecastWithOutWritesTheOptimalModelsVolatility) {
   EstimationObserver observer;
   ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, 1, 3, observer, {true}).ok());
   const ModelFit& fit = estimator.Fit(ModelFamily::GARCH, 1);
-  const std::span<const double> c(fit.C.data(), 2), b(fit.B.data() + 1, 1);
-  const ConditionalVolatility fitted =
-      FitConditionalVolatility(quotes, ModelFamily::GARCH, 1, c, b).value();
-  const VolatilityForecast forecast = ForecastVolatility(
-      fitted.Returns, fitted.StandardDeviations, ModelFamily::GARCH, 1, c, b, 4).value();
+  const ConditionalVolatility fitted = FitConditionalVolatility(quotes, fit).value();
+  const VolatilityForecast forecast = ForecastFit(fitted, fit, 4).value();
   const std::string fitText = ReadFileText(dir.file("volatility_fit.prn"));
   EXPECT_EQ(fitText, RenderExport(BuildVolatilityFitExport(fitted)));
   EXPECT_EQ(fitText.substr(0, fitText.find('\r')), "t  abs_return  conditional_sd");
@@ -220,6 +210,29 @@ TEST(EstimateCommand, StandardErrorsAndForecastsNeedTheRefinedFit) {
         {"estimate", dax, "--refine", "--forecast", "many"},
         {"estimate", dax, "--refine", "--se", "--out", "somewhere"}}) {
     EXPECT_EQ(RunBatchWords(words).exitCode, 2) << words[3];
+  }
+}
+
+// The grid's threads change nothing printed; a count that is no whole number of 0 or more is
+// refused with the usage.
+TEST(EstimateCommand, ThreadsChangeNoResult) {
+  const std::string dax = ExampleFile("dax.txt");
+  const std::vector<std::string> words{"estimate", dax,       "--models", "ARCH2,GARCH11",
+                                       "--passes", "3",       "--refine"};
+  const BatchRun byDefault = RunBatchWords(words);
+  ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
+  for (const char* threads : {"1", "3", "0"}) {
+    std::vector<std::string> counted = words;
+    counted.insert(counted.end(), {"--threads", threads});
+    const BatchRun run = RunBatchWords(counted);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, byDefault.out) << threads;
+  }
+  for (const char* threads : {"-1", "two", "2.5"}) {
+    const BatchRun run = RunBatchWords({"estimate", dax, "--threads", threads});
+    EXPECT_EQ(run.exitCode, 2) << threads;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("--threads must be 0 or more"), std::string::npos) << run.err;
   }
 }
 

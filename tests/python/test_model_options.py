@@ -135,3 +135,12 @@ def test_the_universe_refuses_a_word_no_option_takes(tmp_path, capsys, words, me
     assert exited.value.code == 2
     assert capsys.readouterr().err.rstrip().endswith(message)
     assert not (tmp_path / "out.tsv").exists()
+
+
+def test_the_universe_sizes_its_tasks_by_the_grids_the_search_evaluates():
+    # First pass as the grid's table gives it, later passes at most 3 values per lag and 21
+    # (GARCH(4,4): 11) of c0; GJR(1,1) searches GARCH(1,1)'s grid.
+    settings = universe.Settings(["ARCH1", "GARCH44", "GJR11"], passes=3)
+    points = (903 + 2 * 3 * 21) + (85293 + 2 * 3 ** 8 * 11) + (909 + 2 * 9 * 21)
+    assert universe.seconds_per_quote(settings) == pytest.approx(
+        universe.SECONDS_PER_EVALUATION_AND_QUOTE * points, rel=1e-12)

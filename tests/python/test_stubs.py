@@ -61,3 +61,24 @@ def test_the_stubs_give_each_result_class_its_attributes():
         stubbed = {item.name for item in node.body if isinstance(item, ast.FunctionDef)}
         public = {name for name in dir(cls) if not name.startswith("_")}
         assert stubbed - {"__len__"} == public, node.name
+
+
+def test_the_stubs_give_the_defaults_the_functions_take():
+    # A default written in a stub mirrors the one the function takes (estimate's passes comes
+    # from the core's default, for one).
+    checked = 0
+    for name, stub in stub_functions().items():
+        function = getattr(korvane, name)
+        if not hasattr(function, "__code__"):
+            continue
+        defaults = {p.name: p.default for p in inspect.signature(function).parameters.values()
+                    if p.default is not inspect.Parameter.empty}
+        arguments = stub.args
+        positional = arguments.args[len(arguments.args) - len(arguments.defaults):]
+        pairs = list(zip(positional, arguments.defaults)) + [
+            (a, d) for a, d in zip(arguments.kwonlyargs, arguments.kw_defaults) if d is not None]
+        for argument, default in pairs:
+            if isinstance(default, ast.Constant) and default.value is not Ellipsis:
+                assert defaults[argument.arg] == default.value, (name, argument.arg)
+                checked += 1
+    assert checked > 0

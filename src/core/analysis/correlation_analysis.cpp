@@ -12,6 +12,10 @@ namespace krv {
 namespace {
 
 constexpr double kBandQuantile = 1.96;  // two-sided 95 % normal quantile
+// Up to this many quotes in each data set the autocorrelations and the lagged correlations are
+// transformed apart, on two threads; longer data sets of equal length share one transform
+// (ComputeAllLagProducts, the same bits), whose pieces are split over the cores instead.
+constexpr int kLongestPassesApart = 49999;
 
 // Sum of a[t] * b[t] in extended precision: the lag-0 numerator, summed directly so that an
 // autocorrelation at lag 0 is exactly 1 and the printed lag-0 value is as exact as a plain sum.
@@ -142,7 +146,9 @@ Status CorrelationAnalysis::ComputeCorrelations(const Progress& progress) {
   // An interpretation computed before is kept with its arrays and not computed again.
   const auto kept = kept_.find(interpretation_);
   CorrelationArrays computed = kept != kept_.end() ? kept->second : CorrelationArrays{};
-  if (kept == kept_.end()) {
+  if (kept == kept_.end() && HasSecond() && N1() == N2() && N1() > kLongestPassesApart) {
+    ComputeAllCorrelations(computed);
+  } else if (kept == kept_.end()) {
     const int parts = HasSecond() ? std::min(2, AnalysisThreadCount()) : 1;
     RunParts(parts, [&](int part) {
       if (part == 0) ComputeAutocorrelations(computed);
@@ -174,6 +180,22 @@ void CorrelationAnalysis::ComputeAutocorrelations(CorrelationArrays& out) const 
       Normalise(std::move(autoProducts.First), centred1.SumOfSquares, centred1.SumOfSquares);
   out.rho22 =
       Normalise(std::move(autoProducts.Second), centred2.SumOfSquares, centred2.SumOfSquares);
+}
+
+void CorrelationAnalysis::ComputeAllCorrelations(CorrelationArrays& out) const {
+  // Equal lengths: the autocorrelations' and the lagged correlations' series are the same
+  // deviations, transformed once.
+  const CentredSeries x = CentreSeries(x_);
+  const CentredSeries y = CentreSeries(y_);
+  AllLagProducts products =
+      ComputeAllLagProducts(x.Deviations, y.Deviations, LagCount(CorrelationChoice::OneToOne));
+  products.Auto.First[0] = x.SumOfSquares;
+  products.Auto.Second[0] = y.SumOfSquares;
+  products.Cross.Forward[0] = products.Cross.Backward[0] = ProductSum(x.Deviations, y.Deviations);
+  out.rho11 = Normalise(std::move(products.Auto.First), x.SumOfSquares, x.SumOfSquares);
+  out.rho22 = Normalise(std::move(products.Auto.Second), y.SumOfSquares, y.SumOfSquares);
+  out.rho21 = Normalise(std::move(products.Cross.Forward), x.SumOfSquares, y.SumOfSquares);
+  out.rho12 = Normalise(std::move(products.Cross.Backward), y.SumOfSquares, x.SumOfSquares);
 }
 
 void CorrelationAnalysis::ComputeLaggedCorrelations(CorrelationArrays& out) const {

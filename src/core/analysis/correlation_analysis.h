@@ -114,6 +114,8 @@ class CorrelationAnalysis {
   // interpretation; the two write different arrays and may run side by side.
   void ComputeAutocorrelations(CorrelationArrays& out) const;
   void ComputeLaggedCorrelations(CorrelationArrays& out) const;
+  // All four arrays at once, for data sets of equal length.
+  void ComputeAllCorrelations(CorrelationArrays& out) const;
 
   std::vector<double> quotes1_, quotes2_;
   std::vector<double> x_, y_;  // the interpreted series x[1 ..] and y[1 ..], scaled

@@ -36,6 +36,16 @@ struct AutoLagProducts {
 AutoLagProducts ComputeAutoLagProducts(std::span<const double> a, int lagsFirst,
                                  std::span<const double> b, int lagsSecond);
 
+// Both: the lag products of each of two series of the same length n with itself and with the
+// other, k = 0 .. lags - 1, from one forward transform: the bits of ComputeAutoLagProducts(a,
+// lags, b, lags) and ComputeCrossLagProducts(a, b, lags), three transforms instead of four.
+struct AllLagProducts {
+  AutoLagProducts Auto;
+  CrossLagProducts Cross;
+};
+AllLagProducts ComputeAllLagProducts(std::span<const double> a, std::span<const double> b,
+                                     int lags);
+
 // The smallest length >= n whose only prime factors are 2, 3 and 5 (the lengths KissFFT
 // transforms fastest); 1 for n <= 1.
 std::size_t FastTransformLength(std::size_t n);

@@ -1,6 +1,7 @@
 #include "core/analysis/rs_analysis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -12,7 +13,11 @@ namespace krv {
 
 namespace {
 
+// pi as the E(R/S) factor takes it, to double precision; and pi to extended precision, the
+// integral pi/2 that the expansion of the sum of square roots starts from (the sum itself knows
+// nothing of the factor's rounded pi).
 constexpr long double kPi = 3.141592653589793L;
+constexpr long double kExactPi = 3.14159265358979323846264338327950288L;
 
 // Below this length E(R/S) sums its terms directly; above it the asymptotic expansion is exact
 // to far better than double precision (its error at n = 32 is below 1e-19 relative).
@@ -20,6 +25,8 @@ constexpr int kDirectSumLimit = 32;
 
 // From this analysed length on, the statistics are split over the cores.
 constexpr int kShortestSplitLength = 2000;
+// Up to this analysed length "Calculate" reports its progress length by length.
+constexpr int kLongestReportedByLength = 49998;
 
 // Coefficients C_j of the expansion
 //   S(n) = sum_{i=1}^{n-1} sqrt((n-i)/i) ~ n pi/2 + sum_j C_j n^(1/2 - j).
@@ -54,7 +61,7 @@ long double ExpectedRangeSum(int n) {
     sum += coefficient * power;
     power *= inverse;
   }
-  return length * kPi / 2 + sum;
+  return length * kExactPi / 2 + sum;
 }
 
 // How many of the divisors j and length / j (j at most the square root of `length`) count as
@@ -110,6 +117,64 @@ KRV_KEEP_BRANCHES long double SubperiodRatio(const long double* w, int n, long d
   long double deviation = std::sqrt(squares / (n - 1));
   if (deviation == 0) deviation = 0.0001L;
   return (highest - lowest) / deviation;
+}
+
+// Above this analysed length the subperiods are summed in double precision when every return
+// allows it (CompactSeries): the extended-precision sums take the x87 unit, a third as fast.
+constexpr int kLongestExtendedSeries = 49998;
+// The largest return the double-precision sums take: the squares of deviations of a subperiod
+// stay far inside the double range.
+constexpr long double kLargestCompactReturn = 1e100L;
+
+// SubperiodRatio in double precision for two subperiods w and v of length n at once, whose
+// sums are sumW and sumV: the two chains of additions run side by side.
+struct RatioPair {
+  double First, Second;
+};
+KRV_KEEP_BRANCHES RatioPair CompactSubperiodRatios(const double* w, const double* v, int n,
+                                                   double sumW, double sumV) {
+  const double meanW = sumW / n, meanV = sumV / n;
+  double squaresW = 0, cumulativeW = 0, squaresV = 0, cumulativeV = 0;
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  double highestW = -kInfinity, lowestW = kInfinity, highestV = -kInfinity, lowestV = kInfinity;
+  for (int t = 0; t < n; ++t) {
+    const double deviationW = w[t] - meanW;
+    const double deviationV = v[t] - meanV;
+    squaresW += deviationW * deviationW;
+    squaresV += deviationV * deviationV;
+    cumulativeW += deviationW;
+    cumulativeV += deviationV;
+    if (cumulativeW > highestW) [[unlikely]] highestW = cumulativeW;
+    if (cumulativeW < lowestW) [[unlikely]] lowestW = cumulativeW;
+    if (cumulativeV > highestV) [[unlikely]] highestV = cumulativeV;
+    if (cumulativeV < lowestV) [[unlikely]] lowestV = cumulativeV;
+  }
+  double deviationW = std::sqrt(squaresW / (n - 1));
+  if (deviationW == 0) deviationW = 0.0001;
+  double deviationV = std::sqrt(squaresV / (n - 1));
+  if (deviationV == 0) deviationV = 0.0001;
+  return {(highestW - lowestW) / deviationW, (highestV - lowestV) / deviationV};
+}
+
+// (R/S)_n from the double-precision series: the subperiods two at a time, the last one, when
+// their count is odd, paired with itself.
+double CompactRescaledRange(const std::vector<double>& series, int n) {
+  const int length = static_cast<int>(series.size());
+  const int subperiods = std::min(length / n, 100);
+  long double total = 0;
+  for (int k = 0; k < subperiods; k += 2) {
+    const double* w = series.data() + static_cast<std::size_t>(k) * n;
+    const double* v = k + 1 < subperiods ? w + n : w;
+    double sumW = 0, sumV = 0;
+    for (int t = 0; t < n; ++t) {
+      sumW += w[t];
+      sumV += v[t];
+    }
+    const RatioPair ratios = CompactSubperiodRatios(w, v, n, sumW, sumV);
+    total += ratios.First;
+    if (k + 1 < subperiods) total += ratios.Second;
+  }
+  return static_cast<double>(total / subperiods);
 }
 
 }  // namespace
@@ -173,6 +238,12 @@ Result<int> RsAnalysis::PrepareSeries(std::span<const double> values, const Prog
     prepared.series_[j] = SimpleReturn<long double>(values[offset + j], values[offset + j + 1]);
   prepared.results_.QuoteCount = quoteCount;
   prepared.results_.AnalysedLength = length;
+  if (length > kLongestExtendedSeries &&
+      std::all_of(prepared.series_.begin(), prepared.series_.end(),
+                  [](long double w) { return std::fabs(w) <= kLargestCompactReturn; })) {
+    prepared.compact_.assign(prepared.series_.begin(), prepared.series_.end());
+    prepared.series_ = {};
+  }
 
   bool anyPositive = false;
   for (int n = kFirstLength; n <= length / 2 && !anyPositive; ++n)
@@ -186,6 +257,7 @@ Result<int> RsAnalysis::PrepareSeries(std::span<const double> values, const Prog
 double RsAnalysis::RescaledRange(int n) const {
   const int length = results_.AnalysedLength;
   if (n < 2 || length % n != 0 || length / n < 2) return -1;
+  if (!compact_.empty()) return CompactRescaledRange(compact_, n);
   const int subperiods = std::min(length / n, 100);
   // The sums of two subperiods at a time: independent chains the processor runs side by side.
   long double total = 0;
@@ -218,7 +290,8 @@ double RsAnalysis::ExpectedRescaledRange(int n) {
   return static_cast<double>(factor * ExpectedRangeSum(n));
 }
 
-RsAnalysis::Tables RsAnalysis::ComputeTables() const {
+std::optional<RsAnalysis::Tables> RsAnalysis::ComputeTables(
+    const std::function<bool(double share)>& poll) const {
   const int length = results_.AnalysedLength;
   Tables tables;
   tables.RS.assign(static_cast<std::size_t>(length), 0.0);
@@ -239,13 +312,32 @@ RsAnalysis::Tables RsAnalysis::ComputeTables() const {
   const std::vector<std::size_t> divisorBounds = SplitByWeight(0, divisors.size(), parts, work);
   const std::vector<std::size_t> lengthBounds = SplitByWeight(
       kFirstLength, static_cast<std::size_t>(length), parts, [](std::size_t) { return 1.0; });
+  // The calling thread's part asks `poll` after each of its divisors and every kLengthsPerPoll
+  // of its lengths, with the share of its work done; the other parts read its answer.
+  constexpr std::size_t kLengthsPerPoll = 4096;
+  std::atomic<bool> stopped = false;
   RunParts(parts, [&](int part) {
     const auto p = static_cast<std::size_t>(part);
-    for (std::size_t i = divisorBounds[p]; i < divisorBounds[p + 1]; ++i)
+    double done = 0, own = 0;
+    for (std::size_t i = divisorBounds[p]; i < divisorBounds[p + 1]; ++i) own += work(i);
+    own += static_cast<double>(lengthBounds[p + 1] - lengthBounds[p]);
+    const auto goOn = [&] {
+      if (part == 0 && !stopped.load(std::memory_order_relaxed) && !poll(done / own))
+        stopped = true;
+      return !stopped.load(std::memory_order_relaxed);
+    };
+    for (std::size_t i = divisorBounds[p]; i < divisorBounds[p + 1]; ++i) {
+      if (!goOn()) return;
       tables.RS[static_cast<std::size_t>(divisors[i])] = RescaledRange(divisors[i]);
-    for (std::size_t n = lengthBounds[p]; n < lengthBounds[p + 1]; ++n)
+      done += work(i);
+    }
+    for (std::size_t n = lengthBounds[p]; n < lengthBounds[p + 1]; ++n) {
+      if ((n - lengthBounds[p]) % kLengthsPerPoll == 0 && !goOn()) return;
       tables.ERS[n] = ExpectedRescaledRange(static_cast<int>(n));
+      done += 1;
+    }
   });
+  if (stopped) return std::nullopt;
   for (int n = kFirstLength; n < length; ++n) {
     // RescaledRange is -1 for every length that does not divide N.
     if (length % n != 0) tables.RS[n] = -1.0;
@@ -261,10 +353,25 @@ Status RsAnalysis::ComputeStatistics(const Progress& progress) {
   if (length == 0) return Error{std::string(rs_messages::kTooShort)};
   // The tables depend on the analysed series alone, so a repeated "Calculate" keeps them and
   // only refits; the progress is reported length by length all the same.
+  const int total = length - kFirstLength;
+  // A long series is reported while its tables are computed, by the share of the work done; a
+  // shorter one length by length once they are done (they take milliseconds).
+  const bool reportWhileComputing = length > kLongestReportedByLength;
+  const auto poll = [&](double share) {
+    return !reportWhileComputing ||
+           ReportProgress(progress, static_cast<std::int64_t>(share * total), total);
+  };
   std::optional<Tables> tables;
-  if (!results_.Calculated) tables = ComputeTables();
-  for (int n = kFirstLength; n < length; ++n) {
-    if (!ReportProgress(progress, n - kFirstLength + 1, length - kFirstLength)) return Stopped();
+  if (!results_.Calculated) {
+    tables = ComputeTables(poll);
+    if (!tables) return Stopped();
+  }
+  if (reportWhileComputing) {
+    if (!ReportProgress(progress, total, total)) return Stopped();
+  } else {
+    for (int n = kFirstLength; n < length; ++n) {
+      if (!ReportProgress(progress, n - kFirstLength + 1, total)) return Stopped();
+    }
   }
   if (tables) {
     if (!tables->AnyPositive) return Error{std::string(rs_messages::kNoPositiveRs)};

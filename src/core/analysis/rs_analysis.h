@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,9 +72,10 @@ struct RsMoveRange {
 // fits the segments. The user splits the candidate lengths into segments with breakpoints
 // (AddPoint, RemovePoint, MoveBreakpoint), and every change refits at once.
 //
-// Costs: the set-up and the statistics take O(N log N) for N up to 49 998 (E(R/S) by an
-// asymptotic expansion, R/S only for the divisors of N, both split over the cores); a refit
-// takes O(N).
+// Costs: the set-up takes O(N log N); the statistics O(N) for E(R/S) (an asymptotic expansion,
+// a dozen terms per length) and, for R/S, O(N) for each divisor of N (at most 100 subperiods
+// each): O(N d) for d divisors, d growing slower than any power of N. Both are split over the
+// cores; a refit takes O(N).
 class RsAnalysis {
  public:
   static constexpr int kFirstLength = 10;  // the shortest subperiod length analysed
@@ -98,7 +100,9 @@ class RsAnalysis {
 
   // (R/S)_n of the analysed series: the mean over the first min(N/n, 100) subperiods of length n
   // of range(cumulative deviations from the mean) / standard deviation (divisor n - 1; a zero
-  // deviation counts as 0.0001). -1 when n < 2, n does not divide N or N/n < 2.
+  // deviation counts as 0.0001). -1 when n < 2, n does not divide N or N/n < 2. The subperiods
+  // are summed in extended precision, or in double precision for N above 49 998 when no return
+  // exceeds 1e100 in magnitude.
   double RescaledRange(int n) const;
 
   // E(R/S)_n = ((n - 0.5)/n) * sqrt(2n / (pi (n-1)^2)) * sum_{i=1}^{n-1} sqrt((n-i)/i), n >= 2;
@@ -108,8 +112,10 @@ class RsAnalysis {
   // Fills RS, ERS and V for n = 10 .. N-1, then runs FitSegments. Fails without changing
   // anything when the series has not been prepared or no length has a positive R/S. The tables
   // are computed on every core; once computed they are kept, and a repeated call only refits.
-  // `progress` is called after each length n with (n - 9, N - 10); when it returns false the
-  // statistics return Stopped() (core/progress.h) and nothing changes.
+  // `progress` is called after each length n with (n - 9, N - 10); for N above 49 998 it is
+  // called instead while the tables are computed, with (done, N - 10), done rising with the work
+  // to N - 10. When it returns false the statistics return Stopped() (core/progress.h) and
+  // nothing changes.
   Status ComputeStatistics(const Progress& progress = {});
 
   // Recomputes the candidates, the segment fits, HE, HT, DIFF, RATIO, the boundaries and the
@@ -150,7 +156,8 @@ class RsAnalysis {
     std::vector<double> RS, ERS, V;
     bool AnyPositive = false;  // some RS[n] > 0
   };
-  Tables ComputeTables() const;
+  // Nothing when `poll`, asked with the share of the calling thread's work done, returns false.
+  std::optional<Tables> ComputeTables(const std::function<bool(double share)>& poll) const;
 
   // FindOptimalLength, reporting each scanned length to `progress`; nothing when stopped.
   static std::optional<int> ScanOptimalLength(int quoteCount, const Progress& progress);
@@ -158,6 +165,10 @@ class RsAnalysis {
   // w_1 .. w_N, the last N returns, in extended precision: a jump from 1e-300 to 1e15 gives a
   // return beyond the double range.
   std::vector<long double> series_;
+  // The same returns in double precision, in place of series_, for N above 49 998 when every
+  // |return| is at most 1e100: summed in the processor's double unit, which is three times as
+  // fast, at a relative rounding error of 1e-15 or so in (R/S)_n.
+  std::vector<double> compact_;
   std::vector<int> candidateIndex_;  // by length, -1 for a length that is not a candidate
   std::vector<int> points_{kFirstLength};
   RsMoveRange moveRange_;

@@ -49,6 +49,148 @@ long double BlockSum(const std::vector<TwoPart>& prefix, std::size_t from, std::
   return high.hi + (high.lo + (prefix[to].lo - prefix[from].lo));
 }
 
+// Up to this many quotes the block sums come from the extended-precision prefixes above, each
+// size's block means summed and then their squared deviations, block size by block size.
+constexpr int kLongestExactSeries = 49999;
+
+// A double-double value hi + lo (about 106 bits): the prefix sums of a long series, half the
+// memory of TwoPart and in the processor's double unit.
+struct DoubleDouble {
+  double hi = 0;
+  double lo = 0;
+};
+
+// The largest magnitude of a centred element the compact path takes: block sums of up to 1e8
+// such elements, and the squares of their means, stay far inside the double range.
+constexpr double kLargestCompactValue = 1e100;
+
+// Running sums of the centred series as double-double values; empty when an element lies beyond
+// kLargestCompactValue (a jump from 1e-300 to 1e15), which the exact path handles.
+std::vector<DoubleDouble> CompactPrefixSums(std::span<const long double> series,
+                                            long double centre) {
+  std::vector<DoubleDouble> prefix(series.size() + 1);
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    const long double value = series[i] - centre;
+    const double high = static_cast<double>(value);
+    if (!(std::fabs(high) <= kLargestCompactValue)) return {};
+    const double low = static_cast<double>(value - high);
+    const double sum = prefix[i].hi + high;
+    const double part = sum - prefix[i].hi;
+    const double error = (prefix[i].hi - (sum - part)) + (high - part);
+    prefix[i + 1] = {sum, prefix[i].lo + (error + low)};
+  }
+  return prefix;
+}
+
+double CompactBlockSum(const DoubleDouble& from, const DoubleDouble& to) {
+  const double high = to.hi - from.hi;
+  const double part = high - to.hi;
+  const double error = (to.hi - (high - part)) + (-from.hi - part);
+  return high + (error + (to.lo - from.lo));
+}
+
+// Block sizes up to this one are visited window by window over the prefix sums (each window
+// stays in the processor's cache while every such size takes its blocks in it); larger sizes
+// take their j-th blocks size after size, so that the prefix sums are read in small steps.
+constexpr int kWindowedSizes = 16384;
+constexpr std::size_t kWindowLength = 16384;
+
+// The sums of the block means and of their squares, per block size m in [first, last), of a
+// long series: the same blocks as the exact path, in a cache-friendly order. `stop` is polled
+// between windows and between block indices.
+struct BlockMoments {
+  std::vector<double> Sums, Squares;  // by m - first
+};
+template <class Poll>
+BlockMoments CompactBlockMoments(const std::vector<DoubleDouble>& prefix, int first, int last,
+                                 const Poll& poll) {
+  const auto count = static_cast<std::size_t>(prefix.size() - 1);
+  BlockMoments moments;
+  moments.Sums.assign(static_cast<std::size_t>(last - first), 0.0);
+  moments.Squares.assign(moments.Sums.size(), 0.0);
+  std::vector<DoubleDouble> previous(moments.Sums.size(), prefix[0]);
+  const auto add = [&](std::size_t slot, int m, const DoubleDouble& boundary) {
+    const double mean = CompactBlockSum(previous[slot], boundary) / m;
+    moments.Sums[slot] += mean;
+    moments.Squares[slot] += mean * mean;
+    previous[slot] = boundary;
+  };
+  // Sizes up to kWindowedSizes: every window [start, start + kWindowLength) of block ends.
+  const int windowedLast = std::min(last, kWindowedSizes + 1);
+  if (first < windowedLast) {
+    std::vector<std::size_t> next(static_cast<std::size_t>(windowedLast - first));
+    for (int m = first; m < windowedLast; ++m) next[static_cast<std::size_t>(m - first)] = m;
+    for (std::size_t start = 0; start <= count; start += kWindowLength) {
+      if (!poll(static_cast<double>(start) / static_cast<double>(count + 1) / 2)) return moments;
+      const std::size_t end = std::min(start + kWindowLength, count + 1);
+      for (int m = first; m < windowedLast; ++m) {
+        const auto slot = static_cast<std::size_t>(m - first);
+        const std::size_t lastEnd = count / static_cast<std::size_t>(m) * static_cast<std::size_t>(m);
+        std::size_t& boundary = next[slot];
+        for (; boundary < end && boundary <= lastEnd; boundary += static_cast<std::size_t>(m))
+          add(slot, m, prefix[boundary]);
+      }
+    }
+  }
+  // Larger sizes: block j of every size, then block j + 1; sizes of fewer blocks drop out.
+  const int largeFirst = std::max(first, kWindowedSizes + 1);
+  if (largeFirst < last) {
+    const std::size_t mostBlocks = count / static_cast<std::size_t>(largeFirst);
+    int sizeEnd = last;
+    for (std::size_t j = 1; j <= mostBlocks; ++j) {
+      if (!poll(0.5 + 0.5 * static_cast<double>(j) / static_cast<double>(mostBlocks + 1)))
+        return moments;
+      // The sizes with at least j blocks: m <= count / j.
+      sizeEnd = std::min<int>(sizeEnd, static_cast<int>(count / j) + 1);
+      for (int m = largeFirst; m < sizeEnd; ++m)
+        add(static_cast<std::size_t>(m - first), m, prefix[j * static_cast<std::size_t>(m)]);
+    }
+  }
+  return moments;
+}
+
+// VAR[m] and Y[m] of a long series from its compact prefix sums, split over the cores:
+// VAR = (sum of squared means - (sum of means)^2 / B) / (B - 1), which loses nothing to
+// cancellation here because the series is centred, so the block means lie around 0. `progress`
+// is called on the calling thread with (done, floor(Q/2) - 1), done rising to the total; false
+// when it asked to stop.
+bool ComputeLongVariances(const std::vector<DoubleDouble>& prefix, VariancePlot& plot,
+                          const Progress& progress) {
+  const int count = plot.QuoteCount;
+  const int largest = count / 2;
+  const int parts = AnalysisThreadCount();
+  const std::vector<std::size_t> bounds =
+      SplitByWeight(2, static_cast<std::size_t>(largest) + 1, parts, [count](std::size_t m) {
+        return static_cast<double>(count / m) + (m <= kWindowedSizes ? 0.5 : 1.0);
+      });
+  std::atomic<bool> stopped = false;
+  std::vector<BlockMoments> moments(static_cast<std::size_t>(parts));
+  RunParts(parts, [&](int part) {
+    const auto p = static_cast<std::size_t>(part);
+    const auto poll = [&](double share) {
+      if (part == 0 && !stopped.load(std::memory_order_relaxed) &&
+          !ReportProgress(progress, static_cast<std::int64_t>(share * (largest - 1)), largest - 1))
+        stopped = true;
+      return !stopped.load(std::memory_order_relaxed);
+    };
+    moments[p] = CompactBlockMoments(prefix, static_cast<int>(bounds[p]),
+                                     static_cast<int>(bounds[p + 1]), poll);
+  });
+  if (stopped || !ReportProgress(progress, largest - 1, largest - 1)) return false;
+  for (int part = 0; part < parts; ++part) {
+    const auto p = static_cast<std::size_t>(part);
+    for (std::size_t m = bounds[p]; m < bounds[p + 1]; ++m) {
+      const double blocks = static_cast<double>(static_cast<std::size_t>(count) / m);
+      const double sum = moments[p].Sums[m - bounds[p]];
+      const double squares = moments[p].Squares[m - bounds[p]];
+      const double variance = std::max(0.0, (squares - sum * sum / blocks) / (blocks - 1));
+      plot.Variance[m] = variance;
+      plot.LogVariance[m] = variance != 0 ? std::log10(variance) : 0;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<long double> VarianceSeries(std::span<const double> quotes,
@@ -75,7 +217,6 @@ Result<VariancePlot> ComputeVariancePlot(std::span<const double> quotes,
   long double centre = 0;
   for (long double z : series) centre += z;
   centre /= count;
-  const std::vector<TwoPart> prefix = CentredPrefixSums(series, centre);
 
   VariancePlot plot;
   plot.QuoteCount = count;
@@ -83,6 +224,14 @@ Result<VariancePlot> ComputeVariancePlot(std::span<const double> quotes,
   const int largest = count / 2;
   plot.Variance.assign(largest + 1, 0.0L);
   plot.LogVariance.assign(largest + 1, 0.0);
+  if (count > kLongestExactSeries) {
+    const std::vector<DoubleDouble> compact = CompactPrefixSums(series, centre);
+    if (!compact.empty()) {
+      if (!ComputeLongVariances(compact, plot, progress)) return Stopped();
+      return plot;
+    }
+  }
+  const std::vector<TwoPart> prefix = CentredPrefixSums(series, centre);
 
   // The block sizes are cut into one run per core of about equal work (floor(Q/m) blocks for
   // size m, and the size's own share); each variance is the same bits whichever thread computes

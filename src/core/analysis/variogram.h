@@ -26,10 +26,14 @@ struct Variogram {
 int VariogramMaxLag(int quoteCount);
 
 // Computes the variogram of `quotes` under `interpretation`. Only the lags up to floor(0.1 Q) are
-// visited, each summed directly over its pairs (SumSquaredDifferencesByLag, vectorised, about
-// 0.1 Q^2 differences in all, the same bits on every processor), so the means are as exact as a
-// plain sum. A long series has its lags cut into one run per processor core, summed side by side
-// (the same bits as one thread). The series is scaled by a power of two first, which the
+// visited. Up to 49 999 quotes each is summed directly over its pairs (SumSquaredDifferencesByLag,
+// vectorised, about 0.1 Q^2 differences in all, the same bits on every processor), so the means
+// are as exact as a plain sum. On longer series the lags up to 128 are summed so, and the others
+// come from one Fourier transform of the deviations from the mean (O(Q log Q) in all): their sums
+// carry an absolute error of a small multiple of 1e-16 times the series' sum of squared
+// deviations, a relative 1e-15 or so of a variogram near 1 and more where the squared
+// differences lie far below the variance. The directly summed lags are cut into one run per
+// processor core, summed side by side (the same bits as one thread). The series is scaled by a power of two first, which the
 // standardised result does not see, so no quotes in (0, 1e15] overflow the squares. `progress` is
 // called on the calling thread with (k - 1, MaxLag) for every lag k in order, ending with
 // (MaxLag, MaxLag); when it returns false the computation returns Stopped() (core/progress.h).

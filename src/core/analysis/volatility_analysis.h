@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "core/progress.h"
 #include "core/result.h"
 
 namespace krv {
@@ -32,8 +33,10 @@ class VolatilityAnalysis {
 
   // Computes F, C, L and D for the block size s and sets Computed. A block size outside
   // MinBlockSize .. MaxBlockSize gives an error and changes nothing. With fewer quotes than s
-  // (K = 0) there are no blocks: Insufficient, and a band half-width of 0.
-  Status ComputeVolatilityCorrelations(int blockSize);
+  // (K = 0) there are no blocks: Insufficient, and a band half-width of 0. `progress` is called
+  // with (done, K + 42): every 65 536 blocks formed and after each of the 42 lagged sums; when
+  // it returns false the computation returns Stopped() (core/progress.h) and changes nothing.
+  Status ComputeVolatilityCorrelations(int blockSize, const Progress& progress = {});
 
   bool Computed() const { return computed_; }
   bool Insufficient() const { return insufficient_; }

@@ -52,6 +52,44 @@ TEST(CorrelationAnalysis, MatchesTheLagByLagComputation) {
     }
 }
 
+// Two long data sets of equal length share one transform for all four arrays: sampled lags of
+// each against their sums written out.
+TEST(CorrelationAnalysis, LongDataSetsOfEqualLengthMatchTheirSums) {
+  const std::vector<double> q1 = RandomWalkQuotes(60000, 71), q2 = RandomWalkQuotes(60000, 72);
+  const CorrelationAnalysis fast = Computed(q1, q2, Interpretation::Return);
+  const auto deviations = [](const std::vector<double>& quotes) {
+    std::vector<long double> r;
+    long double mean = 0;
+    for (std::size_t t = 1; t < quotes.size(); ++t) {
+      r.push_back((static_cast<long double>(quotes[t]) - quotes[t - 1]) / quotes[t - 1]);
+      mean += r.back();
+    }
+    mean /= static_cast<long double>(r.size());
+    for (long double& v : r) v -= mean;
+    return r;
+  };
+  const std::vector<long double> x = deviations(q1), y = deviations(q2);
+  const auto lagged = [](const std::vector<long double>& now, const std::vector<long double>& before,
+                         std::size_t k) {
+    long double sum = 0;
+    for (std::size_t t = k; t < now.size(); ++t) sum += now[t] * before[t - k];
+    return sum;
+  };
+  const long double sx = lagged(x, x, 0), sy = lagged(y, y, 0);
+  for (std::size_t k : {0u, 1u, 2u, 1000u, 29998u, 29999u}) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(fast.Correlations(CorrelationChoice::OneToOne)[k],
+                static_cast<double>(lagged(x, x, k) / sx), 1e-13);
+    EXPECT_NEAR(fast.Correlations(CorrelationChoice::TwoToTwo)[k],
+                static_cast<double>(lagged(y, y, k) / sy), 1e-13);
+    EXPECT_NEAR(fast.Correlations(CorrelationChoice::TwoToOne)[k],
+                static_cast<double>(lagged(x, y, k) / std::sqrt(sx * sy)), 1e-13);
+    EXPECT_NEAR(fast.Correlations(CorrelationChoice::OneToTwo)[k],
+                static_cast<double>(lagged(y, x, k) / std::sqrt(sx * sy)), 1e-13);
+  }
+  EXPECT_EQ(fast.Correlations(CorrelationChoice::OneToOne)[0], 1.0);
+}
+
 // Back at an interpretation computed before, the arrays are the ones computed then, reported
 // with the same progress; new data forgets them.
 TEST(CorrelationAnalysis, KeepsTheArraysOfAnInterpretationComputedBefore) {

@@ -46,6 +46,51 @@ TEST(LaggedProducts, MatchDirectSumsInBothDirections) {
   }
 }
 
+// Series long enough for the transform to be split into column and row transforms (padded
+// lengths of 2^20 and more), in both directions and for two autocorrelations at once: sampled
+// lags, the first and the last among them, against their direct sums.
+TEST(LaggedProducts, SplitTransformsOfLongSeriesMatchDirectSums) {
+  const std::vector<double> a = Noise(700001, 5, 1e-3), b = Noise(700001, 6, 1e4);
+  const int lags = 350000;
+  const CrossLagProducts cross = ComputeCrossLagProducts(a, b, lags);
+  const AutoLagProducts autos = ComputeAutoLagProducts(a, lags, b, 1000);
+  ASSERT_GE(FastTransformLength(a.size() + lags), std::size_t{1} << 20);
+  const double crossTolerance = 1e-14 * Norm(a) * Norm(b);
+  for (int k : {0, 1, 2, 17, 4096, 123457, 349999}) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(cross.Forward[k], DirectSum(a, b, k), crossTolerance);
+    EXPECT_NEAR(cross.Backward[k], DirectSum(b, a, k), crossTolerance);
+    EXPECT_NEAR(autos.First[k], DirectSum(a, a, k), 1e-14 * Norm(a) * Norm(a));
+  }
+  for (int k : {0, 999}) EXPECT_NEAR(autos.Second[k], DirectSum(b, b, k), 1e-14 * Norm(b) * Norm(b));
+  // One series alone goes through transforms of half the length: even and odd lags.
+  for (const std::vector<double>* series : {&a, &b}) {
+    const AutoLagProducts alone = ComputeAutoLagProducts(*series, lags, {}, 0);
+    ASSERT_EQ(alone.First.size(), std::size_t(lags));
+    EXPECT_TRUE(alone.Second.empty());
+    const double tolerance = 1e-14 * Norm(*series) * Norm(*series);
+    for (int k : {0, 1, 2, 3, 17, 4096, 123457, 349998, 349999})
+      EXPECT_NEAR(alone.First[k], DirectSum(*series, *series, k), tolerance) << k;
+  }
+}
+
+// One forward transform for both kinds of products gives the bits of the two computations
+// apart, on a short series and on one whose transforms are split.
+TEST(LaggedProducts, AllProductsFromOneTransformHaveTheBitsOfBoth) {
+  for (std::size_t n : {7u, 333u, 700001u}) {
+    SCOPED_TRACE(n);
+    const std::vector<double> a = Noise(n, 7, 1e-3), b = Noise(n, 8, 1e5);
+    const int lags = static_cast<int>(n / 2);
+    const AllLagProducts all = ComputeAllLagProducts(a, b, lags);
+    const AutoLagProducts autos = ComputeAutoLagProducts(a, lags, b, lags);
+    const CrossLagProducts cross = ComputeCrossLagProducts(a, b, lags);
+    EXPECT_EQ(all.Auto.First, autos.First);
+    EXPECT_EQ(all.Auto.Second, autos.Second);
+    EXPECT_EQ(all.Cross.Forward, cross.Forward);
+    EXPECT_EQ(all.Cross.Backward, cross.Backward);
+  }
+}
+
 TEST(LaggedProducts, TransformTwoAutocorrelationsTogether) {
   const std::vector<double> a = Noise(250, 3, 1e-12), b = Noise(90, 4, 1e12);
   const AutoLagProducts products = ComputeAutoLagProducts(a, 125, b, 45);

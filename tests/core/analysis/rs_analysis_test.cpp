@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "core/analysis_series.h"
@@ -69,6 +71,28 @@ TEST(RsExpectedRange, MatchesKnownValuesAndTheDirectSum) {
   }
   EXPECT_LT(worst, 1e-13);
   EXPECT_EQ(RsAnalysis::ExpectedRescaledRange(1), 0);
+}
+
+// Against the sum of square roots accumulated with Kahan's compensation in extended precision
+// (relative error near 1e-19), E(R/S)_n is the correctly rounded double or its neighbour: within
+// one unit in the last place. An expansion that started from pi rounded to double would be off
+// by 1.2e-16 relative, over half a unit, at most lengths.
+TEST(RsExpectedRange, LiesWithinOneUnitOfTheCompensatedSum) {
+  for (int n = 32; n <= 49999; n += n < 2000 ? 1 : 397) {
+    long double sum = 0, carry = 0;
+    for (int i = 1; i <= n - 1; ++i) {
+      const long double term = std::sqrt(static_cast<long double>(n - i) / i) - carry;
+      const long double next = sum + term;
+      carry = (next - sum) - term;
+      sum = next;
+    }
+    const long double exact = ((n - 0.5L) / n) *
+                              std::sqrt(2.0L * n / (3.141592653589793L * (n - 1.0L) * (n - 1.0L))) *
+                              sum;
+    const double value = RsAnalysis::ExpectedRescaledRange(n);
+    const long double ulp = std::nextafter(value, 1e300) - value;
+    ASSERT_LE(std::fabs(value - exact), 0.55L * ulp) << n;
+  }
 }
 
 TEST(RsRescaledRange, FollowsTheSubperiodRules) {
@@ -141,6 +165,48 @@ TEST(RsAnalysis, ReportsProgressToTheEnd) {
   EXPECT_EQ(calls, 950);  // n = 10 .. 959
   EXPECT_EQ(lastDone, lastTotal);
   EXPECT_TRUE(analysis.Results().Calculated);
+}
+
+// Above 49 998 analysed returns the progress comes while the tables are computed, rising with
+// the work to its total; a stop asked for then leaves the analysis uncalculated.
+TEST(RsAnalysis, LongSeriesReportWhileTheTablesAreComputed) {
+  const std::vector<double> quotes = RandomWalkQuotes(80000, 4);
+  RsAnalysis analysis;
+  const int length = analysis.PrepareSeries(quotes).value();
+  ASSERT_GT(length, 49998);
+  const RsAnalysis prepared = analysis;
+  std::vector<std::int64_t> reported;
+  ASSERT_TRUE(analysis
+                  .ComputeStatistics([&](std::int64_t done, std::int64_t total) {
+                    EXPECT_EQ(total, length - 10);
+                    reported.push_back(done);
+                    return true;
+                  })
+                  .ok());
+  ASSERT_GE(reported.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+  EXPECT_EQ(reported.back(), length - 10);
+  // The subperiods of a long series are summed in double precision: within rounding of the
+  // extended-precision transcription, for every divisor (odd and even numbers of subperiods).
+  std::vector<long double> w(length);
+  for (int j = 0; j < length; ++j) {
+    const int i = 80000 - 1 - length + j;
+    w[j] = (static_cast<long double>(quotes[i + 1]) - quotes[i]) / quotes[i];
+  }
+  for (int n = 10; n <= length / 2; ++n) {
+    if (length % n != 0) continue;
+    SCOPED_TRACE(n);
+    ASSERT_EQ(analysis.Results().RS[n], analysis.RescaledRange(n));
+    EXPECT_NEAR(analysis.RescaledRange(n), reference::PlainRescaledRange(w, n),
+                1e-13 * reference::PlainRescaledRange(w, n));
+  }
+
+  RsAnalysis stopped = prepared;
+  int calls = 0;
+  EXPECT_TRUE(stopped.ComputeStatistics([&](std::int64_t, std::int64_t) { return ++calls < 2; })
+                  .cancelled());
+  EXPECT_FALSE(stopped.Results().Calculated);
+  EXPECT_TRUE(stopped.Results().RS.empty());
 }
 
 // A length long enough for the tables to be split over the cores: every entry has the bits of

@@ -169,6 +169,55 @@ TEST(VariancePlot, ReferenceInterceptUsesTheBlockSizesThatExist) {
   EXPECT_NEAR(ReferenceIntercept(short60), sum / 29, 1e-12);
 }
 
+// Above 49 999 quotes the block sums come from double-double prefix sums taken in a cache-
+// friendly order: every block size against its blocks summed one by one in extended precision,
+// the sizes on both sides of the windowed and the block-by-block ranges among them.
+TEST(VariancePlot, LongSeriesMatchBlocksSummedOneByOne) {
+  const std::vector<double> quotes = RandomWalkQuotes(70001, 8);
+  for (Interpretation interpretation : kAll) {
+    SCOPED_TRACE(int(interpretation));
+    const std::vector<long double> z = VarianceSeries(quotes, interpretation);
+    std::int64_t lastDone = -1;
+    const VariancePlot plot =
+        ComputeVariancePlot(quotes, interpretation, [&](std::int64_t done, std::int64_t total) {
+          EXPECT_GE(done, lastDone);
+          EXPECT_EQ(total, 35000 - 1);
+          lastDone = done;
+          return true;
+        }).value();
+    EXPECT_EQ(lastDone, 35000 - 1);
+    for (int m : {2, 3, 7, 100, 16383, 16384, 16385, 16386, 23334, 35000}) {
+      const int blocks = 70001 / m;
+      std::vector<long double> means(blocks, 0.0L);
+      long double total = 0;
+      for (int j = 0; j < blocks; ++j) {
+        for (int t = 0; t < m; ++t) means[j] += z[j * m + t];
+        means[j] /= m;
+        total += means[j];
+      }
+      long double squares = 0;
+      for (long double mean : means) squares += (mean - total / blocks) * (mean - total / blocks);
+      const double expected = static_cast<double>(squares / (blocks - 1));
+      EXPECT_NEAR(static_cast<double>(plot.Variance[m]), expected, 1e-11 * expected) << m;
+      EXPECT_NEAR(plot.LogVariance[m], std::log10(expected), 1e-11) << m;
+    }
+  }
+  // A stop in either range ends the computation.
+  for (std::int64_t stopAt : {1, 30000}) {
+    const Result<VariancePlot> stopped = ComputeVariancePlot(
+        quotes, Interpretation::Return,
+        [&](std::int64_t done, std::int64_t) { return done < stopAt; });
+    EXPECT_TRUE(stopped.cancelled()) << stopAt;
+  }
+  // Returns beyond the double range take the extended-precision path and stay finite.
+  std::vector<double> jumps = quotes;
+  jumps[500] = 1e-300;
+  jumps[501] = 1e15;
+  const VariancePlot plot = ComputeVariancePlot(jumps, Interpretation::SquaredReturn).value();
+  for (int m = 2; m <= plot.LargestBlockSize(); m += 997)
+    ASSERT_TRUE(std::isfinite(plot.LogVariance[m])) << m;
+}
+
 TEST(VariancePlot, ExtremeQuotesStayFinite) {
   std::vector<double> jumps;
   for (int i = 0; i < 300; ++i) jumps.push_back(i % 2 ? 1e-300 : 1e15);

@@ -78,6 +78,50 @@ TEST(Variogram, SplitWorkGivesTheBitsOfEachLagSummedAlone) {
   }
 }
 
+// Above 49 999 quotes the lags beyond 128 come from a transform: each lag, in every
+// interpretation, against its own pair-by-pair sum, within the transform's error (a small
+// multiple of 1e-16 of the sum of squared deviations); the lags up to 128 keep their exact bits.
+// Quotes are the hard case: their squared differences at lag 129 lie about 1e-4 below the
+// variance.
+TEST(Variogram, LongSeriesTakeTheFarLagsFromATransform) {
+  const std::vector<double> quotes = RandomWalkQuotes(60000, 12);
+  for (Interpretation interpretation : kInterpretations) {
+    SCOPED_TRACE(int(interpretation));
+    const std::vector<double> z = DeriveScaledSeries(quotes, interpretation);
+    const std::size_t m = z.size();
+    const CentredSeries centred = CentreSeries(z);
+    const double variance = centred.SumOfSquares / static_cast<double>(m - 1);
+    std::int64_t reports = 0;
+    const Variogram variogram = ComputeVariogram(quotes, interpretation, [&](std::int64_t done,
+                                                                               std::int64_t total) {
+                                  EXPECT_EQ(done, reports++);
+                                  EXPECT_EQ(total, 6000);
+                                  return true;
+                                }).value();
+    ASSERT_EQ(variogram.MaxLag, 6000);
+    EXPECT_EQ(reports, 6001);
+    for (std::size_t k : {1, 2, 64, 128}) {
+      const double expected =
+          0.5 * (SumSquaredDifferences(z.data(), z.data() + k, m - k) / double(m - k)) / variance;
+      EXPECT_EQ(variogram.V[k], expected) << "lag " << k;
+    }
+    for (std::size_t k : {129, 130, 1000, 3333, 5999, 6000}) {
+      long double sum = 0;
+      for (std::size_t t = k; t < m; ++t) sum += (static_cast<long double>(z[t]) - z[t - k]) *
+                                                  (static_cast<long double>(z[t]) - z[t - k]);
+      const double exactSum = static_cast<double>(sum);
+      const double transformSum = variogram.V[k] * 2 * variance * double(m - k);
+      EXPECT_NEAR(transformSum, exactSum, 1e-13 * centred.SumOfSquares) << "lag " << k;
+      EXPECT_NEAR(variogram.V[k], 0.5 * exactSum / double(m - k) / variance,
+                  1e-9 * variogram.V[k]) << "lag " << k;
+    }
+  }
+  // A stop asked for among the transformed lags ends the computation too.
+  const Result<Variogram> stopped = ComputeVariogram(
+      quotes, Interpretation::Return, [](std::int64_t done, std::int64_t) { return done < 3000; });
+  EXPECT_TRUE(stopped.cancelled());
+}
+
 TEST(Variogram, StandardisesACalmSeriesWithoutCancellation) {
   // Quotes near 1000 moving by about 1e-6 a day: sum z^2 - (sum z)^2 / M loses about eight digits
   // even in extended precision; the variance is taken from the deviations instead.

@@ -122,6 +122,37 @@ TEST(VolatilityAnalysis, StaysFiniteOnEnormousJumps) {
   for (double f : analysis.Fine()) EXPECT_TRUE(std::isfinite(f));
 }
 
+// Progress comes every 65 536 blocks and after each lagged sum, ending at its total; a stop
+// leaves the previous result as it was.
+TEST(VolatilityAnalysis, ReportsProgressAndAStopChangesNothing) {
+  VolatilityAnalysis analysis;
+  ASSERT_TRUE(analysis.SetupData(RandomWalkQuotes(200000, 3)).ok());
+  ASSERT_TRUE(analysis.ComputeVolatilityCorrelations(5).ok());
+  const auto before = analysis.Correlations();
+  std::vector<std::int64_t> reported;
+  std::int64_t lastTotal = 0;
+  const Progress record = [&](std::int64_t done, std::int64_t total) {
+    reported.push_back(done);
+    lastTotal = total;
+    return true;
+  };
+  ASSERT_TRUE(analysis.ComputeVolatilityCorrelations(4, record).ok());
+  EXPECT_EQ(lastTotal, 50000 + 42);
+  ASSERT_EQ(reported.size(), 1u + 42u);  // blocks 0, then the 42 sums
+  EXPECT_EQ(reported.back(), lastTotal);
+  const auto atFour = analysis.Correlations();
+  EXPECT_NE(atFour, before);
+  for (int stopAt : {1, 10}) {
+    int calls = 0;
+    EXPECT_TRUE(analysis
+                    .ComputeVolatilityCorrelations(
+                        7, [&](std::int64_t, std::int64_t) { return ++calls < stopAt; })
+                    .cancelled());
+    EXPECT_EQ(analysis.BlockSize(), 4);
+    EXPECT_EQ(analysis.Correlations(), atFour);
+  }
+}
+
 TEST(VolatilityAnalysis, RefusesBlockSizesOutsideThreeToTwenty) {
   VolatilityAnalysis analysis;
   ASSERT_TRUE(analysis.SetupData(RandomWalkQuotes(100, 6)).ok());

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/analysis/interpretation.h"
 #include "core/models/estimation/garch_grid_search.h"
 #include "core/models/estimation/garch_refinement.h"
 #include "core/models/estimation/garch_search_plan.h"
@@ -24,16 +25,6 @@ int FitIndex(ModelFamily family, int p) {
     case ModelFamily::GJR: return 2 * MaxModelOrder + p - 1;
   }
   return p - 1;
-}
-
-// The line of model (from, q) as a line of the larger model (to, p), the lags it lacks at 0.
-CoefficientLine Embed(ModelFamily from, int q, const CoefficientLine& line, int p) {
-  CoefficientLine embedded{};
-  for (int j = 0; j <= q; ++j) embedded[j] = line[j];
-  if (from == ModelFamily::GARCH) {
-    for (int j = 1; j <= q; ++j) embedded[p + j] = line[q + j];
-  }
-  return embedded;
 }
 
 // The line of model (from, q) with `fromOptions` as a line of the model `to`: the lags it lacks
@@ -68,11 +59,6 @@ std::vector<std::pair<ModelFamily, int>> NestedModels(ModelFamily family, int p)
   return nested;
 }
 
-// The family whose grid starts a model: GJR starts from GARCH's, with gamma_j = 0.
-ModelFamily GridFamily(ModelFamily family) {
-  return family == ModelFamily::GJR ? ModelFamily::GARCH : family;
-}
-
 double Mean(std::span<const double> values) {
   double sum = 0;
   for (const double value : values) sum += value;
@@ -80,6 +66,10 @@ double Mean(std::span<const double> values) {
 }
 
 }  // namespace
+
+bool GridCoversModel(ModelFamily family, const ModelOptions& options) {
+  return family != ModelFamily::GJR && options == ModelOptions{};
+}
 
 double AkaikeCriterion(ModelFamily family, int p, double lnL) {
   return 2.0 * CoefficientCount(family, p) - 2 * lnL;
@@ -107,9 +97,8 @@ void GarchEstimator::SetModelOptions(const ModelOptions& options) {
 
 void GarchEstimator::SetSeries(std::span<const double> values) {
   quoteCount_ = static_cast<double>(values.size());
-  returns_ = SimpleReturns(values);
+  returns_ = ComputeReturns(values);
   padded_ = PadSquaredReturns(values);
-  variances_.assign(padded_.size(), 0.0);
   fits_ = {};
   nestedMaxima_ = {};
   optimal_ = {};
@@ -118,7 +107,14 @@ void GarchEstimator::SetSeries(std::span<const double> values) {
 Likelihood GarchEstimator::LogLikelihood(ModelFamily family, int p,
                                            std::span<const double> c,
                                            std::span<const double> b) {
-  return GarchLogLikelihood(padded_, family, p, c, b, variances_);
+  const ModelSpec spec{family, p, {}};
+  const ParameterLayout layout = spec.Layout();
+  CoefficientLine line{};
+  std::copy_n(c.begin(), p + 1, line.begin());
+  if (layout.B >= 0) std::copy_n(b.begin(), p, line.begin() + layout.B);
+  const LikelihoodDerivatives value = ModelLogLikelihood(
+      returns_, spec, std::span<const double>(line.data(), layout.Count), DerivativeOrder::Value);
+  return {value.Valid, value.LnL};
 }
 
 Status GarchEstimator::EstimateModel(ModelFamily family, int p, int passes,
@@ -148,20 +144,19 @@ Status GarchEstimator::EstimateModel(ModelFamily family, int p, int passes,
 
 Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationObserver& observer,
                               const EstimateOptions& options, const Progress& progress) {
-  // ARCH and GARCH with the default options are fitted by the grid and, when asked, the
-  // refinement of GarchLogLikelihood; every other model by the grid of its ARCH / GARCH part
-  // under the default options and always the refinement of the whole composed model.
-  const bool composed = IsComposed(family);
+  // The grid searches the model's ARCH / GARCH part under the default options; a model it does
+  // not cover whole is always refined.
   const ModelFamily gridFamily = GridFamily(family);
   const bool garch = gridFamily == ModelFamily::GARCH;
-  const bool refine = options.Refine || composed;
+  const bool refine = options.Refine || !GridCoversModel(family, modelOptions_);
 
   // The remembered best point; zeros until some candidate beats the floor.
   double best = LnLFloor;
-  std::array<double, MaxModelOrder + 1> bestC{}, bestB{};
+  std::array<double, MaxModelOrder + 1> bestC{};
+  std::array<double, MaxModelOrder> bestB{};
   const auto coefficientsC = [&] { return std::span<const double>(bestC.data(), p + 1); };
   const auto coefficientsB = [&] {
-    return garch ? std::span<const double>(bestB.data() + 1, p) : std::span<const double>();
+    return garch ? std::span<const double>(bestB.data(), p) : std::span<const double>();
   };
 
   // Each pass, and the refinement, advance the caller's progress by EstimateStepUnits.
@@ -179,7 +174,7 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
   fit.Order = p;
   fit.Options = modelOptions_;
   fit.Computed = true;
-  if (composed ? ReturnsAreDegenerate(returns_, modelOptions_) : ReturnsAreConstant(padded_)) {
+  if (ReturnsAreDegenerate(returns_, modelOptions_)) {
     // ln L rises without bound as c0 falls: no coefficients to search for.
     fit.ConstantReturns = true;
     fit.LnL = fit.GridLnL = LnLFloor;
@@ -199,11 +194,9 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
     if (found.Stopped) return Stopped();
     if (found.Found && found.LnL > best) {
       best = found.LnL;
-      std::array<double, MaxModelOrder + 1> b{};
+      std::array<double, MaxModelOrder> b{};
       GridPoint(axes, gridFamily, p, found.Index, bestC, std::span<double>(b.data(), p));
-      if (garch) {
-        for (int j = 1; j <= p; ++j) bestB[j] = b[j - 1];
-      }
+      if (garch) bestB = b;
     }
 
     plan.Recentre(coefficientsC(), coefficientsB());
@@ -214,33 +207,10 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
   fit.LnL = fit.GridLnL = best;
   fit.C = bestC;
   fit.B = bestB;
-  if (composed && fit.Admissible) {
-    return RefineComposed(fit, observer, stepProgress(passes), progress, total);
-  }
-  if (options.Refine && fit.Admissible) {
-    const Progress refinementProgress = stepProgress(passes);
-    // The nested models' maxima are found first; they report no progress of their own.
-    const Progress nestedProgress = [&refinementProgress](std::int64_t, std::int64_t) {
-      return ReportProgress(refinementProgress, 0, 1);
-    };
-    Result<std::vector<CoefficientLine>> starts =
-        RefinementStarts(family, p, fit.Line(), nestedProgress);
-    if (!starts) return Stopped();
-    const RefinedCoefficients refined =
-        RefineCoefficients(padded_, family, p, *starts, refinementProgress);
-    if (refined.Stopped) return Stopped();
-    fit.LnL = refined.LnL;
-    for (int j = 0; j <= p; ++j) fit.C[j] = refined.Line[j];
-    if (garch) {
-      for (int j = 1; j <= p; ++j) fit.B[j] = refined.Line[p + j];
-    }
-    fit.Refined = refined.Moved;
-    fit.Maximised = true;
-    fit.Converged = refined.Converged;
-    fit.AtBound = refined.AtBound;
-    bestC = fit.C;
-    bestB = fit.B;
-    observer.PassFinished(coefficientsC(), coefficientsB());
+  if (refine && fit.Admissible) {
+    const Status refined = Refine(fit, stepProgress(passes));
+    if (!refined) return refined;
+    observer.PassFinished(fit.Cs(), fit.Bs());
   }
   if (!ReportProgress(progress, total, total)) return Stopped();
   MutableFit(family, p) = fit;
@@ -248,36 +218,34 @@ Status GarchEstimator::Search(ModelFamily family, int p, int passes, EstimationO
   return Success();
 }
 
-bool GarchEstimator::IsComposed(ModelFamily family) const {
-  return family == ModelFamily::GJR || !modelOptions_.IsDefault();
-}
-
-Status GarchEstimator::RefineComposed(ModelFit& fit, EstimationObserver& observer,
-                                      const Progress& refinementProgress,
-                                      const Progress& progress, std::int64_t total) {
+Status GarchEstimator::Refine(ModelFit& fit, const Progress& progress) {
   const ModelFamily family = fit.Family;
   const int p = fit.Order;
   const ModelSpec spec{family, p, modelOptions_};
-  // The grid's point under the default options, as a line of the whole model.
-  ModelFit grid;
-  grid.Family = GridFamily(family);
-  grid.Order = p;
-  grid.C = fit.C;
-  grid.B = fit.B;
-  const CoefficientLine start =
-      EmbedLine(grid.Family, p, ModelOptions{}, grid.Line(), spec, Mean(returns_));
-  fit.SetLine(start);
+  if (!GridCoversModel(family, modelOptions_)) {
+    // The grid's point under the default options, as a line of the whole model.
+    ModelFit grid;
+    grid.Family = GridFamily(family);
+    grid.Order = p;
+    grid.C = fit.C;
+    grid.B = fit.B;
+    fit.SetLine(EmbedLine(grid.Family, p, ModelOptions{}, grid.Line(), spec, Mean(returns_)));
+  }
+  // The grid's point judged by the model's ln L, as the refinement judges its starts, so that
+  // the refined ln L is never below it.
+  const CoefficientLine start = fit.Line();
   const LikelihoodDerivatives atGrid = ModelLogLikelihood(
       returns_, spec, std::span<const double>(start.data(), spec.Count()), DerivativeOrder::Value);
   fit.GridLnL = atGrid.Valid && atGrid.LnL > LnLFloor ? atGrid.LnL : LnLFloor;
 
-  const Progress nestedProgress = [&refinementProgress](std::int64_t, std::int64_t) {
-    return ReportProgress(refinementProgress, 0, 1);
+  // The nested models' maxima are found first; they report no progress of their own.
+  const Progress nestedProgress = [&progress](std::int64_t, std::int64_t) {
+    return ReportProgress(progress, 0, 1);
   };
   Result<std::vector<CoefficientLine>> starts =
-      RefinementStarts(family, p, start, nestedProgress);
+      RefinementStarts(family, p, fit.Line(), nestedProgress);
   if (!starts) return Stopped();
-  const RefinedCoefficients refined = RefineModel(returns_, spec, *starts, refinementProgress);
+  const RefinedCoefficients refined = RefineModel(returns_, spec, *starts, progress);
   if (refined.Stopped) return Stopped();
   fit.Admissible = refined.LnL > LnLFloor;
   if (fit.Admissible) {
@@ -291,29 +259,19 @@ Status GarchEstimator::RefineComposed(ModelFit& fit, EstimationObserver& observe
     fit.LnL = fit.GridLnL = LnLFloor;
     fit.SetLine(CoefficientLine{});
   }
-  observer.PassFinished(fit.Cs(), fit.Bs());
-  if (!ReportProgress(progress, total, total)) return Stopped();
-  MutableFit(family, p) = fit;
-  observer.ModelFinished(fit.LnL, AIC(family, p), SC(family, p));
   return Success();
 }
 
 Result<std::vector<CoefficientLine>> GarchEstimator::RefinementStarts(
     ModelFamily family, int p, const CoefficientLine& grid, const Progress& progress) {
   std::vector<CoefficientLine> starts{grid};
-  const bool composed = IsComposed(family);
   const ModelSpec spec{family, p, modelOptions_};
   for (const auto& [nestedFamily, order] : NestedModels(family, p)) {
     Result<std::optional<CoefficientLine>> maximum = NestedMaximum(nestedFamily, order, progress);
     if (!maximum) return Stopped();
     if (!*maximum) continue;
-    if (composed) {
-      const ModelOptions nestedOptions = IsComposed(nestedFamily) ? modelOptions_ : ModelOptions{};
-      starts.push_back(
-          EmbedLine(nestedFamily, order, nestedOptions, **maximum, spec, Mean(returns_)));
-    } else {
-      starts.push_back(Embed(nestedFamily, order, **maximum, p));
-    }
+    starts.push_back(
+        EmbedLine(nestedFamily, order, modelOptions_, **maximum, spec, Mean(returns_)));
   }
   return starts;
 }
@@ -329,9 +287,7 @@ Result<std::optional<CoefficientLine>> GarchEstimator::NestedMaximum(ModelFamily
   if (!starts) return Stopped();
   // The zero line only fills the grid's place: it gives no valid likelihood and is left out.
   const RefinedCoefficients refined =
-      IsComposed(family)
-          ? RefineModel(returns_, ModelSpec{family, p, modelOptions_}, *starts, progress)
-          : RefineCoefficients(padded_, family, p, *starts, progress);
+      RefineModel(returns_, ModelSpec{family, p, modelOptions_}, *starts, progress);
   if (refined.Stopped) return Stopped();
   remembered = refined.LnL > LnLFloor ? std::optional<CoefficientLine>(refined.Line)
                                       : std::optional<CoefficientLine>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <cstdint>
@@ -19,7 +20,8 @@ namespace krv {
 // What the estimate window and korvane-batch show in place of the numbers of a model whose
 // search found no admissible coefficients.
 inline constexpr std::string_view kNoAdmissibleCoefficients = "no admissible coefficients";
-// What a fit says when every return is 0 (see ReturnsAreConstant): no coefficients maximise ln L.
+// What a fit says when every return is 0 (see ReturnsAreDegenerate): no coefficients maximise
+// ln L.
 inline constexpr std::string_view kConstantReturns =
     "The returns are constant: the likelihood has no maximum";
 // What the estimate window's row and korvane-batch's line add to a refined fit whose
@@ -44,11 +46,13 @@ struct ModelFit {
   bool ConstantReturns = false;
   double LnL = 0;         // the best log-likelihood found (LnLFloor when not Admissible)
   std::array<double, MaxModelOrder + 1> C{};  // c0 .. cp; entries above p are 0
-  std::array<double, MaxModelOrder + 1> B{};  // B[1] .. B[p] = b1 .. bp for GARCH, GJR; B[0] unused
-  std::array<double, MaxGjrOrder + 1> Gamma{};  // Gamma[1] .. Gamma[p] for GJR; Gamma[0] unused
+  std::array<double, MaxModelOrder> B{};     // b1 .. bp at B[0 .. p-1] for GARCH, GJR; others 0
+  std::array<double, MaxGjrOrder> Gamma{};   // gamma1 .. gammap at Gamma[0 .. p-1] for GJR
   double Mu = 0;          // the constant mean; 0 with a zero mean
   double Nu = 0;          // the shape of Student t or GED; 0 for the normal
-  double GridLnL = 0;     // ln L of the grid's best point; LnL is at least this
+  // ln L of the grid's best point; LnL is at least this. With refinement it is the model's
+  // ln L there (ModelLogLikelihood), which the refinement compares with.
+  double GridLnL = 0;
   bool Refined = false;   // the local maximisation moved the coefficients off the grid
   // The local maximisation ran. Only with Converged are the coefficients a maximum of the
   // likelihood, where standard errors are defined.
@@ -65,13 +69,13 @@ struct ModelFit {
   // b1 .. bp; empty for ARCH.
   std::span<const double> Bs() const {
     return Family != ModelFamily::ARCH
-               ? std::span<const double>(B.data() + 1, static_cast<std::size_t>(Order))
+               ? std::span<const double>(B.data(), static_cast<std::size_t>(Order))
                : std::span<const double>();
   }
   // gamma1 .. gammap; empty but for GJR.
   std::span<const double> Gammas() const {
     return Family == ModelFamily::GJR
-               ? std::span<const double>(Gamma.data() + 1, static_cast<std::size_t>(Order))
+               ? std::span<const double>(Gamma.data(), static_cast<std::size_t>(Order))
                : std::span<const double>();
   }
   // Parameter m of the model line (ParameterLayout).
@@ -79,8 +83,8 @@ struct ModelFit {
     const ParameterLayout layout = Layout();
     if (m == layout.Mu) return Mu;
     if (m == layout.Nu) return Nu;
-    if (layout.Gamma >= 0 && m >= layout.Gamma) return Gamma[m - layout.Gamma + 1];
-    return m <= Order ? C[m] : B[m - Order];
+    if (layout.Gamma >= 0 && m >= layout.Gamma) return Gamma[m - layout.Gamma];
+    return m <= Order ? C[m] : B[m - Order - 1];
   }
   // The whole model line.
   CoefficientLine Line() const {
@@ -95,12 +99,8 @@ struct ModelFit {
     B = {};
     Gamma = {};
     for (int j = 0; j <= Order; ++j) C[j] = line[j];
-    if (layout.B >= 0) {
-      for (int j = 1; j <= Order; ++j) B[j] = line[layout.B + j - 1];
-    }
-    if (layout.Gamma >= 0) {
-      for (int j = 1; j <= Order; ++j) Gamma[j] = line[layout.Gamma + j - 1];
-    }
+    if (layout.B >= 0) std::copy_n(line.begin() + layout.B, Order, B.begin());
+    if (layout.Gamma >= 0) std::copy_n(line.begin() + layout.Gamma, Order, Gamma.begin());
     Mu = layout.Mu >= 0 ? line[layout.Mu] : 0;
     Nu = layout.Nu >= 0 ? line[layout.Nu] : 0;
   }
@@ -113,8 +113,8 @@ struct ModelFit {
 inline constexpr int FitCount = 2 * MaxModelOrder + MaxGjrOrder;
 
 // Receives the progress of one EstimateModel, on the thread that called it, in this order:
-// ModelStarted; PassStarted and PassFinished once per pass; with refinement (always for a
-// composed model, see GarchEstimator::EstimateModel) one more PassFinished with the refined
+// ModelStarted; PassStarted and PassFinished once per pass; with refinement (always for a model
+// the grid does not cover whole, see GridCoversModel) one more PassFinished with the refined
 // coefficients; ModelFinished after the fit has been stored
 // (read Fit(..).Admissible there before showing its numbers).
 // A stopped search calls nothing after the pass it was stopped in. Each callback does nothing
@@ -132,10 +132,9 @@ class EstimationObserver {
 };
 
 struct EstimateOptions {
-  // After the grid, maximise the same likelihood locally from the grid's best point, the
-  // maxima of the models nested in this one and a variance-targeted point (RefineCoefficients).
-  // A composed model (GJR, or options other than the defaults) is refined whatever this says:
-  // its grid only searches its ARCH / GARCH part under the default options.
+  // After the grid, maximise the model's likelihood locally from the grid's best point, the
+  // maxima of the models nested in this one and a variance-targeted point (RefineModel). A
+  // model the grid does not cover whole (GridCoversModel) is refined whatever this says.
   bool Refine = false;
   // Threads for the grid (0: one per processor). The result does not depend on it.
   int Threads = 0;
@@ -175,43 +174,47 @@ struct OptimalModel {
 // The fits are those of one estimator, so all were computed with the same options.
 OptimalModel SelectOptimalModel(std::span<const ModelFit, FitCount> fits, double quoteCount);
 
+// Whether the grid search covers the whole model: ARCH and GARCH with the default options (zero
+// mean, h_1 = c0, normal innovations), whose likelihood the grid evaluates. Every other model
+// is only started by the grid of its ARCH / GARCH part and always refined.
+bool GridCoversModel(ModelFamily family, const ModelOptions& options);
+
 // Maximum-likelihood fits of ARCH(p) and GARCH(p,p), p = 1 .. 4, and GJR(p,p), p = 1 .. 2, to
 // one series of quotes by a deterministic grid search refined in passes, with a local
-// maximisation afterwards: optional for ARCH and GARCH with the default options, always for the
-// composed models (GJR, or any other mean, variance start or density), which the grid only
-// starts (RefineModel).
+// maximisation of the model's likelihood afterwards (RefineModel): optional where the grid
+// covers the whole model (GridCoversModel), always elsewhere.
 class GarchEstimator {
  public:
-  // Forms the squared simple returns of the quotes; every fit is reset to not computed and no
+  // Forms the simple returns of the quotes; every fit is reset to not computed and no
   // optimal model is chosen.
   void SetSeries(std::span<const double> values);
 
   // The mean, variance start and density of every model fitted from now on. A change resets
   // every fit to not computed (the optimal model is chosen among models of the same options).
-  // With the default options ARCH and GARCH are fitted exactly as before; any other options, and
-  // GJR, are fitted by the grid of the model's ARCH or GARCH part under the default options,
-  // followed always by the refinement of the whole model (see EstimateModel).
+  // Every model is searched by the grid of its ARCH or GARCH part under the default options; a
+  // model the grid does not cover whole is always refined (see EstimateModel).
   void SetModelOptions(const ModelOptions& options);
   const ModelOptions& Options() const { return modelOptions_; }
 
-  // ln L of one coefficient set (see GarchLogLikelihood): c holds c0 .. cp, b holds b1 .. bp
-  // (empty for ARCH).
+  // ln L of one coefficient set of the model the grid searches (ModelLogLikelihood with the
+  // default options: zero mean, h_1 = c0, normal innovations; gamma_j = 0 for GJR): c holds
+  // c0 .. cp, b holds b1 .. bp (empty for ARCH).
   Likelihood LogLikelihood(ModelFamily family, int p, std::span<const double> c,
                             std::span<const double> b);
 
   // Searches the coefficients of one model over `passes` grid passes and stores its fit; on a
-  // series whose returns are constant (ReturnsAreConstant; for a composed model
-  // ReturnsAreDegenerate, so all returns equal with a constant mean) it searches nothing and
-  // stores a fit with ConstantReturns, reported as ModelStarted and ModelFinished alone.
-  // A composed model searches the grid of its ARCH / GARCH part (GARCH's for GJR) under the
-  // default options, then refines the whole model (RefineModel) from the grid's point extended
+  // series whose returns are degenerate (ReturnsAreDegenerate: all 0, or all equal with a
+  // constant mean) it searches nothing and stores a fit with ConstantReturns, reported as
+  // ModelStarted and ModelFinished alone.
+  // Every model searches the grid of its ARCH / GARCH part (GARCH's for GJR) under the default
+  // options. With refinement (always for a model the grid does not cover whole) it then
+  // refines the whole model (RefineModel) from the grid's point extended
   // (gamma_j = 0, mu the mean return, the start shape), the maxima of its nested models under
   // the same options (GJR(p,p) <- GARCH(p,p), GJR(p-1,p-1); GARCH(p,p) <- ARCH(p),
   // GARCH(p-1,p-1); ARCH(p) <- ARCH(p-1)) and a variance-targeted point, so a model never scores
   // below the maxima of the models nested in it. The nested maxima are found for this model's
   // refinement alone (NestedMaximum), so the fit is the same whatever else was fitted before it
-  // and in whatever order. Its GridLnL is the composed ln L at the extended grid
-  // point.
+  // and in whatever order. Its GridLnL is then the model's ln L at the (extended) grid point.
   // Fails, changing nothing, when p is not 1 .. MaxOrder(family) or passes is not 2 .. 40.
   // `progress` (core/progress.h) is called on the calling thread with
   // total = EstimateStepUnits * (passes, plus 1 with refinement): pass k runs `done` from
@@ -237,9 +240,7 @@ class GarchEstimator {
 
   // N, the number of quotes, as a floating-point number.
   double QuoteCount() const { return quoteCount_; }
-  // Squared returns as PadSquaredReturns lays them out.
-  std::span<const double> PaddedSquaredReturns() const { return padded_; }
-  // The simple returns r_1 .. r_{n-1} (SimpleReturns).
+  // The simple returns r_1 .. r_{n-1} (ComputeReturns).
   std::span<const double> Returns() const { return returns_; }
 
  private:
@@ -255,13 +256,9 @@ class GarchEstimator {
   Result<std::vector<CoefficientLine>> RefinementStarts(ModelFamily family, int p,
                                                         const CoefficientLine& grid,
                                                         const Progress& progress);
-  // Whether the model is fitted as a composed model (GJR, or options other than the defaults).
-  bool IsComposed(ModelFamily family) const;
-  // The refinement of a composed model from the grid's point in `fit`, which it completes and
-  // stores; the progress of the refinement's unit, and the caller's with its total.
-  Status RefineComposed(ModelFit& fit, EstimationObserver& observer,
-                        const Progress& refinementProgress, const Progress& progress,
-                        std::int64_t total);
+  // The refinement of the model from the grid's point in `fit`, which it completes; `progress`
+  // is the refinement's unit. Stopped when asked to stop.
+  Status Refine(ModelFit& fit, const Progress& progress);
   // EstimateModel after its settings are checked; may throw.
   Status Search(ModelFamily family, int p, int passes, EstimationObserver& observer,
                 const EstimateOptions& options, const Progress& progress);
@@ -270,7 +267,6 @@ class GarchEstimator {
   ModelOptions modelOptions_;
   std::vector<double> returns_;
   std::vector<double> padded_ = std::vector<double>(Presample, 0.0);
-  std::vector<double> variances_ = std::vector<double>(Presample, 0.0);
   std::array<ModelFit, FitCount> fits_{};
   // The nested-model maxima computed for this series (NestedMaximum), by model.
   std::array<std::optional<std::optional<CoefficientLine>>, FitCount> nestedMaxima_{};

@@ -125,9 +125,13 @@ void GridPoint(const GridAxes& axes, ModelFamily family, int p, std::int64_t ind
   }
 }
 
-GridSearchResult SearchGrid(std::span<const double> padded, ModelFamily family, int p,
-                             const GridAxes& axes, int threads, const Progress& progress,
-                             const ThreadStarter& startThread) {
+namespace {
+
+// The choice among the points of the grid on `padded` itself, as SearchGrid describes it up to
+// GridSearchLongestSeries quotes.
+GridSearchResult SearchGridOn(std::span<const double> padded, ModelFamily family, int p,
+                              const GridAxes& axes, int threads, const Progress& progress,
+                              const ThreadStarter& startThread) {
   const std::int64_t size = GridSize(axes);
   const std::int64_t blocks = (size + GridBlockSize - 1) / GridBlockSize;
   if (threads <= 0) threads = AnalysisThreadCount();
@@ -219,6 +223,34 @@ GridSearchResult SearchGrid(std::span<const double> padded, ModelFamily family, 
       result.Index = candidates[k];
     }
   }
+  return result;
+}
+
+}  // namespace
+
+GridSearchResult SearchGrid(std::span<const double> padded, ModelFamily family, int p,
+                             const GridAxes& axes, int threads, const Progress& progress,
+                             const ThreadStarter& startThread) {
+  const std::size_t quotes = padded.size() - Presample;
+  if (quotes <= static_cast<std::size_t>(GridSearchLongestSeries))
+    return SearchGridOn(padded, family, p, axes, threads, progress, startThread);
+  // The last GridSearchLongestSeries quotes as PadSquaredReturns lays them out: the zeros, e[0]
+  // = 0, then the squared returns between those quotes.
+  const auto kept = static_cast<std::size_t>(GridSearchLongestSeries);
+  std::vector<double> recent(Presample + kept, 0.0);
+  std::copy(padded.end() - static_cast<std::ptrdiff_t>(kept - 1), padded.end(),
+            recent.begin() + Presample + 1);
+  GridSearchResult result =
+      SearchGridOn(recent, family, p, axes, threads, progress, startThread);
+  if (result.Stopped || !result.Found) return result;
+  double c[MaxModelOrder + 1] = {}, b[MaxModelOrder] = {};
+  GridPoint(axes, family, p, result.Index, c, b);
+  std::vector<double> variances(padded.size());
+  const Likelihood whole =
+      GarchLogLikelihood(padded, family, p, std::span<const double>(c, p + 1),
+                         std::span<const double>(b, p), variances);
+  result.Found = whole.Valid && !std::isnan(whole.LnL);
+  result.LnL = result.Found ? whole.LnL : 0;
   return result;
 }
 

@@ -33,11 +33,14 @@ void GridPoint(const GridAxes& axes, ModelFamily family, int p, std::int64_t ind
 // std::thread's constructor itself.
 using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
 
+// The longest series, in quotes, whose grid SearchGrid evaluates on the whole series.
+inline constexpr int GridSearchLongestSeries = 49999;
+
 struct GridSearchResult {
   bool Stopped = false;  // the caller asked to stop; nothing else is meaningful
-  bool Found = false;    // some point had a valid likelihood
-  double LnL = 0;        // the largest valid ln L of the grid
-  std::int64_t Index = 0;  // the first point in enumeration order with that ln L
+  bool Found = false;    // some point had a valid likelihood (on the whole series)
+  double LnL = 0;        // the ln L of the chosen point on the whole series
+  std::int64_t Index = 0;  // the chosen point
 };
 
 // Evaluates GarchLogLikelihood at every point of the grid and returns the first point, in
@@ -53,6 +56,13 @@ struct GridSearchResult {
 // after its current block and the search ends with Stopped.
 // Any other exception, of `startThread` or of the work on any thread (std::bad_alloc), is
 // rethrown on the calling thread once every thread of the search has ended.
+// A series of more than GridSearchLongestSeries quotes is searched on a subsample: the point is
+// chosen as above on its last GridSearchLongestSeries quotes, and its ln L is then evaluated
+// once on the whole series, so a pass costs the grid's evaluations on 49 999 quotes and one on
+// all of them, whatever the length. The subsample's maximum lies within its sampling error (a
+// few hundredths in each coefficient) of the whole series'; the refinement that follows the
+// passes (EstimateOptions::Refine) climbs to the whole series' maximum from there. Found is
+// false when the chosen point is not valid on the whole series.
 GridSearchResult SearchGrid(std::span<const double> padded, ModelFamily family, int p,
                              const GridAxes& axes, int threads, const Progress& progress,
                              const ThreadStarter& startThread = {});

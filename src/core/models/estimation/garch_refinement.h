@@ -4,7 +4,6 @@
 #include <span>
 #include <vector>
 
-#include "core/models/likelihood/garch_likelihood.h"
 #include "core/models/likelihood/model_likelihood.h"
 #include "core/models/likelihood/model_spec.h"
 #include "core/progress.h"
@@ -17,7 +16,7 @@ using CoefficientLine = std::array<double, MaxParameterCount>;
 
 struct RefinedCoefficients {
   bool Stopped = false;  // the caller asked to stop; the other fields are not meaningful
-  double LnL = 0;        // GarchLogLikelihood at Line; never below the first start's
+  double LnL = 0;        // ModelLogLikelihood at Line; never below the first start's
   CoefficientLine Line{};
   bool Moved = false;    // Line differs from the first start
   // The scaled gradient at Line vanishes within tolerance on every free coefficient and points
@@ -28,47 +27,32 @@ struct RefinedCoefficients {
   std::array<bool, MaxParameterCount> AtBound{};
 };
 
-// Maximises GarchLogLikelihood locally under c0 > 0, c_j >= 0, b_j >= 0. The optimiser works in
-// coordinates scaled by the sample variance s of the returns (the mean squared return): it sees
-// the returns divided by sqrt(s) and c0 / s, so every variable is of order 1 and the search
-// behaves the same whatever the size of the returns. It starts from each of `starts` (the first
-// is the grid's best point) and from the variance-targeted point (lag weights summing to 0.3 for
-// ARCH, 0.05 + 0.9 for GARCH, spread evenly, and c0 = s (1 - their sum)), and keeps the best of
-// the starts and the optimiser's points, judged by GarchLogLikelihood itself; a start that gives
-// no valid likelihood is left out. It uses NLopt's sequential quadratic programming (SLSQP;
-// D. Kraft, "A software package for sequential quadratic programming", 1988) with the gradient
-// of DifferentiateLogLikelihood and a fixed evaluation budget, so the result is reproducible.
-// The squared returns must not all be 0 (there is no maximum then; see ReturnsAreConstant).
-// `progress` is called at every evaluation with (evaluations so far, RefinementBudget(runs));
-// when it returns false the refinement ends with Stopped.
-RefinedCoefficients RefineCoefficients(std::span<const double> padded, ModelFamily family,
-                                        int p, std::span<const CoefficientLine> starts,
-                                        const Progress& progress);
-
-// The most likelihood evaluations a refinement from `starts` starting points makes (one more
-// run for the variance-targeted start).
-int RefinementBudget(int starts);
-
-// Maximises the composed model's ln L (ModelLogLikelihood) over `returns` locally under
-// c0 > 0, c_j >= 0, b_j >= 0, c_j + gamma_j >= 0 and the shape within the bounds of its density
-// (MinStudentShape .. MaxStudentShape, MinGedShape .. MaxGedShape); mu is free. As
-// RefineCoefficients, the optimiser sees scaled coordinates, with s the mean squared return: the
-// returns divided by sqrt(s), c0 / s and mu / sqrt(s), and for GJR a_j = c_j + gamma_j in place
-// of gamma_j, so that every constraint is a bound. It starts from each of `starts` (lines of
-// `spec`'s layout) and from the variance-targeted point (lag weights as RefineCoefficients'
-// with gamma_j = 0, mu the mean return, nu = 8 for Student t and 1.5 for GED), keeps the best
-// point judged by ModelLogLikelihood itself over the returns, and runs SLSQP with the gradient
-// of ModelLogLikelihood and a fixed evaluation budget. The maximum test and AtBound are those of
-// RefineCoefficients in the optimiser's coordinates: AtBound of gamma_j means c_j + gamma_j = 0,
-// and the shape may lie at either of its bounds. The returns must not all be equal with a
-// constant mean, nor all 0 (see ReturnsAreDegenerate). `progress` as for RefineCoefficients, out
-// of ModelRefinementBudget(starts.size()).
+// Maximises the model's ln L (ModelLogLikelihood) over `returns` locally under c0 > 0,
+// c_j >= 0, b_j >= 0, c_j + gamma_j >= 0 and the shape within the bounds of its density
+// (MinStudentShape .. MaxStudentShape, MinGedShape .. MaxGedShape); mu is free. The optimiser
+// works in coordinates scaled by the mean squared return s: it sees the returns divided by
+// sqrt(s), c0 / s and mu / sqrt(s), and for GJR a_j = c_j + gamma_j in place of gamma_j, so that
+// every variable is of order 1, the search behaves the same whatever the size of the returns,
+// and every constraint is a bound. It starts from each of `starts` (lines of `spec`'s layout;
+// the first is the grid's best point) and from the variance-targeted point (lag weights summing
+// to 0.3 for ARCH, 0.05 + 0.9 for GARCH and GJR, spread evenly, gamma_j = 0, c0 = s (1 - their
+// sum), mu the mean return, nu = 8 for Student t and 1.5 for GED), and keeps the best of the
+// starts and the optimiser's points, judged by ModelLogLikelihood itself over the returns; a
+// start that gives no valid likelihood is left out. It uses NLopt's sequential quadratic
+// programming (SLSQP; D. Kraft, "A software package for sequential quadratic programming", 1988)
+// with the gradient of ModelLogLikelihood and a fixed evaluation budget, so the result is
+// reproducible. Converged is the maximum test in the optimiser's coordinates: AtBound of gamma_j
+// means c_j + gamma_j = 0, and the shape may lie at either of its bounds. The returns must not
+// be degenerate (ReturnsAreDegenerate). `progress` is called at every evaluation with
+// (evaluations so far, RefinementBudget(starts.size())); when it returns false the refinement
+// ends with Stopped.
 RefinedCoefficients RefineModel(std::span<const double> returns, const ModelSpec& spec,
                                 std::span<const CoefficientLine> starts,
                                 const Progress& progress);
 
-// The most likelihood evaluations RefineModel makes from `starts` starting points.
-int ModelRefinementBudget(int starts);
+// The most likelihood evaluations RefineModel makes from `starts` starting points (one more run
+// for the variance-targeted start).
+int RefinementBudget(int starts);
 
 // The start values of the mean and the shape: the mean return, and nu = 8 for Student t and
 // 1.5 for GED (0 for the normal).
@@ -77,9 +61,5 @@ double StartShape(InnovationDensity density);
 // No model of these options has a maximum on these returns: with a zero mean, every return is 0
 // (or its square vanishes in double precision); with a constant mean, every return is equal.
 bool ReturnsAreDegenerate(std::span<const double> returns, const ModelOptions& options);
-
-// Every squared return of `padded` is 0 (all returns 0, or so small that their squares vanish in
-// double precision): ln L then rises without bound as c0 falls, and no model has a maximum.
-bool ReturnsAreConstant(std::span<const double> padded);
 
 }  // namespace krv

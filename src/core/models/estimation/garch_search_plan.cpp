@@ -1,6 +1,7 @@
 #include "core/models/estimation/garch_search_plan.h"
 
 #include <cassert>
+#include <cmath>
 
 namespace krv {
 namespace {
@@ -24,6 +25,10 @@ constexpr double kC0Low = 1e-7;
 constexpr double kClippedLow = 1e-8;
 
 }  // namespace
+
+ModelFamily GridFamily(ModelFamily family) {
+  return family == ModelFamily::GJR ? ModelFamily::GARCH : family;
+}
 
 SearchPlan::SearchPlan(ModelFamily family, int p) : family_(family), p_(p) {
   assert(p >= 1 && p <= MaxModelOrder);
@@ -54,6 +59,13 @@ void SearchPlan::Recentre(std::span<const double> c, std::span<const double> b) 
   if (c0.High > GridC0High) c0.High = GridC0High;
   c0Step_ = (c0.High - c0.Low) * laterC0Share_;
   BuildAxes();
+}
+
+std::int64_t SearchPlan::LaterPassPointsAtMost() const {
+  const int lags = family_ == ModelFamily::GARCH ? 2 * p_ : p_;
+  std::int64_t points = 1 + std::lround(1 / laterC0Share_);
+  for (int j = 0; j < lags; ++j) points *= 3;
+  return points;
 }
 
 void SearchPlan::BuildAxes() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 
 #include "core/models/estimation/garch_grid_search.h"
@@ -18,6 +19,9 @@ inline constexpr double GridC0High = 0.01;
 // lag ranges beta -+ step clipped to [1e-8, 1] (a centre of exactly 0 keeps 0 as its low end),
 // the c0 range beta0 -+ width / 4 clipped to [1e-8, 0.01] with the step a share F2 of it.
 // Every grid value is reached by repeated addition of its step to the low end.
+// The family whose grid a model's search runs: GJR searches GARCH's, with gamma_j = 0.
+ModelFamily GridFamily(ModelFamily family);
+
 class SearchPlan {
  public:
   SearchPlan(ModelFamily family, int p);
@@ -27,6 +31,9 @@ class SearchPlan {
 
   // Moves to the next pass, centred on c0 .. cp (c) and b1 .. bp (b, empty for ARCH).
   void Recentre(std::span<const double> c, std::span<const double> b);
+
+  // The most points a later pass holds: three values per lag coefficient and 1 + 1 / F2 of c0.
+  std::int64_t LaterPassPointsAtMost() const;
 
  private:
   struct Range {

@@ -12,33 +12,10 @@
 namespace krv {
 
 Result<ConditionalVolatility> FitConditionalVolatility(std::span<const double> quotes,
-                                                        ModelFamily family, int p,
-                                                        std::span<const double> c,
-                                                        std::span<const double> b) {
+                                                        const ModelFit& fit) {
   if (quotes.size() < 2) return Error{"A fitted volatility needs at least two quotes."};
-  const std::vector<double> padded = PadSquaredReturns(quotes);
-  std::vector<double> variances(padded.size());
-  if (!GarchLogLikelihood(padded, family, p, c, b, variances).Valid) {
-    return Error{std::string(kNoValidLikelihood)};
-  }
   ConditionalVolatility fitted;
   fitted.Returns = ComputeReturns(quotes);
-  fitted.StandardDeviations.reserve(fitted.Returns.size());
-  for (std::size_t t = 1; t < quotes.size(); ++t) {
-    fitted.StandardDeviations.push_back(std::sqrt(variances[Presample + t]));
-  }
-  fitted.Residuals = fitted.Returns;
-  return fitted;
-}
-
-Result<ConditionalVolatility> FitConditionalVolatility(std::span<const double> quotes,
-                                                        const ModelFit& fit) {
-  if (fit.Family != ModelFamily::GJR && fit.Options.IsDefault()) {
-    return FitConditionalVolatility(quotes, fit.Family, fit.Order, fit.Cs(), fit.Bs());
-  }
-  if (quotes.size() < 2) return Error{"A fitted volatility needs at least two quotes."};
-  ConditionalVolatility fitted;
-  fitted.Returns = SimpleReturns(quotes);
   const CoefficientLine line = fit.Line();
   std::optional<ModelPath> path =
       TraceModel(fitted.Returns, ModelSpec{fit.Family, fit.Order, fit.Options},

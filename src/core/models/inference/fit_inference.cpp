@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "core/analysis/interpretation.h"
 #include "core/analysis/distribution_tails.h"
 #include "core/models/likelihood/likelihood_derivatives.h"
 #include "core/models/likelihood/model_likelihood.h"
@@ -85,12 +86,8 @@ EigenSystem SymmetricEigen(Matrix a) {
 }  // namespace
 
 std::string_view DescribeInformation(InformationState state) {
-  switch (state) {
-    case InformationState::Singular: return "singular information matrix";
-    case InformationState::Indefinite: return "indefinite information matrix";
-    case InformationState::Regular: break;
-  }
-  return "";
+  if (state == InformationState::Singular) return "singular information matrix";
+  return state == InformationState::Indefinite ? "indefinite information matrix" : "";
 }
 
 Result<FitInference> InferCoefficients(std::span<const double> quotes, const ModelFit& fit) {
@@ -99,17 +96,10 @@ Result<FitInference> InferCoefficients(std::span<const double> quotes, const Mod
   if (quotes.size() < 2) return Error{"Standard errors need at least two quotes."};
   const int k = fit.Count();
   const CoefficientLine line = fit.Line();
-  const bool composed = fit.Family == ModelFamily::GJR || !fit.Options.IsDefault();
-  LikelihoodDerivatives derivatives;
-  if (composed) {
-    derivatives = ModelLogLikelihood(SimpleReturns(quotes), ModelSpec{fit.Family, p, fit.Options},
-                                     std::span<const double>(line.data(), k),
-                                     DerivativeOrder::Hessian, {}, GedResidualCurvature::Expected);
-  } else {
-    derivatives = DifferentiateLogLikelihood(PadSquaredReturns(quotes), fit.Family, p,
-                                             std::span<const double>(line.data(), k),
-                                             DerivativeOrder::Hessian);
-  }
+  LikelihoodDerivatives derivatives = ModelLogLikelihood(
+      ComputeReturns(quotes), ModelSpec{fit.Family, p, fit.Options},
+      std::span<const double>(line.data(), k), DerivativeOrder::Hessian, {},
+      GedResidualCurvature::Expected);
   if (!derivatives.Valid) return Error{std::string(kNoValidLikelihood)};
   // GJR is refined over a_j = c_j + gamma_j in place of gamma_j, whose bound a_j >= 0 the fit's
   // AtBound reports; the information is taken in those coordinates, theta = M y with

@@ -44,10 +44,9 @@ struct FitInference {
 // Standard errors of the maximum-likelihood parameters of `fit`, a model fitted to `quotes`.
 // The parameters the fit reports at a bound of its refinement (ModelFit::AtBound) get none; the
 // others come from the information of the free ones alone. The Hessian H of ln L and the scores
-// s_t of the returns come from DifferentiateLogLikelihood for ARCH and GARCH with the default
-// options, and from ModelLogLikelihood for every other fit, where a GED's curvature in the
-// residuals (which reaches mu) is its expectation given h (GedResidualCurvature::Expected): the
-// observed one has infinite variance for a shape at or below 1.5. GJR's information is taken over
+// s_t of the returns come from ModelLogLikelihood, where a GED's curvature in the residuals
+// (which reaches mu) is its expectation given h (GedResidualCurvature::Expected): the observed
+// one has infinite variance for a shape at or below 1.5. GJR's information is taken over
 // a_j = c_j + gamma_j in place of gamma_j, as its refinement bounds it, and carried back to the
 // line (var gamma_j = var a_j - 2 cov(a_j, c_j) + var c_j); away from the bounds this is the
 // information of the line itself.

@@ -10,8 +10,8 @@ namespace krv {
 // The fitted model families: ARCH(p); GARCH(p,p) with p lags of both kinds; GJR(p,p), GARCH with
 // a further weight gamma_j on the squared residuals that follow a fall (L. R. Glosten,
 // R. Jagannathan and D. E. Runkle, "On the relation between the expected value and the volatility
-// of the nominal excess return on stocks", 1993). GarchLogLikelihood and the grid search know
-// ARCH and GARCH; GJR is fitted through the composed model (model_likelihood.h).
+// of the nominal excess return on stocks", 1993). The grid search and GarchLogLikelihood know
+// ARCH and GARCH; every model's likelihood is ModelLogLikelihood (model_likelihood.h).
 enum class ModelFamily { ARCH, GARCH, GJR };
 
 inline constexpr int MaxModelOrder = 4;
@@ -59,7 +59,11 @@ struct Likelihood {
 // q[t-1] is 0). Element Presample + t holds e[t], so a lag reaching before t = 1 reads 0.
 std::vector<double> PadSquaredReturns(std::span<const double> quotes);
 
-// Gaussian log-likelihood of zero-mean returns with conditional variance
+// The grid search's scalar likelihood, with which it evaluates its best candidates again exactly
+// and against which its kernel is tested: where both are valid, ModelLogLikelihood of the
+// default options to the last bit, over squared returns laid out for the grid. The Gaussian
+// log-likelihood of zero-mean
+// returns with conditional variance
 //   h[t] = c0 + sum_j c_j e[t-j]  (+ sum_j b_j h[t-j] for GARCH),   t = 1 .. n-1,
 // where lags before t = 1 are absent (h[1] = c0):
 //   ln L = -(N/2) ln(2 pi) - (sum_t ln h[t]) / 2 - (sum_t e[t] / h[t]) / 2,  N = n.

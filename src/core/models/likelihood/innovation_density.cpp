@@ -100,107 +100,22 @@ ShapedDensity::ShapedDensity(InnovationDensity density, double nu, DerivativeOrd
 }
 
 DensityTerms ShapedDensity::Terms(double e, double h, double logVariance) const {
-  DensityTerms terms;
-  const bool first = order_ != DerivativeOrder::Value;
-  const bool second = order_ == DerivativeOrder::Hessian;
+  // One switch per call; a loop over many residuals calls TermsOf of its density and order.
+  const auto of = [&]<InnovationDensity D>() {
+    switch (order_) {
+      case DerivativeOrder::Value: return TermsOf<D, DerivativeOrder::Value>(e, h, logVariance);
+      case DerivativeOrder::Gradient:
+        return TermsOf<D, DerivativeOrder::Gradient>(e, h, logVariance);
+      case DerivativeOrder::Hessian: break;
+    }
+    return TermsOf<D, DerivativeOrder::Hessian>(e, h, logVariance);
+  };
   switch (density_) {
-    case InnovationDensity::Normal: {
-      // -e^2 / (2h), written so that it rounds as GarchLogLikelihood's e^2 / h halved.
-      terms.Kernel = -(e * e) / (2 * h);
-      if (!first) break;
-      terms.E = -e / h;
-      terms.H = e * e / (2 * h * h);
-      if (!second) break;
-      terms.EE = -1 / h;
-      terms.EH = e / (h * h);
-      terms.HH = -e * e / (h * h * h);
-      break;
-    }
-    case InnovationDensity::StudentT: {
-      // -(nu+1)/2 ln(1 + e^2 / (h s)), s = nu - 2; with D = h s + e^2 the derivatives are
-      // rational in D.
-      const double s = shift_;
-      const double upper = (nu_ + 1) / 2;
-      const double square = e * e;
-      terms.Kernel = -upper * std::log1p(square / (h * s));
-      if (!first) break;
-      const double d = h * s + square;
-      terms.E = -(nu_ + 1) * e / d;
-      terms.H = upper * square / (h * d);
-      terms.Nu = -std::log1p(square / (h * s)) / 2 + upper * square / (d * s);
-      if (!second) break;
-      const double d2 = d * d;
-      terms.EE = -(nu_ + 1) * (d - 2 * square) / d2;
-      terms.EH = (nu_ + 1) * e * s / d2;
-      terms.ENu = -e / d + (nu_ + 1) * e * h / d2;
-      terms.HH = -upper * square / (h * d) * (s / d + 1 / h);
-      terms.HNu = square / (2 * h * d) - upper * square / d2;
-      terms.NuNu = square / (d * s) - upper * square / (d * s) * (h / d + 1 / s);
-      break;
-    }
-    case InnovationDensity::GED: {
-      // -A/2 with A = |e / (lambda sqrt h)|^nu = exp(phi), phi = nu (ln|e| - ln lambda - ln(h)/2);
-      // A_x = A phi_x and A_xy = A (phi_xy + phi_x phi_y). At e = 0 every term is 0.
-      if (e == 0) break;
-      const double w = std::log(std::fabs(e)) - logScale_ - logVariance / 2;
-      const double a = std::exp(nu_ * w);
-      terms.Kernel = -a / 2;
-      if (!first) break;
-      const double phiE = nu_ / e;
-      const double phiH = -nu_ / (2 * h);
-      const double phiNu = w - nu_ * logScaleSlope_;
-      terms.E = -a * phiE / 2;
-      terms.H = -a * phiH / 2;
-      terms.Nu = -a * phiNu / 2;
-      if (!second) break;
-      terms.EE = -a * (-nu_ / (e * e) + phiE * phiE) / 2;
-      terms.EH = -a * phiE * phiH / 2;
-      terms.ENu = -a * (1 / e + phiE * phiNu) / 2;
-      terms.HH = -a * (nu_ / (2 * h * h) + phiH * phiH) / 2;
-      terms.HNu = -a * (-1 / (2 * h) + phiH * phiNu) / 2;
-      terms.NuNu =
-          -a * (-2 * logScaleSlope_ - nu_ * logScaleCurvature_ + phiNu * phiNu) / 2;
-      break;
-    }
+    case InnovationDensity::Normal: break;
+    case InnovationDensity::StudentT: return of.template operator()<InnovationDensity::StudentT>();
+    case InnovationDensity::GED: return of.template operator()<InnovationDensity::GED>();
   }
-  terms.Value = constant_.Value - logVariance / 2 + terms.Kernel;
-  if (first) {
-    terms.H -= 1 / (2 * h);
-    terms.Nu += constant_.Nu;
-  }
-  if (second) {
-    terms.HH += 1 / (2 * h * h);
-    terms.NuNu += constant_.NuNu;
-  }
-  return terms;
-}
-
-double ShapedDensity::AddKernels(double sum, std::span<const double> residuals,
-                                 std::span<const double> variances,
-                                 std::span<const double> logVariances) const {
-  const std::size_t count = residuals.size();
-  switch (density_) {
-    case InnovationDensity::Normal:
-      for (std::size_t i = 0; i < count; ++i) {
-        sum += -(residuals[i] * residuals[i]) / (2 * variances[i]);
-      }
-      return sum;
-    case InnovationDensity::StudentT: {
-      const double upper = (nu_ + 1) / 2;
-      for (std::size_t i = 0; i < count; ++i) {
-        sum += -upper * std::log1p(residuals[i] * residuals[i] / (variances[i] * shift_));
-      }
-      return sum;
-    }
-    case InnovationDensity::GED:
-      for (std::size_t i = 0; i < count; ++i) {
-        if (residuals[i] == 0) continue;
-        const double w = std::log(std::fabs(residuals[i])) - logScale_ - logVariances[i] / 2;
-        sum += -std::exp(nu_ * w) / 2;
-      }
-      return sum;
-  }
-  return sum;
+  return of.template operator()<InnovationDensity::Normal>();
 }
 
 DensityTerms LogDensity(InnovationDensity density, double e, double h, double nu,

@@ -15,7 +15,7 @@ namespace krv {
 //   the variance    h_t of the residuals e_t (ARCH, GARCH or GJR, see ModelFamily), started
 //                   either at h_1 = c0 or from the sample variance (VarianceStart);
 //   the innovations z_t = e_t / sqrt(h_t), independent with unit variance (InnovationDensity).
-// The defaults are the program's original model: zero mean, h_1 = c0, normal innovations.
+// The defaults are the model the grid search evaluates: zero mean, h_1 = c0, normal innovations.
 
 enum class InnovationDensity {
   Normal,

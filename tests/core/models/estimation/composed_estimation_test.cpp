@@ -70,12 +70,11 @@ TEST(ComposedEstimation, NestedModelsNeverScoreLowerUnderTheSameOptions) {
     const double garch1 = Estimate(estimator, ModelFamily::GARCH, 1).LnL;
     const double gjr1 = Estimate(estimator, ModelFamily::GJR, 1).LnL;
     const double gjr2 = Estimate(estimator, ModelFamily::GJR, 2).LnL;
-    // The default GARCH(1,1) is judged by GarchLogLikelihood, GJR by the composed likelihood:
-    // equal within rounding at equal coefficients.
-    const double rounding = 1e-10 * std::fabs(garch1);
-    EXPECT_GE(gjr2, gjr1 - rounding);
-    EXPECT_GE(gjr1, garch1 - rounding);
-    EXPECT_GE(garch1, arch1 - rounding);
+    // Every fit is judged by the one likelihood, which gives a nested model's line the same
+    // value in the larger model to the last bit.
+    EXPECT_GE(gjr2, gjr1);
+    EXPECT_GE(gjr1, garch1);
+    EXPECT_GE(garch1, arch1);
     for (const auto& [family, p] : {std::pair{ModelFamily::GJR, 2}, {ModelFamily::GJR, 1},
                                     {ModelFamily::GARCH, 1}, {ModelFamily::ARCH, 1}}) {
       const ModelFit& fit = estimator.Fit(family, p);
@@ -87,7 +86,7 @@ TEST(ComposedEstimation, NestedModelsNeverScoreLowerUnderTheSameOptions) {
       }
       for (int j = 1; j <= p; ++j) {
         EXPECT_GE(fit.C[j], 0);
-        if (family == ModelFamily::GJR) EXPECT_GE(fit.C[j] + fit.Gamma[j], -1e-12);
+        if (family == ModelFamily::GJR) EXPECT_GE(fit.C[j] + fit.Gamma[j - 1], -1e-12);
       }
     }
     // The asymmetric series gives GJR a clearly higher likelihood than GARCH.
@@ -155,8 +154,8 @@ TEST(ComposedEstimation, FitsFollowTheScaleOfTheReturns) {
   EXPECT_NEAR(b.LnL, a.LnL - returns * std::log(10.0), 1e-4 * std::fabs(a.LnL));
   EXPECT_NEAR(b.C[0], 100 * a.C[0], 1e-3 * 100 * a.C[0]);
   EXPECT_NEAR(b.Mu, 10 * a.Mu, 1e-3 * std::fabs(10 * a.Mu) + 1e-9);
-  for (const auto& [x, y] : {std::pair{a.C[1], b.C[1]}, {a.B[1], b.B[1]},
-                             {a.Gamma[1], b.Gamma[1]}, {a.Nu, b.Nu}}) {
+  for (const auto& [x, y] : {std::pair{a.C[1], b.C[1]}, {a.B[0], b.B[0]},
+                             {a.Gamma[0], b.Gamma[0]}, {a.Nu, b.Nu}}) {
     EXPECT_NEAR(y, x, 2e-3 * std::max(1.0, std::fabs(x)));
   }
 }

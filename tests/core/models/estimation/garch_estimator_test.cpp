@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/models/estimation/garch_grid_kernel.h"
 #include "core/models/estimation/garch_grid_search.h"
 #include "core/models/estimation/garch_search_plan.h"
 #include "core/garch_reference.h"
@@ -183,7 +184,7 @@ TEST(GarchEstimator, FastSearchEqualsThePlainSearch) {
       ASSERT_GT(expected.LnL, LnLFloor);
       EXPECT_EQ(fit.LnL, expected.LnL);
       for (int j = 0; j <= model.p; ++j) EXPECT_EQ(fit.C[j], expected.C[j]) << "c" << j;
-      for (int j = 1; j <= model.p; ++j) EXPECT_EQ(fit.B[j], expected.B[j]) << "b" << j;
+      for (int j = 1; j <= model.p; ++j) EXPECT_EQ(fit.B[j - 1], expected.B[j]) << "b" << j;
       EXPECT_FALSE(fit.Maximised);
     }
   }
@@ -335,6 +336,56 @@ TEST(GarchEstimator, IsDeterministicOverRunsAndThreadCounts) {
     fits[run] = estimator.Fit(ModelFamily::GARCH, 2);
   }
   for (int run = 1; run < 3; ++run) ExpectSameFit(fits[run], fits[0]);
+}
+
+// Past 65 536 steps the kernel takes the logarithms of its mantissa products in several runs;
+// its ln L stays within rounding of the scalar likelihood's, for every lane.
+TEST(GarchGridKernel, SumsSeriesOfAnyLength) {
+  const std::vector<double> padded = PadSquaredReturns(GarchQuotes(150000, 3));
+  std::vector<double> variances(padded.size());
+  for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH}) {
+    GridBlock block{};
+    for (int i = 0; i < GridBlockSize; ++i) {
+      block.C[0][i] = 1e-5 * (1 + i);
+      block.C[1][i] = 0.02 * (1 + i);
+      block.B[1][i] = 0.6;
+    }
+    double lnL[GridBlockSize];
+    EvaluateGridBlock(padded, family, 1, block, lnL);
+    for (int i = 0; i < GridBlockSize; ++i) {
+      const double c[] = {block.C[0][i], block.C[1][i]};
+      const double b[] = {block.B[1][i]};
+      const Likelihood exact = GarchLogLikelihood(padded, family, 1, c, b, variances);
+      ASSERT_TRUE(exact.Valid);
+      EXPECT_NEAR(lnL[i], exact.LnL, 1e-11 * std::fabs(exact.LnL)) << i;
+    }
+  }
+}
+
+// A series longer than GridSearchLongestSeries has each pass's point chosen on its last 49 999
+// quotes, and that point's ln L evaluated on the whole series.
+TEST(GarchGridSearch, ChoosesOnTheRecentQuotesOfALongSeries) {
+  const std::vector<double> quotes = GarchQuotes(60000, 5);
+  const std::vector<double> padded = PadSquaredReturns(quotes);
+  const std::vector<double> recent =
+      PadSquaredReturns(std::span(quotes).last(GridSearchLongestSeries));
+  std::vector<double> variances(padded.size());
+  for (ModelFamily family : {ModelFamily::ARCH, ModelFamily::GARCH}) {
+    SearchPlan plan(family, 1);
+    for (int pass = 0; pass < 2; ++pass) {
+      const GridAxes& axes = plan.Axes();
+      const GridSearchResult whole = SearchGrid(padded, family, 1, axes, 2, {});
+      const GridSearchResult onRecent = SearchGrid(recent, family, 1, axes, 2, {});
+      ASSERT_TRUE(whole.Found && onRecent.Found);
+      EXPECT_EQ(whole.Index, onRecent.Index);
+      double c[2] = {}, b[1] = {};
+      GridPoint(axes, family, 1, whole.Index, c, b);
+      const Likelihood exact = GarchLogLikelihood(padded, family, 1, c, b, variances);
+      EXPECT_EQ(whole.LnL, exact.LnL);
+      EXPECT_NE(whole.LnL, onRecent.LnL);
+      plan.Recentre(c, b);
+    }
+  }
 }
 
 // A thread starter that starts the first `allowed` threads it is asked for and then refuses, as

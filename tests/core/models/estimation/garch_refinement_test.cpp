@@ -51,14 +51,16 @@ TEST(GarchRefinement, ReachesTheTrueCoefficientsLikelihoodOnSimulatedSeries) {
         std::span<const double>(c.params.b, p));
     ASSERT_TRUE(truth.Valid);
     EXPECT_GE(fit.LnL, truth.LnL - 1e-6 * std::fabs(truth.LnL));
-    // The stored ln L is the likelihood of the stored coefficients.
-    const Likelihood again = estimator.LogLikelihood(
-        ModelFamily::GARCH, p, std::span<const double>(fit.C.data(), p + 1),
-        std::span<const double>(fit.B.data() + 1, p));
+    // The stored ln L is the model's likelihood of the stored coefficients.
+    const CoefficientLine line = fit.Line();
+    const LikelihoodDerivatives again =
+        ModelLogLikelihood(estimator.Returns(), ModelSpec{ModelFamily::GARCH, p, {}},
+                           std::span<const double>(line.data(), fit.Count()),
+                           DerivativeOrder::Value);
     EXPECT_EQ(again.LnL, fit.LnL);
     for (int j = 0; j <= p; ++j) EXPECT_GE(fit.C[j], 0);
     EXPECT_GT(fit.C[0], 0);
-    for (int j = 1; j <= p; ++j) EXPECT_GE(fit.B[j], 0);
+    for (int j = 0; j < p; ++j) EXPECT_GE(fit.B[j], 0);
   }
 }
 
@@ -181,7 +183,7 @@ TEST(GarchRefinement, RecoversTheCoefficientsOfALongSimulatedSeries) {
     EXPECT_NEAR(fit.C[0], c.params.c[0], 0.2 * c.params.c[0]);
     for (int j = 1; j <= p; ++j) EXPECT_NEAR(fit.C[j], c.params.c[j], 0.025) << "c" << j;
     if (c.family == ModelFamily::GARCH) {
-      for (int j = 1; j <= p; ++j) EXPECT_NEAR(fit.B[j], c.params.b[j - 1], 0.025) << "b" << j;
+      for (int j = 1; j <= p; ++j) EXPECT_NEAR(fit.B[j - 1], c.params.b[j - 1], 0.025) << "b" << j;
     }
   }
 }
@@ -195,8 +197,8 @@ TEST(GarchRefinement, KeepsTheFirstStartWhenNoOtherPointIsBetter) {
   ASSERT_TRUE(estimator.EstimateModel(ModelFamily::GARCH, 1, 3, observer).ok());
   const ModelFit grid = estimator.Fit(ModelFamily::GARCH, 1);
   const CoefficientLine starts[] = {grid.Line()};
-  const RefinedCoefficients refined = RefineCoefficients(
-      estimator.PaddedSquaredReturns(), ModelFamily::GARCH, 1, starts, {});
+  const RefinedCoefficients refined =
+      RefineModel(estimator.Returns(), ModelSpec{ModelFamily::GARCH, 1, {}}, starts, {});
   EXPECT_GE(refined.LnL, grid.LnL);
   EXPECT_EQ(refined.Moved, refined.LnL > grid.LnL);
   EXPECT_GT(refined.Line[0], 0);
@@ -354,13 +356,13 @@ TEST(GarchRefinement, FitsSeriesOfTinyVarianceToTheirMaximum) {
   EXPECT_TRUE(garch.IsMaximum());
   EXPECT_GT(garch.LnL, arch.LnL + 10);
   EXPECT_NEAR(garch.C[1], 0.1, 0.05);
-  EXPECT_NEAR(garch.B[1], 0.85, 0.07);
+  EXPECT_NEAR(garch.B[0], 0.85, 0.07);
   estimator.ChooseOptimalModel();
   EXPECT_EQ(estimator.OptimalFamily(), ModelFamily::GARCH);
 }
 
-// ARCH(1) of the spike series stopped 247 below its own maximum, which GARCH(1,1) found with
-// b1 = 5e-19; now ARCH(1) reaches it, and GARCH(1,1)'s b1 sits at its bound.
+// The spike series' ARCH(1) maximum is also GARCH(1,1)'s, with b1 at its bound (about 5e-19):
+// ARCH(1) must reach it on its own, not stop far below it.
 TEST(GarchRefinement, ArchReachesItsOwnMaximumOnANearConstantSeries) {
   GarchEstimator estimator;
   estimator.SetSeries(SpikeQuotes());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/composed_test_series.h"
+#include "core/analysis/interpretation.h"
 #include "core/data/data_file.h"
 #include "core/models/inference/fit_details.h"
 #include "core/models/likelihood/model_likelihood.h"
@@ -129,7 +130,7 @@ TEST(ComposedFit, GjrStandardErrorsAreThoseOfTheWholeLineAwayFromTheBounds) {
   const int k = fit.Count();
   const CoefficientLine line = fit.Line();
   const LikelihoodDerivatives derivatives =
-      ModelLogLikelihood(SimpleReturns(quotes), ModelSpec{ModelFamily::GJR, 1, options},
+      ModelLogLikelihood(ComputeReturns(quotes), ModelSpec{ModelFamily::GJR, 1, options},
                          std::span<const double>(line.data(), k), DerivativeOrder::Hessian);
   ASSERT_TRUE(derivatives.Valid);
   std::vector<double> information(derivatives.Hessian);
@@ -199,24 +200,27 @@ TEST(ComposedFit, GjrForecastAndValueAtRiskFollowTheFormulaWrittenOut) {
               std::sqrt(c0 / (1 - c1 - gamma1 / 2 - b1)), 1e-12);
 }
 
-TEST(ComposedFit, DefaultFitsGetTheNormalValueAtRiskBesideTheirUnchangedForecast) {
+TEST(ComposedFit, DefaultFitsGetTheNormalValueAtRiskBesideTheirForecast) {
   const std::vector<double> quotes{100, 101, 99.5, 100.2, 98.9, 99.1, 97.8, 98.4};
   ModelFit fit;
   fit.Family = ModelFamily::GARCH;
   fit.Order = 1;
   fit.Admissible = fit.Computed = true;
-  fit.SetLine(std::vector<double>{1e-5, 0.1, 0.85});
+  const double c0 = 1e-5, c1 = 0.1, b1 = 0.85;
+  fit.SetLine(std::vector<double>{c0, c1, b1});
   const Result<ConditionalVolatility> fitted = FitConditionalVolatility(quotes, fit);
   ASSERT_TRUE(fitted.ok());
-  const Result<VolatilityForecast> plain = ForecastVolatility(
-      fitted->Returns, fitted->StandardDeviations, fit.Family, 1, fit.Cs(), fit.Bs(), 4);
   const Result<VolatilityForecast> full = ForecastFit(*fitted, fit, 4);
-  ASSERT_TRUE(plain.ok());
   ASSERT_TRUE(full.ok());
-  EXPECT_EQ(full->StandardDeviations, plain->StandardDeviations);
+  // h_{T+1} = c0 + c1 r_T^2 + b1 h_T, then h_{T+k+1} = c0 + (c1 + b1) h_{T+k}.
+  const double last = fitted->Returns.back(), sd = fitted->StandardDeviations.back();
+  double h = c0 + c1 * last * last + b1 * sd * sd;
   for (int k = 0; k < 4; ++k) {
-    EXPECT_NEAR(full->Quantile1[k], -2.3263478740408408 * plain->StandardDeviations[k], 1e-14);
-    EXPECT_NEAR(full->Quantile5[k], -1.6448536269514729 * plain->StandardDeviations[k], 1e-14);
+    const double deviation = std::sqrt(h);
+    EXPECT_NEAR(full->StandardDeviations[k], deviation, 1e-16);
+    EXPECT_NEAR(full->Quantile1[k], -2.3263478740408408 * deviation, 1e-14);
+    EXPECT_NEAR(full->Quantile5[k], -1.6448536269514729 * deviation, 1e-14);
+    h = c0 + c1 * h + b1 * h;
   }
 }
 
@@ -232,7 +236,7 @@ TEST(ComposedFit, DetailsNameTheParametersAndGiveTheValueAtRiskLine) {
   const std::vector<std::string> line = ModelLineFields(fit, 1, 2);
   ASSERT_EQ(line.size(), 4u + 6u);
   EXPECT_EQ(line[0], "GJR(1,1)");
-  EXPECT_EQ(line[4 + 3], FormatGeneral(fit.Gamma[1]));
+  EXPECT_EQ(line[4 + 3], FormatGeneral(fit.Gamma[0]));
   EXPECT_EQ(line[4 + 5], FormatGeneral(fit.Nu));
 
   const FitDetails details = DetailFit(quotes, fit, 3);

@@ -8,12 +8,21 @@
 namespace krv {
 namespace {
 
+// The zero-mean normal model with the given line, h_1 = c0.
+ModelFit FitOf(ModelFamily family, int p, const std::vector<double>& line) {
+  ModelFit fit;
+  fit.Family = family;
+  fit.Order = p;
+  fit.SetLine(line);
+  return fit;
+}
+
 TEST(ConditionalVolatility, FollowsTheLikelihoodRecursionFromTheFirstReturn) {
   // Returns 0.01, -0.02, 0.015, 0.005 from 100.
   const std::vector<double> quotes = {100, 101, 98.98, 100.4647, 100.9670235};
   const double c[] = {1e-5, 0.1}, b[] = {0.8};
   const ConditionalVolatility fitted =
-      FitConditionalVolatility(quotes, ModelFamily::GARCH, 1, c, b).value();
+      FitConditionalVolatility(quotes, FitOf(ModelFamily::GARCH, 1, {c[0], c[1], b[0]})).value();
   ASSERT_EQ(fitted.Returns.size(), 4u);
   ASSERT_EQ(fitted.StandardDeviations.size(), 4u);
   const double r[] = {0.01, -0.02, 0.015, 0.005};
@@ -27,11 +36,11 @@ TEST(ConditionalVolatility, FollowsTheLikelihoodRecursionFromTheFirstReturn) {
 }
 
 TEST(ConditionalVolatility, RefusesTooFewQuotesAndRejectedCoefficients) {
-  const double c[] = {1e-5, 0.1}, bad[] = {-1e-5, 0.1};
   const std::vector<double> one = {100};
-  EXPECT_FALSE(FitConditionalVolatility(one, ModelFamily::ARCH, 1, c, {}).ok());
+  EXPECT_FALSE(FitConditionalVolatility(one, FitOf(ModelFamily::ARCH, 1, {1e-5, 0.1})).ok());
   const std::vector<double> quotes = {100, 101, 99};
-  const auto rejected = FitConditionalVolatility(quotes, ModelFamily::ARCH, 1, bad, {});
+  const auto rejected =
+      FitConditionalVolatility(quotes, FitOf(ModelFamily::ARCH, 1, {-1e-5, 0.1}));
   ASSERT_FALSE(rejected.ok());
   EXPECT_EQ(rejected.error(), kNoValidLikelihood);
 }

@@ -139,7 +139,7 @@ ModelFit FitOf(ModelFamily family, int p, const std::vector<double>& theta,
   fit.Computed = fit.Admissible = true;
   for (int m = 0; m <= p; ++m) fit.C[m] = theta[m];
   if (family == ModelFamily::GARCH) {
-    for (int j = 1; j <= p; ++j) fit.B[j] = theta[p + j];
+    for (int j = 1; j <= p; ++j) fit.B[j - 1] = theta[p + j];
   }
   for (std::size_t m = 0; m < atBound.size(); ++m) fit.AtBound[m] = atBound[m];
   return fit;

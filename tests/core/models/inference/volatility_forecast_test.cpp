@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace krv {
@@ -11,11 +12,26 @@ namespace {
 const std::vector<double> kReturns = {0.01, -0.02, 0.015, 0.005};
 const std::vector<double> kSds = {0.004, 0.006, 0.011, 0.009};
 
+// The forecast of the zero-mean normal model with coefficients c0 .. cp (c) and b1 .. bp (b)
+// after the returns and their fitted standard deviations.
+Result<VolatilityForecast> Forecast(const std::vector<double>& returns,
+                                    const std::vector<double>& sds, ModelFamily family, int p,
+                                    std::span<const double> c, std::span<const double> b,
+                                    int horizon) {
+  ModelFit fit;
+  fit.Family = family;
+  fit.Order = p;
+  std::vector<double> line(c.begin(), c.end());
+  line.insert(line.end(), b.begin(), b.end());
+  fit.SetLine(line);
+  return ForecastFit(ConditionalVolatility{returns, sds, returns}, fit, horizon);
+}
+
 TEST(VolatilityForecast, GarchOneOneFollowsTheRecursionWrittenOut) {
   const double c0 = 1e-5, c1 = 0.1, b1 = 0.8;
   const double c[] = {c0, c1}, b[] = {b1};
   const VolatilityForecast forecast =
-      ForecastVolatility(kReturns, kSds, ModelFamily::GARCH, 1, c, b, 3).value();
+      Forecast(kReturns, kSds, ModelFamily::GARCH, 1, c, b, 3).value();
   const double h1 = c0 + c1 * 0.005 * 0.005 + b1 * 0.009 * 0.009;
   const double h2 = c0 + c1 * h1 + b1 * h1;
   const double h3 = c0 + c1 * h2 + b1 * h2;
@@ -31,7 +47,7 @@ TEST(VolatilityForecast, GarchTwoTwoFollowsTheRecursionWrittenOut) {
   const double c0 = 2e-6, c1 = 0.05, c2 = 0.08, b1 = 0.4, b2 = 0.3;
   const double c[] = {c0, c1, c2}, b[] = {b1, b2};
   const VolatilityForecast forecast =
-      ForecastVolatility(kReturns, kSds, ModelFamily::GARCH, 2, c, b, 3).value();
+      Forecast(kReturns, kSds, ModelFamily::GARCH, 2, c, b, 3).value();
   const double e3 = 0.015 * 0.015, e4 = 0.005 * 0.005;
   const double s3 = 0.011 * 0.011, s4 = 0.009 * 0.009;
   const double h5 = c0 + c1 * e4 + c2 * e3 + b1 * s4 + b2 * s3;
@@ -54,7 +70,7 @@ TEST(VolatilityForecast, TendsToTheUnconditionalLevelOnlyBelowUnitPersistence) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const VolatilityForecast forecast =
-        ForecastVolatility(kReturns, kSds, c.family, c.p, c.c, c.b, 2000).value();
+        Forecast(kReturns, kSds, c.family, c.p, c.c, c.b, 2000).value();
     EXPECT_EQ(forecast.HasUnconditionalLevel, c.level);
     if (c.level) {
       EXPECT_NEAR(forecast.StandardDeviations.back(), forecast.UnconditionalStandardDeviation,
@@ -70,7 +86,7 @@ TEST(VolatilityForecast, LagsBeforeTheFirstReturnAreAbsent) {
   const std::vector<double> returns = {0.02}, sds = {0.01};
   const double c[] = {1e-5, 0.2, 0.3};
   const VolatilityForecast forecast =
-      ForecastVolatility(returns, sds, ModelFamily::ARCH, 2, c, {}, 2).value();
+      Forecast(returns, sds, ModelFamily::ARCH, 2, c, {}, 2).value();
   const double h1 = 1e-5 + 0.2 * 0.0004;
   const double h2 = 1e-5 + 0.2 * h1 + 0.3 * 0.0004;
   EXPECT_NEAR(forecast.StandardDeviations[0], std::sqrt(h1), 1e-16);
@@ -81,12 +97,12 @@ TEST(VolatilityForecast, RefusesBadHorizonsAndMismatchedSeries) {
   const double c[] = {1e-5, 0.1}, b[] = {0.8};
   const std::vector<double> shorter = {0.01};
   for (int horizon : {0, -1, MaxForecastHorizon + 1}) {
-    EXPECT_FALSE(ForecastVolatility(kReturns, kSds, ModelFamily::GARCH, 1, c, b, horizon).ok());
+    EXPECT_FALSE(Forecast(kReturns, kSds, ModelFamily::GARCH, 1, c, b, horizon).ok());
   }
-  EXPECT_FALSE(ForecastVolatility(kReturns, shorter, ModelFamily::GARCH, 1, c, b, 5).ok());
-  EXPECT_FALSE(ForecastVolatility({}, {}, ModelFamily::GARCH, 1, c, b, 5).ok());
+  EXPECT_FALSE(Forecast(kReturns, shorter, ModelFamily::GARCH, 1, c, b, 5).ok());
+  EXPECT_FALSE(Forecast(std::vector<double>{}, {}, ModelFamily::GARCH, 1, c, b, 5).ok());
   EXPECT_TRUE(
-      ForecastVolatility(kReturns, kSds, ModelFamily::GARCH, 1, c, b, MaxForecastHorizon).ok());
+      Forecast(kReturns, kSds, ModelFamily::GARCH, 1, c, b, MaxForecastHorizon).ok());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/interpretation.h"
 #include "core/garch_test_series.h"
 
 namespace krv {
@@ -41,7 +42,10 @@ std::vector<double> LineOf(const ModelSpec& spec) {
   line[0] = 2e-5;
   for (int j = 1; j <= spec.Order; ++j) {
     line[j] = 0.08 / j;
-    if (layout.B >= 0) line[layout.B + j - 1] = spec.Order == 1 ? 0.7 : 0.9 - 0.4 * j;
+    if (layout.B >= 0) {
+      const int p = spec.Order;
+      line[layout.B + j - 1] = p == 1 ? 0.7 : p == 2 ? 0.9 - 0.4 * j : 0.6 / p;
+    }
     if (layout.Gamma >= 0) line[layout.Gamma + j - 1] = 0.1 / j;
   }
   if (layout.Mu >= 0) line[layout.Mu] = 4e-4;
@@ -50,7 +54,7 @@ std::vector<double> LineOf(const ModelSpec& spec) {
 }
 
 // 60 returns of a simulated GARCH(1,1), of both signs.
-std::vector<double> ShortReturns() { return SimpleReturns(GarchQuotes(61, 7)); }
+std::vector<double> ShortReturns() { return ComputeReturns(GarchQuotes(61, 7)); }
 
 // ln L written out from the model's definition, step by step, independently of the units.
 struct DirectResult {
@@ -110,9 +114,9 @@ DirectResult DirectLikelihood(std::span<const double> returns, const ModelSpec& 
   return result;
 }
 
-TEST(ModelLikelihood, DefaultArchAndGarchAreTheExistingLikelihoodAndItsDerivatives) {
+TEST(ModelLikelihood, DefaultArchAndGarchAreTheGridsLikelihood) {
   const std::vector<double> quotes = GarchQuotes(2000, 11);
-  const std::vector<double> returns = SimpleReturns(quotes);
+  const std::vector<double> returns = ComputeReturns(quotes);
   const std::vector<double> padded = PadSquaredReturns(quotes);
   struct Case {
     ModelFamily family;
@@ -121,7 +125,9 @@ TEST(ModelLikelihood, DefaultArchAndGarchAreTheExistingLikelihoodAndItsDerivativ
   };
   const Case cases[] = {{ModelFamily::ARCH, 2, {3e-5, 0.2, 0.1}},
                         {ModelFamily::GARCH, 1, {2e-5, 0.1, 0.8}},
-                        {ModelFamily::GARCH, 2, {2e-5, 0.05, 0.04, 0.5, 0.3}}};
+                        {ModelFamily::GARCH, 2, {2e-5, 0.05, 0.04, 0.5, 0.3}},
+                        {ModelFamily::ARCH, 4, {3e-5, 0.1, 0.05, 0.05, 0.05}},
+                        {ModelFamily::GARCH, 3, {2e-5, 0.04, 0.03, 0.02, 0.3, 0.2, 0.2}}};
   for (const Case& c : cases) {
     const ModelSpec spec{c.family, c.p, {}};
     SCOPED_TRACE(NameOf(spec));
@@ -130,8 +136,6 @@ TEST(ModelLikelihood, DefaultArchAndGarchAreTheExistingLikelihoodAndItsDerivativ
     const Likelihood expected =
         GarchLogLikelihood(padded, c.family, c.p, coefficients.first(c.p + 1),
                            coefficients.subspan(c.p + 1), expectedVariances);
-    const LikelihoodDerivatives expectedDerivatives =
-        DifferentiateLogLikelihood(padded, c.family, c.p, c.line, DerivativeOrder::Hessian);
     for (DerivativeOrder order : {DerivativeOrder::Value, DerivativeOrder::Hessian}) {
       std::vector<double> variances(returns.size());
       const LikelihoodDerivatives value =
@@ -143,22 +147,12 @@ TEST(ModelLikelihood, DefaultArchAndGarchAreTheExistingLikelihoodAndItsDerivativ
         ASSERT_EQ(variances[t - 1], expectedVariances[Presample + t]) << "t=" << t;
       }
     }
-    const LikelihoodDerivatives actual =
-        ModelLogLikelihood(returns, spec, c.line, DerivativeOrder::Hessian);
-    const auto expectClose = [](const std::vector<double>& a, const std::vector<double>& b) {
-      ASSERT_EQ(a.size(), b.size());
-      const double scale = std::fabs(*std::max_element(b.begin(), b.end(), [](double x, double y) {
-        return std::fabs(x) < std::fabs(y);
-      }));
-      for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-11 * scale) << i;
-    };
-    expectClose(actual.Gradient, expectedDerivatives.Gradient);
-    expectClose(actual.Hessian, expectedDerivatives.Hessian);
-    expectClose(actual.ScoreProducts, expectedDerivatives.ScoreProducts);
   }
 }
 
 const ModelSpec kSpecs[] = {
+    SpecOf(ModelFamily::ARCH, 2, kNormal, kZero, kC0),
+    SpecOf(ModelFamily::GARCH, 2, kNormal, kZero, kC0),
     SpecOf(ModelFamily::GJR, 1, kNormal, kZero, kC0),
     SpecOf(ModelFamily::GJR, 2, kStudent, kConstant, kSample),
     SpecOf(ModelFamily::GJR, 1, kGed, kConstant, kC0),
@@ -169,6 +163,9 @@ const ModelSpec kSpecs[] = {
     SpecOf(ModelFamily::GARCH, 2, kGed, kConstant, kSample),
     SpecOf(ModelFamily::ARCH, 2, kNormal, kConstant, kSample),
     SpecOf(ModelFamily::ARCH, 1, kStudent, kConstant, kC0),
+    SpecOf(ModelFamily::ARCH, 4, kStudent, kConstant, kSample),
+    SpecOf(ModelFamily::GARCH, 3, kNormal, kConstant, kSample),
+    SpecOf(ModelFamily::GARCH, 4, kGed, kZero, kC0),
 };
 
 // The gradient against central differences of ln L, the Hessian against central differences of

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QToolButton>
 #include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -152,10 +153,25 @@ int main(int argc, char** argv) {
         ok = Save(window, folder, QString::fromLatin1(name) + QStringLiteral("_back")) && ok;
       }
     }
+    // The correlation window with the robust band of the returns.
+    if (auto* robust = window->findChild<QCheckBox*>(QStringLiteral("robustBandCheckBox"))) {
+      if (auto* interpretations = window->findChild<krv::InterpretationGroup*>(
+              QStringLiteral("interpretationGroup"))) {
+        interpretations->Item(krv::Interpretation::Return)->click();
+        robust->click();
+        ok = Save(window, folder, QString::fromLatin1(name) + QStringLiteral("_robust")) && ok;
+      }
+    }
     // The R/S window shows its charts after "Calculate"; picture it again with one breakpoint.
     if (auto* rs = qobject_cast<krv::RsAnalysisWindow*>(window)) {
       rs->findChild<QPushButton*>(QStringLiteral("calculateButton"))->click();
       rs->findChild<QPushButton*>(QStringLiteral("addBreakpointButton"))->click();
+      // The p column fills in the background.
+      QEventLoop waiting;
+      QObject::connect(rs, &krv::RsAnalysisWindow::SegmentPValuesShown, &waiting,
+                       &QEventLoop::quit);
+      QTimer::singleShot(20000, &waiting, &QEventLoop::quit);
+      if (rs->SegmentPValues().empty()) waiting.exec();
       ok = Save(rs, folder, QStringLiteral("rs_analysis_calculated")) && ok;
     }
   }

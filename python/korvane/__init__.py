@@ -159,10 +159,11 @@ def histogram(values, *, interp="return", sections=None):
 
 
 @_documented(_korvane.rs)
-def rs(values, *, breakpoints=(), progress=None):
+def rs(values, *, breakpoints=(), interp="return", permutations=None, seed=None,
+       progress=None):
     return _call(_korvane.rs, _series("rs", "values", values),
-                 breakpoints=_whole_numbers("rs", "breakpoints", breakpoints),
-                 progress=progress)
+                 breakpoints=_whole_numbers("rs", "breakpoints", breakpoints), interp=interp,
+                 permutations=permutations, seed=seed, progress=progress)
 
 
 def _whole_numbers(function, argument, value):
@@ -209,14 +210,14 @@ def _dated_series(function, argument, value):
 
 @_documented(_korvane.correlation)
 def correlation(values, *, with_=None, interp="squared", between="1-1", range=None,
-                progress=None, align="date"):
+                progress=None, align="date", band="iid"):
     values, dates = _dated_series("correlation", "values", values)
     with_dates = None
     if with_ is not None:
         with_, with_dates = _dated_series("correlation", "with_", with_)
     return _call(_korvane.correlation, values, with_=with_, interp=interp, between=between,
                  range=range, progress=progress, align=align, _dates=dates,
-                 _with_dates=with_dates)
+                 _with_dates=with_dates, band=band)
 
 
 @_documented(_korvane.long_memory)

@@ -99,6 +99,8 @@ class RsSegment:
     def h_theoretical(self) -> float: ...
     @property
     def difference(self) -> float: ...
+    @property
+    def pvalue(self) -> float | None: ...
 
 class Rs:
     @property
@@ -117,8 +119,12 @@ class Rs:
     def ers(self) -> npt.NDArray[np.float64]: ...
     @property
     def v(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def seed(self) -> int | None: ...
 
 def rs(values: Values, *, breakpoints: Sequence[int] = ...,
+       interp: Literal["return", "squared", "absolute"] = "return",
+       permutations: int | None = None, seed: int | None = None,
        progress: ProgressCallback | None = None) -> Rs: ...
 
 class VariancePlot:
@@ -161,6 +167,8 @@ class Correlation:
     @property
     def band(self) -> float: ...
     @property
+    def robust_band(self) -> npt.NDArray[np.float64] | None: ...
+    @property
     def correlation(self) -> float: ...
     # How values and with_ were paired ("1 858 common dates; 2 only in set 1, 0 only in
     # set 2"); None without with_.
@@ -175,7 +183,8 @@ def correlation(values: Values | "pandas.Series" | DataSet, *,
                 between: Literal["1-1", "2-1", "1-2", "2-2"] = "1-1",
                 range: int | None = None,
                 progress: ProgressCallback | None = None,
-                align: Literal["date", "position"] = "date") -> Correlation: ...
+                align: Literal["date", "position"] = "date",
+                band: Literal["iid", "robust"] = "iid") -> Correlation: ...
 
 class LongMemoryEstimate:
     @property

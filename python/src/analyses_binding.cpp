@@ -7,6 +7,7 @@
 #include "core/analysis/frequency_distribution.h"
 #include "core/analysis/main_statistics.h"
 #include "core/analysis/rs_analysis.h"
+#include "core/analysis/rs_hurst_test.h"
 #include "core/analysis/variance_plot.h"
 #include "core/analysis/variogram.h"
 
@@ -62,6 +63,7 @@ Histogram ComputeHistogram(NumberArray values, const std::string& interp,
 struct RsSegment {
   std::string Flag, Range;
   double HEmpirical = 0, HTheoretical = 0, Difference = 0;
+  std::optional<double> PValue;  // with permutations only
 };
 
 struct Rs {
@@ -71,27 +73,53 @@ struct Rs {
   std::vector<RsSegment> Segments;
   py::array_t<int> Candidates;
   py::array_t<double> RescaledRange, ExpectedRescaledRange, VStatistic;
+  std::optional<std::uint64_t> Seed;  // the shuffles' seed, with permutations only
 };
 
 Rs ComputeRs(NumberArray values, const std::vector<int>& breakpoints,
-             const py::object& progress) {
+             const std::string& interp, const std::optional<int>& permutations,
+             const std::optional<std::uint64_t>& seed, const py::object& progress) {
+  const Interpretation interpretation = InterpretationNamed(interp);
+  if (interpretation == Interpretation::Quote)
+    throw Failure{FailureKind::Parameter, "interp must be \"return\", \"squared\" or \"absolute\""};
+  if (permutations && (*permutations < 1 || *permutations > kMaximumPermutations))
+    throw Failure{FailureKind::Parameter, "permutations must lie between 1 and " +
+                                              std::to_string(kMaximumPermutations)};
+  if (seed && !permutations)
+    throw Failure{FailureKind::Parameter, "seed needs permutations"};
   const std::span<const double> quotes = QuotesOf(values);
   std::vector<int> lengths = breakpoints;
   std::sort(lengths.begin(), lengths.end());
   RsAnalysis analysis;
   ProgressBridge bridge(progress);
   // The scan for the analysed length is short beside the statistics of every length.
-  RunReleased(bridge, FailureKind::Data,
-              [&] { return analysis.PrepareSeries(quotes, bridge.Step(0, 0.1)); });
-  RunReleased(bridge, FailureKind::Data,
-              [&] { return analysis.ComputeStatistics(bridge.Step(0.1, 0.9)); });
+  // With permutations the shuffles take most of the time.
+  const double tableShare = permutations ? 0.2 : 1.0;
+  RunReleased(bridge, FailureKind::Data, [&] {
+    return analysis.PrepareSeries(quotes, interpretation, bridge.Step(0, 0.1 * tableShare));
+  });
+  RunReleased(bridge, FailureKind::Data, [&] {
+    return analysis.ComputeStatistics(bridge.Step(0.1 * tableShare, 0.9 * tableShare));
+  });
   Check(analysis.SetBreakpoints(lengths), FailureKind::Parameter);
+  const RsResults& r = analysis.Results();
+  std::vector<double> pvalues;
+  std::optional<std::uint64_t> usedSeed;
+  if (permutations) {
+    usedSeed = seed ? *seed : DrawTestSeed();
+    pvalues = *RunReleased(bridge, FailureKind::Data, [&] {
+      return ComputeRsSegmentPValues(analysis.AnalysedSeries(), r.Boundaries, *permutations,
+                                     *usedSeed, bridge.Step(tableShare, 1 - tableShare));
+    });
+  }
   bridge.Finish();
 
-  const RsResults& r = analysis.Results();
-  Rs rs{r.QuoteCount, r.AnalysedLength, r.SqrtInverseLength(), {}, {}, {}, {}, {}};
-  for (const RsSegmentRow& row : r.Segments)
-    rs.Segments.push_back({row.Flag, row.Range, row.HEmpirical, row.HTheoretical, row.Difference});
+  Rs rs{r.QuoteCount, r.AnalysedLength, r.SqrtInverseLength(), {}, {}, {}, {}, {}, usedSeed};
+  for (std::size_t s = 0; s < r.Segments.size(); ++s) {
+    const RsSegmentRow& row = r.Segments[s];
+    rs.Segments.push_back({row.Flag, row.Range, row.HEmpirical, row.HTheoretical, row.Difference,
+                           pvalues.empty() ? std::nullopt : std::optional<double>(pvalues[s])});
+  }
   rs.Candidates = ToArray(r.Candidates);
   rs.RescaledRange = ToArray(r.RS);
   rs.ExpectedRescaledRange = ToArray(r.ERS);
@@ -233,24 +261,31 @@ are .labels and .counts). sections: 5 .. 175, by default trunc(sqrt(n)) held in 
       .def_readonly("h_empirical", &RsSegment::HEmpirical)
       .def_readonly("h_theoretical", &RsSegment::HTheoretical)
       .def_readonly("difference", &RsSegment::Difference)
+      .def_readonly("pvalue", &RsSegment::PValue,
+                    "Two-sided permutation p-value of the difference under the null of no "
+                    "dependence (shuffled series), or None without permutations.")
       .def("__repr__",
            [](const RsSegment& r) {
-             return Describe("RsSegment", {{"range", py::str(r.Range)},
-                                           {"flag", py::str(r.Flag)},
-                                           {"h_empirical", py::float_(r.HEmpirical)},
-                                           {"h_theoretical", py::float_(r.HTheoretical)},
-                                           {"difference", py::float_(r.Difference)}});
+             return Describe("RsSegment",
+                             {{"range", py::str(r.Range)},
+                              {"flag", py::str(r.Flag)},
+                              {"h_empirical", py::float_(r.HEmpirical)},
+                              {"h_theoretical", py::float_(r.HTheoretical)},
+                              {"difference", py::float_(r.Difference)},
+                              {"pvalue", r.PValue ? py::object(py::float_(*r.PValue))
+                                                  : py::object(py::none())}});
            })
       .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const RsSegment& r) {
-            return py::make_tuple(r.Flag, r.Range, r.HEmpirical, r.HTheoretical, r.Difference);
+            return py::make_tuple(r.Flag, r.Range, r.HEmpirical, r.HTheoretical, r.Difference,
+                                  r.PValue);
           },
           [](const py::tuple& pickled) {
-            const py::tuple state = StateOf(pickled, 5, "RsSegment");
+            const py::tuple state = StateOf(pickled, 6, "RsSegment");
             return RsSegment{state[0].cast<std::string>(), state[1].cast<std::string>(),
-                             state[2].cast<double>(), state[3].cast<double>(),
-                             state[4].cast<double>()};
+                             state[2].cast<double>(),      state[3].cast<double>(),
+                             state[4].cast<double>(),      state[5].cast<std::optional<double>>()};
           }));
   py::class_<Rs>(module, "Rs", "A rescaled-range (R/S) analysis.")
       .def_readonly("length_of_set", &Rs::LengthOfSet, "Q, the number of quotes.")
@@ -261,6 +296,8 @@ are .labels and .counts). sections: 5 .. 175, by default trunc(sqrt(n)) held in 
       .def_readonly("rs", &Rs::RescaledRange, "(R/S)_n by n (N entries; -1 where unusable).")
       .def_readonly("ers", &Rs::ExpectedRescaledRange, "E(R/S)_n by n (N entries).")
       .def_readonly("v", &Rs::VStatistic, "V_n = (R/S)_n / sqrt(n) by n (N entries).")
+      .def_readonly("seed", &Rs::Seed,
+                    "The seed of the shuffles (given or drawn), or None without permutations.")
       .def("__repr__",
            [](const Rs& r) {
              return Describe("Rs", {{"length_of_set", py::int_(r.LengthOfSet)},
@@ -272,20 +309,27 @@ are .labels and .counts). sections: 5 .. 175, by default trunc(sqrt(n)) held in 
           [](const Rs& r) {
             return py::make_tuple(r.LengthOfSet, r.OptimalLength, r.SqrtInverseLength,
                                   r.Segments, r.Candidates, r.RescaledRange,
-                                  r.ExpectedRescaledRange, r.VStatistic);
+                                  r.ExpectedRescaledRange, r.VStatistic, r.Seed);
           },
           [](const py::tuple& pickled) {
-            const py::tuple state = StateOf(pickled, 8, "Rs");
+            const py::tuple state = StateOf(pickled, 9, "Rs");
             return Rs{state[0].cast<int>(),          state[1].cast<int>(),
                       state[2].cast<double>(),       state[3].cast<std::vector<RsSegment>>(),
                       Restored<int>(state[4]),       Restored<double>(state[5]),
-                      Restored<double>(state[6]),    Restored<double>(state[7])};
+                      Restored<double>(state[6]),    Restored<double>(state[7]),
+                      state[8].cast<std::optional<std::uint64_t>>()};
           }));
   module.def("rs", &ComputeRs, py::arg("values"), py::kw_only(),
-             py::arg("breakpoints") = std::vector<int>{}, py::arg("progress") = py::none(),
+             py::arg("breakpoints") = std::vector<int>{}, py::arg("interp") = "return",
+             py::arg("permutations") = py::none(), py::arg("seed") = py::none(),
+             py::arg("progress") = py::none(),
              R"(The R/S analysis of korvane-batch rs: the set-up, "Calculate" and the
-breakpoints given (candidate lengths between the first and the last). progress: a
-callable receiving the fraction done; returning False stops with korvane.Stopped.)");
+breakpoints given (candidate lengths between the first and the last). interp: "return",
+"squared" or "absolute", the series analysed. permutations: when given (1 .. 1000000), each
+segment's .pvalue is the two-sided permutation p-value of its difference under the null of no
+dependence, from that many shuffles seeded by seed (by default a seed drawn from the program's
+random stream, kept in .seed). progress: a callable receiving the fraction done; returning
+False stops with korvane.Stopped.)");
 
   py::class_<VariancePlotResult>(module, "VariancePlot", "The aggregated variances by block size.")
       .def_readonly("range", &VariancePlotResult::Range, "R, the largest block size shown.")

@@ -18,6 +18,7 @@ struct Correlation {
   double Band = 0;
   double LagZero = 0;
   py::object Pairing;  // how values and with_ were paired; None without with_
+  py::object RobustBand = py::none();  // the robust half-width by lag, or None
 };
 
 // A series' calendar from its instants in whole seconds since 1970-01-01 (numpy datetime64[s]):
@@ -62,8 +63,11 @@ Correlation ComputeCorrelation(NumberArray values, std::optional<NumberArray> wi
                                const std::optional<int>& range, const py::object& progress,
                                const std::string& align,
                                const std::optional<py::array_t<std::int64_t>>& dates,
-                               const std::optional<py::array_t<std::int64_t>>& withDates) {
+                               const std::optional<py::array_t<std::int64_t>>& withDates,
+                               const std::string& band) {
   const Interpretation interpretation = InterpretationNamed(interp);
+  if (band != "iid" && band != "robust")
+    throw Failure{FailureKind::Parameter, "band must be \"iid\" or \"robust\""};
   const std::optional<CorrelationChoice> choice = ParseCorrelationChoice(between);
   if (!choice) throw Failure{FailureKind::Parameter, "between must be 1-1, 2-1, 1-2 or 2-2"};
   if (!with && *choice != CorrelationChoice::OneToOne)
@@ -108,7 +112,9 @@ Correlation ComputeCorrelation(NumberArray values, std::optional<NumberArray> wi
   RunReleased(bridge, FailureKind::Data,
               [&] { return analysis.ComputeCorrelations(bridge.Step(0, 1)); });
   bridge.Finish();
-  const ExportFile exported = BuildCorrelationExport(analysis, shown);
+  const std::vector<double> robust =
+      band == "robust" ? analysis.RobustBandHalfWidths(analysis.Choice()) : std::vector<double>();
+  const ExportFile exported = BuildCorrelationExport(analysis, shown, robust);
   std::vector<int> lagNumbers;
   std::vector<double> correlations;
   for (const std::vector<double>& row : exported.Rows) {
@@ -116,9 +122,15 @@ Correlation ComputeCorrelation(NumberArray values, std::optional<NumberArray> wi
     correlations.push_back(row[1]);
   }
   const double lagZero = correlations.empty() ? 0.0 : correlations.front();
+  py::object robustShown = py::none();
+  if (!robust.empty()) {
+    std::vector<double> widths;
+    for (const std::vector<double>& row : exported.Rows) widths.push_back(row[3]);
+    robustShown = ToArray(std::move(widths));
+  }
   return {between, ToArray(std::move(lagNumbers)), ToArray(std::move(correlations)),
           analysis.BandHalfWidth(analysis.Choice()), lagZero,
-          with ? py::object(py::str(pairing.Description)) : py::object(py::none())};
+          with ? py::object(py::str(pairing.Description)) : py::object(py::none()), robustShown};
 }
 
 struct Volatility {
@@ -165,7 +177,10 @@ void BindDependence(py::module_& module) {
                     "\"1-1\", \"2-1\", \"1-2\" or \"2-2\": which array is shown.")
       .def_readonly("lags", &Correlation::Lags, "k = 0 .. range - 1.")
       .def_readonly("values", &Correlation::Values, "The correlation at each lag.")
-      .def_readonly("band", &Correlation::Band, "h, the half-width of the 95 % band.")
+      .def_readonly("band", &Correlation::Band, "h, the half-width of the i.i.d. 95 % band.")
+      .def_readonly("robust_band", &Correlation::RobustBand,
+                    "With band=\"robust\": the heteroskedasticity-robust half-width at each "
+                    "lag (Taylor 1984); None otherwise.")
       .def_readonly("correlation", &Correlation::LagZero,
                     "The value at lag 0 (korvane-batch's \"correlation =\").")
       .def_readonly("pairing", &Correlation::Pairing,
@@ -183,28 +198,35 @@ void BindDependence(py::module_& module) {
       .def("__reduce_ex__", &ReduceFromProtocol2)
       .def(py::pickle(
           [](const Correlation& c) {
-            return py::make_tuple(c.Between, c.Lags, c.Values, c.Band, c.LagZero, c.Pairing);
+            return py::make_tuple(c.Between, c.Lags, c.Values, c.Band, c.LagZero, c.Pairing,
+                                  c.RobustBand);
           },
           [](const py::tuple& pickled) {
-            // A state of five fields comes from a result without a pairing note.
-            const py::tuple state =
-                StateOf(pickled, pickled.size() == 5 ? 5 : 6, "Correlation");
+            // A state of five fields comes from a result without a pairing note, one of six
+            // from a result without the robust band.
+            const std::size_t fields = pickled.size() == 5 ? 5 : pickled.size() == 6 ? 6 : 7;
+            const py::tuple state = StateOf(pickled, fields, "Correlation");
+            py::object robust = py::none();
+            if (fields == 7 && !state[6].is_none()) robust = Restored<double>(state[6]);
             return Correlation{state[0].cast<std::string>(), Restored<int>(state[1]),
                                Restored<double>(state[2]), state[3].cast<double>(),
                                state[4].cast<double>(),
-                               state.size() == 6 ? py::object(state[5]) : py::none()};
+                               fields >= 6 ? py::object(state[5]) : py::none(), robust};
           }));
   module.def("correlation", &ComputeCorrelation, py::arg("values"), py::kw_only(),
              py::arg("with_") = py::none(), py::arg("interp") = "squared",
              py::arg("between") = "1-1", py::arg("range") = py::none(),
              py::arg("progress") = py::none(), py::arg("align") = "date",
              py::arg("_dates") = py::none(), py::arg("_with_dates") = py::none(),
+             py::arg("band") = "iid",
              R"(The correlations of korvane-batch correlation (its export's columns).
 
 with_: the second series (korvane-batch's --with). between: "1-1" the autocorrelation
 of values, "2-1" values now against with_ k steps earlier, "1-2" the reverse, "2-2" the
 autocorrelation of with_. range: the number of lags, by default all. interp: "quote",
-"return", "squared" or "absolute".
+"return", "squared" or "absolute". band: "iid" (1.96 / sqrt(n), in .band) or "robust"
+(korvane-batch's --band robust: the heteroskedasticity-robust half-width of every lag, in
+.robust_band).
 
 values and with_ are paired as korvane-batch pairs two files. Two dated series (pandas
 Series with a DatetimeIndex, or DataSets with dates) are paired by date: an inner join

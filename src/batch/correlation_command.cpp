@@ -3,7 +3,8 @@
 // and prints the shown array's value at lag 0 as the window's "correlation =" box does. With
 // --with it first prints how the two series were paired ("pairing: 1 858 common dates; 2 only in
 // set 1, 0 only in set 2": by date when both files have dates). With --png FILE it also draws
-// the window's chart with its opening display settings.
+// the window's chart with its opening display settings. --band robust draws and exports the
+// heteroskedasticity-robust band of every lag instead of the i.i.d. band.
 #include "batch/command_line.h"
 #include "batch/png_output.h"
 #include "chart/correlation_chart_data.h"
@@ -21,8 +22,8 @@ const Command kCorrelation{
     "correlation",
     "korvane-batch correlation FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--with FILE2 [--with-column NAME|N]] "
     "[--interp quote|return|squared|absolute] "
-    "[--between 1-1|2-1|1-2|2-2] [--range R] [--out DIR] [--png FILE]",
-    {kColumnOption, kDecimalMarkOption, "with", "with-column", "interp", "between", "range", "out", kPngOption},
+    "[--between 1-1|2-1|1-2|2-2] [--range R] [--band iid|robust] [--out DIR] [--png FILE]",
+    {kColumnOption, kDecimalMarkOption, "with", "with-column", "interp", "between", "range", "band", "out", kPngOption},
     {},
     RunCorrelation};
 const bool registered = RegisterCommand(kCorrelation);
@@ -42,6 +43,10 @@ int RunCorrelation(const CommandLine& line, BatchIo& io) {
     if (!range || *range < 1)
       return UsageError(kCorrelation, io, "--range must be a whole number >= 1");
   }
+
+  const std::string band = line.Option("band").value_or("iid");
+  if (band != "iid" && band != "robust")
+    return UsageError(kCorrelation, io, "--band must be iid or robust");
 
   const std::optional<DataSet> first =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
@@ -79,14 +84,16 @@ int RunCorrelation(const CommandLine& line, BatchIo& io) {
     io.Err << computed.error() << "\n";
     return kExitFailure;
   }
+  const std::vector<double> robustBand =
+      band == "robust" ? analysis.RobustBandHalfWidths(analysis.Choice()) : std::vector<double>();
   const CorrelationChart chart =
-      BuildCorrelationChart(analysis, settings.Range, settings.GridStep);
+      BuildCorrelationChart(analysis, settings.Range, settings.GridStep, robustBand);
   if (!WritePngOrReport(
           line, kCorrelationClientWidth, kCorrelationClientHeight,
           [&](Canvas& canvas) { PaintCorrelationChart(canvas, chart, settings); }, io)) {
     return kExitFailure;
   }
-  if (!WriteExportOrReport(line, BuildCorrelationExport(analysis, settings.Range), io))
+  if (!WriteExportOrReport(line, BuildCorrelationExport(analysis, settings.Range, robustBand), io))
     return kExitFailure;
   if (analysis.HasSecond()) io.Out << "pairing: " << analysis.Pairing().Description << "\n";
   io.Out << "correlation = " << FormatGeneral(chart.LagZeroValue) << "\n";

@@ -1,6 +1,8 @@
 // korvane-batch rs FILE: the R/S analysis window's set-up, "Calculate", the breakpoints given,
 // the segment table on stdout and "rs.prn" and "h_plot.prn" in the --out folder; with --png FILE
-// also the window's two charts at the opening grid step.
+// also the window's two charts at the opening grid step. --interp squared|absolute analyses the
+// squared or absolute returns; --permutations B adds each segment's permutation p-value of
+// H empirical - H theoretical (B shuffles, --seed S or a seed from the program's stream).
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,7 @@
 #include "chart/rs_painter.h"
 #include "core/number_format.h"
 #include "core/analysis/rs_analysis.h"
+#include "core/analysis/rs_hurst_test.h"
 
 namespace krv::batch {
 namespace {
@@ -18,8 +21,10 @@ int RunRs(const CommandLine& line, BatchIo& io);
 
 const Command kRs{"rs",
                    "korvane-batch rs FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--breakpoints n1,n2,...] "
-                   "[--mode 1|2|3] [--out DIR] [--png FILE]",
-                   {kColumnOption, kDecimalMarkOption, "breakpoints", "mode", "out", kPngOption},
+                   "[--mode 1|2|3] [--interp return|squared|absolute] [--permutations B [--seed S]] "
+                   "[--out DIR] [--png FILE]",
+                   {kColumnOption, kDecimalMarkOption, "breakpoints", "mode", "interp",
+                    "permutations", "seed", "out", kPngOption},
                    {},
                    RunRs};
 const bool registered = RegisterCommand(kRs);
@@ -50,11 +55,29 @@ int RunRs(const CommandLine& line, BatchIo& io) {
     breakpoints = *parsed;
   }
 
+  const std::optional<Interpretation> interpretation =
+      InterpretationOption(line, Interpretation::Return);
+  if (!interpretation || *interpretation == Interpretation::Quote)
+    return UsageError(kRs, io, "--interp must be return, squared or absolute");
+  const std::optional<long long> permutations =
+      IntegerOption(line, "permutations", 1, kMaximumPermutations, 0);
+  if (!permutations)
+    return UsageError(kRs, io,
+                      "--permutations must be a whole number from 1 to " +
+                          std::to_string(kMaximumPermutations));
+  const std::optional<std::string> seedText = line.Option("seed");
+  if (seedText && *permutations == 0) return UsageError(kRs, io, "--seed needs --permutations");
+  std::optional<long long> seed;
+  if (seedText) {
+    seed = ParseInteger(*seedText);
+    if (!seed || *seed < 0) return UsageError(kRs, io, "--seed must be a whole number >= 0");
+  }
+
   const std::optional<DataSet> slot =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!slot) return kExitFailure;
   RsAnalysis analysis;
-  const Result<int> prepared = analysis.PrepareSeries(slot->Values);
+  const Result<int> prepared = analysis.PrepareSeries(slot->Values, *interpretation);
   if (!prepared) {
     io.Err << prepared.error() << "\n";
     return kExitFailure;
@@ -68,13 +91,32 @@ int RunRs(const CommandLine& line, BatchIo& io) {
     return UsageError(kRs, io, placed.error());
 
   const RsResults& r = analysis.Results();
+  std::vector<double> pvalues;
+  std::uint64_t testSeed = 0;
+  if (*permutations > 0) {
+    testSeed = seed ? static_cast<std::uint64_t>(*seed) : DrawTestSeed();
+    const Result<std::vector<double>> tested = ComputeRsSegmentPValues(
+        analysis.AnalysedSeries(), r.Boundaries, static_cast<int>(*permutations), testSeed, {});
+    if (!tested) {
+      io.Err << tested.error() << "\n";
+      return kExitFailure;
+    }
+    pvalues = *tested;
+  }
   io.Out << "length of set = " << r.QuoteCount << "\n"
          << "optimal length of set = " << r.AnalysedLength << "\n"
          << "sqrt(1/N) = " << FormatGeneral(r.SqrtInverseLength()) << "\n";
-  for (const RsSegmentRow& row : r.Segments)
+  if (!pvalues.empty())
+    io.Out << "p: two-sided permutation test of no dependence, " << *permutations
+           << " shuffles, seed " << testSeed << "\n";
+  for (std::size_t s = 0; s < r.Segments.size(); ++s) {
+    const RsSegmentRow& row = r.Segments[s];
     io.Out << (row.Flag.empty() ? "-" : row.Flag) << "  " << row.Range << "  "
            << FormatGeneral(row.HEmpirical) << "  " << FormatGeneral(row.HTheoretical) << "  "
-           << FormatGeneral(row.Difference) << "\n";
+           << FormatGeneral(row.Difference);
+    if (!pvalues.empty()) io.Out << "  " << FormatGeneral(pvalues[s]);
+    io.Out << "\n";
+  }
   const RsLogPlotData logPlot = BuildRsLogPlot(r, mode);
   const RsHPlotData hPlot = BuildRsHPlot(r);
   const double gridStep = RsGridScrollBarFor(r.AnalysedLength).Position * 0.01;

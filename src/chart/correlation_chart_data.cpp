@@ -40,7 +40,7 @@ CorrelationSettings DefaultCorrelationSettings(const CorrelationAnalysis& analys
 }
 
 CorrelationChart BuildCorrelationChart(const CorrelationAnalysis& analysis, int range,
-                                        int gridStep) {
+                                        int gridStep, std::span<const double> robustBand) {
   const CorrelationChoice choice = analysis.Choice();
   CorrelationChart chart;
   chart.XMax = HeldRange(analysis, range);
@@ -54,6 +54,15 @@ CorrelationChart BuildCorrelationChart(const CorrelationAnalysis& analysis, int 
 
   const std::span<const double> shown = ShownValues(analysis, range);
   double low = -chart.Band, high = chart.Band;
+  if (!robustBand.empty()) {
+    const std::size_t lags = std::min<std::size_t>(robustBand.size(), static_cast<std::size_t>(chart.XMax));
+    chart.BandByLag.assign(robustBand.begin(), robustBand.begin() + static_cast<long>(lags));
+    low = high = 0;
+    for (std::size_t k = 1; k < chart.BandByLag.size(); ++k) {
+      low = std::min(low, -chart.BandByLag[k]);
+      high = std::max(high, chart.BandByLag[k]);
+    }
+  }
   for (std::size_t k = 0; k < shown.size(); ++k) {
     chart.Points.push_back({double(k), shown[k]});
     low = std::min(low, shown[k]);
@@ -69,7 +78,8 @@ CorrelationChart BuildCorrelationChart(const CorrelationAnalysis& analysis, int 
   return chart;
 }
 
-ExportFile BuildCorrelationExport(const CorrelationAnalysis& analysis, int range) {
+ExportFile BuildCorrelationExport(const CorrelationAnalysis& analysis, int range,
+                                  std::span<const double> robustBand) {
   const CorrelationChoice choice = analysis.Choice();
   ExportFile file{"lagged_correlation.prn",
                    IsAutocorrelation(choice) ? "lag  autocorrelation  lower_ci  upper_ci"
@@ -77,7 +87,10 @@ ExportFile BuildCorrelationExport(const CorrelationAnalysis& analysis, int range
                    {}};
   const double h = analysis.BandHalfWidth(choice);
   const std::span<const double> shown = ShownValues(analysis, range);
-  for (std::size_t k = 0; k < shown.size(); ++k) file.Rows.push_back({double(k), shown[k], -h, h});
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    const double width = k < robustBand.size() ? robustBand[k] : h;
+    file.Rows.push_back({double(k), shown[k], -width, width});
+  }
   return file;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct CorrelationChart {
   double YGridStep = 0.02;  // (YMax - YMin) / 10
   int LabelDecimals = 3;    // of the y labels, from YMax
   double Band = 0;          // h
+  // With the robust band: h_k for k = 0 .. R - 1 (CorrelationAnalysis::RobustBandHalfWidths), drawn as two
+  // blue polylines at -h_k and +h_k from lag 1 on; empty for the i.i.d. band at +-Band.
+  std::vector<double> BandByLag;
   std::vector<ChartPoint> Points;  // (k, rho[k]) for k = 0 .. R - 1
   double LagZeroValue = 0;  // rho[0], shown after "correlation = "
   std::string Title;        // "Autocorrelation" or "Lagged Correlation"
@@ -59,12 +63,16 @@ struct CorrelationChart {
 // The chart of the analysis's current choice with R lags (held within 1 .. LagCount) and the
 // grid step G (at least 1). Before ComputeCorrelations the points are those of an empty array:
 // none, and the y range is the band's.
+// `robustBand`, when not empty, holds the robust half-widths of every lag of the choice; the
+// band and the y range are then taken from them (lag 1 on) instead of from h.
 CorrelationChart BuildCorrelationChart(const CorrelationAnalysis& analysis, int range,
-                                        int gridStep);
+                                        int gridStep, std::span<const double> robustBand = {});
 
 // "lagged_correlation.prn" for the current choice: the header "lag  autocorrelation  lower_ci
 // upper_ci" ("1 -> 1", "2 -> 2") or "lag  lagged_correlation  lower_ci  upper_ci" (the other
-// two), then for k = 0 .. R - 1 the line k, rho[k], -h, h. R is held as above.
-ExportFile BuildCorrelationExport(const CorrelationAnalysis& analysis, int range);
+// two), then for k = 0 .. R - 1 the line k, rho[k], -h, h. R is held as above. With
+// `robustBand` the lines carry -h_k and h_k instead.
+ExportFile BuildCorrelationExport(const CorrelationAnalysis& analysis, int range,
+                                  std::span<const double> robustBand = {});
 
 }  // namespace krv

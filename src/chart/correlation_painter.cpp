@@ -1,5 +1,7 @@
 #include "chart/correlation_painter.h"
 
+#include <vector>
+
 #include "chart/chart_frame.h"
 #include "chart/chart_series.h"
 #include "chart/grid_sweep.h"
@@ -37,8 +39,17 @@ void PaintCorrelationChart(Canvas& canvas, const CorrelationChart& chart,
             chart.XMax, yLabel, 3);
 
   canvas.SetPen(Pen{kBlue});
-  for (const double level : {-chart.Band, chart.Band}) {
-    DrawLevelLine(canvas, mapping, level, chart.XMin, chart.XMax);
+  if (chart.BandByLag.size() > 1) {
+    for (const double sign : {-1.0, 1.0}) {
+      std::vector<ChartPoint> edge;
+      for (std::size_t k = 1; k < chart.BandByLag.size(); ++k)
+        edge.push_back({double(k), sign * chart.BandByLag[k]});
+      DrawPointSeries(canvas, mapping, edge, {true, false, kBlue, 1, 0.0});
+    }
+  } else {
+    for (const double level : {-chart.Band, chart.Band}) {
+      DrawLevelLine(canvas, mapping, level, chart.XMin, chart.XMax);
+    }
   }
   DrawPointSeries(canvas, mapping, chart.Points,
                   {DrawsLine(settings.GraphType), DrawsPoints(settings.GraphType),

@@ -253,11 +253,14 @@ void LongMemoryWindow::Show(const LongMemoryTable& table) {
   resultTable_->resizeColumnsToContents();
   basisLabel_->setText(
       QStringLiteral("n = %1, m = %2. Tests of no long memory, two-sided; Lo's q = %3 "
-                     "(Andrews). GPH and local Whittle: robust standard errors. DFA: "
-                     "interval and test calibrated on fractional Gaussian noise.")
+                     "(Andrews). GPH and local Whittle: robust standard errors. R/S and DFA: "
+                     "H and interval calibrated on fractional Gaussian noise; R/S p from %4 "
+                     "shuffles, seed %5.")
           .arg(table.Length)
           .arg(table.LocalWhittle.Bandwidth)
-          .arg(table.Lo.Lag));
+          .arg(table.Lo.Lag)
+          .arg(permutationsBox_->value())
+          .arg(QString::number(seed_)));
   RebuildChart();
 }
 

@@ -51,6 +51,8 @@ class LongMemoryWindow : public ChartWindow {
   const std::optional<LongMemoryTable>& Table() const { return table_; }
   const LongMemoryChart& Chart() const { return chart_; }
   const std::string& Message() const { return message_; }
+  // The seed of the R/S row's shuffles, drawn from the program stream when the data is set up.
+  std::uint64_t Seed() const { return seed_; }
   LongMemorySettings Settings() const;
   bool Computing() const { return running_; }
 

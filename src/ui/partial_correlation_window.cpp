@@ -1,5 +1,7 @@
 #include "ui/partial_correlation_window.h"
 
+#include <QCheckBox>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,6 +170,12 @@ PartialCorrelationWindow::PartialCorrelationWindow()
   gridScrollBar_ = MakeScrollBar(this, 224, 488, 414, 17, {2, 100, 100});
   MakeLabel(this, QStringLiteral("Range"), 184, 513);
   rangeScrollBar_ = MakeScrollBar(this, 224, 512, 414, 17, {10, 10, 10});
+  robustBandCheckBox_ = new QCheckBox(QStringLiteral("robust band"), this);
+  robustBandCheckBox_->adjustSize();
+  robustBandCheckBox_->move(kCorrelationBevel.Right - robustBandCheckBox_->width(), 3);
+  robustBandCheckBox_->setToolTip(QStringLiteral(
+      "95 % band robust to heteroskedasticity: 1.96 sqrt(sum d_t^2 e_(t-k)^2) / sqrt(S_d S_e) "
+      "at lag k (Taylor 1984)"));
   saveChartButton_ = MakeExportButton(646, 496, [this] { SaveChart(); });
   saveChartButton_->resize(24, 25);
   closeButton_ = MakeButton(this, QStringLiteral("Close"), 676, 496, 75, 25);
@@ -186,6 +194,7 @@ PartialCorrelationWindow::PartialCorrelationWindow()
                 {pairingLabel_, "pairingLabel"},
                 {gridScrollBar_, "gridScrollBar"},
                 {rangeScrollBar_, "rangeScrollBar"},
+                {robustBandCheckBox_, "robustBandCheckBox"},
                 {saveChartButton_, "saveChartButton"},
                 {closeButton_, "closeButton"}});
 
@@ -199,6 +208,10 @@ PartialCorrelationWindow::PartialCorrelationWindow()
   connect(rangeScrollBar_, &QScrollBar::valueChanged, this, [this] { RebuildChart(); });
   connect(smoothingScrollBar_, &QScrollBar::valueChanged, this, [this] { ChartArea()->update(); });
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+  connect(robustBandCheckBox_, &QCheckBox::toggled, this, [this] {
+    UpdateRobustBand();
+    RebuildChart();
+  });
 
   ChartArea()->SetPainter([this](Canvas& canvas) {
     if (message_.empty()) {
@@ -251,6 +264,7 @@ void PartialCorrelationWindow::SetupData(std::span<const double> quotes1,
 void PartialCorrelationWindow::ChangeInterpretation() {
   if (analysis_.N1() == 0) return;
   analysis_.Interpret(interpretationGroup_->DataInterpretation());
+  UpdateRobustBand();
   ComputeCorrelations();
 }
 
@@ -272,13 +286,20 @@ void PartialCorrelationWindow::ChooseCorrelation(int index) {
   // The position is held within the new range.
   rangeScrollBar_->setRange(bars.Range.Min, bars.Range.Max);
   rangeScrollBar_->setPageStep(std::max(1, (bars.Range.Max - bars.Range.Min) / 10));
+  UpdateRobustBand();
   RebuildChart();
+}
+
+void PartialCorrelationWindow::UpdateRobustBand() {
+  robustBand_.clear();
+  if (!robustBandCheckBox_->isChecked() || analysis_.N1() == 0) return;
+  robustBand_ = analysis_.RobustBandHalfWidths(analysis_.Choice());
 }
 
 void PartialCorrelationWindow::RebuildChart() {
   if (analysis_.N1() > 0) {
     const CorrelationSettings settings = Settings();
-    chart_ = BuildCorrelationChart(analysis_, settings.Range, settings.GridStep);
+    chart_ = BuildCorrelationChart(analysis_, settings.Range, settings.GridStep, robustBand_);
     ShowChoice();
   }
   ChartArea()->update();
@@ -296,7 +317,7 @@ void PartialCorrelationWindow::ShowChoice() {
 
 void PartialCorrelationWindow::SaveChart() {
   ChartArea()->repaint();
-  if (analysis_.Computed()) WriteChartExport(BuildCorrelationExport(analysis_, Settings().Range));
+  if (analysis_.Computed()) WriteChartExport(BuildCorrelationExport(analysis_, Settings().Range, robustBand_));
 }
 
 }  // namespace krv

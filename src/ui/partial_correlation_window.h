@@ -2,12 +2,14 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "chart/correlation_chart_data.h"
 #include "core/analysis/correlation_analysis.h"
 #include "ui/chart_window.h"
 #include "ui/title_label.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,7 +26,9 @@ class RadioGroup;
 // the passes; the choice, "Grid x", the reversed "Range" bar, the dots, the graph type and the
 // line fitting only redraw. Without data set 2 only "1 -> 1" can be chosen. With it, a note above
 // the plot says how the two were paired (by date, or by position and why). "Save chart to file"
-// writes "lagged_correlation.prn".
+// writes "lagged_correlation.prn". "robust band" replaces the i.i.d. band 1.96 / sqrt(L) by the
+// heteroskedasticity-robust band of every lag (CorrelationAnalysis::RobustBandHalfWidths) in the
+// chart and the export; it is off when the window opens.
 class PartialCorrelationWindow : public ChartWindow {
   Q_OBJECT
 
@@ -40,6 +44,9 @@ class PartialCorrelationWindow : public ChartWindow {
 
   const CorrelationAnalysis& Analysis() const { return analysis_; }
   const CorrelationChart& Chart() const { return chart_; }
+  // The robust half-widths of the current interpretation and choice; empty while the i.i.d.
+  // band is shown.
+  const std::vector<double>& RobustBand() const { return robustBand_; }
   // The display settings the controls stand at.
   CorrelationSettings Settings() const;
   // The label in " Source data  " that shows the title of data set 1 or 2.
@@ -52,6 +59,8 @@ class PartialCorrelationWindow : public ChartWindow {
   void ComputeCorrelations();
   void ShowChoice();
   void RebuildChart();
+  // The robust band of the current interpretation and choice when "robust band" is checked.
+  void UpdateRobustBand();
 
   TitleLabel* sourceTitles_[2] = {};            // after "1 :" and "2 :", each with its colour mark
   InterpretationGroup* interpretationGroup_ = nullptr;
@@ -66,12 +75,14 @@ class PartialCorrelationWindow : public ChartWindow {
   QLabel* pairingLabel_ = nullptr;              // how the two data sets were paired
   QScrollBar* gridScrollBar_ = nullptr;         // "Grid x"
   QScrollBar* rangeScrollBar_ = nullptr;        // "Range", read in reverse
+  QCheckBox* robustBandCheckBox_ = nullptr;     // "robust band"
   QPushButton* saveChartButton_ = nullptr;      // "Save chart to file"
   QPushButton* closeButton_ = nullptr;          // "Close"
 
   CorrelationAnalysis analysis_;
   CorrelationChart chart_;
   std::string message_;
+  std::vector<double> robustBand_;
 };
 
 }  // namespace krv

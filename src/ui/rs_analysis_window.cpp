@@ -10,10 +10,13 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 #include "chart/rs_painter.h"
 #include "core/number_format.h"
+#include "core/analysis/rs_hurst_test.h"
 #include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
 #include "ui/dialogs.h"
@@ -28,7 +31,9 @@ namespace {
 
 constexpr int kInitialGridRows = 20;
 constexpr int kGridRowHeight = 15;
-constexpr int kGridColumnWidths[] = {20, 85, 188, 167, 149};
+// The five columns of the segment table, narrowed to leave room for the p column.
+constexpr int kGridColumns = 6;
+constexpr int kGridColumnWidths[] = {20, 75, 140, 140, 150, 84};
 
 // A label whose text ends at `right` (exclusive).
 QLabel* CaptionEndingAt(QWidget* parent, const QString& text, int right, int top) {
@@ -106,20 +111,28 @@ RsAnalysisWindow::RsAnalysisWindow()
   gridScrollBar_ =
       MakeScrollBar(this, 250, 415, 397, 19, {grid.Minimum, grid.Maximum, grid.Position});
 
-  hurstTable_ = new QTableWidget(kInitialGridRows, 5, this);
+  hurstTable_ = new QTableWidget(kInitialGridRows, kGridColumns, this);
   Place(hurstTable_, 20, 448, 629, 73);
   hurstTable_->horizontalHeader()->hide();
   hurstTable_->verticalHeader()->hide();
   hurstTable_->verticalHeader()->setMinimumSectionSize(kGridRowHeight);
   hurstTable_->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
-  for (int column = 0; column < 5; ++column)
+  for (int column = 0; column < kGridColumns; ++column)
     hurstTable_->setColumnWidth(column, kGridColumnWidths[column]);
-  const QString headings[] = {QString(), QStringLiteral("n"), QStringLiteral("H empirical"),
-                              QStringLiteral("H theoretical"), QStringLiteral("Difference")};
-  for (int column = 0; column < 5; ++column)
+  const QString headings[] = {QString(),
+                              QStringLiteral("n"),
+                              QStringLiteral("H empirical"),
+                              QStringLiteral("H theoretical"),
+                              QStringLiteral("Difference"),
+                              QStringLiteral("p")};
+  for (int column = 0; column < kGridColumns; ++column)
     hurstTable_->setItem(0, column, FixedCell(headings[column]));
   for (int row = 1; row < kInitialGridRows; ++row) hurstTable_->setItem(row, 0, FixedCell({}));
   InstallTableCopy(hurstTable_);
+  hurstTable_->item(0, 5)->setToolTip(
+      QStringLiteral("Two-sided permutation p-value of the difference under the null of no "
+                     "dependence (%1 shuffles of the returns)")
+          .arg(kDefaultPermutations));
 
   saveChartButton_ = MakeExportButton(655, 494, [this] { SaveChart(); });
   saveChartButton_->resize(27, 27);
@@ -152,9 +165,15 @@ RsAnalysisWindow::RsAnalysisWindow()
   connect(moveBreakpointUpDown_, &UpDown::Clicked, this,
           [this](int position) { MoveBreakpoint(position); });
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+  testThread_.setMaxThreadCount(1);
 
   ChartArea()->SetPainter(
       [this](Canvas& canvas) { PaintRsCharts(canvas, logPlot_, hPlot_, gridStep_); });
+}
+
+RsAnalysisWindow::~RsAnalysisWindow() {
+  if (testStop_) *testStop_ = true;
+  testThread_.waitForDone();
 }
 
 QLabel* RsAnalysisWindow::SourceTitleLabel() const { return sourceDataBox_->Label(); }
@@ -189,6 +208,10 @@ void RsAnalysisWindow::Calculate() {
     ShowError(status.error());
     return;
   }
+  if (testSeries_.empty()) {
+    testSeries_ = analysis_.AnalysedSeries();
+    testSeed_ = DrawTestSeed();
+  }
   ShowFit();
 }
 
@@ -220,6 +243,45 @@ void RsAnalysisWindow::ShowFit() {
   FillHurstTable();
   sqrtInverseLengthField_->setText(Text(analysis_.Results().SqrtInverseLength()));
   RebuildCharts();
+  StartSegmentTest();
+}
+
+void RsAnalysisWindow::StartSegmentTest() {
+  if (testStop_) *testStop_ = true;
+  pvalues_.clear();
+  testStop_ = std::make_shared<std::atomic<bool>>(false);
+  const int job = ++testJob_;
+  // The thread works on copies: the window may refit or close while it runs.
+  (void)QtConcurrent::run(&testThread_, [this, job, stop = testStop_, series = testSeries_,
+                                         boundaries = analysis_.Results().Boundaries,
+                                         seed = testSeed_]() noexcept {
+    if (*stop) return;
+    std::vector<double> pvalues;
+    try {
+      const Result<std::vector<double>> tested = ComputeRsSegmentPValues(
+          series, boundaries, kDefaultPermutations, seed,
+          [&stop](std::int64_t, std::int64_t) { return !stop->load(); });
+      if (!tested) return;  // stopped, or no test possible: the column stays empty
+      pvalues = *tested;
+    } catch (...) {
+      return;  // out of memory: the column stays empty
+    }
+    if (*stop) return;
+    QMetaObject::invokeMethod(
+        this, [this, job, pvalues = std::move(pvalues)]() mutable {
+          ShowSegmentPValues(job, std::move(pvalues));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void RsAnalysisWindow::ShowSegmentPValues(int job, std::vector<double> pvalues) {
+  Q_ASSERT(QThread::currentThread() == thread());
+  if (job != testJob_ || pvalues.size() != analysis_.Results().Segments.size()) return;
+  pvalues_ = std::move(pvalues);
+  for (int i = 0; i < static_cast<int>(pvalues_.size()); ++i)
+    hurstTable_->setItem(i + 1, 5, new QTableWidgetItem(Text(pvalues_[i])));
+  emit SegmentPValuesShown();
 }
 
 void RsAnalysisWindow::FillHurstTable() {
@@ -233,6 +295,7 @@ void RsAnalysisWindow::FillHurstTable() {
                              Text(segment.HTheoretical), Text(segment.Difference)};
     for (int column = 1; column < 5; ++column)
       hurstTable_->setItem(row, column, new QTableWidgetItem(cells[column - 1]));
+    hurstTable_->setItem(row, 5, new QTableWidgetItem(QString()));
   }
 }
 

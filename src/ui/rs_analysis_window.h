@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QThreadPool>
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "chart/rs_chart_data.h"
 #include "core/result.h"
@@ -25,12 +30,16 @@ class UpDown;
 // until "Calculate". The log plot shows log10 (R/S)_n, the ratio to E(R/S)_n or the V statistic
 // against log10 n, the H plot the difference of H empirical and H theoretical in its band, and
 // the table one row per segment. "+", "-" and Move edit the breakpoints and refit at once;
-// "Save chart to file" writes "rs.prn" and "h_plot.prn".
+// "Save chart to file" writes "rs.prn" and "h_plot.prn". After every fit the table's "p" column
+// is filled in the background with each segment's permutation p-value (kDefaultPermutations
+// shuffles, one seed per window drawn from the program's stream); it stays empty until the
+// values are ready, and a later fit supersedes a running test.
 class RsAnalysisWindow : public ChartWindow {
   Q_OBJECT
 
  public:
   RsAnalysisWindow();
+  ~RsAnalysisWindow() override;
 
   // Keeps the quotes' returns and chooses the analysed length under the progress dialog, then
   // shows Q and N and sets up the "Grid x" bar. Fails with the analysis's message on a data set
@@ -43,6 +52,14 @@ class RsAnalysisWindow : public ChartWindow {
   RsChartMode ChartMode() const { return mode_; }
   // The x grid step in log10 units: "Grid x" position * 0.01.
   double GridStep() const { return gridStep_; }
+  // The seed of the segment tests (drawn at the first calculation).
+  std::uint64_t TestSeed() const { return testSeed_; }
+  // The p-values shown, one per segment; empty while a test runs.
+  const std::vector<double>& SegmentPValues() const { return pvalues_; }
+
+ signals:
+  // The p column has been filled for the segments shown.
+  void SegmentPValuesShown();
 
  private:
   void Calculate();
@@ -55,6 +72,9 @@ class RsAnalysisWindow : public ChartWindow {
   // After a fit: the up-down's range, the table, sqrt(1/N) and both charts.
   void ShowFit();
   void FillHurstTable();
+  // Starts the segment test of the fit shown, stopping the one that runs.
+  void StartSegmentTest();
+  void ShowSegmentPValues(int job, std::vector<double> pvalues);
   void RebuildCharts();
 
   SourceDataBox* sourceDataBox_ = nullptr;        // " Source data  " with the data set's title
@@ -79,6 +99,13 @@ class RsAnalysisWindow : public ChartWindow {
   double gridStep_ = 0.46;
   RsLogPlotData logPlot_;
   RsHPlotData hPlot_;
+
+  std::vector<double> testSeries_;   // the analysed series, kept for the segment tests
+  std::uint64_t testSeed_ = 0;
+  std::vector<double> pvalues_;      // of the fit shown, once its test has ended
+  int testJob_ = 0;                  // numbers the tests; a result of another is dropped
+  std::shared_ptr<std::atomic<bool>> testStop_;  // the running test's stop flag
+  QThreadPool testThread_;
 };
 
 }  // namespace krv

@@ -43,6 +43,34 @@ TEST(CorrelationCommand, CorrelatesTheTwoDataSetsInTheAskedDirection) {
             RenderExport(BuildCorrelationExport(analysis, 25)));
 }
 
+TEST(CorrelationCommand, RobustBandReplacesTheIidBandInTheExport) {
+  TempDir dir;
+  const BatchRun run =
+      RunBatchWords({"correlation", ExampleFile("dax.txt"), "--with", ExampleFile("cac.txt"),
+                     "--interp", "return", "--between", "2-1", "--range", "30", "--band",
+                     "robust", "--out", dir.path()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  CorrelationAnalysis analysis;
+  ASSERT_TRUE(analysis.SetupData(Quotes("dax.txt"), Quotes("cac.txt")).ok());
+  analysis.Interpret(Interpretation::Return);
+  analysis.SetChoice(CorrelationChoice::TwoToOne);
+  ASSERT_TRUE(analysis.ComputeCorrelations(nullptr).ok());
+  const std::vector<double> band = analysis.RobustBandHalfWidths(CorrelationChoice::TwoToOne);
+  ASSERT_EQ(band.size(), static_cast<std::size_t>(analysis.LagCount(CorrelationChoice::TwoToOne)));
+  EXPECT_EQ(ReadFileText(dir.file("lagged_correlation.prn")),
+            RenderExport(BuildCorrelationExport(analysis, 30, band)));
+  // --band iid is the default export.
+  TempDir plain;
+  ASSERT_EQ(RunBatchWords({"correlation", ExampleFile("dax.txt"), "--band", "iid", "--out",
+                           plain.path()}).exitCode, 0);
+  TempDir unchanged;
+  ASSERT_EQ(RunBatchWords({"correlation", ExampleFile("dax.txt"), "--out", unchanged.path()})
+                .exitCode, 0);
+  EXPECT_EQ(ReadFileText(plain.file("lagged_correlation.prn")),
+            ReadFileText(unchanged.file("lagged_correlation.prn")));
+  EXPECT_EQ(RunBatchWords({"correlation", ExampleFile("dax.txt"), "--band", "hac"}).exitCode, 2);
+}
+
 std::string DelimitedFile(const std::string& name) {
   return std::string(KORVANE_TEST_DATA_DIR) + "/delimited/" + name;
 }

@@ -37,6 +37,7 @@ TEST(LongMemoryCommand, PrintsOneLinePerMethodOfTheCoreTable) {
     LongMemorySettings settings;
     settings.Series = interpretation;
     settings.Bandwidth = 0.55;
+    settings.Seed = 9;
     const Result<LongMemoryTable> table =
         ComputeLongMemoryTable(data->Values, settings, {});
     ASSERT_TRUE(table.ok());

@@ -7,6 +7,8 @@
 #include "core/analysis_series.h"
 #include "core/data/data_file.h"
 #include "core/analysis/rs_analysis.h"
+#include "core/analysis/rs_hurst_test.h"
+#include "core/number_format.h"
 
 namespace krv::testing {
 namespace {
@@ -73,6 +75,48 @@ TEST(RsCommand, BreakpointsSplitTheTableAndModeSelectsTheExport) {
   EXPECT_EQ(rs[2], "1.04139268515822\r");  // n = 11 does not divide 960: log10 n alone
 }
 
+TEST(RsCommand, PermutationsAddEachSegmentsPValueAndInterpChoosesTheSeries) {
+  TempDir dir;
+  const std::string file = SaveQuotes(dir, "walk.txt", RandomWalkQuotes(1000, 40));
+  const BatchRun plain = RunBatchWords({"rs", file, "--breakpoints", "96,20"});
+  const BatchRun tested =
+      RunBatchWords({"rs", file, "--breakpoints", "96,20", "--permutations", "99", "--seed", "7"});
+  ASSERT_EQ(tested.exitCode, 0) << tested.err;
+  const std::vector<std::string> before = OutputLines(plain.out);
+  const std::vector<std::string> after = OutputLines(tested.out);
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_EQ(after[3], "p: two-sided permutation test of no dependence, 99 shuffles, seed 7");
+  // Each segment line is the plain one with the p-value after two spaces, and that p-value is
+  // the core's for the analysed returns.
+  const std::vector<double> quotes = LoadDataFile(file).value().Values;
+  RsAnalysis analysis;
+  ASSERT_TRUE(analysis.PrepareSeries(quotes).ok());
+  ASSERT_TRUE(analysis.ComputeStatistics().ok());
+  ASSERT_TRUE(analysis.SetBreakpoints(std::vector<int>{20, 96}).ok());
+  const std::vector<double> p = ComputeRsSegmentPValues(
+      analysis.AnalysedSeries(), analysis.Results().Boundaries, 99, 7, {}).value();
+  ASSERT_EQ(p.size(), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(after[4 + i], before[3 + i] + "  " + FormatGeneral(p[i]));
+  EXPECT_EQ(RunBatchWords({"rs", file, "--breakpoints", "96,20", "--permutations", "99", "--seed",
+                           "7"}).out,
+            tested.out);
+
+  // Squared returns: the table of the core's analysis of r^2.
+  const BatchRun squared = RunBatchWords({"rs", file, "--interp", "squared"});
+  ASSERT_EQ(squared.exitCode, 0) << squared.err;
+  RsAnalysis squares;
+  ASSERT_TRUE(squares.PrepareSeries(quotes, Interpretation::SquaredReturn).ok());
+  ASSERT_TRUE(squares.ComputeStatistics().ok());
+  const RsSegmentRow& row = squares.Results().Segments[0];
+  EXPECT_EQ(OutputLines(squared.out)[3],
+            (row.Flag.empty() ? "-" : row.Flag) + "  " + row.Range + "  " +
+                FormatGeneral(row.HEmpirical) + "  " + FormatGeneral(row.HTheoretical) + "  " +
+                FormatGeneral(row.Difference));
+  EXPECT_EQ(RunBatchWords({"rs", file, "--interp", "return"}).out,
+            RunBatchWords({"rs", file}).out);
+}
+
 TEST(RsCommand, RefusesWhatCannotBeAnalysed) {
   TempDir dir;
   const std::string walk = SaveQuotes(dir, "walk.txt", RandomWalkQuotes(1000, 41));
@@ -90,6 +134,12 @@ TEST(RsCommand, RefusesWhatCannotBeAnalysed) {
       {{"rs", walk, "--breakpoints", "20,20"}, 2, ""},
       {{"rs", walk, "--breakpoints", "2x"}, 2, ""},
       {{"rs", walk, "--mode", "4"}, 2, ""},
+      {{"rs", walk, "--interp", "quote"}, 2, ""},
+      {{"rs", walk, "--interp", "cubed"}, 2, ""},
+      {{"rs", walk, "--permutations", "0"}, 2, ""},
+      {{"rs", walk, "--permutations", "1000001"}, 2, ""},
+      {{"rs", walk, "--seed", "3"}, 2, ""},  // a seed without shuffles
+      {{"rs", walk, "--permutations", "9", "--seed", "-3"}, 2, ""},
       {{"rs"}, 2, ""},
       {{"rs", shortFile}, 1, rs_messages::kTooShort},
       {{"rs", flat}, 1, rs_messages::kNoPositiveRs},

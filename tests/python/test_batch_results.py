@@ -99,6 +99,35 @@ def test_histogram(batch, dax, tmp_path, options):
     assert result.sections == len(rows) - 1
 
 
+@pytest.mark.parametrize("interp", ["return", "squared", "absolute"])
+def test_rs_with_permutation_p_values(batch, dax, tmp_path, interp):
+    expected = batch("rs", dax, "--breakpoints", 88, "--interp", interp, "--permutations", 49,
+                     "--seed", 11, folder=tmp_path)
+    result = korvane.rs(korvane.load(dax).values, breakpoints=[88], interp=interp,
+                        permutations=49, seed=11)
+    assert result.seed == 11
+    lines = [f"length of set = {result.length_of_set}",
+             f"optimal length of set = {result.optimal_length}",
+             f"sqrt(1/N) = {korvane.format_number(result.sqrt_inverse_length)}",
+             "p: two-sided permutation test of no dependence, 49 shuffles, seed 11"]
+    for row in result.segments:
+        assert 2 / 50 <= row.pvalue <= 1
+        lines.append("  ".join([row.flag or "-", row.range,
+                                *printed([row.h_empirical, row.h_theoretical, row.difference,
+                                          row.pvalue])]))
+    assert "\n".join(lines) + "\n" == expected
+
+
+def test_rs_refuses_settings_of_the_permutation_test(dax):
+    values = korvane.load(dax).values
+    for kwargs, message in [({"interp": "quote"}, "interp must be"),
+                            ({"permutations": 0}, "permutations must lie between 1"),
+                            ({"seed": 4}, "seed needs permutations")]:
+        with pytest.raises(ValueError, match=message):
+            korvane.rs(values, **kwargs)
+    assert korvane.rs(values).segments[0].pvalue is None
+
+
 def test_rs_with_a_breakpoint(batch, dax, tmp_path):
     expected = batch("rs", dax, "--breakpoints", 88, folder=tmp_path)
     result = korvane.rs(korvane.load(dax).values, breakpoints=[88])
@@ -134,7 +163,10 @@ def test_variogram(batch, dax, tmp_path, options):
 
 
 @pytest.mark.parametrize("options", [{}, {"with": True, "between": "2-1", "range": 40},
-                                     {"with": True, "between": "2-2", "interp": "return"}])
+                                     {"with": True, "between": "2-2", "interp": "return"},
+                                     {"with": True, "between": "1-2", "interp": "return",
+                                      "band": "robust", "range": 30},
+                                     {"interp": "absolute", "band": "iid"}])
 def test_correlation(batch, dax, cac, tmp_path, options):
     words = []
     keywords = {}
@@ -149,10 +181,15 @@ def test_correlation(batch, dax, cac, tmp_path, options):
     result = korvane.correlation(korvane.load(dax).values, **keywords)
     pairing = f"pairing: {result.pairing}\n" if "with" in options else ""
     assert stdout == f"{pairing}correlation = {korvane.format_number(result.correlation)}\n"
-    band = korvane.format_number(result.band)
+    if options.get("band") == "robust":
+        assert len(result.robust_band) == len(result.lags)
+        bands = list(result.robust_band)
+    else:
+        assert result.robust_band is None
+        bands = [result.band] * len(result.lags)
     assert export_rows(tmp_path / "lagged_correlation.prn") == [
-        [str(lag), value, korvane.format_number(-result.band), band]
-        for lag, value in zip(result.lags, printed(result.values))]
+        [str(lag), value, korvane.format_number(-band), korvane.format_number(band)]
+        for lag, value, band in zip(result.lags, printed(result.values), bands)]
 
 
 @pytest.mark.parametrize("block", [5, 17])

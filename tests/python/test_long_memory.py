@@ -9,7 +9,7 @@ import korvane
 from conftest import EXAMPLES, printed
 
 DAX = korvane.load(EXAMPLES / "dax.txt").values
-METHODS = ["lo", "gph", "local_whittle", "dfa1", "dfa2"]
+METHODS = ["rs", "lo", "gph", "local_whittle", "dfa1", "dfa2"]
 
 
 def fgn_quotes(n, hurst, seed):
@@ -42,7 +42,7 @@ def test_the_table_prints_as_korvane_batch_prints_it(batch, dax, tmp_path, inter
         if row.d is not None:
             expected += printed([row.d])
         assert words[1:] == expected
-    assert table.rs is None and table.interp == interp and table.n == len(DAX) - 1
+    assert table.rs.h is not None and table.interp == interp and table.n == len(DAX) - 1
 
 
 def test_rows_carry_the_figures_their_methods_give():
@@ -54,7 +54,7 @@ def test_rows_carry_the_figures_their_methods_give():
         assert row.h == pytest.approx(row.d + 0.5, abs=1e-15)
         assert row.ci[0] == pytest.approx(row.h - 1.959964 * row.se, abs=1e-6)
         assert row.statistic == pytest.approx(row.d / row.se, rel=1e-12)
-    for name in ("dfa1", "dfa2"):
+    for name in ("rs", "dfa1", "dfa2"):
         row = getattr(table, name)
         assert row.d is None and row.se is None and row.m is None
         assert row.ci[0] < row.h < row.ci[1]

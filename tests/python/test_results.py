@@ -49,10 +49,15 @@ def results():
         "Histogram": korvane.histogram(DAX),
         "Rs": rs,
         "RsSegment": rs.segments[0],
+        "Rs with p-values": korvane.rs(DAX, breakpoints=[88], interp="absolute",
+                                       permutations=19, seed=3),
+        "RsSegment with its p-value": korvane.rs(DAX, permutations=19, seed=3).segments[0],
         "VariancePlot": korvane.variance_plot(DAX, interp="return"),
         "VariancePlot of quotes": korvane.variance_plot(DAX, interp="quote"),
         "Variogram": korvane.variogram(DAX),
         "Correlation": korvane.correlation(DAX, with_=CAC, between="2-1"),
+        "Correlation with the robust band": korvane.correlation(DAX, interp="return",
+                                                                band="robust"),
         "Volatility": korvane.volatility(DAX),
         "Simulation": korvane.simulate_garch(length=200, seed=1),
         "Fit": fits[1],
@@ -121,7 +126,8 @@ def test_result_arrays_are_read_only_also_after_a_round_trip(name):
         arrays = [value for value in (getattr(item, field) for field in dir(item)
                                       if not field.startswith("_"))
                   if isinstance(value, numpy.ndarray)]
-        assert arrays or name in ("RsSegment", "LongMemory", "LongMemoryEstimate")
+        assert arrays or name.startswith("RsSegment") or name in ("LongMemory",
+                                                                   "LongMemoryEstimate")
         for array in arrays:
             assert not array.flags.writeable
             with pytest.raises(ValueError, match="read-only"):

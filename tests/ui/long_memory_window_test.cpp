@@ -59,7 +59,8 @@ TEST_F(LongMemoryWindowTest, ShowsTheBatchTableForEachInterpretation) {
     group->Item(interpretation)->click();
     WaitForResult(*window);
     ASSERT_TRUE(window->Table().has_value()) << window->Message();
-    const BatchRun plain = RunBatchWords({"longmemory", session.Path("dax.txt"), "--interp", word});
+    const BatchRun plain = RunBatchWords({"longmemory", session.Path("dax.txt"), "--interp", word,
+                                          "--seed", std::to_string(window->Seed())});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     std::istringstream lines(plain.out);
     const auto& rows = window->Table()->Rows;

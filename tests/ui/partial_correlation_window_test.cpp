@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include "core/random_stream.h"
 #include "ui/progress_dialog.h"
 #include "ui/analysis_controls.h"
+#include "ui/chart_view.h"
 #include "ui/column_dialog.h"
 #include "ui/interpretation_group.h"
 #include "ui/partial_correlation_window.h"
@@ -123,6 +126,40 @@ TEST_F(PartialCorrelationWindowTest, OpensWithBothDataSetsAndFollowsTheChoice) {
   EXPECT_EQ(window->Chart().XGridStep, 50);
   ExpectExportMatchesBatch(*window, {"--with", session.Path("cac.txt"), "--between", "2-2",
                                      "--interp", "return", "--range", "440"});
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
+TEST_F(PartialCorrelationWindowTest, TheRobustBandFollowsTheChoiceAndExportsAsTheBatchCommand) {
+  ASSERT_TRUE(session.Load(2, "cac.txt"));
+  std::unique_ptr<PartialCorrelationWindow> window(OpenWith<PartialCorrelationWindow>(
+      Control<QPushButton>(session.main, "partialCorrelationButton")));
+  ASSERT_NE(window, nullptr);
+  QCheckBox* robust = Control<QCheckBox>(*window, "robustBandCheckBox");
+  EXPECT_FALSE(robust->isChecked());
+  EXPECT_TRUE(window->Chart().BandByLag.empty());
+  const QImage iidImage = window->ChartArea()->RenderImage();
+
+  QTest::mouseClick(robust, Qt::LeftButton);
+  ASSERT_TRUE(robust->isChecked());
+  ASSERT_EQ(window->Chart().BandByLag.size(), 930u);
+  EXPECT_NE(window->ChartArea()->RenderImage(), iidImage);
+  ExpectExportMatchesBatch(*window, {"--with", session.Path("cac.txt"), "--band", "robust"});
+
+  // Another choice and interpretation take their own band.
+  ClickIndicator(Choice(*window)->Item(2));
+  ClickIndicator(
+      Control<InterpretationGroup>(*window, "interpretationGroup")->Item(Interpretation::Return));
+  EXPECT_EQ(window->RobustBand(),
+            window->Analysis().RobustBandHalfWidths(CorrelationChoice::OneToTwo));
+  EXPECT_EQ(window->Chart().BandByLag.size(), static_cast<std::size_t>(window->Settings().Range));
+  ExpectExportMatchesBatch(*window, {"--with", session.Path("cac.txt"), "--between", "1-2",
+                                     "--interp", "return", "--band", "robust"});
+
+  // Unchecked, the i.i.d. band and its export are back.
+  QTest::mouseClick(robust, Qt::LeftButton);
+  EXPECT_TRUE(window->RobustBand().empty());
+  ExpectExportMatchesBatch(*window, {"--with", session.Path("cac.txt"), "--between", "1-2",
+                                     "--interp", "return"});
   EXPECT_TRUE(errors.Messages().empty());
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -18,6 +19,7 @@
 #include "analysis_window_support.h"
 #include "chart/rs_painter.h"
 #include "core/analysis/rs_analysis.h"
+#include "core/analysis/rs_hurst_test.h"
 #include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"
@@ -274,6 +276,59 @@ TEST_F(RsAnalysisWindowTest, ExportFailureIsReportedAndTheWindowStaysUsable) {
   EXPECT_EQ(HurstTable(*window).rowCount(), 3);
 }
 
+TEST_F(RsAnalysisWindowTest, ThePColumnFillsInTheBackgroundAfterEveryFit) {
+  std::unique_ptr<RsAnalysisWindow> window(
+      OpenWith<RsAnalysisWindow>(Control<QPushButton>(session.main, "rsAnalysisButton")));
+  ASSERT_NE(window, nullptr);
+  QTableWidget& grid = HurstTable(*window);
+  EXPECT_EQ(grid.columnCount(), 6);
+  EXPECT_EQ(grid.item(0, 5)->text(), "p");
+  QSignalSpy shown(window.get(), &RsAnalysisWindow::SegmentPValuesShown);
+  Button(*window, "calculateButton")->click();
+  // The fit is shown at once; its p-values follow.
+  EXPECT_EQ(grid.rowCount(), 2);
+  ASSERT_TRUE(shown.count() > 0 || shown.wait(20000));
+
+  // Three quick refits: only the last one's p-values are shown, and they are korvane-batch's
+  // for the same breakpoints and seed.
+  shown.clear();
+  for (int i = 0; i < 2; ++i) QTest::mouseClick(Button(*window, "addBreakpointButton"), Qt::LeftButton);
+  MoveUpDown(*window).RaiseButton()->click();
+  EXPECT_TRUE(window->SegmentPValues().empty());
+  for (int row = 1; row < grid.rowCount(); ++row) EXPECT_TRUE(grid.item(row, 5)->text().isEmpty());
+  ASSERT_TRUE(shown.wait(20000));
+  QTest::qWait(50);  // a superseded job's result, if any were sent, would arrive by now
+  EXPECT_EQ(shown.count(), 1);
+  const std::vector<int>& points = window->Analysis().Points();
+  ASSERT_EQ(points.size(), 4u);
+  const std::string out = RunBatch({"--breakpoints", std::to_string(points[1]) + "," +
+                                                         std::to_string(points[2]),
+                                    "--permutations", "199", "--seed",
+                                    std::to_string(window->TestSeed())});
+  std::string lines;
+  for (int row = 1; row < grid.rowCount(); ++row) {
+    const std::string flag = grid.item(row, 0)->text().toStdString();
+    lines += flag.empty() ? "-" : flag;
+    for (int column = 1; column < 6; ++column)
+      lines += "  " + grid.item(row, column)->text().toStdString();
+    lines += "\n";
+  }
+  // korvane-batch prints the segment lines after its line on the test.
+  ASSERT_NE(out.find("p: "), std::string::npos);
+  EXPECT_EQ(lines, out.substr(out.find('\n', out.find("p: ")) + 1));
+  ASSERT_EQ(window->SegmentPValues().size(), 3u);
+
+  // The exports and the flags stay those of the analysis without the test.
+  ExpectExportsMatchBatch(*window, {"--breakpoints", std::to_string(points[1]) + "," +
+                                                         std::to_string(points[2])});
+
+  // Closing while a test runs stops it; nothing arrives at a deleted window.
+  Button(*window, "removeBreakpointButton")->click();
+  window.reset();
+  QTest::qWait(50);
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
 TEST_F(RsAnalysisWindowTest, TheSegmentTableCopiesAsTabSeparatedText) {
   std::unique_ptr<RsAnalysisWindow> window(OpenWith<RsAnalysisWindow>(testing::Control<QPushButton>(session.main, "rsAnalysisButton")));
   ASSERT_NE(window, nullptr);
@@ -282,13 +337,16 @@ TEST_F(RsAnalysisWindowTest, TheSegmentTableCopiesAsTabSeparatedText) {
   QTableWidget& grid = HurstTable(*window);
   auto cell = [&](int row, int column) { return grid.item(row, column)->text(); };
 
+  QSignalSpy tested(window.get(), &RsAnalysisWindow::SegmentPValuesShown);
+  ASSERT_TRUE(tested.wait(20000));
+
   // Nothing selected: Ctrl+C copies the whole table.
   grid.clearSelection();
   QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
   const QString all = QGuiApplication::clipboard()->text();
-  EXPECT_EQ(all.split('\n')[0], "\tn\tH empirical\tH theoretical\tDifference");
+  EXPECT_EQ(all.split('\n')[0], "\tn\tH empirical\tH theoretical\tDifference\tp");
   EXPECT_EQ(all.split('\n')[2], cell(2, 0) + "\t" + cell(2, 1) + "\t" + cell(2, 2) + "\t" +
-                                    cell(2, 3) + "\t" + cell(2, 4));
+                                    cell(2, 3) + "\t" + cell(2, 4) + "\t" + cell(2, 5));
   EXPECT_EQ(all.count('\n'), 3);
 
   // A selection: only its rectangle.

@@ -5,6 +5,7 @@
 
 #include "core/data/data_file.h"
 #include "core/analysis/lagged_products.h"
+#include "core/analysis/robust_correlation_band.h"
 #include "core/parallel_parts.h"
 #include "core/analysis/scaled_series.h"
 
@@ -117,6 +118,21 @@ double CorrelationAnalysis::BandHalfWidth(CorrelationChoice choice) const {
     case CorrelationChoice::TwoToTwo: return Band(N2());
   }
   return 0;
+}
+
+std::vector<double> CorrelationAnalysis::RobustBandHalfWidths(CorrelationChoice choice) const {
+  const int lags = LagCount(choice);
+  switch (choice) {
+    case CorrelationChoice::OneToOne: return ComputeRobustCorrelationBand(x_, x_, lags);
+    case CorrelationChoice::TwoToTwo: return ComputeRobustCorrelationBand(y_, y_, lags);
+    case CorrelationChoice::TwoToOne:
+      return HasSecond() ? ComputeRobustCorrelationBand(pairedX_, pairedY_, lags)
+                         : std::vector<double>();
+    case CorrelationChoice::OneToTwo:
+      return HasSecond() ? ComputeRobustCorrelationBand(pairedY_, pairedX_, lags)
+                         : std::vector<double>();
+  }
+  return {};
 }
 
 std::span<const double> CorrelationAnalysis::Correlations(CorrelationChoice choice) const {

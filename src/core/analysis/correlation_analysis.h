@@ -103,6 +103,11 @@ class CorrelationAnalysis {
   // The half-width h of the 95 % band: 1.96 / sqrt(N1), 1.96 / sqrt(m), 1.96 / sqrt(m),
   // 1.96 / sqrt(N2). 0 for a choice that needs data set 2 when there is none.
   double BandHalfWidth(CorrelationChoice choice) const;
+  // The heteroskedasticity-robust half-widths of a choice's band, LagCount(choice) values
+  // (ComputeRobustCorrelationBand over the series the choice correlates: x or y for the
+  // autocorrelations, the paired x' now and y' earlier for "2 -> 1", y' now and x' earlier for
+  // "1 -> 2"). Empty for a choice that needs data set 2 when there is none.
+  std::vector<double> RobustBandHalfWidths(CorrelationChoice choice) const;
   // A choice's array, LagCount(choice) values; empty before ComputeCorrelations.
   std::span<const double> Correlations(CorrelationChoice choice) const;
 

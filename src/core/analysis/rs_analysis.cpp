@@ -223,6 +223,11 @@ std::optional<int> RsAnalysis::ScanOptimalLength(int quoteCount, const Progress&
 }
 
 Result<int> RsAnalysis::PrepareSeries(std::span<const double> values, const Progress& progress) {
+  return PrepareSeries(values, Interpretation::Return, progress);
+}
+
+Result<int> RsAnalysis::PrepareSeries(std::span<const double> values,
+                                      Interpretation interpretation, const Progress& progress) {
   const int quoteCount = static_cast<int>(values.size());
   const std::optional<int> scanned = ScanOptimalLength(quoteCount, progress);
   if (!scanned) return Stopped();
@@ -235,7 +240,30 @@ Result<int> RsAnalysis::PrepareSeries(std::span<const double> values, const Prog
   prepared.series_.resize(length);
   const int offset = quoteCount - 1 - length;  // w_1 = r_{Q-N}, zero-based return index
   for (int j = 0; j < length; ++j)
-    prepared.series_[j] = SimpleReturn<long double>(values[offset + j], values[offset + j + 1]);
+    prepared.series_[j] = InterpretReturn(
+        SimpleReturn<long double>(values[offset + j], values[offset + j + 1]), interpretation);
+  return AdoptSeries(prepared, quoteCount, length);
+}
+
+Result<int> RsAnalysis::PrepareDerivedSeries(std::span<const double> series,
+                                             const Progress& progress) {
+  const int quoteCount = static_cast<int>(series.size()) + 1;
+  const std::optional<int> scanned = ScanOptimalLength(quoteCount, progress);
+  if (!scanned) return Stopped();
+  const int length = *scanned;
+  if (length == 0) return Error{std::string(rs_messages::kTooShort)};
+  RsAnalysis prepared;
+  prepared.series_.assign(series.end() - length, series.end());
+  return AdoptSeries(prepared, quoteCount, length);
+}
+
+std::vector<double> RsAnalysis::AnalysedSeries() const {
+  // A long series is kept in double precision alone (compact_), a shorter one in extended.
+  if (!compact_.empty()) return compact_;
+  return std::vector<double>(series_.begin(), series_.end());
+}
+
+Result<int> RsAnalysis::AdoptSeries(RsAnalysis& prepared, int quoteCount, int length) {
   prepared.results_.QuoteCount = quoteCount;
   prepared.results_.AnalysedLength = length;
   if (length > kLongestExtendedSeries &&

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analysis/interpretation.h"
 #include "core/progress.h"
 #include "core/result.h"
 
@@ -89,6 +90,18 @@ class RsAnalysis {
   // returns Stopped() (core/progress.h).
   Result<int> PrepareSeries(std::span<const double> values, const Progress& progress = {});
 
+  // As PrepareSeries, on the squared or absolute returns (formed in extended precision) when
+  // `interpretation` asks for them; Quote and Return both analyse the returns.
+  Result<int> PrepareSeries(std::span<const double> values, Interpretation interpretation,
+                            const Progress& progress = {});
+
+  // As PrepareSeries, on a derived series already formed (returns, squared or absolute returns
+  // of size + 1 quotes): N = FindOptimalLength(size + 1) and the last N values are analysed.
+  Result<int> PrepareDerivedSeries(std::span<const double> series, const Progress& progress = {});
+
+  // The analysed series w_1 .. w_N in double precision (empty before the set-up).
+  std::vector<double> AnalysedSeries() const;
+
   // The analysed length for Q quotes: scanning i from Q - 1 down to ceil(0.98 Q - 20), the first
   // length, then any with more than two divisors more than the best so far, counting divisors
   // j with 10 <= j <= i/2. 0 when no length qualifies (Q <= 48).
@@ -161,6 +174,9 @@ class RsAnalysis {
 
   // FindOptimalLength, reporting each scanned length to `progress`; nothing when stopped.
   static std::optional<int> ScanOptimalLength(int quoteCount, const Progress& progress);
+
+  // The rest of the set-up once the analysed series is formed: fails without positive R/S.
+  Result<int> AdoptSeries(RsAnalysis& prepared, int quoteCount, int length);
 
   // w_1 .. w_N, the last N returns, in extended precision: a jump from 1e-300 to 1e15 gives a
   // return beyond the double range.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/analysis/long_memory/detrended_fluctuation.h"
+#include "core/analysis/rs_hurst_test.h"
 #include "core/analysis/long_memory/local_whittle.h"
 #include "core/analysis/long_memory/lo_modified_rs.h"
 #include "core/analysis/long_memory/log_periodogram.h"
@@ -284,12 +285,21 @@ TEST(LongMemoryTable, HoldsOneRowPerMethodFromTheEstimators) {
   const std::vector<double> x = ReadColumn("arfima.txt");
   const Result<LongMemoryTable> table = ComputeLongMemoryTableOfSeries(x, Settings(), {});
   ASSERT_TRUE(table.ok());
-  ASSERT_EQ(table->Rows.size(), 5u);
-  const LongMemoryMethod order[] = {LongMemoryMethod::Lo, LongMemoryMethod::Gph,
-                                    LongMemoryMethod::LocalWhittle, LongMemoryMethod::Dfa1,
-                                    LongMemoryMethod::Dfa2};
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(table->Rows[i].Method, order[i]);
-  EXPECT_EQ(table->Find(LongMemoryMethod::CorrectedRs), nullptr);
+  ASSERT_EQ(table->Rows.size(), 6u);
+  const LongMemoryMethod order[] = {LongMemoryMethod::CorrectedRs, LongMemoryMethod::Lo,
+                                    LongMemoryMethod::Gph,         LongMemoryMethod::LocalWhittle,
+                                    LongMemoryMethod::Dfa1,        LongMemoryMethod::Dfa2};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(table->Rows[i].Method, order[i]);
+  // The R/S row is the corrected R/S estimate under the table's permutations and seed.
+  const LongMemorySettings defaults = Settings();
+  const Result<CorrectedRsHurst> corrected =
+      EstimateCorrectedRsHurst(x, defaults.Permutations, defaults.Seed, {});
+  ASSERT_TRUE(corrected.ok());
+  const LongMemoryRow& rsRow = *table->Find(LongMemoryMethod::CorrectedRs);
+  EXPECT_EQ(rsRow.H, corrected->H);
+  EXPECT_EQ(rsRow.Lower, corrected->Lower);
+  EXPECT_EQ(rsRow.Upper, corrected->Upper);
+  EXPECT_EQ(rsRow.PValue, corrected->PValue);
   const int m = SpectralBandwidth(1500, 0.65);
   const LongMemoryRow& lw = *table->Find(LongMemoryMethod::LocalWhittle);
   const Result<LocalWhittleEstimate> whittle =
@@ -307,7 +317,7 @@ TEST(LongMemoryTable, HoldsOneRowPerMethodFromTheEstimators) {
       EXPECT_TRUE(row.Lower < row.H && row.H < row.Upper);
     }
   }
-  EXPECT_TRUE(std::isnan(table->Rows[0].H));
+  EXPECT_TRUE(std::isnan(table->Find(LongMemoryMethod::Lo)->H));
   // The R/S row maps from its five figures.
   const LongMemoryRow rs =
       MakeHurstRow(LongMemoryMethod::CorrectedRs, 0.42, 0.38, 0.46, -2.5, 0.01);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/analysis/long_memory/periodogram.h"
+#include "core/analysis/rs_hurst_test.h"
 #include "core/random_stream.h"
 
 namespace krv {
@@ -15,7 +16,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kLevel = 0.05;
 
 LongMemoryVerdict VerdictOf(double pvalue, bool persistent) {
-  if (!(pvalue < kLevel)) return LongMemoryVerdict::NoEvidence;
+  // A permutation p-value takes discrete values: p <= level is the test of size level.
+  if (!(pvalue <= kLevel)) return LongMemoryVerdict::NoEvidence;
   return persistent ? LongMemoryVerdict::LongMemory : LongMemoryVerdict::AntiPersistence;
 }
 
@@ -114,11 +116,24 @@ Result<LongMemoryTable> ComputeLongMemoryTableOfSeries(std::span<const double> s
                  std::to_string(kLongMemoryMinimumLength) + " values."};
   for (double value : series)
     if (!std::isfinite(value)) return Error{"The series holds a value that is not finite."};
-  constexpr int kSteps = 5;
+  // The corrected R/S row, with its calibration and permutations, is most of the work: its
+  // own progress fills the first kRsSteps of the kSteps steps.
+  constexpr std::int64_t kRsSteps = 5;
+  constexpr std::int64_t kSteps = kRsSteps + 5;
   LongMemoryTable table;
   table.Length = n;
 
   if (!ReportProgress(progress, 0, kSteps)) return Stopped();
+  const Progress rsProgress = [&progress](std::int64_t done, std::int64_t total) {
+    return ReportProgress(progress, total > 0 ? kRsSteps * done / total : 0, kSteps);
+  };
+  Result<CorrectedRsHurst> rs =
+      EstimateCorrectedRsHurst(series, settings.Permutations, settings.Seed, rsProgress);
+  if (!rs) return Error{rs.error(), rs.cancelled()};
+  table.Rows.push_back(MakeHurstRow(LongMemoryMethod::CorrectedRs, rs->H, rs->Lower, rs->Upper,
+                                    rs->Statistic, rs->PValue));
+
+  if (!ReportProgress(progress, kRsSteps, kSteps)) return Stopped();
   Result<LoModifiedRs> lo = ComputeLoModifiedRs(series, settings.LoLag);
   if (!lo) return Error{lo.error()};
   table.Lo = *lo;
@@ -132,7 +147,7 @@ Result<LongMemoryTable> ComputeLongMemoryTableOfSeries(std::span<const double> s
     table.Rows.push_back(row);
   }
 
-  if (!ReportProgress(progress, 1, kSteps)) return Stopped();
+  if (!ReportProgress(progress, kRsSteps + 1, kSteps)) return Stopped();
   const int m = SpectralBandwidth(n, settings.Bandwidth);
   const std::vector<double> periodogram = Periodogram(series, m);
   const std::vector<double> coherence = VolatilityCoherence(series, m - 1);
@@ -142,7 +157,7 @@ Result<LongMemoryTable> ComputeLongMemoryTableOfSeries(std::span<const double> s
   table.Rows.push_back(
       SpectralRow(LongMemoryMethod::Gph, table.Gph.D, table.Gph.StandardError, m));
 
-  if (!ReportProgress(progress, 2, kSteps)) return Stopped();
+  if (!ReportProgress(progress, kRsSteps + 2, kSteps)) return Stopped();
   Result<LocalWhittleEstimate> whittle = EstimateLocalWhittle(periodogram, n, coherence);
   if (!whittle) return Error{whittle.error()};
   table.LocalWhittle = *whittle;
@@ -150,7 +165,7 @@ Result<LongMemoryTable> ComputeLongMemoryTableOfSeries(std::span<const double> s
                                    whittle->StandardError, m));
 
   for (int order = 1; order <= 2; ++order) {
-    const int step = 2 + order;
+    const std::int64_t step = kRsSteps + 2 + order;
     auto inner = [&](std::int64_t, std::int64_t) { return ReportProgress(progress, step, kSteps); };
     Result<DetrendedFluctuation> dfa = AnalyseDetrendedFluctuation(
         series, order, inner, whittle->StandardError / whittle->FiniteSampleStandardError);

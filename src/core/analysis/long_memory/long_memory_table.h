@@ -62,7 +62,7 @@ struct LongMemorySettings {
 // The series' table and what its charts draw.
 struct LongMemoryTable {
   int Length = 0;                  // n, the length of the derived series
-  std::vector<LongMemoryRow> Rows; // Lo, GPH, local Whittle, DFA-1, DFA-2 in that order
+  std::vector<LongMemoryRow> Rows; // R/S corrected, Lo, GPH, local Whittle, DFA-1, DFA-2
   LoModifiedRs Lo;
   LogPeriodogramEstimate Gph;
   LocalWhittleEstimate LocalWhittle;
@@ -82,8 +82,11 @@ Status CheckLongMemorySettings(const LongMemorySettings& settings);
 std::uint64_t DrawLongMemorySeed();
 
 // The table of the series that `interpretation` derives from `quotes` (core interpretation.h:
-// returns, squared or absolute returns; the quote interpretation is refused). `progress` is
-// called with (step, 5) before each method and inside DFA, and may stop the computation
+// returns, squared or absolute returns; the quote interpretation is refused). The R/S row is
+// EstimateCorrectedRsHurst (core/analysis/rs_hurst_test.h) with Permutations and Seed; the other
+// rows are deterministic. `progress` is called with (step, 10): steps 0 to 5 through the R/S
+// row's calibration and permutations, then before each method and inside DFA, and may stop the
+// computation
 // (core/progress.h). A series shorter than kLongMemoryMinimumLength, or one without variance,
 // gives an error.
 Result<LongMemoryTable> ComputeLongMemoryTable(std::span<const double> quotes,

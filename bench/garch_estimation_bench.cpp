@@ -18,6 +18,7 @@
 #include "core/models/estimation/garch_refinement.h"
 #include "core/garch_reference.h"
 #include "core/random_stream.h"
+#include "thread_cases.h"
 
 namespace krv {
 namespace {
@@ -69,6 +70,20 @@ void BM_CalculateAllFast(benchmark::State& state) {
     }
     estimator.ChooseOptimalModel();
     benchmark::DoNotOptimize(estimator.OptimalOrder());
+  }
+}
+
+// The Calculate-all models on the first `quotes` quotes on the default, one and all threads.
+void BM_CalculateAllThreads(benchmark::State& state) {
+  const bench::CaseThreadChoice choice(state);
+  const std::vector<double> quotes(Quotes().begin(), Quotes().begin() + state.range(0));
+  for (auto _ : state) {
+    GarchEstimator estimator;
+    estimator.SetSeries(quotes);
+    EstimationObserver observer;
+    for (const Model& model : kCalculateAll)
+      estimator.EstimateModel(model.family, model.p, kPasses, observer);
+    benchmark::DoNotOptimize(estimator.Fit(ModelFamily::GARCH, 2).LnL);
   }
 }
 
@@ -208,6 +223,7 @@ void BM_RefinedFit(benchmark::State& state) {
 
 BENCHMARK(BM_CalculateAllFast)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
     ->MeasureProcessCPUTime();
+BENCHMARK(BM_CalculateAllThreads)->Apply(bench::ThreadCases);
 BENCHMARK(BM_CalculateAllPlain)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_Garch44Fast)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()

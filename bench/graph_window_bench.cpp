@@ -77,6 +77,23 @@ void BM_GraphRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// One repaint of the graph of a random walk of state.range(0) quotes: above 49 999 points the
+// series is drawn by its pixel columns' extremes.
+void BM_GraphRepaintOfLength(benchmark::State& state) {
+  EnsureApplication();
+  const GraphChart chart = BuildQuotesGraph("walk", RandomWalk(static_cast<int>(state.range(0))));
+  QImage image(kGraphClientWidth, kGraphClientHeight, QImage::Format_RGB32);
+  for (auto _ : state) {
+    PaintOnImage(image, chart, false);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_GraphRepaintOfLength)
+    ->Arg(49999)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_GraphCommandToFirstPaint(benchmark::State& state) {
   EnsureApplication();
   const std::vector<double> quotes = RandomWalk(49999);

@@ -1,5 +1,6 @@
-// The long-memory table (Lo, GPH, local Whittle, DFA-1, DFA-2) of 49 999 quotes, each
-// interpretation, and its parts on the returns.
+// The long-memory table of 49 999 quotes, each interpretation: without the R/S row (Lo, GPH,
+// local Whittle, DFA-1, DFA-2), and whole (the R/S row's calibration and 199 shuffles too); and
+// its parts on the returns.
 #include <benchmark/benchmark.h>
 
 #include "core/analysis/long_memory/detrended_fluctuation.h"
@@ -20,12 +21,23 @@ const std::vector<double>& Quotes() {
 void BM_LongMemoryTable(benchmark::State& state) {
   LongMemorySettings settings;
   settings.Series = static_cast<Interpretation>(state.range(0));
+  settings.CorrectedRs = false;
   for (auto _ : state) {
     const Result<LongMemoryTable> table = ComputeLongMemoryTable(Quotes(), settings, {});
     benchmark::DoNotOptimize(table.ok());
   }
 }
 BENCHMARK(BM_LongMemoryTable)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_LongMemoryTableWithCorrectedRs(benchmark::State& state) {
+  LongMemorySettings settings;
+  settings.Seed = 7;
+  for (auto _ : state) {
+    const Result<LongMemoryTable> table = ComputeLongMemoryTable(Quotes(), settings, {});
+    benchmark::DoNotOptimize(table.ok());
+  }
+}
+BENCHMARK(BM_LongMemoryTableWithCorrectedRs)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_Periodogram(benchmark::State& state) {
   const std::vector<double> returns = ComputeReturns(Quotes());

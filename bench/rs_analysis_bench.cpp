@@ -8,6 +8,7 @@
 #include "core/analysis_series.h"
 #include "core/analysis/rs_analysis.h"
 #include "core/rs_reference.h"
+#include "thread_cases.h"
 
 namespace {
 
@@ -24,6 +25,18 @@ void BM_RsSetupAndCalculate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RsSetupAndCalculate)->Unit(benchmark::kMillisecond);
+
+// "Calculate" of the first `quotes` quotes on the default, one and all threads.
+void BM_RsThreads(benchmark::State& state) {
+  const krv::bench::CaseThreadChoice choice(state);
+  const std::vector<double> quotes(Quotes().begin(), Quotes().begin() + state.range(0));
+  for (auto _ : state) {
+    krv::RsAnalysis analysis;
+    benchmark::DoNotOptimize(analysis.PrepareSeries(quotes).ok());
+    benchmark::DoNotOptimize(analysis.ComputeStatistics().ok());
+  }
+}
+BENCHMARK(BM_RsThreads)->Apply(krv::bench::ThreadCases);
 
 // Runs once (it takes seconds) and reports how far the fast tables lie from it.
 void BM_RsPlainTranscription(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include "core/analysis_series.h"
 #include "core/analysis/variance_plot.h"
 #include "core/variance_reference.h"
+#include "thread_cases.h"
 
 namespace {
 
@@ -28,6 +29,18 @@ void BM_VariancePlot(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VariancePlot)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The plot of the first `quotes` quotes (returns) on the default, one and all threads.
+void BM_VariancePlotThreads(benchmark::State& state) {
+  const krv::bench::CaseThreadChoice choice(state);
+  const std::vector<double> quotes(Quotes().begin(), Quotes().begin() + state.range(0));
+  for (auto _ : state) {
+    krv::Result<krv::VariancePlot> plot =
+        krv::ComputeVariancePlot(quotes, krv::Interpretation::Return);
+    benchmark::DoNotOptimize(plot.value().Variance.data());
+  }
+}
+BENCHMARK(BM_VariancePlotThreads)->Apply(krv::bench::ThreadCases);
 
 // Runs once (it takes seconds) and reports how far the fast variances lie from it.
 void BM_VariancePlotPlainTranscription(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "core/extreme_series.h"
 #include "core/analysis/variogram.h"
 #include "core/variogram_reference.h"
+#include "thread_cases.h"
 
 namespace krv {
 namespace {
@@ -35,6 +36,17 @@ void BM_VariogramFast(benchmark::State& state) {
   state.counters["max_rel_error"] = worst;
 }
 BENCHMARK(BM_VariogramFast)->Unit(benchmark::kMillisecond);
+
+// The variogram of the first `quotes` quotes on the default, one and all threads.
+void BM_VariogramThreads(benchmark::State& state) {
+  const bench::CaseThreadChoice choice(state);
+  const std::vector<double> quotes(Quotes().begin(), Quotes().begin() + state.range(0));
+  for (auto _ : state) {
+    Result<Variogram> variogram = ComputeVariogram(quotes, Interpretation::AbsoluteReturn, nullptr);
+    benchmark::DoNotOptimize(variogram.value().V.data());
+  }
+}
+BENCHMARK(BM_VariogramThreads)->Apply(bench::ThreadCases);
 
 void BM_VariogramPlain(benchmark::State& state) {
   const std::vector<double>& quotes = Quotes();

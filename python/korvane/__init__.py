@@ -303,8 +303,8 @@ def estimate(values, models=None, passes=_korvane.DEFAULT_PASSES, refine=True, s
     (Fit.forecast) and its Value-at-Risk, the 1 % and 5 % quantiles of the return at each
     step (Fit.var, forecast x 2). Fit.names names the coefficients in their order (c0, c1,
     b1, gamma1, mu, nu). Fit.details holds these as korvane-batch estimate --se --forecast prints
-    them. threads: threads for the grid search (0: one per processor; the result does not
-    depend on it). progress: a callable receiving the fraction done of all the models;
+    them. threads: threads for the grid search (0: as many as its work pays for, at most one
+    per processor; the result does not depend on it). progress: a callable receiving the fraction done of all the models;
     returning False stops with Stopped, as does Ctrl+C (KeyboardInterrupt).
 
     Returns an Estimation: the list of Fit in the order of models, with .optimal.

@@ -11,6 +11,7 @@
 #include "chart/correlation_painter.h"
 #include "core/analysis/correlation_analysis.h"
 #include "core/analysis/interpretation.h"
+#include "core/data/date_order.h"
 #include "core/number_format.h"
 
 namespace krv::batch {
@@ -20,10 +21,10 @@ int RunCorrelation(const CommandLine& line, BatchIo& io);
 
 const Command kCorrelation{
     "correlation",
-    "korvane-batch correlation FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--with FILE2 [--with-column NAME|N]] "
+    "korvane-batch correlation FILE [--column NAME|N] [--decimal-mark .|,] [--date-format dd/mm/yyyy|mm/dd/yyyy] [--with FILE2 [--with-column NAME|N] [--with-date-format dd/mm/yyyy|mm/dd/yyyy]] "
     "[--interp quote|return|squared|absolute] "
     "[--between 1-1|2-1|1-2|2-2] [--range R] [--band iid|robust] [--out DIR] [--png FILE]",
-    {kColumnOption, kDecimalMarkOption, "with", "with-column", "interp", "between", "range", "band", "out", kPngOption},
+    {kColumnOption, kDecimalMarkOption, "with", "with-column", "with-date-format", "interp", "between", "range", "band", "out", kPngOption},
     {},
     RunCorrelation};
 const bool registered = RegisterCommand(kCorrelation);
@@ -48,12 +49,21 @@ int RunCorrelation(const CommandLine& line, BatchIo& io) {
   if (band != "iid" && band != "robust")
     return UsageError(kCorrelation, io, "--band must be iid or robust");
 
+  // The second file's dates may need an order of their own: it often comes from another
+  // provider than the first.
+  FileReading secondReading;
+  secondReading.DateFormat = line.Option("with-date-format");
+  if (secondReading.DateFormat) {
+    if (const Result<unsigned> parsed = ParseDateFormat(*secondReading.DateFormat); !parsed)
+      return UsageError(kCorrelation, io, parsed.error());
+  }
+
   const std::optional<DataSet> first =
       LoadOrReport(line.Positional[0], line.Option(kColumnOption), io, FileReadingOption(line));
   if (!first) return kExitFailure;
   std::optional<DataSet> second;
   if (const std::optional<std::string> path = line.Option("with")) {
-    second = LoadOrReport(*path, line.Option("with-column"), io);
+    second = LoadOrReport(*path, line.Option("with-column"), io, secondReading);
     if (!second) return kExitFailure;
   }
 

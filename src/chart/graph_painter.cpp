@@ -10,6 +10,7 @@
 #include "chart/chart_series.h"
 #include "chart/grid_sweep.h"
 #include "chart/plot_mapping.h"
+#include "chart/polyline_thinning.h"
 
 namespace krv {
 namespace {
@@ -18,6 +19,11 @@ constexpr RgbColour kSeriesColours[10] = {Rgb(0x336677), Rgb(0x0000FF), Rgb(0x00
                                         Rgb(0x00FFFF), Rgb(0x800080), Rgb(0x808000),
                                         Rgb(0x808080), Rgb(0x00FF00), Rgb(0xFFFF00),
                                         Rgb(0x800000)};
+
+// A series of more points than this is drawn by pixel columns (its first, last, lowest and
+// highest point in each), which sets the same pixels as drawing every point; up to it, every
+// point goes to the canvas as it always has.
+constexpr std::size_t kPointsDrawnOneByOne = 49999;
 
 double XOfPoint(const GraphChart& chart, std::size_t j) {
   const double x = chart.XStart + static_cast<double>(j) * chart.XStep;
@@ -84,12 +90,8 @@ GraphSpacings PaintGraph(Canvas& canvas, const GraphChart& chart, const Rect& sh
   canvas.SetFont(font);
 
   std::size_t pointCount = 0;
-  FiniteRange yRange;
-  for (const std::vector<double>& series : chart.Series) {
+  for (const std::vector<double>& series : chart.Series)
     pointCount = std::max(pointCount, series.size());
-    for (const double v : series) yRange.Take(v);
-  }
-  const double yLow = yRange.Low(), yHigh = yRange.High();
   double xLow = chart.XStart;
   double xHigh = chart.XStart + chart.XStep * (pointCount > 0 ? pointCount - 1.0 : 0.0);
   if (chart.LogX) {
@@ -98,10 +100,33 @@ GraphSpacings PaintGraph(Canvas& canvas, const GraphChart& chart, const Rect& sh
   }
   if (!std::isfinite(xLow)) xLow = 0;
   if (!std::isfinite(xHigh)) xHigh = xLow;
+  const Rect plot{shape.Left, shape.Top, shape.Right - 1, shape.Bottom - 1};
+
+  // A long series without gaps on a plain x axis is read once, by pixel columns; its columns'
+  // extremes then give its y range and its line. The columns do not depend on the y range.
+  const PlotMapping xMapping = MapPlotArea(plot, xLow, 0, xHigh, 1);
+  std::vector<std::vector<ColumnRun>> runs(chart.Series.size());
+  FiniteRange yRange;
+  for (std::size_t s = 0; s < chart.Series.size(); ++s) {
+    const std::vector<double>& series = chart.Series[s];
+    if (series.size() > kPointsDrawnOneByOne && !chart.LogX && chart.XStep > 0 &&
+        std::isfinite(XOfPoint(chart, series.size() - 1))) {
+      runs[s] = FindColumnRuns(series, [&](std::size_t j) {
+        return MapXToPixel(xMapping, XOfPoint(chart, j));
+      });
+    }
+    if (runs[s].empty()) {
+      for (const double v : series) yRange.Take(v);
+    }
+    for (const ColumnRun& run : runs[s]) {
+      yRange.Take(run.Smallest);
+      yRange.Take(run.Largest);
+    }
+  }
+  const double yLow = yRange.Low(), yHigh = yRange.High();
   const GraphSpacings spacings{GridSpacing(chart.GridX, xHigh - xLow),
                                GridSpacing(chart.GridY, yHigh - yLow), title != chart.Title};
 
-  const Rect plot{shape.Left, shape.Top, shape.Right - 1, shape.Bottom - 1};
   const PlotMapping mapping = MapPlotArea(plot, xLow, yLow, xHigh, yHigh);
   FillPlotArea(canvas, plot);
   canvas.SetBrush(Brush{kWindowColour, BrushStyle::Solid});
@@ -118,23 +143,34 @@ GraphSpacings PaintGraph(Canvas& canvas, const GraphChart& chart, const Rect& sh
   }
 
   // Each unbroken piece of a series goes to the canvas as one polyline, so a long series costs
-  // one drawing call instead of one per segment.
+  // one drawing call instead of one per segment; a very long one goes as its pixel columns'
+  // first, last, highest and lowest points.
   std::vector<Point> piece;
-  piece.reserve(chart.Series.empty() ? 0 : chart.Series[0].size());
   for (std::size_t s = 0; s < chart.Series.size(); ++s) {
+    const std::vector<double>& series = chart.Series[s];
     canvas.SetPen(Pen{GraphSeriesColour(static_cast<int>(s))});
+    if (!runs[s].empty()) {
+      canvas.Polyline(
+          ThinColumnRuns(runs[s], [&](double v) { return MapYToPixel(mapping, v); }));
+      continue;
+    }
+    const bool byColumns = series.size() > kPointsDrawnOneByOne;
+    const auto drawPiece = [&] {
+      canvas.Polyline(byColumns ? ThinPolyline(piece) : piece);
+      piece.clear();
+    };
     piece.clear();
-    for (std::size_t j = 0; j < chart.Series[s].size(); ++j) {
+    piece.reserve(series.size());
+    for (std::size_t j = 0; j < series.size(); ++j) {
       const double x = XOfPoint(chart, j);
-      const double v = chart.Series[s][j];
+      const double v = series[j];
       if (!std::isfinite(x) || !std::isfinite(v)) {
-        canvas.Polyline(piece);
-        piece.clear();
+        drawPiece();
         continue;
       }
       piece.push_back(Point{MapXToPixel(mapping, x), MapYToPixel(mapping, v)});
     }
-    canvas.Polyline(piece);
+    drawPiece();
   }
   return spacings;
 }

@@ -14,6 +14,7 @@
 #include "ui/chart_view.h"
 #include "ui/dialogs.h"
 #include "ui/export_folder.h"
+#include "ui/kept_results.h"
 #include "ui/pictures.h"
 #include "ui/window_layout.h"
 
@@ -120,6 +121,14 @@ void ChartWindow::resizeEvent(QResizeEvent* event) {
 void ChartWindow::closeEvent(QCloseEvent* event) {
   if (closing_) {
     event->ignore();
+    return;
+  }
+  // A computation under the progress dialog may read this window: it is stopped, and the window
+  // closes once it has returned.
+  if (ComputationUnderDialogRunning()) {
+    StopComputationUnderDialog();
+    event->ignore();
+    QTimer::singleShot(20, this, &QWidget::close);
     return;
   }
   closing_ = true;

@@ -432,11 +432,10 @@ const EstimateWindow::ModelRow& EstimateWindow::Row(ModelKey model) const {
   return rows_[first + model.Order - 1];
 }
 
-void EstimateWindow::SetupData(std::span<const double> quotes,
-                               std::span<const CalendarDate> dates) {
-  quotes_.assign(quotes.begin(), quotes.end());
+void EstimateWindow::SetupData(SharedQuotes quotes, std::span<const CalendarDate> dates) {
+  quotes_ = std::move(quotes);
   dates_.assign(dates.begin(), dates.end());
-  estimator_.SetSeries(quotes);
+  estimator_.SetSeries(quotes_.Values());
   ShowPrecision(precisionScrollBar_->value());
   update();
 }
@@ -509,7 +508,7 @@ void EstimateWindow::OpenFitDetails() {
   if (!model) return;
   auto* window = new FitDetailsWindow();
   window->SetSource(SourceTitleLabel()->text(), dates_);
-  window->ShowFit(quotes_, model->Family, model->Order,
+  window->ShowFit(quotes_.Values(), model->Family, model->Order,
                   estimator_.Fit(model->Family, model->Order));
   window->show();
 }
@@ -632,7 +631,7 @@ void EstimateWindow::StartSearch(std::optional<ModelChoice> model) {
           // `stop` set from any thread ends the run through its progress callback (a
           // cancelled outcome), leaving the stopped model's previous fit.
           const EstimationRun run =
-              RunEstimation(estimator_, quotes_, request, observer,
+              RunEstimation(estimator_, quotes_.Values(), request, observer,
                             [this](std::int64_t, std::int64_t) { return !stop_.load(); });
           if (!run.Outcome) {
             interruptedModel_ = observer.Current();

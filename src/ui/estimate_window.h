@@ -13,6 +13,7 @@
 #include "core/models/estimation/estimate_models.h"
 #include "core/models/estimation/garch_estimator.h"
 #include "ui/chart_window.h"
+#include "ui/shared_quotes.h"
 
 class QCheckBox;
 class QComboBox;
@@ -59,7 +60,9 @@ class EstimateWindow : public ChartWindow {
 
   // Hands the quotes of data set 1 to the estimator and shows the search precision; `dates`, the
   // quotes' dates when the data set has them, label the fit details' charts.
-  void SetupData(std::span<const double> quotes, std::span<const CalendarDate> dates = {});
+  void SetupData(SharedQuotes quotes, std::span<const CalendarDate> dates = {});
+  // The quotes the window reads, shared with the main window and every other window on them.
+  const SharedQuotes& Quotes() const { return quotes_; }
   // The " Source data " box's label, which shows the title of data set 1.
   QLabel* SourceTitleLabel() const;
 
@@ -159,7 +162,7 @@ class EstimateWindow : public ChartWindow {
   QPushButton* fitDetailsButton_ = nullptr;      // "Fit details"
   QPushButton* closeButton_ = nullptr;           // "Close"
 
-  std::vector<double> quotes_;  // data set 1, for the fit details
+  SharedQuotes quotes_;  // data set 1, for the fit details
   std::vector<CalendarDate> dates_;
   GarchEstimator estimator_;
   // The model the table's label names, from its first pass or from its coefficient button.

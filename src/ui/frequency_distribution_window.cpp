@@ -13,6 +13,7 @@
 #include "chart/chart_message.h"
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"
+#include "ui/kept_results.h"
 #include "ui/window_layout.h"
 
 namespace krv {
@@ -79,9 +80,8 @@ FrequencyDistributionWindow::FrequencyDistributionWindow()
 
 QLabel* FrequencyDistributionWindow::SourceTitleLabel() const { return sourceDataBox_->Label(); }
 
-void FrequencyDistributionWindow::SetupData(std::span<const double> quotes) {
-  quotes_.assign(quotes.begin(), quotes.end());
-  returns_ = ComputeReturns(quotes_);
+void FrequencyDistributionWindow::SetupData(SharedQuotes quotes) {
+  quotes_ = std::move(quotes);
   const int position = DefaultSections(static_cast<int>(quotes_.size()));
   if (resolutionScrollBar_->value() == position) {
     SetSections(position);
@@ -98,9 +98,15 @@ void FrequencyDistributionWindow::SetSections(int sections) {
 
 void FrequencyDistributionWindow::Recompute() {
   if (quotes_.empty()) return;
-  const std::vector<double> series =
-      DeriveSeries(quotes_, returns_, interpretationGroup_->DataInterpretation());
-  Result<FrequencyDistribution> histogram = ComputeFrequencyDistribution(series, sections_);
+  const Interpretation interpretation = interpretationGroup_->DataInterpretation();
+  Result<FrequencyDistribution> histogram = ComputeForSeries<FrequencyDistribution>(
+      quotes_.size(), QStringLiteral("calculating frequency distribution..."),
+      [this, interpretation, sections = sections_]() -> Result<FrequencyDistribution> {
+        // The one derived array lives only while the histogram is computed.
+        const std::vector<double> series = DeriveSeries(quotes_.Values(), interpretation);
+        return ComputeFrequencyDistribution(series, sections);
+      });
+  if (histogram.cancelled()) return;  // the chart stays as it was
   if (histogram) {
     histogram_ = std::move(histogram).value();
     message_.clear();

@@ -8,6 +8,7 @@
 #include "chart/frequency_distribution_painter.h"
 #include "core/analysis/frequency_distribution.h"
 #include "ui/chart_window.h"
+#include "ui/shared_quotes.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -30,9 +31,11 @@ class FrequencyDistributionWindow : public ChartWindow {
  public:
   FrequencyDistributionWindow();
 
-  // Keeps a copy of the quotes and their returns, sets the resolution to its default for the
+  // Keeps the quotes (shared, not copied), sets the resolution to its default for the
   // count and computes the histogram under the return interpretation.
-  void SetupData(std::span<const double> quotes);
+  void SetupData(SharedQuotes quotes);
+  // The quotes the window reads, shared with the main window and every other window on them.
+  const SharedQuotes& Quotes() const { return quotes_; }
 
   // The histogram shown, or nothing when it could not be computed (Message says why).
   const std::optional<FrequencyDistribution>& Histogram() const { return histogram_; }
@@ -56,8 +59,7 @@ class FrequencyDistributionWindow : public ChartWindow {
   QPushButton* saveChartButton_ = nullptr;       // "Save chart to file"
   QPushButton* closeButton_ = nullptr;           // "Close"
 
-  std::vector<double> quotes_;
-  std::vector<double> returns_;
+  SharedQuotes quotes_;
   int sections_ = MinSections;
   std::optional<FrequencyDistribution> histogram_;
   std::string message_;

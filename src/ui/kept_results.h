@@ -22,11 +22,40 @@ struct ProgressDialogSetup {
   double StartValue = 0;
 };
 
-// Runs `compute` under a progress dialog set up by `setup`, with a progress callback that shows
-// at most one report per percent and never asks to stop (ProgressWithoutStop). Returns how many
-// reports reached the dialog: each of them draws once from the program's random stream.
+// Runs `compute` on a worker thread under a progress dialog set up by `setup`, with "Stop"; the
+// window thread's event loop runs meanwhile and shows the position a few times a second. The
+// progress callback counts at most one report per percent and asks to stop once Stop, Esc or
+// the end of the program's event loop came; the call returns when `compute` has returned, so
+// `compute` may read and write what the caller owns. Returns how many reports were made: each
+// of them draws once from the program's random stream, as the dialog's gate would.
 std::uint64_t RunUnderProgressDialog(const ProgressDialogSetup& setup,
                                      const std::function<void(const Progress&)>& compute);
+
+// A window's computation over more quotes than this runs on a worker thread under the progress
+// dialog (RunUnderProgressDialog); up to it, it takes well under a frame and runs at once.
+inline constexpr std::size_t kQuotesComputedAtOnce = 49999;
+
+// compute() for a series of `quotes` quotes: at once on the window thread up to
+// kQuotesComputedAtOnce, on a worker thread under the progress dialog showing `message` above it
+// (a computation with no steps of its own to report); Stop pressed before it ended gives
+// Stopped() and drops its result.
+template <class T>
+Result<T> ComputeForSeries(std::size_t quotes, const QString& message,
+                           const std::function<Result<T>()>& compute) {
+  if (quotes <= kQuotesComputedAtOnce) return compute();
+  std::optional<Result<T>> computed;
+  RunUnderProgressDialog({message, 1, 0}, [&](const Progress& progress) {
+    Result<T> result = compute();
+    computed.emplace(progress(1, 1) ? std::move(result) : Result<T>(Stopped()));
+  });
+  return std::move(*computed);
+}
+
+// Whether a computation runs under RunUnderProgressDialog, and a request that it stop: a window
+// asked to close meanwhile stops it and closes once the computation has returned, since the
+// computation reads what the window owns. Window thread only.
+bool ComputationUnderDialogRunning();
+void StopComputationUnderDialog();
 
 // An analysis window's results, one per interpretation computed since its data was set up.
 // Switching back to an interpretation computed before then costs nothing but the chart.

@@ -145,8 +145,8 @@ LongMemoryWindow::Key LongMemoryWindow::KeyOf(const LongMemorySettings& settings
   return {static_cast<int>(settings.Series), settings.Bandwidth, settings.Permutations};
 }
 
-void LongMemoryWindow::SetupData(std::span<const double> quotes) {
-  quotes_.assign(quotes.begin(), quotes.end());
+void LongMemoryWindow::SetupData(SharedQuotes quotes) {
+  quotes_ = std::move(quotes);
   kept_.clear();
   seed_ = DrawLongMemorySeed();
   interpretationGroup_->SetInterpretation(Interpretation::Return);
@@ -177,7 +177,8 @@ void LongMemoryWindow::Start(const LongMemorySettings& settings) {
   running_settings_ = settings;
   progressBar_->setValue(0);
   stopButton_->setEnabled(true);
-  std::vector<double> quotes = quotes_;
+  // The job holds the quotes too, so that they outlive a window closed while it runs.
+  SharedQuotes quotes = quotes_;
   watcher_.setFuture(QtConcurrent::run(
       &pool_, [this, quotes = std::move(quotes), settings]() -> Result<LongMemoryTable> {
         const Progress progress = [this](std::int64_t done, std::int64_t total) {
@@ -192,7 +193,7 @@ void LongMemoryWindow::Start(const LongMemorySettings& settings) {
           return true;
         };
         try {
-          return ComputeLongMemoryTable(quotes, settings, progress);
+          return ComputeLongMemoryTable(quotes.Values(), settings, progress);
         } catch (const std::exception& exception) {
           return Error{std::string("The calculation failed: ") + exception.what()};
         }

@@ -13,6 +13,7 @@
 #include "chart/long_memory_chart_data.h"
 #include "core/analysis/long_memory/long_memory_table.h"
 #include "ui/chart_window.h"
+#include "ui/shared_quotes.h"
 
 class QDoubleSpinBox;
 class QLabel;
@@ -42,9 +43,11 @@ class LongMemoryWindow : public ChartWindow {
   LongMemoryWindow();
   ~LongMemoryWindow() override;
 
-  // Keeps a copy of the quotes, forgets earlier results, draws the permutation seed from the
+  // Keeps the quotes (shared, not copied), forgets earlier results, draws the permutation seed from the
   // program's stream and computes the table of the returns.
-  void SetupData(std::span<const double> quotes);
+  void SetupData(SharedQuotes quotes);
+  // The quotes the window reads, shared with the main window and every other window on them.
+  const SharedQuotes& Quotes() const { return quotes_; }
 
   QLabel* SourceTitleLabel() const;
   // The table shown, nothing while none is (before the first result, or after a failure).
@@ -83,7 +86,7 @@ class LongMemoryWindow : public ChartWindow {
   QPushButton* saveChartButton_ = nullptr;
   QPushButton* closeButton_ = nullptr;
 
-  std::vector<double> quotes_;
+  SharedQuotes quotes_;
   std::uint64_t seed_ = 0;
   std::map<Key, LongMemoryTable> kept_;
   std::optional<LongMemoryTable> table_;

@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "chart/graph_chart_data.h"
+#include "core/data/series_pairing.h"
 #include "core/random_stream.h"
 #include "ui/about_box.h"
 #include "ui/column_dialog.h"
@@ -112,11 +113,11 @@ QString GraphCaption(const QString& kind, const std::string& title) {
   return shown.isEmpty() ? kind : kind + QStringLiteral(" \u2014 ") + shown;
 }
 
-// Opens a fresh window of WindowType, without owner and not modal, on a copy of `values`, its
-// source-data label showing `title`.
-template <class WindowType>
+// Opens a fresh window of WindowType, without owner and not modal, on `values`, its source-data
+// label showing `title`.
+template <class WindowType, class Values>
 void OpenOnDataSet(QLabel* (WindowType::*sourceLabel)() const, const QString& title,
-                   std::span<const double> values) {
+                   const Values& values) {
   auto* window = new WindowType();
   (window->*sourceLabel)()->setText(title);
   window->SetupData(values);
@@ -338,7 +339,10 @@ bool MainWindow::LoadDataSet(int slot, const QString& chosen) {
 }
 
 bool MainWindow::LoadDataSetFile(int slot, const std::string& chosen) {
-  DataSet& dataSet = slot == 1 ? dataSet1_ : dataSet2_;
+  std::shared_ptr<DataSet>& slotDataSet = slot == 1 ? dataSet1_ : dataSet2_;
+  // Held here, so that its file name can be put back even when a later load replaced it.
+  const std::shared_ptr<DataSet> chosenDataSet = slotDataSet;
+  DataSet& dataSet = *chosenDataSet;
   const std::string path = AbsoluteFileName(chosen);
   const QString shownPath = ShownText(path);
   // The chosen file is the row's file name even when loading it fails, so that "Edit data"
@@ -370,12 +374,16 @@ bool MainWindow::LoadDataSetFile(int slot, const std::string& chosen) {
   // draws nothing itself, so what is drawn after a load does not depend on how fast it read.
   ProgramRandomStream().Skip(static_cast<std::uint64_t>(read.Count + 19) / 20);
   read.FileName = path;
-  dataSet = std::move(read);
-  NoteLoad(slot, dataSet);
+  // A fresh data set: the windows opened on the one before keep its values as they were.
+  slotDataSet = std::make_shared<DataSet>(std::move(read));
+  const DataSet& loadedDataSet = *slotDataSet;
+  NoteLoad(slot, loadedDataSet);
 
   const DataSetRow& row = Row(slot);
-  row.titleField->setText(ShownText(dataSet.Title));
-  row.lengthField->setText(QString::number(dataSet.Count));
+  row.titleField->setText(ShownText(loadedDataSet.Title));
+  // "10 000 000" is wider than the field: its tooltip holds the whole count.
+  row.lengthField->setText(QString::fromStdString(FormatCount(loadedDataSet.Count)));
+  row.lengthField->setToolTip(row.lengthField->text());
   ShowFileName(row.fileNameField, shownPath);
   if (slot == 1) {
     EnableDataSet1Commands();
@@ -384,6 +392,12 @@ bool MainWindow::LoadDataSetFile(int slot, const std::string& chosen) {
     row.returnsButton->setEnabled(true);
   }
   return true;
+}
+
+SharedQuotes MainWindow::LoadedQuotes(int slot) const {
+  const std::shared_ptr<DataSet>& dataSet = slot == 1 ? dataSet1_ : dataSet2_;
+  // Shares ownership of the whole data set and points at its values.
+  return std::shared_ptr<const std::vector<double>>(dataSet, &dataSet->Values);
 }
 
 void MainWindow::NoteLoad(int slot, const DataSet& dataSet) {
@@ -442,11 +456,11 @@ void MainWindow::ShowReturnsGraph(int slot) {
 void MainWindow::ShowStatistics(int slot) {
   // "1" and "2" stay enabled and do nothing while their data set is empty.
   if (!Row(slot).graphButton->isEnabled()) return;
-  OpenOnDataSet(&StatisticsWindow::SourceTitleLabel, Row(slot).titleField->text(), LoadedDataSet(slot).Values);
+  OpenOnDataSet(&StatisticsWindow::SourceTitleLabel, Row(slot).titleField->text(), LoadedQuotes(slot));
 }
 
 void MainWindow::OpenFrequencyDistribution() {
-  OpenOnDataSet(&FrequencyDistributionWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&FrequencyDistributionWindow::SourceTitleLabel, rows_[0].titleField->text(), LoadedQuotes(1));
 }
 
 // ---- Analysis windows of data set 1 ----
@@ -454,7 +468,7 @@ void MainWindow::OpenFrequencyDistribution() {
 void MainWindow::OpenRsAnalysis() {
   auto* window = new RsAnalysisWindow();
   window->SourceTitleLabel()->setText(rows_[0].titleField->text());
-  const Status prepared = window->SetupData(dataSet1_.Values);
+  const Status prepared = window->SetupData(dataSet1_->Values);
   if (!prepared) {
     // A data set the R/S analysis cannot use opens no window.
     delete window;
@@ -465,15 +479,15 @@ void MainWindow::OpenRsAnalysis() {
 }
 
 void MainWindow::OpenLongMemory() {
-  OpenOnDataSet(&LongMemoryWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&LongMemoryWindow::SourceTitleLabel, rows_[0].titleField->text(), LoadedQuotes(1));
 }
 
 void MainWindow::OpenVariancePlot() {
-  OpenOnDataSet(&VariancePlotWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&VariancePlotWindow::SourceTitleLabel, rows_[0].titleField->text(), LoadedQuotes(1));
 }
 
 void MainWindow::OpenVariogram() {
-  OpenOnDataSet(&VariogramWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&VariogramWindow::SourceTitleLabel, rows_[0].titleField->text(), LoadedQuotes(1));
 }
 
 void MainWindow::OpenPartialCorrelation() {
@@ -481,15 +495,15 @@ void MainWindow::OpenPartialCorrelation() {
   window->SourceTitleLabel(1)->setText(rows_[0].titleField->text());
   window->SourceTitleLabel(2)->setText(rows_[1].titleField->text());
   // Data set 2 takes part only when it was loaded; otherwise its count is 0.
-  const std::span<const double> dataSet2(dataSet2_.Values.data(),
-                                         static_cast<std::size_t>(dataSet2_.Count));
-  window->SetupData(dataSet1_.Values, dataSet2, {dataSet1_.Dates, dataSet1_.TimesOfDay},
-                    {dataSet2_.Dates, dataSet2_.TimesOfDay});
+  const std::span<const double> dataSet2(dataSet2_->Values.data(),
+                                         static_cast<std::size_t>(dataSet2_->Count));
+  window->SetupData(dataSet1_->Values, dataSet2, {dataSet1_->Dates, dataSet1_->TimesOfDay},
+                    {dataSet2_->Dates, dataSet2_->TimesOfDay});
   window->show();
 }
 
 void MainWindow::OpenVolatility() {
-  OpenOnDataSet(&VolatilityWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_.Values);
+  OpenOnDataSet(&VolatilityWindow::SourceTitleLabel, rows_[0].titleField->text(), dataSet1_->Values);
 }
 
 // ---- Window events ----
@@ -588,7 +602,7 @@ void MainWindow::OpenTarchSimulation() { (new TarchSimulationWindow())->show(); 
 void MainWindow::OpenEstimate() {
   auto* window = new EstimateWindow();
   window->SourceTitleLabel()->setText(rows_[0].titleField->text());
-  window->SetupData(dataSet1_.Values, dataSet1_.Dates);
+  window->SetupData(LoadedQuotes(1), dataSet1_->Dates);
   window->show();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <QMainWindow>
 #include <vector>
 
 #include "core/data/data_file.h"
+#include "ui/shared_quotes.h"
 #include "ui/data_file_load_job.h"
 
 class QAction;
@@ -38,7 +40,10 @@ class MainWindow : public QMainWindow {
   // The same for the file whose name is the system's bytes `fileName`, UTF-8 or not.
   bool LoadDataSetFile(int slot, const std::string& fileName);
 
-  const DataSet& LoadedDataSet(int slot) const { return slot == 1 ? dataSet1_ : dataSet2_; }
+  const DataSet& LoadedDataSet(int slot) const { return *(slot == 1 ? dataSet1_ : dataSet2_); }
+  // The quotes of data set `slot` as every window opened on them shares them: the main window's
+  // own copy, kept alive by each window that holds it after a later load replaces it here.
+  SharedQuotes LoadedQuotes(int slot) const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -97,8 +102,10 @@ class MainWindow : public QMainWindow {
   std::vector<QAction*> dataSet1Actions_;
 
   DataFileLoadJob* loadJob_ = nullptr;  // reads data files off the window thread
-  DataSet dataSet1_;
-  DataSet dataSet2_;
+  // Each load puts a fresh data set in place of the pointer; the windows opened on the one before
+  // keep its quotes through their SharedQuotes.
+  std::shared_ptr<DataSet> dataSet1_ = std::make_shared<DataSet>();
+  std::shared_ptr<DataSet> dataSet2_ = std::make_shared<DataSet>();
   QString lastFile_[2];
   int loadRequests_[2] = {0, 0};  // by data set: loads asked for, so that a stopped one knows
                                   // whether a later one took its place

@@ -11,6 +11,7 @@
 #include "ui/chart_view.h"
 #include "ui/dialogs.h"
 #include "ui/interpretation_group.h"
+#include "ui/kept_results.h"
 #include "ui/qpainter_canvas.h"
 #include "ui/window_layout.h"
 
@@ -100,17 +101,22 @@ StatisticsWindow::StatisticsWindow()
 
 QLabel* StatisticsWindow::SourceTitleLabel() const { return sourceDataBox_->Label(); }
 
-void StatisticsWindow::SetupData(std::span<const double> quotes) {
-  quotes_.assign(quotes.begin(), quotes.end());
-  returns_ = ComputeReturns(quotes_);
+void StatisticsWindow::SetupData(SharedQuotes quotes) {
+  quotes_ = std::move(quotes);
   interpretationGroup_->SetInterpretation(Interpretation::Quote);
   Recompute();
 }
 
 void StatisticsWindow::Recompute() {
-  const std::vector<double> series =
-      DeriveSeries(quotes_, returns_, interpretationGroup_->DataInterpretation());
-  const Result<MainStatistics> statistics = ComputeMainStatistics(series);
+  const Interpretation interpretation = interpretationGroup_->DataInterpretation();
+  const auto compute = [this, interpretation]() -> Result<MainStatistics> {
+    // The one derived array lives only while the statistics are computed.
+    const std::vector<double> series = DeriveSeries(quotes_.Values(), interpretation);
+    return ComputeMainStatistics(series);
+  };
+  const Result<MainStatistics> statistics = ComputeForSeries<MainStatistics>(
+      quotes_.size(), QStringLiteral("calculating statistics..."), compute);
+  if (statistics.cancelled()) return;  // the fields stay as they were
   if (!statistics) {
     ShowError(statistics.error());
     return;

@@ -7,6 +7,7 @@
 
 #include "core/analysis/main_statistics.h"
 #include "ui/chart_window.h"
+#include "ui/shared_quotes.h"
 
 class QLabel;
 class QLineEdit;
@@ -26,8 +27,10 @@ class StatisticsWindow : public ChartWindow {
  public:
   StatisticsWindow();
 
-  // Keeps a copy of the quotes and their returns and computes the statistics of the quotes.
-  void SetupData(std::span<const double> quotes);
+  // Keeps the quotes (shared, not copied) and computes the statistics of the quotes.
+  void SetupData(SharedQuotes quotes);
+  // The quotes the window reads, shared with the main window and every other window on them.
+  const SharedQuotes& Quotes() const { return quotes_; }
 
   // The label in " Source data " that shows the data set's title.
   QLabel* SourceTitleLabel() const;
@@ -44,8 +47,7 @@ class StatisticsWindow : public ChartWindow {
   QLineEdit* maximumField_ = nullptr;   // "max ="
   QPushButton* closeButton_ = nullptr;  // "Close"
 
-  std::vector<double> quotes_;
-  std::vector<double> returns_;
+  SharedQuotes quotes_;
 };
 
 }  // namespace krv

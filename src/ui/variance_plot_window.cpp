@@ -72,8 +72,8 @@ int VariancePlotWindow::Range() const {
 
 int VariancePlotWindow::DotRadius() const { return dotsGroup_->ItemIndex() + 1; }
 
-void VariancePlotWindow::SetupData(std::span<const double> quotes) {
-  quotes_.assign(quotes.begin(), quotes.end());
+void VariancePlotWindow::SetupData(SharedQuotes quotes) {
+  quotes_ = std::move(quotes);
   plots_.Forget();
   const VarianceScrollBars bars = VarianceScrollBarsFor(static_cast<int>(quotes_.size()));
   gridScrollBar_->setRange(bars.GridMinimum, bars.GridMaximum);
@@ -93,7 +93,7 @@ void VariancePlotWindow::Recompute() {
       interpretation,
       {QStringLiteral("Variance plot is calculating..."), quotes_.size() * 0.5, 2},
       [&](const Progress& progress) {
-        return ComputeVariancePlot(quotes_, interpretation, progress);
+        return ComputeVariancePlot(quotes_.Values(), interpretation, progress);
       });
   if (plot) {
     plot_ = std::move(plot).value();

@@ -8,6 +8,7 @@
 #include "chart/variance_plot_chart_data.h"
 #include "core/analysis/variance_plot.h"
 #include "ui/chart_window.h"
+#include "ui/shared_quotes.h"
 #include "ui/kept_results.h"
 
 class QLabel;
@@ -31,9 +32,11 @@ class VariancePlotWindow : public ChartWindow {
  public:
   VariancePlotWindow();
 
-  // Keeps a copy of the quotes, forgets the plots kept for earlier data, sets up both scroll
+  // Keeps the quotes (shared, not copied), forgets the plots kept for earlier data, sets up both scroll
   // bars for the count and computes the plot under the squared-return interpretation.
-  void SetupData(std::span<const double> quotes);
+  void SetupData(SharedQuotes quotes);
+  // The quotes the window reads, shared with the main window and every other window on them.
+  const SharedQuotes& Quotes() const { return quotes_; }
 
   const std::optional<VariancePlot>& Plot() const { return plot_; }
   const VariancePlotChartData& Chart() const { return chart_; }
@@ -60,7 +63,7 @@ class VariancePlotWindow : public ChartWindow {
   QPushButton* saveChartButton_ = nullptr;   // "Save chart to file"
   QPushButton* closeButton_ = nullptr;       // "Close"
 
-  std::vector<double> quotes_;
+  SharedQuotes quotes_;
   ResultsByInterpretation<VariancePlot> plots_;  // every plot computed since SetupData
   std::optional<VariancePlot> plot_;
   std::string message_;

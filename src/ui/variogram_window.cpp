@@ -101,8 +101,8 @@ VariogramSettings VariogramWindow::Settings() const {
   return settings;
 }
 
-void VariogramWindow::SetupData(std::span<const double> quotes) {
-  quotes_.assign(quotes.begin(), quotes.end());
+void VariogramWindow::SetupData(SharedQuotes quotes) {
+  quotes_ = std::move(quotes);
   variograms_.Forget();
   const VariogramScrollBars bars = VariogramScrollBarsFor(static_cast<int>(quotes_.size()));
   gridScrollBar_->setRange(bars.Grid.Min, bars.Grid.Max);
@@ -121,7 +121,7 @@ void VariogramWindow::Recompute() {
       interpretation,
       {QStringLiteral("Variogram is calculating..."), static_cast<double>(quotes_.size()), 1},
       [&](const Progress& progress) {
-        return ComputeVariogram(quotes_, interpretation, progress);
+        return ComputeVariogram(quotes_.Values(), interpretation, progress);
       });
   if (variogram) {
     variogram_ = std::move(variogram).value();

@@ -8,6 +8,7 @@
 #include "chart/variogram_chart_data.h"
 #include "core/analysis/variogram.h"
 #include "ui/chart_window.h"
+#include "ui/shared_quotes.h"
 #include "ui/kept_results.h"
 
 class QCheckBox;
@@ -31,9 +32,11 @@ class VariogramWindow : public ChartWindow {
  public:
   VariogramWindow();
 
-  // Keeps a copy of the quotes, forgets the variograms kept for earlier data, sets up "Grid x"
+  // Keeps the quotes (shared, not copied), forgets the variograms kept for earlier data, sets up "Grid x"
   // and "Range" for the count and computes the variogram of the absolute returns.
-  void SetupData(std::span<const double> quotes);
+  void SetupData(SharedQuotes quotes);
+  // The quotes the window reads, shared with the main window and every other window on them.
+  const SharedQuotes& Quotes() const { return quotes_; }
 
   const std::optional<Variogram>& ComputedVariogram() const { return variogram_; }
   const VariogramChart& Chart() const { return chart_; }
@@ -60,7 +63,7 @@ class VariogramWindow : public ChartWindow {
   QPushButton* saveChartButton_ = nullptr;        // "Save chart to file"
   QPushButton* closeButton_ = nullptr;            // "Close"
 
-  std::vector<double> quotes_;
+  SharedQuotes quotes_;
   ResultsByInterpretation<Variogram> variograms_;  // every variogram computed since SetupData
   std::optional<Variogram> variogram_;
   std::string message_;

@@ -109,6 +109,26 @@ TEST(CorrelationCommand, PairsTwoDatedFilesByDateAndSaysSo) {
             "are paired, by position");
 }
 
+// The second file's day-month order is its own option: given as the dates decide it, nothing
+// changes; given the other way, the second file's dates are other days and fewer are common.
+TEST(CorrelationCommand, ReadsTheSecondFileUnderItsOwnDateFormat) {
+  TempDir dir;
+  const std::string monthly = DelimitedFile("monthly_day_first.csv");
+  const auto pairing = [&](std::vector<std::string> extra) {
+    std::vector<std::string> words{"correlation", monthly, "--with", monthly,
+                                   "--interp", "quote", "--out", dir.path()};
+    words.insert(words.end(), extra.begin(), extra.end());
+    const BatchRun run = RunBatchWords(words);
+    return std::pair{run.exitCode, run.out.substr(0, run.out.find('\n'))};
+  };
+  const auto plain = pairing({});
+  ASSERT_EQ(plain.first, 0);
+  EXPECT_EQ(pairing({"--with-date-format", "dd/mm/yyyy"}), plain);
+  const auto swapped = pairing({"--with-date-format", "mm/dd/yyyy"});
+  EXPECT_NE(swapped.second, plain.second);
+  EXPECT_EQ(pairing({"--with-date-format", "dd.mm"}).first, 2);
+}
+
 TEST(CorrelationCommand, FallsBackToOneToOneWithoutASecondFile) {
   TempDir dir;
   const BatchRun run = RunBatchWords(

@@ -234,5 +234,26 @@ TEST(GraphPainter, DrawsWhatItCanOfExtremeData) {
   EXPECT_EQ(canvas.Segments(GraphSeriesColour(0)).size(), 2u);
 }
 
+// A series far longer than the plot is wide keeps its lone extremes: a single point at the top
+// and one at the bottom still reach the plot's top and bottom rows, with a few points per column.
+TEST(GraphPainter, KeepsTheExtremesOfALongSeries) {
+  std::vector<double> values(300000, 0.0);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = (i % 7) * 1e-3;
+  values[123457] = 1;    // the highest point
+  values[271828] = -1;   // the lowest
+  RecordingCanvas canvas;
+  PaintGraph(canvas, OneSeries(values), kShape);
+  const auto segments = canvas.Segments(GraphSeriesColour(0));
+  ASSERT_FALSE(segments.empty());
+  EXPECT_LE(segments.size(), 4u * static_cast<std::size_t>(kShape.Width()));
+  int top = kShape.Bottom, bottom = kShape.Top;
+  for (const auto& segment : segments) {
+    top = std::min({top, segment.y0, segment.y1});
+    bottom = std::max({bottom, segment.y0, segment.y1});
+  }
+  EXPECT_EQ(top, kShape.Top);
+  EXPECT_EQ(bottom, kShape.Bottom - 1);
+}
+
 }  // namespace
 }  // namespace krv

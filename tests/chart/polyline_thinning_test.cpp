@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 #include <utility>
+
+#include "chart/chart_frame.h"
+#include "chart/plot_mapping.h"
 
 namespace krv {
 namespace {
@@ -50,6 +54,65 @@ TEST(ThinPolyline, KeepsEveryPixelWithFewerPoints) {
     EXPECT_EQ(thinned.front(), c.points.front());
     EXPECT_EQ(thinned.back(), c.points.back());
     EXPECT_EQ(Pixels(thinned), Pixels(c.points));
+  }
+}
+
+TEST(FindColumnRuns, FindsNothingWhenAValueIsNotFinite) {
+  const double gaps[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+  for (const double gap : gaps) {
+    std::vector<double> values(1000, 1.0);
+    values[617] = gap;
+    EXPECT_TRUE(FindColumnRuns(values, [](std::size_t j) { return static_cast<int>(j / 10); })
+                    .empty());
+  }
+}
+
+// Series drawn on a 475-pixel plot as the graph window maps them: the runs found by bisection over
+// the values give exactly the points that thinning every mapped point gives.
+TEST(ThinColumnRuns, GivesThePointsOfThinningEveryMappedPoint) {
+  const auto walk = [](std::size_t count, unsigned seed) {
+    std::vector<double> values;
+    double level = 100;
+    for (std::size_t i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      level += (static_cast<int>((seed >> 16) % 2001) - 1000) * 1e-3;
+      values.push_back(level);
+    }
+    return values;
+  };
+  std::vector<double> spikes(200000, 5.0);
+  spikes[12345] = 9;     // one point above everything, inside a column
+  spikes[199999] = -3;   // the last point, below everything
+  spikes[0] = 5.5;
+  struct Case {
+    const char* name;
+    std::vector<double> values;
+  };
+  const Case cases[] = {{"one value", {3}},
+                        {"two values", {1, 2}},
+                        {"fewer values than columns", walk(300, 7)},
+                        {"one value per column", walk(475, 3)},
+                        {"a few per column", walk(3000, 11)},
+                        {"a long walk", walk(200000, 5)},
+                        {"a constant series", std::vector<double>(100000, 2.5)},
+                        {"lone spikes", spikes}};
+  const Rect plot{88, 28, 562, 133};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [low, high] = std::minmax_element(c.values.begin(), c.values.end());
+    const double yLow = *low == *high ? *low - 0.1 : *low;
+    const PlotMapping mapping =
+        MapPlotArea(plot, 0, yLow, static_cast<double>(c.values.size() - 1), *high);
+    std::vector<Point> every;
+    for (std::size_t j = 0; j < c.values.size(); ++j) {
+      every.push_back({MapXToPixel(mapping, static_cast<double>(j)),
+                       MapYToPixel(mapping, c.values[j])});
+    }
+    const std::vector<ColumnRun> runs = FindColumnRuns(
+        c.values, [&](std::size_t j) { return MapXToPixel(mapping, static_cast<double>(j)); });
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(ThinColumnRuns(runs, [&](double v) { return MapYToPixel(mapping, v); }),
+              ThinPolyline(every));
   }
 }
 

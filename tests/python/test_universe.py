@@ -185,8 +185,9 @@ def test_every_server_of_a_local_run_listens_on_loopback_only(tmp_path):
 
 
 def test_an_interrupted_run_keeps_its_rows_and_resumes_to_the_same_file(tmp_path):
-    # Four tasks of about half a second: Ctrl+C comes after the first.
-    write_series(tmp_path / "data", 24, length=4000)
+    # Tasks of at most half a second by the estimate of their work, many of them: Ctrl+C comes
+    # after the first, with seconds of work left however fast the fits are.
+    write_series(tmp_path / "data", 96, length=4000)
     out = tmp_path / "results.tsv"
     words = ["data", "--models", "GARCH22,ARCH1", "--refine", "--workers", 1, "--out",
              "results.tsv"]
@@ -197,11 +198,11 @@ def test_an_interrupted_run_keeps_its_rows_and_resumes_to_the_same_file(tmp_path
     assert process.returncode == 130, stderr
     written = out.read_text().splitlines()
     files = len(written[1:]) // 2
-    assert 0 < files < 24
-    assert stderr == f"interrupted: {files} of 24 files written to results.tsv\n"
+    assert 0 < files < 96
+    assert stderr == f"interrupted: {files} of 96 files written to results.tsv\n"
     assert not partial_rows(out)
 
-    files_given = [os.path.join("data", f"series_{seed:03}.txt") for seed in range(1, 25)]
+    files_given = [os.path.join("data", f"series_{seed:03}.txt") for seed in range(1, 97)]
     expected = expected_lines(files_given, universe.Settings("GARCH22,ARCH1", refine=True),
                               cwd=tmp_path)
     assert written == expected[:1 + 2 * files]

@@ -148,7 +148,7 @@ TEST(DelimitedLoad, ACancelledColumnDialogKeepsTheDataSet) {
   EXPECT_FALSE(window.LoadDataSet(2, DelimitedFile("newest_first.csv")));
   EXPECT_EQ(answer.Answered(), 1);
   EXPECT_EQ(window.LoadedDataSet(2).Count, 1860);
-  EXPECT_EQ(Control<QLineEdit>(window, "dataSet2LengthField")->text(), "1860");
+  EXPECT_EQ(Control<QLineEdit>(window, "dataSet2LengthField")->text(), "1 860");
   EXPECT_TRUE(errors.Messages().empty());
   EXPECT_EQ(window.findChild<QStatusBar*>(QStringLiteral("statusBar")), nullptr);
 }

@@ -22,7 +22,12 @@
 
 #include "batch/batch_runner.h"
 #include "ui/application_setup.h"
+#include "ui/estimate_window.h"
+#include "ui/frequency_distribution_window.h"
 #include "ui/graph_window.h"
+#include "ui/long_memory_window.h"
+#include "ui/variance_plot_window.h"
+#include "ui/variogram_window.h"
 #include "ui/splash_window.h"
 #include "ui/statistics_window.h"
 #include "window_test_support.h"
@@ -77,7 +82,7 @@ TEST(MainWindow, EnablesTheCommandsOfEachLoadedDataSet) {
   ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
   EXPECT_EQ(EnabledState(window), "11111" "11111" "1111111 " "1111111111111111");
   EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1TitleField")->text(), "DAX daily close 1991-1998");
-  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1860");
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1 860");
   // The whole path is in the tooltip; the field elides it in the middle when it is long.
   EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1FileNameField")->toolTip(), QFileInfo(ExampleFile("dax.txt")).absoluteFilePath());
   // Each field shows the beginning of its text.
@@ -128,7 +133,7 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
       message.replace(at, 2, QFileInfo(path).absoluteFilePath().toStdString());
     EXPECT_EQ(errors.Messages(), std::vector<std::string>{message});
     EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2TitleField")->text(), "CAC 40 daily close 1991-1998");
-    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2LengthField")->text(), "1860");
+    EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2LengthField")->text(), "1 860");
     EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet2FileNameField")->toolTip(), QFileInfo(ExampleFile("cac.txt")).absoluteFilePath());
     EXPECT_EQ(window.LoadedDataSet(2).Count, 1860);
     EXPECT_EQ(EnabledState(window), stateBefore);
@@ -159,7 +164,7 @@ TEST(MainWindow, LoadsThroughTheOpenDialogAndCancelsQuietly) {
   FileAnswer answer(ExampleFile("dax.txt"));
   testing::Control<QAction>(window, "loadDataSet1Action")->trigger();
   EXPECT_EQ(answer.Asked(), 1);
-  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1860");
+  EXPECT_EQ(testing::Control<QLineEdit>(window, "dataSet1LengthField")->text(), "1 860");
   EXPECT_EQ(QDir::currentPath(), QFileInfo(ExampleFile("dax.txt")).absolutePath());
 }
 
@@ -190,6 +195,68 @@ TEST(MainWindow, EachGraphPressOpensAWindowThatKeepsItsData) {
     EXPECT_EQ(graph->Chart().Title, "DAX daily close 1991-1998");
     EXPECT_EQ(graph->Chart().Series[0], LoadDataFile(ExampleFile("dax.txt").toStdString())->Values);
     delete graph;
+  }
+}
+
+// The windows opened on data set 1 read the main window's one copy of its quotes; loading
+// another file replaces the main window's copy and leaves theirs as it was.
+TEST(MainWindow, AnalysisWindowsShareOneCopyOfTheQuotesAndKeepItAfterAnotherLoad) {
+  MainWindow window;
+  ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("dax.txt")));
+  const std::vector<double> dax = window.LoadedDataSet(1).Values;
+  const double* const shared = window.LoadedDataSet(1).Values.data();
+  const QWidgetList before = QApplication::topLevelWidgets();
+  for (const char* button : {"dataSet1StatisticsButton", "variancePlotButton", "variogramButton",
+                             "frequencyDistributionButton"}) {
+    QTest::mouseClick(testing::Control<QPushButton>(window, button), Qt::LeftButton);
+  }
+  testing::Control<QAction>(window, "longMemoryAction")->trigger();
+  testing::Control<QAction>(window, "estimateAction")->trigger();
+  std::vector<const SharedQuotes*> held;
+  std::vector<QWidget*> opened;
+  const auto take = [&](auto windows) {
+    ASSERT_EQ(windows.size(), 1u);
+    held.push_back(&windows[0]->Quotes());
+    opened.push_back(windows[0]);
+  };
+  take(NewWindows<StatisticsWindow>(before));
+  take(NewWindows<VariancePlotWindow>(before));
+  take(NewWindows<VariogramWindow>(before));
+  take(NewWindows<FrequencyDistributionWindow>(before));
+  take(NewWindows<LongMemoryWindow>(before));
+  take(NewWindows<EstimateWindow>(before));
+  ASSERT_EQ(held.size(), 6u);
+  for (const SharedQuotes* quotes : held) EXPECT_EQ(quotes->Values().data(), shared);
+
+  ASSERT_TRUE(window.LoadDataSet(1, ExampleFile("cac.txt")));
+  EXPECT_NE(window.LoadedDataSet(1).Values, dax);
+  for (const SharedQuotes* quotes : held) {
+    EXPECT_EQ(quotes->Values().data(), shared);
+    EXPECT_TRUE(std::ranges::equal(quotes->Values(), dax));
+    // Held by the six windows (and by a background job while one runs), not the main window.
+    EXPECT_GE(quotes->Pointer().use_count(), 6);
+  }
+  EXPECT_NE(window.LoadedQuotes(1).Values().data(), shared);
+  for (QWidget* opened_window : opened) delete opened_window;
+}
+
+// The length field groups the count's thousands with a space, as every count the program prints.
+TEST(MainWindow, LengthFieldSeparatesThousands) {
+  testing::TempDir folder;
+  MainWindow window;
+  struct Case {
+    std::size_t count;
+    const char* shown;
+  };
+  for (const Case c : {Case{999, "999"}, Case{1000, "1 000"}, Case{49999, "49 999"}}) {
+    SCOPED_TRACE(c.shown);
+    std::vector<double> values(c.count);
+    for (std::size_t i = 0; i < c.count; ++i) values[i] = 100 + (i % 17);
+    ASSERT_TRUE(window.LoadDataSet(
+        2, WriteDataFile(folder.path().string(), "series.txt", "series", values)));
+    const auto* field = testing::Control<QLineEdit>(window, "dataSet2LengthField");
+    EXPECT_EQ(field->text(), c.shown);
+    EXPECT_EQ(field->toolTip(), c.shown);
   }
 }
 

@@ -14,12 +14,17 @@
 #include <QPointer>
 #include <QFontMetrics>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 
 #include "batch/batch_runner.h"
 #include "chart/frequency_distribution_painter.h"
+#include "core/analysis/interpretation.h"
+#include "core/analysis/main_statistics.h"
+#include "core/number_format.h"
 #include "core/random_stream.h"
 #include "chart/graph_chart_data.h"
 #include "ui/about_box.h"
@@ -565,6 +570,44 @@ TEST(ChartWindow, ClosingSlidesTheWindowAwayWithOneDraw) {
     EXPECT_EQ(tops[1] - tops[0], down ? 30 : -30);
     EXPECT_EQ(shape, (Rect{88, 28, 88 + 475, 28 + 106}));
   }
+}
+
+// The message of every progress dialog that offers "Stop" while it lives (its Stop button shown).
+class StopOfferRecorder : public QObject {
+ public:
+  StopOfferRecorder() { QCoreApplication::instance()->installEventFilter(this); }
+  ~StopOfferRecorder() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<QPushButton*>(watched) != nullptr) {
+      if (auto* dialog = qobject_cast<ProgressDialog*>(watched->parent()))
+        messages.append(dialog->Message());
+    }
+    return false;
+  }
+  QStringList messages;
+};
+
+// The statistics and the frequency distribution of a series longer than a window computes at
+// once run on a worker thread under the progress dialog with Stop (the variogram's tests press
+// it); the statistics are the core's of the series.
+TEST(StatisticsWindowWork, ComputeALongSeriesUnderTheDialog) {
+  std::vector<double> quotes;
+  for (std::size_t i = 0; i < 300000; ++i) quotes.push_back(100 + std::sin(i * 0.001) + i * 1e-6);
+  StatisticsWindow window;
+  StopOfferRecorder offers;
+  window.SetupData(quotes);
+  EXPECT_EQ(offers.messages, QStringList{"calculating statistics..."});
+  const std::vector<double> series =
+      DeriveSeries(quotes, ComputeReturns(quotes), Interpretation::Quote);
+  const MainStatistics expected = ComputeMainStatistics(series).value();
+  auto* mean = window.findChild<QLineEdit*>(QStringLiteral("meanField"));
+  ASSERT_NE(mean, nullptr);
+  EXPECT_EQ(mean->text().toStdString(), FormatGeneral(expected.Mean));
+
+  FrequencyDistributionWindow histogram;
+  offers.messages.clear();
+  histogram.SetupData(quotes);
+  EXPECT_EQ(offers.messages, QStringList{"calculating frequency distribution..."});
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <memory>
 
 #include "analysis_window_support.h"
 #include "ui/analysis_controls.h"
 #include "ui/chart_view.h"
 #include "ui/interpretation_group.h"
+#include "ui/progress_dialog.h"
 #include "ui/variogram_window.h"
 
 namespace krv::testing {
@@ -93,6 +97,88 @@ TEST_F(VariogramWindowTest, KeepsItsDataWhenDataSet1IsReloaded) {
   ASSERT_TRUE(session.Load(1, "cac.txt"));
   ClickIndicator(Control<InterpretationGroup>(*window, "interpretationGroup")->Item(Interpretation::Quote));
   ExpectExportMatchesBatch(*window, {"--interp", "quote"});
+}
+
+// A random walk of `count` quotes, long enough that its variogram outlasts a few events.
+std::vector<double> LongWalk(std::size_t count) {
+  std::vector<double> quotes;
+  double level = 1000;
+  unsigned state = 9;
+  for (std::size_t i = 0; i < count; ++i) {
+    state = state * 1103515245u + 12345u;
+    level *= 1 + (static_cast<int>((state >> 16) % 2001) - 1000) * 2e-5;
+    quotes.push_back(level);
+  }
+  return quotes;
+}
+
+// The progress dialog on screen, if any.
+ProgressDialog* ShownProgressDialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<ProgressDialog*>(widget))
+      return dialog;
+  }
+  return nullptr;
+}
+
+// The variogram is computed on a worker thread: the window thread's events run under the
+// progress dialog, whose "Stop" ends the calculation; nothing is kept and the chart says so, and
+// the next calculation runs to its end.
+TEST(VariogramWindowWork, RunsOffTheWindowThreadAndStops) {
+  ErrorLog errors;
+  QString message;
+  bool stopped = false;
+  // Presses Stop as soon as the dialog offers it, from the window thread's event loop.
+  QTimer presser;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    ProgressDialog* dialog = ShownProgressDialog();
+    auto* stop = dialog == nullptr ? nullptr : dialog->findChild<QPushButton*>();
+    if (stop == nullptr || stopped) return;
+    message = dialog->Message();
+    QTest::mouseClick(stop, Qt::LeftButton);
+    stopped = true;
+  });
+  presser.start(5);
+  auto* window = new VariogramWindow();
+  QPointer<VariogramWindow> guard(window);
+  window->SetupData(LongWalk(3000000));
+  presser.stop();
+  EXPECT_EQ(message, "Variogram is calculating...");
+  ASSERT_TRUE(stopped);
+  EXPECT_FALSE(window->ComputedVariogram().has_value());
+  EXPECT_EQ(ShownProgressDialog(), nullptr);
+  window->SetupData(LongWalk(2000));
+  EXPECT_TRUE(window->ComputedVariogram().has_value());
+  delete window;
+}
+
+// A window asked to close while its calculation runs stops it and closes once it has returned,
+// never while the calculation still reads the window's data.
+TEST(VariogramWindowWork, ClosingMidWorkStopsTheCalculationFirst) {
+  ErrorLog errors;
+  auto* window = new VariogramWindow();
+  QPointer<VariogramWindow> guard(window);
+  bool asked = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    ProgressDialog* dialog = ShownProgressDialog();
+    if (asked || guard.isNull() || dialog == nullptr || dialog->findChild<QPushButton*>() == nullptr)
+      return;
+    guard->close();
+    asked = true;
+  });
+  closer.start(5);
+  window->SetupData(LongWalk(3000000));
+  closer.stop();
+  ASSERT_TRUE(asked);
+  ASSERT_FALSE(guard.isNull());  // still there: the close waits for the calculation
+  EXPECT_FALSE(window->ComputedVariogram().has_value());
+  // The close asked meanwhile comes once the window thread is back in its own loop.
+  for (int i = 0; i < 200 && !guard.isNull(); ++i) {
+    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(guard.isNull());
 }
 
 }  // namespace

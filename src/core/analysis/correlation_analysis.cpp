@@ -13,6 +13,9 @@ namespace krv {
 namespace {
 
 constexpr double kBandQuantile = 1.96;  // two-sided 95 % normal quantile
+// The cost of a pass per value of the longer series and per binary digit of its length, in
+// elementary operations (see parallel_parts.h), measured on one thread.
+constexpr double kOperationsPerTransformedValue = 3;
 // Up to this many quotes in each data set the autocorrelations and the lagged correlations are
 // transformed apart, on two threads; longer data sets of equal length share one transform
 // (ComputeAllLagProducts, the same bits), whose pieces are split over the cores instead.
@@ -165,7 +168,10 @@ Status CorrelationAnalysis::ComputeCorrelations(const Progress& progress) {
   if (kept == kept_.end() && HasSecond() && N1() == N2() && N1() > kLongestPassesApart) {
     ComputeAllCorrelations(computed);
   } else if (kept == kept_.end()) {
-    const int parts = HasSecond() ? std::min(2, AnalysisThreadCount()) : 1;
+    // Each pass transforms both series, padded to a few times their length.
+    const double length = static_cast<double>(std::max(x_.size(), y_.size()));
+    const double passWork = kOperationsPerTransformedValue * length * std::log2(length + 2);
+    const int parts = HasSecond() ? PartsForWork(2 * passWork, 2) : 1;
     RunParts(parts, [&](int part) {
       if (part == 0) ComputeAutocorrelations(computed);
       if (HasSecond() && (part == 1 || parts == 1)) ComputeLaggedCorrelations(computed);

@@ -25,6 +25,13 @@ std::vector<double> DeriveSeries(std::span<const double> quotes, std::span<const
   return series;
 }
 
+std::vector<double> DeriveSeries(std::span<const double> quotes, Interpretation interpretation) {
+  if (interpretation == Interpretation::Quote) return DeriveSeries(quotes, {}, interpretation);
+  std::vector<double> series = ComputeReturns(quotes);
+  for (double& r : series) r = InterpretReturn(r, interpretation);
+  return series;
+}
+
 std::optional<Interpretation> ParseInterpretation(std::string_view name) {
   if (name == "quote") return Interpretation::Quote;
   if (name == "return") return Interpretation::Return;

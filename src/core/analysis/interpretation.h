@@ -44,6 +44,11 @@ std::vector<double> LogReturnSeries(std::span<const double> quotes);
 std::vector<double> DeriveSeries(std::span<const double> quotes, std::span<const double> returns,
                                  Interpretation interpretation);
 
+// DeriveSeries(quotes, ComputeReturns(quotes), interpretation), built in one array of n - 1
+// values (the returns are interpreted where they are computed), so a series of ten million quotes
+// needs no second array of returns.
+std::vector<double> DeriveSeries(std::span<const double> quotes, Interpretation interpretation);
+
 // The element of one return under a return interpretation (the return itself for Quote); the
 // extended-precision derivations call it with long double returns.
 template <class Real>

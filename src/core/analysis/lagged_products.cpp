@@ -106,7 +106,9 @@ void SplitTransform(std::vector<Complex>& data, std::vector<Complex>& scratch) {
   const std::shared_ptr<const kissfft<double>> columnPlan = ForwardPlan(n1);
   const std::shared_ptr<const kissfft<double>> rowPlan = ForwardPlan(n2);
   const Twiddles twiddle(n);
-  const int parts = AnalysisThreadCount();
+  // About n log2(n) butterfly operations of a few elementary operations each.
+  const double points = static_cast<double>(n);
+  const int parts = PartsForWork(4 * points * std::log2(points), static_cast<std::int64_t>(n1));
   // Runs body(first, last) over [0, count) cut into one run per part.
   const auto split = [parts](std::size_t count, const auto& body) {
     RunParts(parts, [&](int part) {

@@ -23,8 +23,10 @@ constexpr long double kExactPi = 3.14159265358979323846264338327950288L;
 // to far better than double precision (its error at n = 32 is below 1e-19 relative).
 constexpr int kDirectSumLimit = 32;
 
-// From this analysed length on, the statistics are split over the cores.
-constexpr int kShortestSplitLength = 2000;
+// The cost of the tables in elementary operations (see parallel_parts.h), measured on one
+// thread: per return that enters an R/S value, and per length of E(R/S).
+constexpr double kOperationsPerRsReturn = 4;
+constexpr double kOperationsPerExpectedValue = 40;
 // Up to this analysed length "Calculate" reports its progress length by length.
 constexpr int kLongestReportedByLength = 49998;
 
@@ -327,8 +329,8 @@ std::optional<RsAnalysis::Tables> RsAnalysis::ComputeTables(
   tables.V.assign(static_cast<std::size_t>(length), 0.0);
 
   // R/S is computed only for the divisors of N, each over min(N/n, 100) n returns; E(R/S) for
-  // every length. Both are cut into one run per core of about equal work; each value is the
-  // same bits whichever thread computes it.
+  // every length. Both are cut into runs of about equal work, as many as the work pays for; each
+  // value is the same bits whichever thread computes it.
   std::vector<int> divisors;
   for (int n = kFirstLength; n < length; ++n)
     if (length % n == 0) divisors.push_back(n);
@@ -336,7 +338,11 @@ std::optional<RsAnalysis::Tables> RsAnalysis::ComputeTables(
     const int n = divisors[i];
     return static_cast<double>(std::min(length / n, 100)) * n;
   };
-  const int parts = length >= kShortestSplitLength ? AnalysisThreadCount() : 1;
+  double returns = 0;
+  for (std::size_t i = 0; i < divisors.size(); ++i) returns += work(i);
+  const int threads = PartsForWork(
+      kOperationsPerRsReturn * returns + kOperationsPerExpectedValue * length, length);
+  const int parts = PartsToCut(threads, length);
   const std::vector<std::size_t> divisorBounds = SplitByWeight(0, divisors.size(), parts, work);
   const std::vector<std::size_t> lengthBounds = SplitByWeight(
       kFirstLength, static_cast<std::size_t>(length), parts, [](std::size_t) { return 1.0; });
@@ -364,7 +370,7 @@ std::optional<RsAnalysis::Tables> RsAnalysis::ComputeTables(
       tables.ERS[n] = ExpectedRescaledRange(static_cast<int>(n));
       done += 1;
     }
-  });
+  }, threads);
   if (stopped) return std::nullopt;
   for (int n = kFirstLength; n < length; ++n) {
     // RescaledRange is -1 for every length that does not divide N.

@@ -18,8 +18,9 @@ namespace krv {
 
 namespace {
 
-// Below this many series values times shuffles the work stays on the calling thread.
-constexpr double kShortestSplitWork = 4e5;
+// The cost of one series value of one shuffled or simulated series (drawn, then summed into the
+// R/S of every length) in elementary operations (see parallel_parts.h), estimated.
+constexpr double kOperationsPerSeriesValue = 20;
 
 // The calibration grid of the corrected estimate: H_j = 0.05 + 0.1 j.
 constexpr int kGridPoints = 10;
@@ -158,16 +159,17 @@ Status CheckFinite(std::span<const double> series) {
 
 // How many parts `work` (series values times repetitions) is split into.
 int PartsFor(double work, int repetitions) {
-  if (work < kShortestSplitWork) return 1;
-  return std::max(1, std::min(AnalysisThreadCount(), repetitions));
+  return PartsForWork(kOperationsPerSeriesValue * work, repetitions);
 }
 
 // Runs task(index, part) for index = 0 .. count - 1 over `parts` parts, each part taking the
-// next index left. Part 0 reports (offset + done, total) after each of its tasks; when the
-// callback asks to stop, no further task starts and false is returned.
+// next index left. The calling thread reports (offset, total) before any task, part 0 reports
+// (offset + done, total) after each of its tasks, and the calling thread once more when all
+// have ended; when the callback asks to stop, no further task starts and false is returned.
 template <class Task>
 bool RunIndexed(int count, int parts, const Progress& progress, std::int64_t offset,
                 std::int64_t total, const Task& task) {
+  if (!ReportProgress(progress, offset, total)) return false;
   std::atomic<int> next{0};
   std::atomic<int> done{0};
   std::atomic<bool> stop{false};
@@ -180,6 +182,8 @@ bool RunIndexed(int count, int parts, const Progress& progress, std::int64_t off
       if (part == 0 && !ReportProgress(progress, offset + finished, total)) stop = true;
     }
   });
+  // The workers may have taken every task before the calling thread's first one ended.
+  if (!stop.load() && !ReportProgress(progress, offset + done.load(), total)) stop = true;
   return !stop.load();
 }
 

@@ -12,8 +12,9 @@ namespace krv {
 
 namespace {
 
-// From this many quotes on, the block sizes are split over the cores.
-constexpr int kShortestSplitCount = 2000;
+// The cost of one block of a block size in elementary operations (see parallel_parts.h),
+// measured on one thread.
+constexpr double kOperationsPerBlock = 8;
 // A block size costs about as much as this many of its blocks on top of them (its variance and
 // logarithm): the large sizes have few blocks each but are many.
 constexpr double kBlockSizeCostInBlocks = 10;
@@ -158,7 +159,9 @@ bool ComputeLongVariances(const std::vector<DoubleDouble>& prefix, VariancePlot&
                           const Progress& progress) {
   const int count = plot.QuoteCount;
   const int largest = count / 2;
-  const int parts = AnalysisThreadCount();
+  // About Q ln(Q / 2) blocks in all.
+  const double blocks = count * std::log(std::max(count / 2.0, 2.0));
+  const int parts = PartsForWork(kOperationsPerBlock * blocks, std::max(largest - 1, 1));
   const std::vector<std::size_t> bounds =
       SplitByWeight(2, static_cast<std::size_t>(largest) + 1, parts, [count](std::size_t m) {
         return static_cast<double>(count / m) + (m <= kWindowedSizes ? 0.5 : 1.0);
@@ -233,15 +236,19 @@ Result<VariancePlot> ComputeVariancePlot(std::span<const double> quotes,
   }
   const std::vector<TwoPart> prefix = CentredPrefixSums(series, centre);
 
-  // The block sizes are cut into one run per core of about equal work (floor(Q/m) blocks for
-  // size m, and the size's own share); each variance is the same bits whichever thread computes
-  // it. `progress` is called with (m - 1, floor(Q/2) - 1) for every m in order, as one thread
+  // The block sizes are cut into runs of about equal work (floor(Q/m) blocks for size m, and the
+  // size's own share), as many as the work pays for; each variance is the same bits whichever
+  // thread computes it. `progress` is called with (m - 1, floor(Q/2) - 1) for every m in order, as one thread
   // would call it: by the calling thread for its own sizes as they are done, then for the others'.
-  const int parts = count >= kShortestSplitCount ? AnalysisThreadCount() : 1;
+  const auto blocksOfSize = [count](std::size_t m) {
+    return static_cast<double>(count / m) + kBlockSizeCostInBlocks;
+  };
+  double blocks = 0;
+  for (std::size_t m = 2; m <= static_cast<std::size_t>(largest); ++m) blocks += blocksOfSize(m);
+  const int threads = PartsForWork(kOperationsPerBlock * blocks, std::max(largest - 1, 1));
+  const int parts = PartsToCut(threads, std::max(largest - 1, 1));
   const std::vector<std::size_t> bounds =
-      SplitByWeight(2, static_cast<std::size_t>(largest) + 1, parts, [count](std::size_t m) {
-        return static_cast<double>(count / m) + kBlockSizeCostInBlocks;
-      });
+      SplitByWeight(2, static_cast<std::size_t>(largest) + 1, parts, blocksOfSize);
   std::atomic<bool> stopped = false;
   const auto report = [&](int m) {
     if (!ReportProgress(progress, m - 1, largest - 1)) stopped = true;
@@ -269,7 +276,7 @@ Result<VariancePlot> ComputeVariancePlot(std::span<const double> quotes,
           variance != 0 ? static_cast<double>(std::log10(std::fabs(variance))) : 0;
       if (part == 0 && !report(m)) return;
     }
-  });
+  }, threads);
   for (auto m = static_cast<int>(bounds[1]); m <= largest && !stopped; ++m) report(m);
   if (stopped) return Stopped();
   return plot;

@@ -13,8 +13,9 @@
 namespace krv {
 namespace {
 
-// Below this many squared differences in all, one thread does the work.
-constexpr double kDifferencesPerThread = 2e6;
+// The cost of one squared difference in elementary operations (see parallel_parts.h), measured
+// on one thread.
+constexpr double kOperationsPerDifference = 0.07;
 // The lags summed together between two looks at the stop flag.
 constexpr std::size_t kLagsPerStep = 16;
 // Up to this many quotes every lag is summed directly, at most 0.1 Q^2 differences (0.25 s of
@@ -68,12 +69,13 @@ Result<Variogram> ComputeVariogram(std::span<const double> quotes,
   // The lags summed pair by pair; the others come from one transform.
   const std::size_t directLags = quotes.size() <= kLongestAllDirect ? maxLag
                                                                     : std::min(maxLag, kDirectLags);
-  // MaxLag <= M - 1 for Q >= 3, so every lag has at least one pair. The lags are cut into one
-  // run per thread, each of about the same number of pairs; only the calling thread reports.
+  // MaxLag <= M - 1 for Q >= 3, so every lag has at least one pair. The lags are cut into runs
+  // of about the same number of pairs, as many as the work pays for; only the calling thread
+  // reports.
   const double differences = static_cast<double>(directLags) * static_cast<double>(m);
-  const int parts = directLags < 2 ? 1
-                                   : std::clamp(static_cast<int>(differences / kDifferencesPerThread),
-                                                1, AnalysisThreadCount());
+  const int threads = PartsForWork(kOperationsPerDifference * differences,
+                                   static_cast<std::int64_t>(directLags));
+  const int parts = PartsToCut(threads, static_cast<std::int64_t>(directLags));
   const std::vector<std::size_t> bounds = SplitByWeight(
       1, directLags + 1, parts, [m](std::size_t k) { return static_cast<double>(m - k); });
   // `progress` is called with (k - 1, MaxLag) for every lag k in order, as one thread would
@@ -95,7 +97,7 @@ Result<Variogram> ComputeVariogram(std::span<const double> quotes,
       SumSquaredDifferencesByLag(z, k, end - 1, std::span(variogram.V).subspan(k, end - k));
       k = end;
     }
-  });
+  }, threads);
   for (std::size_t lag = bounds[1]; lag <= directLags && !stopped; ++lag) report(lag);
   if (directLags < maxLag && !stopped) {
     SumSquaredDifferencesByTransform(

@@ -24,6 +24,10 @@ TEST(DeriveSeries, ReadsQuotesUnderEachInterpretation) {
     const std::vector<double> series = DeriveSeries(quotes, returns, c.interpretation);
     ASSERT_EQ(series.size(), c.series.size());
     for (std::size_t i = 0; i < series.size(); ++i) EXPECT_DOUBLE_EQ(series[i], c.series[i]);
+    // Built in one array, to the last bit the same; no quotes or one give nothing.
+    EXPECT_EQ(DeriveSeries(quotes, c.interpretation), series);
+    EXPECT_TRUE(DeriveSeries(std::vector<double>{}, c.interpretation).empty());
+    EXPECT_TRUE(DeriveSeries(std::vector<double>{5}, c.interpretation).empty());
   }
 }
 

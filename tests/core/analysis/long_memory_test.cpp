@@ -369,14 +369,20 @@ TEST(LongMemoryTable, RefusesBadSettingsAndStops) {
 // rate of a test of true size 5 % lies within 5 % +- 3.5 binomial errors (+- 4.4 points), a
 // coverage of true 95 % within 95 % +- 4.4 points, the same bound at n = 2048 as the study
 // sets at 10 000.
+// The R/S row has size and coverage tests of its own (rs_hurst_test_test.cpp); here the table
+// leaves it out, as it is most of the work.
 TEST(LongMemoryTable, HoldsItsSizeAndCoverageOnSimulatedSeries) {
   constexpr int kSeries = 300;
   const double bound = 3.5 * std::sqrt(0.05 * 0.95 / kSeries);
+  LongMemorySettings settings = Settings();
+  settings.CorrectedRs = false;
   std::vector<int> rejections(5, 0);
   for (int i = 0; i < kSeries; ++i) {
     const Result<LongMemoryTable> table =
-        ComputeLongMemoryTableOfSeries(WhiteNoise(2048, 1000 + i), Settings(), {});
+        ComputeLongMemoryTableOfSeries(WhiteNoise(2048, 1000 + i), settings, {});
     ASSERT_TRUE(table.ok());
+    ASSERT_EQ(table->Rows.size(), 5u);
+    ASSERT_EQ(table->Rows[0].Method, LongMemoryMethod::Lo);
     for (int k = 0; k < 5; ++k) rejections[k] += table->Rows[k].PValue < 0.05;
   }
   for (int k = 0; k < 5; ++k) {
@@ -387,7 +393,7 @@ TEST(LongMemoryTable, HoldsItsSizeAndCoverageOnSimulatedSeries) {
     int covered[3] = {};
     for (int i = 0; i < kSeries; ++i) {
       const std::vector<double> x = test::FractionalGaussianNoise(2048, hurst, 5000 + i);
-      const Result<LongMemoryTable> table = ComputeLongMemoryTableOfSeries(x, Settings(), {});
+      const Result<LongMemoryTable> table = ComputeLongMemoryTableOfSeries(x, settings, {});
       ASSERT_TRUE(table.ok());
       const LongMemoryMethod methods[] = {LongMemoryMethod::LocalWhittle, LongMemoryMethod::Dfa1,
                                           LongMemoryMethod::Dfa2};

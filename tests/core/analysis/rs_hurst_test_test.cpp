@@ -134,11 +134,14 @@ TEST(RsSegmentPValues, ReproduceFromTheSeedAndReportProgress) {
   EXPECT_LE(done.back(), 199);
   EXPECT_NE(ComputeRsSegmentPValues(w, boundaries, 199, 10, {}).value(), first);
 
-  int calls = 0;
-  const auto stopped = ComputeRsSegmentPValues(w, boundaries, 199, 9, [&](std::int64_t, std::int64_t) {
-    return ++calls < 3;
-  });
-  EXPECT_TRUE(stopped.cancelled());
+  // The progress is asked before the first shuffle and once after the last, whoever ran them:
+  // a stop at either call stops the computation.
+  for (const int stopAt : {1, 2}) {
+    int calls = 0;
+    const auto stopped = ComputeRsSegmentPValues(
+        w, boundaries, 199, 9, [&](std::int64_t, std::int64_t) { return ++calls < stopAt; });
+    EXPECT_TRUE(stopped.cancelled()) << stopAt;
+  }
 }
 
 TEST(RsSegmentPValues, RefuseWrongSettingsWithTheirReason) {

@@ -127,11 +127,13 @@ Result<LongMemoryTable> ComputeLongMemoryTableOfSeries(std::span<const double> s
   const Progress rsProgress = [&progress](std::int64_t done, std::int64_t total) {
     return ReportProgress(progress, total > 0 ? kRsSteps * done / total : 0, kSteps);
   };
-  Result<CorrectedRsHurst> rs =
-      EstimateCorrectedRsHurst(series, settings.Permutations, settings.Seed, rsProgress);
-  if (!rs) return Error{rs.error(), rs.cancelled()};
-  table.Rows.push_back(MakeHurstRow(LongMemoryMethod::CorrectedRs, rs->H, rs->Lower, rs->Upper,
-                                    rs->Statistic, rs->PValue));
+  if (settings.CorrectedRs) {
+    Result<CorrectedRsHurst> rs =
+        EstimateCorrectedRsHurst(series, settings.Permutations, settings.Seed, rsProgress);
+    if (!rs) return Error{rs.error(), rs.cancelled()};
+    table.Rows.push_back(MakeHurstRow(LongMemoryMethod::CorrectedRs, rs->H, rs->Lower,
+                                      rs->Upper, rs->Statistic, rs->PValue));
+  }
 
   if (!ReportProgress(progress, kRsSteps, kSteps)) return Stopped();
   Result<LoModifiedRs> lo = ComputeLoModifiedRs(series, settings.LoLag);

@@ -55,6 +55,8 @@ struct LongMemorySettings {
   Interpretation Series = Interpretation::Return;  // return, squared or absolute return
   double Bandwidth = kDefaultBandwidthExponent;    // alpha of m = floor(n^alpha), 0.5 .. 0.8
   std::optional<int> LoLag;                        // Lo's q; Andrews' automatic lag when absent
+  // Whether the table holds the R/S row, whose calibration and shuffles are most of its work.
+  bool CorrectedRs = true;
   int Permutations = 199;                          // for the permutation test of the R/S row
   std::uint64_t Seed = 0;                          // of the permutations
 };

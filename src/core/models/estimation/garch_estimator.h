@@ -136,10 +136,12 @@ struct EstimateOptions {
   // maxima of the models nested in this one and a variance-targeted point (RefineModel). A
   // model the grid does not cover whole (GridCoversModel) is refined whatever this says.
   bool Refine = false;
-  // Threads for the grid (0: one per processor). The result does not depend on it.
+  // Threads for the grid (0: as many as its work pays for, see PartsForWork). The result does
+  // not depend on it.
   int Threads = 0;
-  // Starts the grid's threads besides the calling one (empty: std::thread). When it cannot
-  // start one, the grid runs on fewer threads, down to the calling thread; the result is the same.
+  // Starts the grid's threads besides the calling one (empty: the program's worker pool). When
+  // it cannot start one, the grid runs on fewer threads, down to the calling thread; the result
+  // is the same.
   ThreadStarter StartThread = nullptr;
 };
 

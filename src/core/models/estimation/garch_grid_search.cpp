@@ -49,14 +49,37 @@ void AdvancePositions(const GridAxes& axes, std::vector<std::size_t>& positions)
   }
 }
 
-// Runs `work` on min(threads, jobs) threads, the calling one included, and waits for all:
-// work(true) on the calling thread, work(false) on each thread `startThread` starts. A thread
-// that cannot be started (std::system_error) leaves its share to the others. The first exception
-// of any other kind, of the starter or of `work` on any thread, sets `abandon` (which `work`
-// polls to end early) and is rethrown here after every started thread has been joined.
-void RunOnThreads(int threads, std::int64_t jobs, const ThreadStarter& startThread,
-                  std::atomic<bool>& abandon, const std::function<void(bool)>& work) {
-  const auto count = static_cast<int>(std::clamp<std::int64_t>(jobs, 1, threads));
+// The cost of one grid point per return in elementary operations (see parallel_parts.h),
+// measured on one thread: in the SIMD blocks, and in the scalar likelihood of a candidate.
+constexpr double kOperationsPerBlockedPointReturn = 1.0;
+constexpr double kOperationsPerExactPointReturn = 6.0;
+
+// The threads for `jobs` jobs of `operations` in all: `threads` when given (at most one per
+// job), else as many as the work pays for.
+int ThreadsForJobs(int threads, std::int64_t jobs, double operations) {
+  if (threads > 0) return static_cast<int>(std::clamp<std::int64_t>(jobs, 1, threads));
+  return PartsForWork(operations, jobs);
+}
+
+// Runs `work` on `count` threads, the calling one included, and waits for all: work(true) on the
+// calling thread, work(false) on the others: the program's pool (RunParts) or, when given, the
+// threads `startThread` starts. A thread that cannot be started (std::system_error) leaves its
+// share to the others. The first exception of any other kind, of the starter or of `work` on any
+// thread, sets `abandon` (which `work` polls to end early) and is rethrown here after every
+// thread has ended.
+void RunOnThreads(int count, const ThreadStarter& startThread, std::atomic<bool>& abandon,
+                  const std::function<void(bool)>& work) {
+  if (!startThread) {
+    RunParts(count, [&](int part) {
+      try {
+        work(part == 0);
+      } catch (...) {
+        abandon.store(true, std::memory_order_relaxed);
+        throw;
+      }
+    });
+    return;
+  }
   std::mutex failureLock;
   std::exception_ptr failure;
   const auto recordFailure = [&] {
@@ -77,7 +100,7 @@ void RunOnThreads(int threads, std::int64_t jobs, const ThreadStarter& startThre
   try {
     for (int k = 1; k < count; ++k) {
       std::function<void()> task = [&guarded] { guarded(false); };
-      pool.push_back(startThread ? startThread(std::move(task)) : std::thread(std::move(task)));
+      pool.push_back(startThread(std::move(task)));
     }
   } catch (const std::system_error&) {
     // No more threads for now: the threads started so far and this one share the work.
@@ -134,7 +157,7 @@ GridSearchResult SearchGridOn(std::span<const double> padded, ModelFamily family
                               const ThreadStarter& startThread) {
   const std::int64_t size = GridSize(axes);
   const std::int64_t blocks = (size + GridBlockSize - 1) / GridBlockSize;
-  if (threads <= 0) threads = AnalysisThreadCount();
+  const double returns = static_cast<double>(padded.size() - Presample);
   // Only the calling thread asks `progress`; the others read its answer here. A failure on any
   // thread sets it too (the search then ends with that failure, not with Stopped).
   std::atomic<bool> stopped{false};
@@ -150,7 +173,10 @@ GridSearchResult SearchGridOn(std::span<const double> padded, ModelFamily family
   // Phase 1: ln L of every point by the SIMD kernel, blocks handed out to the threads.
   std::vector<double> approximate(static_cast<std::size_t>(size));
   std::atomic<std::int64_t> nextBlock{0};
-  RunOnThreads(threads, blocks, startThread, stopped, [&](bool onCallingThread) {
+  const double blockedWork =
+      kOperationsPerBlockedPointReturn * static_cast<double>(size) * returns;
+  RunOnThreads(ThreadsForJobs(threads, blocks, blockedWork), startThread, stopped,
+               [&](bool onCallingThread) {
     std::vector<std::size_t> positions(axes.size());
     GridBlock block{};
     double lnL[GridBlockSize];
@@ -189,8 +215,7 @@ GridSearchResult SearchGridOn(std::span<const double> padded, ModelFamily family
     if (!std::isnan(value)) largest = std::max(largest, value);
   }
   if (largest == -std::numeric_limits<double>::infinity()) return result;
-  const double quotes = static_cast<double>(padded.size() - Presample);
-  const double margin = 1e-9 * (std::fabs(largest) + quotes);
+  const double margin = 1e-9 * (std::fabs(largest) + returns);
   std::vector<std::int64_t> candidates;
   for (std::int64_t index = 0; index < size; ++index) {
     const double value = approximate[static_cast<std::size_t>(index)];
@@ -199,7 +224,10 @@ GridSearchResult SearchGridOn(std::span<const double> padded, ModelFamily family
   std::vector<Likelihood> exact(candidates.size());
   std::atomic<std::int64_t> nextCandidate{0};
   const auto candidateCount = static_cast<std::int64_t>(candidates.size());
-  RunOnThreads(threads, candidateCount, startThread, stopped, [&](bool onCallingThread) {
+  const double exactWork =
+      kOperationsPerExactPointReturn * static_cast<double>(candidateCount) * returns;
+  RunOnThreads(ThreadsForJobs(threads, candidateCount, exactWork), startThread, stopped,
+               [&](bool onCallingThread) {
     std::vector<double> variances(padded.size());
     double c[MaxModelOrder + 1] = {}, b[MaxModelOrder] = {};
     while (!stopRequested(onCallingThread)) {

@@ -45,8 +45,8 @@ struct GridSearchResult {
 
 // Evaluates GarchLogLikelihood at every point of the grid and returns the first point, in
 // enumeration order, with the largest valid ln L. The points are evaluated in SIMD blocks spread
-// over `threads` threads (0: one per processor): the calling thread and the ones `startThread`
-// starts. When no more threads can be started (std::system_error) the search goes on with those
+// over `threads` threads (0: as many as the work pays for, by PartsForWork): the calling thread
+// and the program's worker pool, or the threads `startThread` starts when it is given. When no more threads can be started (std::system_error) the search goes on with those
 // it has, down to the calling thread alone. The few points whose SIMD ln L lies within its
 // rounding error of the largest are evaluated again by GarchLogLikelihood itself, and the choice
 // and the returned ln L come from those exact values. So the result is that of evaluating every

@@ -36,7 +36,7 @@ class BenchFiles {
     csv_ = "Date,Open,High,Low,Close,Adj Close,Volume\n";
     double quote = 2500;
     std::uint64_t state = 1;
-    for (int i = 0; i < krv::MaxValues - 1; ++i) {
+    for (int i = 0; i < 49999; ++i) {
       state = state * 6364136223846793005u + 1442695040888963407u;
       quote *= 1 + (static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5) * 0.02;
       const double adjusted = static_cast<long long>(quote * 0.98 * 100) / 100.0;

@@ -28,7 +28,7 @@ HarchParams LongMemoryModel() {
 
 void BM_GenerateHarch(benchmark::State& state) {
   const HarchParams params = LongMemoryModel();
-  SimulatedSeries series(HarchSimulationCapacity);
+  SimulatedSeries series;
   std::int64_t reported = 0;
   for (auto _ : state) {
     ProgramRandomStream().SetState(1);
@@ -45,7 +45,7 @@ BENCHMARK(BM_GenerateHarch)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceHarch(benchmark::State& state) {
   const HarchParams params = LongMemoryModel();
-  SimulatedSeries series(HarchSimulationCapacity);
+  SimulatedSeries series;
   for (auto _ : state) {
     ProgramRandomStream().SetState(1);
     testing::ReferenceHarch(params, kLength, series);
@@ -58,7 +58,7 @@ BENCHMARK(BM_ReferenceHarch)->Unit(benchmark::kMillisecond);
 // quotes over all 2n steps (printed with SI prefixes: "14f" is 1.4e-14); fails beyond 1e-9.
 void BM_AgreementAtFullSize(benchmark::State& state) {
   const HarchParams params = LongMemoryModel();
-  SimulatedSeries fast(HarchSimulationCapacity), reference(HarchSimulationCapacity);
+  SimulatedSeries fast, reference;
   long double largest = 0;
   for (auto _ : state) {
     ProgramRandomStream().SetState(1);

@@ -28,7 +28,7 @@ class BenchFile {
     std::vector<double> quotes;
     double quote = 2500;
     std::uint64_t state = 1;
-    for (int i = 0; i < krv::MaxValues - 1; ++i) {
+    for (int i = 0; i < 49999; ++i) {
       state = state * 6364136223846793005u + 1442695040888963407u;
       quote *= 1 + (static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5) * 0.02;
       quotes.push_back(quote);
@@ -53,7 +53,7 @@ const BenchFile& File() {
 // The reference: skip the title line, then from_chars each line's number.
 std::vector<double> FromCharsLoop(const std::string& bytes) {
   std::vector<double> values;
-  values.reserve(std::min<std::size_t>(bytes.size() / 2 + 16, krv::MaxValues));
+  values.reserve(bytes.size() / 2 + 16);
   const char* p = bytes.data();
   const char* end = p + bytes.size();
   while (p < end && *p != '\n') ++p;

@@ -2,11 +2,15 @@
 
 The functions run the same computations as korvane-batch and give its results to the last
 printed digit: format a number with format_number() to see it as the batch prints it.
-Series go in as numpy arrays (or any sequence of numbers) of quotes (prices): 20 to 49 999
-values, each in (0, 1e15]. A call works on values that cannot change under it: a korvane
-result's array (DataSet.values, Simulation.values, read-only for good) is read in place, any
-other array is copied once at the start, so that writes to it by another thread or by a
-progress callable during the call change nothing. Masked arrays (numpy.ma) are refused with
+Series go in as numpy arrays (or any sequence of numbers) of quotes (prices): at least 20
+values and as many as memory holds, each in (0, 1e15]. A call works on values that cannot
+change under it: a korvane result's array (DataSet.values, Simulation.values, read-only for
+good) is read in place; so is an array of 65 536 values or more whose memory numpy owns,
+pinned read-only for the call (the WRITEABLE flag of it and of every array it views cleared,
+set again when the call ends, so a write meanwhile raises ValueError); any other array is
+copied once at the start, so that writes to it by another thread or by a progress callable
+during the call change nothing. Writes through another view made before the call are not
+stopped by the pin. Masked arrays (numpy.ma) are refused with
 TypeError: their mask is not honoured. Long calls release the GIL, take progress=callable
 (the fraction done, 0 .. 1; returning False stops with Stopped) and stop on Ctrl+C; the
 callable runs with no korvane lock held, so it may call korvane itself.

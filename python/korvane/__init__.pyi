@@ -8,8 +8,12 @@ import numpy.typing as npt
 import pandas
 
 # A series of quotes: any array or sequence of numbers but a masked array (numpy.ma, refused
-# with TypeError). A korvane result's read-only array is read in place; any other array is
-# copied at the start of the call, so writes to it during the call change nothing.
+# with TypeError), of any length. A korvane result's read-only array is read in place; so is
+# an array of 65 536 values or more whose memory numpy owns, pinned read-only for the call (its
+# WRITEABLE flag and that of every array it views cleared, and set again when the call ends:
+# a write during the call raises ValueError); any other array is copied at the start of the
+# call. Writes through the array during the call change nothing (writes through another view
+# made before the call, or after setting WRITEABLE back, are the caller's to avoid).
 Values = npt.ArrayLike
 Interp = Literal["quote", "return", "squared", "absolute"]
 # Receives the fraction done (0 .. 1); returning False stops the computation (Stopped). It runs

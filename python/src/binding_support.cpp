@@ -3,8 +3,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "core/data/data_set_values.h"
+#include "core/data/series_memory.h"
 
 namespace krv::python {
 namespace {
@@ -85,6 +89,67 @@ bool IsResultMemory(const py::array& array) {
   return PyCapsule_IsValid(object, kResultMemory) != 0;
 }
 
+constexpr auto kWriteable = py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+
+// How many calls pin each array whose WRITEABLE flag a pin cleared; read and written with the
+// GIL held only. The flag comes back when the last of them ends.
+std::unordered_map<PyObject*, int>& PinCounts() {
+  static auto* counts = new std::unordered_map<PyObject*, int>();
+  return *counts;
+}
+
+// The arrays one call pinned, each with a reference, unpinned when the capsule that owns the
+// object is released (with the GIL held, as every Python object is).
+struct Pin {
+  std::vector<PyObject*> Arrays;
+};
+
+void ReleasePin(PyObject* capsule) {
+  auto* pin = static_cast<Pin*>(PyCapsule_GetPointer(capsule, "korvane.pin"));
+  for (PyObject* array : pin->Arrays) {
+    auto found = PinCounts().find(array);
+    if (found != PinCounts().end() && --found->second == 0) {
+      py::detail::array_proxy(array)->flags |= kWriteable;
+      PinCounts().erase(found);
+    }
+    Py_DECREF(array);
+  }
+  delete pin;
+}
+
+// A read-only view of `array`'s memory that keeps `array` and every array it views read-only
+// while the view lives, or nothing when the memory belongs to something other than a numpy
+// array (a bytearray, an mmap, another library's buffer), whose writes no flag can stop.
+std::optional<NumberArray> PinnedView(const NumberArray& array) {
+  std::vector<PyObject*> chain;
+  PyObject* object = array.ptr();
+  while (object != nullptr && py::isinstance<py::array>(object)) {
+    chain.push_back(object);
+    object = py::detail::array_proxy(object)->base;
+  }
+  if (object != nullptr) return std::nullopt;
+  auto pin = std::make_unique<Pin>();
+  for (PyObject* link : chain) {
+    auto* proxy = py::detail::array_proxy(link);
+    auto found = PinCounts().find(link);
+    if (found != PinCounts().end()) {
+      ++found->second;
+    } else if ((proxy->flags & kWriteable) != 0) {
+      proxy->flags &= ~kWriteable;
+      PinCounts().emplace(link, 1);
+    } else {
+      continue;  // read-only by its owner's choice: nothing to restore
+    }
+    Py_INCREF(link);
+    pin->Arrays.push_back(link);
+  }
+  py::capsule owner(pin.get(), "korvane.pin", &ReleasePin);
+  pin.release();
+  NumberArray view(array.size(), array.data(), owner);
+  MakeReadOnly(view);
+  return view;
+}
+
 }  // namespace
 
 std::span<const double> NumbersOf(NumberArray& array, const char* name) {
@@ -92,13 +157,27 @@ std::span<const double> NumbersOf(NumberArray& array, const char* name) {
     throw Failure{FailureKind::Parameter,
                   std::string(name) + " must be a one-dimensional array of numbers"};
   }
-  if (!IsResultMemory(array)) {
-    NumberArray copy(array.size());
-    if (array.size() > 0)
-      std::memcpy(copy.mutable_data(), array.data(),
-                  static_cast<std::size_t>(array.size()) * sizeof(double));
-    array = std::move(copy);
+  if (IsResultMemory(array)) return {array.data(), static_cast<std::size_t>(array.size())};
+  if (array.size() >= kPinnedFromLength) {
+    if (std::optional<NumberArray> view = PinnedView(array)) {
+      array = std::move(*view);
+      return {array.data(), static_cast<std::size_t>(array.size())};
+    }
   }
+  // A copy, refused with the memory it would need when memory cannot hold it.
+  std::optional<NumberArray> copy;
+  try {
+    copy.emplace(array.size());
+  } catch (const py::error_already_set& error) {
+    if (!error.matches(PyExc_MemoryError)) throw;
+    throw Failure{FailureKind::Data,
+                  SeriesMemoryMessage(array.size(),
+                                      static_cast<double>(array.size()) * sizeof(double))};
+  }
+  if (array.size() > 0)
+    std::memcpy(copy->mutable_data(), array.data(),
+                static_cast<std::size_t>(array.size()) * sizeof(double));
+  array = std::move(*copy);
   return {array.data(), static_cast<std::size_t>(array.size())};
 }
 

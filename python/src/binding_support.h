@@ -63,11 +63,24 @@ using NumberArray = py::array_t<double, py::array::c_style | py::array::forcecas
 // The numbers of a one-dimensional array (ParameterError for another shape), held unchanged
 // for the rest of the call: the check of the numbers and the computation must see the same
 // values, while another thread (numpy writes without the GIL), or a progress callable, could
-// write to the caller's array. So `array` is replaced by a private copy unless no code can
-// write to its memory: the array and every array it views are read-only and the memory is a
-// korvane result's (ToArray), which numpy will not make writeable again. A result's arrays
-// (DataSet.values, Simulation.values) are thus read in place; any other array is copied once.
+// write to the caller's array. `array` is replaced by what the call reads:
+// - a korvane result's memory (ToArray: the array and every array it views read-only, the
+//   memory a capsule's, which numpy will not make writeable again) is read in place, as are
+//   DataSet.values and Simulation.values;
+// - an array of kPinnedFromLength values or more whose memory a numpy array owns is read in
+//   place and pinned: the WRITEABLE flag of the array and of every array it views is cleared
+//   for the rest of the call (until `array` is released) and then set again where the pin
+//   cleared it, so a write to them during the call raises ValueError. Calls that pin one
+//   array at once share the pin; it ends with the last of them. A pin cannot stop a write
+//   through another view of the memory made before the call, a write already under way when
+//   the call starts, or code that sets WRITEABLE back itself; such writers must wait for the
+//   call;
+// - any other array (shorter, or memory another object owns: a bytearray, an mmap) is copied
+//   once; a copy memory cannot hold is refused with SeriesMemoryMessage (DataError).
 std::span<const double> NumbersOf(NumberArray& array, const char* name);
+
+// Arrays of at least this many values (512 KiB) are pinned rather than copied.
+inline constexpr py::ssize_t kPinnedFromLength = 1 << 16;
 
 // The quotes of a series given by the caller: NumbersOf, then refused (DataError) unless they
 // could be a loaded data set: an element no data set could hold is named with its index and

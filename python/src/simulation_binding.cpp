@@ -45,15 +45,16 @@ void CheckFinite(const std::vector<double>& values, const char* name) {
 
 void CheckLength(int length) {
   if (length < MinSampleLength || length > MaxSampleLength)
-    throw Failure{FailureKind::Parameter, "length must be a whole number from 50 to 30000"};
+    throw Failure{FailureKind::Parameter,
+                  "length must be a whole number from 50 to " + std::to_string(MaxSampleLength)};
 }
 
 // Runs `generate` on a series seeded at `seed` without the GIL; returns the series' quotes
 // X[1..n] as korvane-batch saves them, its returns and variances.
 template <class Generate>
-Simulation Simulate(std::string title, int capacity, int n, std::uint64_t seed,
+Simulation Simulate(std::string title, int n, std::uint64_t seed,
                     ProgressBridge& bridge, Generate&& generate) {
-  SimulatedSeries series(capacity);
+  SimulatedSeries series(n);
   RandomStream& stream = ProgramRandomStream();
   std::unique_lock<std::mutex> lock(StreamMutex(), std::defer_lock);
   std::uint64_t state = seed;
@@ -110,7 +111,7 @@ Simulation SimulateGarch(const std::string& type, int order, const std::optional
   CheckLength(length);
   const GarchParams normalised = NormaliseGarchParams(params, modelType);
   ProgressBridge bridge{py::none()};
-  return Simulate(GarchSeriesTitle(modelType, order), SimulationCapacity, length, seed, bridge,
+  return Simulate(GarchSeriesTitle(modelType, order), length, seed, bridge,
                   [&](SimulatedSeries& series) { return GenerateGarch(normalised, length, series); });
 }
 
@@ -131,7 +132,7 @@ Simulation SimulateHarch(double c0, const std::optional<std::vector<std::tuple<d
   }
   CheckLength(length);
   ProgressBridge bridge(progress);
-  return Simulate(HarchSeriesTitle(params), HarchSimulationCapacity, length, seed, bridge,
+  return Simulate(HarchSeriesTitle(params), length, seed, bridge,
                   [&](SimulatedSeries& series) {
                     return GenerateHarch(params, length, bridge.Step(0, 1), series);
                   });
@@ -162,7 +163,7 @@ Simulation SimulateTarch(const std::optional<std::vector<double>>& a,
   const auto order = [](const std::vector<double>& w) { return static_cast<int>(w.size()) - 1; };
   ProgressBridge bridge{py::none()};
   return Simulate(TarchSeriesTitle(order(params.a), order(params.aPrime), order(params.c)),
-                  SimulationCapacity, length, seed, bridge,
+                  length, seed, bridge,
                   [&](SimulatedSeries& series) { return GenerateTarch(params, length, series); });
 }
 
@@ -199,7 +200,7 @@ void BindSimulations(py::module_& module) {
 
 type: "arch" or "garch"; order: 1 .. 4; c: c0, c1, ... (1 to 5 numbers, replacing the
 first of 0.0001, 0.4, 0.1, 0.1, 0.1); b: b1, ... (1 to 4 numbers over 0.4, 0.1, 0.1, 0.1);
-length: 50 .. 30000; seed: the random stream's starting state (korvane-batch uses 1).
+length: 50 .. 10000000; seed: the random stream's starting state (korvane-batch uses 1).
 Raises SimulationError when the parameters give a failed series, ParameterError for a
 coefficient that is NaN or infinite.)");
   module.def("simulate_harch", &SimulateHarch, py::kw_only(), py::arg("c0") = 0.0001,
@@ -209,7 +210,7 @@ coefficient that is NaN or infinite.)");
 
 ranges: 2 to 16 (from, to, c) tuples (korvane-batch's --ranges from:to:c,...), made
 contiguous as the window makes them; by default [1,1] .. [4,4] with weight 0.
-length: 50 .. 30000; seed: the random stream's starting state (korvane-batch uses 1).
+length: 50 .. 10000000; seed: the random stream's starting state (korvane-batch uses 1).
 A c0 or a range number that is NaN or infinite raises ParameterError. progress: a callable
 receiving the fraction done; it runs with the random stream let go (the series is the same),
 so it may simulate too.)");
@@ -220,7 +221,7 @@ so it may simulate too.)");
 
 a, a2, c: 2 to 16 weights v0, v1, ... of the high regime, the low regime and the error
 variance (default 0.001, 0.01, 0.01 each); threshold; delay (its whole part);
-length: 50 .. 30000; seed: the random stream's starting state (korvane-batch uses 1).
+length: 50 .. 10000000; seed: the random stream's starting state (korvane-batch uses 1).
 A weight, threshold or delay that is NaN or infinite raises ParameterError.)");
 }
 

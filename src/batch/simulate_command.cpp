@@ -188,11 +188,11 @@ int RunSimulate(const CommandLine& line, BatchIo& io) {
   if (!drawOnly && (!save || save->empty())) return UsageError(kSimulate, io, "needs --save FILE");
   const std::optional<long long> length =
       IntegerOption(line, "length", MinSampleLength, MaxSampleLength, DefaultSampleLength);
-  if (!length) return UsageError(kSimulate, io, "--length is a whole number from 50 to 30000");
+  if (!length) return UsageError(kSimulate, io, "--length is a whole number from 50 to " + std::to_string(MaxSampleLength));
   const int n = static_cast<int>(*length);
 
   ProgramRandomStream().SetState(1);
-  SimulatedSeries series(model == "harch" ? HarchSimulationCapacity : SimulationCapacity);
+  SimulatedSeries series(n);
   const Simulation simulation = model == "garch"   ? SimulateGarch(line, n, series, io)
                                  : model == "harch" ? SimulateHarch(line, n, series, io)
                                                     : SimulateTarch(line, n, series, io);

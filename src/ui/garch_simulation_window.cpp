@@ -41,7 +41,7 @@ enum ModelItem { kArchItem = 0, kGarchItem = 1 };
 
 GarchSimulationWindow::GarchSimulationWindow()
     : SimulationWindow(QStringLiteral("ARCH / GARCH simulation"), kSimulationClientWidth,
-                        SimulationCapacity) {
+                        DefaultSampleLength) {
   auto* coefficients = new QGroupBox(QStringLiteral(" Coefficients "), this);
   Place(coefficients, 4, 20, 181, 132);
   const auto makeField = [this, coefficients](const CoefficientPlace& place) {

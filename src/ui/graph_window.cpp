@@ -36,7 +36,6 @@ void GraphWindow::SetupGraph(GraphChart chart) {
     chart.Title.resize(MaxTitleLength);
   }
   for (std::vector<double>& series : chart.Series) {
-    if (series.size() > static_cast<std::size_t>(MaxValues)) series.resize(MaxValues);
     if (chart.LogY) {
       for (double& v : series) v = std::log10(v);
     }

@@ -16,8 +16,8 @@ class GraphWindow : public ChartWindow {
  public:
   GraphWindow();
 
-  // Keeps the chart (title cut to 99 characters, each series to 50000 points, y values replaced
-  // by their base-10 logarithm when chart.LogY is set) and shows the window, not modal.
+  // Keeps the chart (title cut to 99 characters, y values replaced by their base-10 logarithm
+  // when chart.LogY is set) and shows the window, not modal.
   void SetupGraph(GraphChart chart);
 
   const GraphChart& Chart() const { return chart_; }

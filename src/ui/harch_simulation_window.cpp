@@ -38,7 +38,7 @@ bool Inside(const QWidget* widget, const QWidget* container) {
 
 HarchSimulationWindow::HarchSimulationWindow()
     : SimulationWindow(QStringLiteral("HARCH simulation"), kSimulationClientWidth,
-                       HarchSimulationCapacity,
+                       DefaultSampleLength,
                        {.sampleLengthField = {108, 339, 69, 21},
                         .closeButton = {676, 504, 75, 25}}) {
   MakeLabel(this, QStringLiteral("Coefficients"), 4, 31);

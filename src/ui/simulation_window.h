@@ -72,7 +72,7 @@ class SimulationWindow : public ChartWindow {
   void SetGridSpacing(int spacing);
   void RebuildCharts();
 
-  QScrollBar* sampleLengthScrollBar_ = nullptr;  // 50 .. 30000
+  QScrollBar* sampleLengthScrollBar_ = nullptr;  // MinSampleLength .. MaxSampleLength
   QLineEdit* sampleLengthField_ = nullptr;
   QPushButton* generateButton_ = nullptr;
   QPushButton* saveButton_ = nullptr;

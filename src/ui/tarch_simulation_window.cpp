@@ -95,7 +95,7 @@ std::vector<double> TarchSimulationWindow::WeightColumn::Weights() const {
 }
 
 TarchSimulationWindow::TarchSimulationWindow()
-    : SimulationWindow(QStringLiteral("TARCH simulation"), kClientWidth, SimulationCapacity,
+    : SimulationWindow(QStringLiteral("TARCH simulation"), kClientWidth, DefaultSampleLength,
                        {.sampleLengthFrame = {4, 392, 181, 57},
                         .sampleLengthLabel = {12, 401},
                         .sampleLengthScrollBar = {14, 420, 81, 16},

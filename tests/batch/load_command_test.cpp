@@ -17,6 +17,17 @@ TEST(LoadCommand, PrintsTitleAndCountOfAnExample) {
   EXPECT_EQ(run.out, "title: DAX daily close 1991-1998\ncount: 1860\n");
 }
 
+TEST(LoadCommand, LoadsALongFile) {
+  TempDir dir;
+  std::ofstream file(dir.file("long.txt"));
+  file << "Long series\n";
+  for (int i = 0; i < 200000; ++i) file << 100 + i % 313 << "\n";
+  file.close();
+  const BatchRun run = RunBatchWords({"load", dir.file("long.txt")});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "title: Long series\ncount: 200000\n");
+}
+
 TEST(LoadCommand, ReportsTheLoaderMessageAndFails) {
   TempDir dir;
   // An empty file is too short; a missing one says why it cannot be opened.

@@ -59,6 +59,26 @@ TEST(SimulateCommand, DefaultGarchFileLoadsBackWithItsQuotes) {
   EXPECT_EQ(bytes.back(), '\n');
 }
 
+TEST(SimulateCommand, SimulatesAMillionStepsOfEveryModel) {
+  TempDir dir;
+  const std::vector<std::string> models[] = {
+      {"garch"},
+      {"harch", "--ranges", "1:1:0.2,2:4:0.05"},
+      // Without the constants of the mean, whose drift would carry a million steps beyond 1e15.
+      {"tarch", "--a", "0,0.01,0.01", "--a2", "0,0.01,0.01", "--c", "0.0001,0.01,0.01"}};
+  for (std::vector<std::string> words : models) {
+    SCOPED_TRACE(words[0]);
+    words.insert(words.end(), {"--length", "1000000"});
+    const std::string path = dir.file(words[0] + ".txt");
+    const BatchRun run = Simulate(words, path);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.substr(run.out.find("count: ")), "count: 1000000\n");
+    const Result<DataSet> loaded = LoadDataFile(path);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(loaded->Count, 1000000);
+  }
+}
+
 TEST(SimulateCommand, EveryRunStartsTheStreamAtStateOne) {
   TempDir dir;
   for (const char* model : {"garch", "harch", "tarch"}) {
@@ -197,7 +217,7 @@ TEST(SimulateCommand, RejectsBadCommandLines) {
       {"simulate", "garch", "--c", "1,2,3,4,5,6", "--save", "x.txt"},
       {"simulate", "garch", "--b", "0.1,x", "--save", "x.txt"},
       {"simulate", "garch", "--length", "49", "--save", "x.txt"},
-      {"simulate", "garch", "--length", "30001", "--save", "x.txt"},
+      {"simulate", "garch", "--length", "10000001", "--save", "x.txt"},
       {"simulate", "harch", "--ranges", "1:1:0", "--save", "x.txt"},
       {"simulate", "harch", "--ranges", "1:1,2:2:0", "--save", "x.txt"},
       {"simulate", "tarch", "--a", "0.1", "--save", "x.txt"},

@@ -102,11 +102,12 @@ inline std::vector<double> TinyBesideHugeQuotes(int count, unsigned seed) {
 }
 
 // The accepted data sets every analysis, chart and window must survive with finite numbers or a
-// message: each holds 20 to 49 999 values, every one in (0, 1e15].
+// message: each holds 20 to 49 999 values (the longest the analyses are checked at here), every
+// one in (0, 1e15].
 inline std::vector<NamedQuotes> ExtremeDataSets() {
   return {{"constant", ConstantQuotes(500, 1234.5)},
           {"20 values", RandomWalkQuotes(MinValues, 20)},
-          {"49 999 values", RandomWalkQuotes(MaxValues - 1, 49999)},
+          {"49 999 values", RandomWalkQuotes(49999, 49999)},
           {"1e-300 beside 1e15", TinyBesideHugeQuotes(300, 7)},
           {"alternating by a factor of 1e6", AlternatingQuotes(300, 1, 1e6)},
           {"monotone up", MonotoneQuotes(1000, 1, true)},

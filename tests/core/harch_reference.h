@@ -4,6 +4,7 @@
 // precision throughout: the yardstick for GenerateHarch in the tests and the benchmark.
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "core/models/simulation/harch_model.h"
@@ -20,6 +21,8 @@ inline void ReferenceHarch(const HarchParams& params, int n, SimulatedSeries& se
     for (int l = static_cast<int>(range.From); l <= range.To; ++l) q[l] = range.C;
   }
   const int largestLag = static_cast<int>(params.Ranges.back().To);
+  // The steps are simulated in the series' own arrays: room for 2n of them.
+  if (!series.Reserve(2 * n).ok()) std::abort();
   std::vector<long double>& z = series.Z;
   std::vector<long double>& s = series.Variance;
   series.Failed = false;

@@ -59,7 +59,7 @@ TEST(Progress, EveryLongComputationStopsLateAndChangesNothing) {
   CorrelationAnalysis correlation;
   ASSERT_TRUE(correlation.SetupData(quotes, other).ok());
   ASSERT_TRUE(correlation.ComputeCorrelations({}).ok());
-  auto harch = std::make_unique<SimulatedSeries>(HarchSimulationCapacity);
+  auto harch = std::make_unique<SimulatedSeries>();
   const HarchParams harchParams{0.0001, {{1, 1, 0.2}, {2, 8, 0.01}}};
   ASSERT_TRUE(GenerateHarch(harchParams, 300, {}, *harch).ok());
   GarchEstimator estimator;

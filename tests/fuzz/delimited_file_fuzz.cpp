@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the delimited file reader. Besides crashes, hangs and out-of-bounds
-// reads (caught by the sanitizers) it checks what a caller relies on: an accepted file holds 20 to
-// 49 999 values in (0, 1e15], one date per value in time order when it has dates, and a title of at
+// reads (caught by the sanitizers) it checks what a caller relies on: an accepted file holds at least
+// 20 values in (0, 1e15], one date per value in time order when it has dates, and a title of at
 // most 99 bytes that starts with the file's name; a refused one comes with a message; the preview
 // agrees with the load about the default column; CR LF and lone CR line ends read as LF; ASCII
 // text read from UTF-16 with a byte-order mark reads as itself; and reading the same bytes from a
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const krv::Result<krv::DataSet> parsed = krv::ParseDelimitedFile(bytes, "fuzz.csv", "");
   if (parsed) {
     const krv::DataSet& slot = *parsed;
-    Check(slot.Count >= krv::MinValues && slot.Count < krv::MaxValues, "count in range");
+    Check(slot.Count >= krv::MinValues, "count in range");
     Check(slot.Values.size() == static_cast<std::size_t>(slot.Count), "one value per count");
     for (double value : slot.Values) Check(value > 0 && value <= 1e15, "value in (0, 1e15]");
     Check(slot.Dates.empty() || slot.Dates.size() == slot.Values.size(), "one date per value");

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the data file reader. Besides crashes, hangs and out-of-bounds reads
 // (caught by the sanitizers) it checks what a caller relies on: a refused input comes with one of
-// the loader's messages; an accepted one holds 20 to 49 999 values in (0, 1e15] and a title of at
+// the loader's messages; an accepted one holds at least 20 values in (0, 1e15] and a title of at
 // most 99 characters; a plain byte-by-byte reading of the rules and reading the same bytes from
 // a file give the same result; numbers read as the C library reads them.
 #include <unistd.h>
@@ -28,7 +28,7 @@ void Check(bool condition, const char* what) {
 // One of the loader's messages: those of the whole input bare, those of a line with " (line N)".
 bool IsLoaderMessage(const std::string& message) {
   using namespace krv::load_messages;
-  for (std::string_view known : {kTooShort, kTooLong, kTitleTooLong})
+  for (std::string_view known : {kTooShort, kTitleTooLong})
     if (message == known) return true;
   for (std::string_view known : {kBadSymbol, kLineTooLong, kTooLarge, kZero, kNegative}) {
     if (!message.starts_with(std::string(known) + " (line ") || !message.ends_with(")")) continue;
@@ -85,7 +85,6 @@ krv::Result<krv::DataSet> ReferenceParse(std::string_view bytes) {
     }
     line.clear();
     ++lineNumber;
-    if (slot.Count == krv::MaxValues) return krv::Error{std::string(kTooLong)};
   }
   if (slot.Count < krv::MinValues) return krv::Error{std::string(kTooShort)};
   return slot;
@@ -104,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const krv::Result<krv::DataSet> parsed = krv::ParseDataFile(bytes);
   if (parsed) {
     const krv::DataSet& slot = *parsed;
-    Check(slot.Count >= krv::MinValues && slot.Count < krv::MaxValues, "count in range");
+    Check(slot.Count >= krv::MinValues, "count in range");
     Check(slot.Values.size() == static_cast<std::size_t>(slot.Count), "one value per count");
     for (double value : slot.Values) Check(value > 0 && value <= 1e15, "value in (0, 1e15]");
     Check(slot.Title.size() <= static_cast<std::size_t>(krv::MaxTitleLength), "title length");

@@ -42,7 +42,6 @@ def test_a_missing_file_says_why_and_a_folder_is_refused(tmp_path):
 # the loader's message.
 @pytest.mark.parametrize("values, message", [
     (numpy.full(19, 100.0), "Unsufficient lenght of data..."),
-    (numpy.full(50000, 100.0), "File is too long... (>50000)"),
 ])
 def test_values_no_data_set_could_hold_raise_data_error(values, message):
     for analysis in (korvane.stats, korvane.histogram, korvane.variogram, korvane.estimate):
@@ -77,7 +76,7 @@ def test_values_no_data_set_could_hold_raise_data_error(values, message):
     (lambda: korvane.simulate_harch(ranges=[(1, 20001, 0.1), (1, 2, 0.1)], seed=1),
      "HARCH range ends may not exceed 20000 (the largest lag of the model)"),
     (lambda: korvane.simulate_tarch(length=49, seed=1),
-     "length must be a whole number from 50 to 30000"),
+     "length must be a whole number from 50 to 10000000"),
 ])
 def test_settings_out_of_range_raise_parameter_error(call, message):
     with pytest.raises(korvane.ParameterError) as raised:

@@ -105,3 +105,72 @@ def test_a_masked_array_is_refused(call):
     with pytest.raises(TypeError, match=r"^korvane\.\w+\(\): (values|with_) is a masked array, "
                                         r"whose mask korvane does not honour"):
         call(masked)
+
+
+def long_walk(length=200_000):
+    steps = numpy.random.default_rng(7).normal(0, 0.01, length)
+    return 100 * numpy.exp(numpy.cumsum(steps))
+
+
+def test_a_long_array_is_read_in_place_pinned_for_the_call_and_released_after():
+    base = long_walk()
+    view = base[10:]
+    expected = korvane.variogram(view.copy(), range=100).v
+    seen = []
+
+    def try_to_write(fraction):
+        if not seen:
+            seen.append((base.flags.writeable, view.flags.writeable))
+            with pytest.raises(ValueError, match="read-only"):
+                base[500] = -1.0
+    result = korvane.variogram(view, range=100, progress=try_to_write)
+    assert seen == [(False, False)]
+    numpy.testing.assert_array_equal(result.v, expected)
+    assert base.flags.writeable and view.flags.writeable
+    base[500] = 5.0  # writeable again
+
+
+def test_a_long_array_is_not_copied():
+    import tracemalloc
+    values = long_walk(1_000_000)
+    tracemalloc.start()
+    try:
+        korvane.stats(values)
+        korvane.variogram(values, range=100)
+        _, peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    # A copy of the values would be traced: numpy allocates through Python's tracer.
+    assert peak < values.nbytes / 4
+
+
+def test_pins_of_one_array_end_with_the_last_call_and_with_a_refusal():
+    values = long_walk()
+    korvane.correlation(values, with_=values, between="2-1", range=100)
+    assert values.flags.writeable
+    values[-1] = -2.0
+    with pytest.raises(korvane.DataError, match=r"values\[199999\] = -2 is not positive"):
+        korvane.stats(values)
+    assert values.flags.writeable
+    # An array its owner made read-only stays so.
+    values[-1] = 2.0
+    values.flags.writeable = False
+    korvane.stats(values)
+    assert not values.flags.writeable
+
+
+def test_a_long_array_over_memory_of_another_owner_is_copied():
+    # A bytearray's memory can be written through the bytearray, which no flag stops.
+    walk = long_walk()
+    buffer = bytearray(walk.tobytes())
+    values = numpy.frombuffer(buffer, dtype=numpy.float64)
+    expected = korvane.variogram(walk, range=100).v
+    written = []
+
+    def spoil(fraction):
+        if not written:
+            values[::7] = -1.0
+            written.append(fraction)
+    numpy.testing.assert_array_equal(
+        korvane.variogram(values, range=100, progress=spoil).v, expected)
+    assert values[7] == -1.0

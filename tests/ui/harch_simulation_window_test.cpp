@@ -209,7 +209,7 @@ TEST(HarchSimulationWindow, GenerationDrawsTheProgressGateOncePerStep) {
 
   // The same record from the same state, with one gate draw of the progress dialog per step.
   ProgramRandomStream().SetState(1);
-  SimulatedSeries expected(HarchSimulationCapacity);
+  SimulatedSeries expected;
   const Status status = GenerateHarch(
       window->Params(), 300,
       [](std::int64_t, std::int64_t) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QFile>
@@ -99,8 +100,6 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
   };
   std::string twenty;
   for (int i = 0; i < 20; ++i) twenty += "1.5\n";
-  std::string tooLong = "title\n";
-  for (int i = 0; i < 50000; ++i) tooLong += "2\n";
   struct Case {
     const char* name;
     std::string bytes;
@@ -116,7 +115,6 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
        "One of data is too large (>1e+15)... (line 22)"},
       {"zero.txt", "t\n" + twenty + "   \n", "One of data is ZERO... (line 22)"},
       {"negative.txt", "t\n" + twenty + "-3\n", "One of data is negative... (line 22)"},
-      {"too_long.txt", tooLong, "File is too long... (>50000)"},
       {"missing.txt", "", "Cannot open %1: No such file or directory"},
   };
   MainWindow window;
@@ -142,6 +140,16 @@ TEST(MainWindow, ShowsEveryLoadFaultAndKeepsTheDataSet) {
     // The failed file is the row's file now: "Edit data" opens it for correction.
     EXPECT_EQ(window.LoadedDataSet(2).FileName, QFileInfo(path).absoluteFilePath().toStdString());
   }
+  // A long file loads like any other.
+  std::string longFile = "long\n";
+  for (int i = 0; i < 200000; ++i) longFile += std::to_string(1 + i % 97) + "\n";
+  ErrorLog errors;
+  ASSERT_TRUE(window.LoadDataSet(2, write("long.txt", longFile)));
+  EXPECT_TRUE(errors.Messages().empty());
+  EXPECT_EQ(window.LoadedDataSet(2).Count, 200000);
+  EXPECT_EQ(window.LoadedDataSet(2).Values.back(), 1 + 199999 % 97);
+  QString shownLength = testing::Control<QLineEdit>(window, "dataSet2LengthField")->text();
+  EXPECT_EQ(shownLength.remove(QRegularExpression(QStringLiteral("\\D"))), "200000");
 }
 
 TEST(MainWindow, LoadsThroughTheOpenDialogAndCancelsQuietly) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/data/data_file_kind.h"
 #include "core/data/date_order.h"
 #include "core/data/delimited_file.h"
+#include "core/data/series_memory.h"
 #include "core/number_format.h"
 #include "core/data/text_file.h"
 
@@ -71,13 +73,31 @@ bool AllValueBytes(const char* begin, const char* end) {
 class DataFileParser {
  public:
   // `sizeHint`: the expected number of input bytes, to size the value array once.
-  explicit DataFileParser(std::size_t sizeHint) {
-    slot_.Values.reserve(std::min<std::size_t>(sizeHint / 2 + 16, MaxValues));
-  }
+  explicit DataFileParser(std::size_t sizeHint) : sizeHint_(sizeHint) {}
 
   // Feeds a block of raw bytes; false when no further input is wanted.
   bool Feed(std::string_view bytes) {
     if (fault_ || ended_) return false;
+    const bool first = bytesFed_ == 0;
+    bytesFed_ += bytes.size();
+    const bool more = FeedBlock(bytes);
+    if (first && more) ReserveForInput();
+    return more;
+  }
+
+  // Ends the input and hands over the result; called once.
+  Result<DataSet> Finish() {
+    if (!fault_ && count_ < MinValues) fault_ = std::string(load_messages::kTooShort);
+    if (fault_) return Error{*fault_};
+    if (outOfMemory_) {
+      return Error{SeriesMemoryMessage(count_, static_cast<double>(count_) * sizeof(double))};
+    }
+    slot_.Count = static_cast<int>(count_);
+    return std::move(slot_);
+  }
+
+ private:
+  bool FeedBlock(std::string_view bytes) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     if (inTitle_ && !FeedTitle(p, end)) return false;
@@ -145,14 +165,35 @@ class DataFileParser {
     return true;
   }
 
-  // Ends the input and hands over the result; called once.
-  Result<DataSet> Finish() {
-    if (!fault_ && slot_.Count < MinValues) fault_ = std::string(load_messages::kTooShort);
-    if (fault_) return Error{*fault_};
-    return std::move(slot_);
+  // Once the first block is read: room for the values the whole input holds at the density of
+  // that block, and a sixteenth more, so that a file of even lines fills one array, allocated
+  // once (at most one copy of the values in memory while loading). Too large a guess is dropped;
+  // Store then grows the array as it fills.
+  void ReserveForInput() {
+    if (count_ == 0 || sizeHint_ <= bytesFed_) return;
+    const double expected = static_cast<double>(count_) * static_cast<double>(sizeHint_) /
+                            static_cast<double>(bytesFed_);
+    // No value line is shorter than 2 bytes, a digit and its line end.
+    const double room =
+        std::min(expected * 17 / 16 + 1024, static_cast<double>(sizeHint_) / 2 + 16);
+    (void)ReserveSeries(slot_.Values, static_cast<std::size_t>(room));
   }
 
- private:
+  // Stores a value (AppendToSeries). When memory refuses it, the rest of the input is only counted and checked, so that the refusal names the whole length.
+  void Store(double value) {
+    ++count_;
+    // A count is an int throughout the program: a longer series is refused as one too large.
+    if (count_ > std::numeric_limits<int>::max()) outOfMemory_ = true;
+    if (outOfMemory_) {
+      slot_.Values = std::vector<double>();
+      return;
+    }
+    if (!AppendToSeries(slot_.Values, value)) {
+      outOfMemory_ = true;
+      slot_.Values = std::vector<double>();
+    }
+  }
+
   // The first line, up to its line end (line feed, carriage return or CR LF): any other bytes,
   // at most MaxTitleLength kept, at most MaxTitleLineBytes read. False when the input ends
   // inside it.
@@ -180,12 +221,10 @@ class DataFileParser {
   bool EndLine(std::string_view line) {
     if (!line.empty()) {
       const double value = ReadNumber(line);
-      slot_.Values.push_back(value);
-      ++slot_.Count;
+      Store(value);
       if (const auto fault = QuoteFault(value)) return Fail(*fault);
     }
     ++linesEnded_;
-    if (slot_.Count == MaxValues) return FailFile(load_messages::kTooLong);
     return true;
   }
 
@@ -202,6 +241,10 @@ class DataFileParser {
   }
 
   DataSet slot_;
+  std::int64_t count_ = 0;     // values read; slot_.Values holds them unless memory refused
+  bool outOfMemory_ = false;
+  std::size_t sizeHint_ = 0;
+  std::size_t bytesFed_ = 0;
   std::array<char, kLineBufferSize> line_{};
   int lineLength_ = 0;
   int titleBytes_ = 0;

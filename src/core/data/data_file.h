@@ -15,14 +15,14 @@
 
 namespace krv {
 
-inline constexpr int MaxValues = 50000;  // capacity of a slot; a file holds at most 49 999 values
+// The fewest values a data set holds; the most are what memory allows (series_memory.h).
 inline constexpr int MinValues = 20;
 inline constexpr int MaxTitleLength = 99;
 // The longest first line, in bytes before its line end, that a data file may have; only its
 // first MaxTitleLength characters are kept.
 inline constexpr int MaxTitleLineBytes = 4096;
 
-// One loaded series of quotes. After a successful load MinValues <= Count <= MaxValues - 1,
+// One loaded series of quotes. After a successful load Count >= MinValues (and within int),
 // Values holds Count entries and every value v satisfies 0 < v <= 1e15.
 // The last four fields come only from a delimited file (delimited_file.h); a file in the input
 // format leaves them empty, zero, false and 0.
@@ -63,7 +63,6 @@ inline constexpr std::string_view kLineTooLong = "Some lines longer than 100..."
 inline constexpr std::string_view kTooLarge = "One of data is too large (>1e+15)...";
 inline constexpr std::string_view kZero = "One of data is ZERO...";
 inline constexpr std::string_view kNegative = "One of data is negative...";
-inline constexpr std::string_view kTooLong = "File is too long... (>50000)";
 inline constexpr std::string_view kTitleTooLong = "The title line is longer than 4096 bytes...";
 }  // namespace load_messages
 
@@ -85,8 +84,10 @@ inline std::optional<std::string_view> QuoteFault(double value) {
 // are read by their leading number (ReadNumber). The title line may not exceed
 // MaxTitleLineBytes (kTitleTooLong), so no line is read without a bound. Bytes after the last
 // line end are ignored. The first fault ends the parse with its message; a refusal of a line
-// adds the line's number, the title being line 1: "Non mathematical symbol... (line 17)". The
-// result's FileName is empty.
+// adds the line's number, the title being line 1: "Non mathematical symbol... (line 17)". A file
+// holds as many values as memory allows: one whose values memory cannot hold is read to its end
+// and refused with SeriesMemoryMessage (series_memory.h), which names its length. The result's
+// FileName is empty.
 Result<DataSet> ParseDataFile(std::string_view bytes);
 
 // The bytes of a data file, delivered block by block: fills the start of `buffer` and returns

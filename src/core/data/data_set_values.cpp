@@ -1,8 +1,11 @@
 #include "core/data/data_set_values.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/data/data_file.h"
+#include "core/data/series_memory.h"
 #include "core/number_format.h"
 
 namespace krv {
@@ -38,8 +41,10 @@ std::string DescribeValueFault(std::string_view name, const ValueFault& fault) {
 Status CheckDataSetValues(std::span<const double> values) {
   for (double value : values)
     if (const auto fault = QuoteFault(value)) return Error{std::string(*fault)};
-  if (values.size() >= static_cast<std::size_t>(MaxValues))
-    return Error{std::string(load_messages::kTooLong)};
+  if (values.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    return Error{SeriesMemoryMessage(static_cast<std::int64_t>(values.size()),
+                                     static_cast<double>(values.size()) * sizeof(double))};
+  }
   if (values.size() < static_cast<std::size_t>(MinValues))
     return Error{std::string(load_messages::kTooShort)};
   return Success();

@@ -10,11 +10,11 @@
 
 namespace krv {
 
-// Whether `values` could be the quotes of a loaded data set: MinValues to MaxValues - 1 of them,
-// each with 0 < v <= 1e15. Values that come from elsewhere than a data file (a caller's array)
-// are checked with it before an analysis reads them. The first fault in value order gives the
-// loader's message for it (a value that is not a number counts as too large), then too many
-// values, then too few.
+// Whether `values` could be the quotes of a loaded data set: at least MinValues of them, as many
+// as a count (an int) can index, each with 0 < v <= 1e15. Values that come from elsewhere than a
+// data file (a caller's array) are checked with it before an analysis reads them. The first
+// fault in value order gives the loader's message for it (a value that is not a number counts as
+// too large), then too many values (SeriesMemoryMessage), then too few.
 Status CheckDataSetValues(std::span<const double> values);
 
 // The first value no data set could hold, in value order: one that is not a number, one not

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <span>
 
 #include "core/ascii_text.h"
 #include "core/data/date_order.h"
@@ -11,6 +13,7 @@
 #include "core/data/delimited_layout.h"
 #include "core/data/delimited_lines.h"
 #include "core/data/delimited_row_order.h"
+#include "core/data/series_memory.h"
 
 namespace krv {
 
@@ -177,10 +180,24 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
   DataSet slot;
   slot.Title = CutTitle(std::string(BaseName(fileName)) + ": " + columns.Name(valueColumn));
   slot.DecimalMark = layout.decimalMark;
-  slot.Values.reserve(std::min<std::size_t>(sizeHint / 8 + 16, MaxValues));
+  // Room for the rows the whole input holds at the density of the lines read ahead, and a
+  // sixteenth more, so that the values of a file of even lines fill one array, allocated once.
+  // Too large a guess is dropped; the arrays then grow as they fill (AppendToSeries).
+  std::size_t headBytes = 0;
+  for (const HeadLine& headLine : head) headBytes += headLine.text.size() + 1;
+  const double expectedRows =
+      static_cast<double>(head.size()) * static_cast<double>(sizeHint) /
+      static_cast<double>(std::max<std::size_t>(headBytes, 1));
+  const auto room = static_cast<std::size_t>(
+      std::min(expectedRows * 17 / 16 + 1024, static_cast<double>(sizeHint) / 2 + 16));
+  (void)ReserveSeries(slot.Values, room);
   // The dates as read, ordered once all are known.
   ColumnDates dates;
-  if (dateColumn >= 0) dates.rows.reserve(slot.Values.capacity());
+  if (dateColumn >= 0) (void)ReserveSeries(dates.rows, slot.Values.capacity());
+  // When memory cannot hold the values (or their dates), the rest of the input is only counted
+  // and checked, so that the refusal names the whole length.
+  bool outOfMemory = false;
+  std::int64_t count = 0;
   unsigned formats = layout.dateFormats == 0 ? kAllDateFormats : layout.dateFormats;
   if (dateOrder) formats = *dateOrder;
   // The last column a row must reach.
@@ -241,19 +258,27 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
       return Error{
           At("Not a number: " + Quoted(valueText) + "...", lineNumber, columns, valueColumn)};
     }
-    slot.Values.push_back(*value);
-    ++slot.Count;
-    if (dateColumn >= 0) dates.Take(date, lineNumber);
+    ++count;
+    if (count > std::numeric_limits<int>::max()) outOfMemory = true;
+    if (!outOfMemory) {
+      outOfMemory = !AppendToSeries(slot.Values, *value) ||
+                    (dateColumn >= 0 && !dates.Take(date, lineNumber));
+      if (outOfMemory) {
+        slot.Values = std::vector<double>();
+        dates.rows = std::vector<RowDate>();
+      }
+    }
     if (const auto fault = QuoteFault(*value))
       return Error{At(*fault, lineNumber, columns, valueColumn)};
-    if (slot.Count == MaxValues)
-      return Error{At(load_messages::kTooLong, lineNumber, columns, valueColumn)};
   }
-  if (slot.Count < MinValues) {
+  if (count < MinValues) {
     return Error{std::string(load_messages::kTooShort) + " (column " + columns.Label(valueColumn) +
-                 ": " + std::to_string(slot.Count) + " values, " +
+                 ": " + std::to_string(count) + " values, " +
                  std::to_string(slot.SkippedRows) + " missing)"};
   }
+  if (outOfMemory)
+    return Error{SeriesMemoryMessage(count, static_cast<double>(count) * sizeof(double))};
+  slot.Count = static_cast<int>(count);
   if (dateColumn >= 0) {
     if (const Status ordered = PutInTimeOrder(layout, dates, formats, dateOrder, slot); !ordered)
       return Error{ordered.error()};

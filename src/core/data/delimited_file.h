@@ -83,7 +83,8 @@ Result<DelimitedPreview> PreviewDelimitedFile(std::string_view bytes, int rowCou
 // default. `decimalMark`, when given, overrides the file's. Rows whose value is missing (empty,
 // "null", "NA", "N/A", "NaN" or ".", in any case) are left out and counted in SkippedRows; a row
 // that ends before a column that is neither the date nor the value column is read as it is. A
-// value must be a number in (0, 1e15], 20 to 49 999 of them; each refusal gives the input
+// value must be a number in (0, 1e15], at least 20 of them and as many as memory allows (else
+// the refusal of ParseDataFile, naming the length); each refusal gives the input
 // format's message with the line and the column added ("One of data is ZERO... (line 12, column
 // Close)"). A row with more fields than the header or without the value or date column, a date
 // that is no date, a value that is text, an unclosed quote or a line longer than 4096 bytes is

@@ -1,6 +1,7 @@
 #include "core/data/delimited_row_order.h"
 
 #include <algorithm>
+#include <span>
 
 namespace krv::delimited {
 
@@ -36,9 +37,16 @@ Result<DateOrderChoice> DecideOrder(const ColumnDates& dates, unsigned partOrder
                                     std::optional<unsigned> chosen) {
   std::vector<DateReading> readings;
   std::vector<std::int64_t> lines;
-  readings.reserve(dates.rows.size());
-  lines.reserve(dates.rows.size());
-  for (const RowDate& row : dates.rows) {
+  // A chosen order or a year written first leaves nothing to decide from the dates but the
+  // first one's writing: only that one is handed on, not a copy of them all.
+  const bool fixed =
+      chosen || ((partOrders & kYearFirst) != 0 &&
+                 !((partOrders & kDayFirst) != 0 && (partOrders & kMonthFirst) != 0));
+  const std::size_t handed =
+      fixed ? std::min<std::size_t>(dates.rows.size(), 1) : dates.rows.size();
+  readings.reserve(handed);
+  lines.reserve(handed);
+  for (const RowDate& row : std::span(dates.rows).first(handed)) {
     readings.push_back(row.Reading());
     lines.push_back(row.line);
   }

@@ -10,6 +10,7 @@
 #include "core/data/date_order.h"
 #include "core/data/date_text.h"
 #include "core/data/delimited_layout.h"
+#include "core/data/series_memory.h"
 #include "core/result.h"
 
 namespace krv::delimited {
@@ -44,11 +45,12 @@ struct ColumnDates {
   bool hasTime = false;
   bool hasSeconds = false;
 
-  void Take(const DateReading& reading, std::int64_t line) {
+  // False when memory refuses room for the row (AppendToSeries).
+  bool Take(const DateReading& reading, std::int64_t line) {
     if (rows.empty()) sample = reading;
     hasTime = hasTime || reading.hasTime;
     hasSeconds = hasSeconds || reading.hasSeconds;
-    rows.push_back(RowDate::Of(reading, line));
+    return AppendToSeries(rows, RowDate::Of(reading, line));
   }
 };
 

@@ -1,4 +1,5 @@
 #include "core/data/data_file.h"
+#include "core/data/series_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +81,7 @@ TEST(ParseDataFile, RefusesFaultyInputWithItsMessage) {
       {"empty lines are counted", ValueFile(19) + "\n\n" + "0\n", at(kZero, 23)},
       {"a bad byte in CR LF lines", ValueFile(19, "\r\n") + "12a\r\n", at(kBadSymbol, 21)},
       {"a bad byte in a long file", ValueFile(3000) + "1,5\n", at(kBadSymbol, 3002)},
-      {"50 000 values", ValueFile(50000), std::string(kTooLong)},
-      {"50 000 values then garbage", ValueFile(50000) + "x+,\n", std::string(kTooLong)},
+      {"a bad byte after 200 000 values", ValueFile(200000) + "x\n", at(kBadSymbol, 200002)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,7 +99,6 @@ TEST(ParseDataFile, MessagesReadAsTheUserSeesThem) {
   EXPECT_EQ(kTooLarge, "One of data is too large (>1e+15)...");
   EXPECT_EQ(kZero, "One of data is ZERO...");
   EXPECT_EQ(kNegative, "One of data is negative...");
-  EXPECT_EQ(kTooLong, "File is too long... (>" + std::to_string(MaxValues) + ")");
 }
 
 TEST(ParseDataFile, AcceptsValidInput) {
@@ -125,6 +124,7 @@ TEST(ParseDataFile, AcceptsValidInput) {
        1.5555555555555556},
       {"trailing bytes after the last line feed", ValueFile(20) + "12", 20, 119},
       {"49 999 values", ValueFile(49999), 49999, 100 + 49998},
+      {"200 000 values", ValueFile(200000), 200000, 100 + 199999},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,6 +284,49 @@ TEST(LoadDataFile, LinesAcrossReadBlocksReadAsInMemory) {
   EXPECT_EQ(loaded->Count, count);
   EXPECT_EQ(loaded->Values, ParseDataFile(bytes)->Values);
   EXPECT_DOUBLE_EQ(loaded->Values[12], 13.777777777777);
+}
+
+// Sets a memory limit for series for the life of the object.
+class SeriesMemoryLimitFor {
+ public:
+  explicit SeriesMemoryLimitFor(std::size_t bytes) : before_(SeriesMemoryLimit()) {
+    SetSeriesMemoryLimit(bytes);
+  }
+  ~SeriesMemoryLimitFor() { SetSeriesMemoryLimit(before_); }
+  SeriesMemoryLimitFor(const SeriesMemoryLimitFor&) = delete;
+  SeriesMemoryLimitFor& operator=(const SeriesMemoryLimitFor&) = delete;
+
+ private:
+  std::size_t before_;
+};
+
+TEST(LoadDataFile, RefusesASeriesMemoryCannotHoldNamingItsLength) {
+  const TempFile text("memory.txt"), csv("memory.csv");
+  text.Write(ValueFile(200000));
+  std::string table = "Open;Close\n";
+  for (int i = 0; i < 200000; ++i) table += "1;" + std::to_string(100 + i) + "\n";
+  csv.Write(table);
+  {
+    // 200 000 values take 1.5 MiB.
+    const SeriesMemoryLimitFor limit(1 << 20);
+    const std::string refused = "Not enough memory for a series of 200 000 values (1.5 MiB)";
+    EXPECT_EQ(LoadDataFile(text.path()).error(), refused);
+    EXPECT_EQ(ParseDataFile(ValueFile(200000)).error(), refused);
+    EXPECT_EQ(LoadDataFile(csv.path()).error(), refused);
+    // The input is read to its end: a fault after the refusal is the one reported.
+    EXPECT_EQ(ParseDataFile(ValueFile(200000) + "0\n").error(),
+              std::string(load_messages::kZero) + " (line 200002)");
+    // What fits loads, though the limit is near.
+    const Result<DataSet> fits = ParseDataFile(ValueFile(120000));
+    ASSERT_TRUE(fits.ok()) << fits.error();
+    EXPECT_EQ(fits->Count, 120000);
+  }
+  for (const TempFile* file : {&text, &csv}) {
+    const Result<DataSet> loaded = LoadDataFile(file->path());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(loaded->Count, 200000);
+    EXPECT_EQ(loaded->Values.back(), 100 + 199999);
+  }
 }
 
 TEST(LoadDataFile, AFileThatCannotBeOpenedSaysWhy) {

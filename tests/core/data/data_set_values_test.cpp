@@ -29,10 +29,9 @@ TEST(DataSetValues, RefusesWhatTheLoaderRefusesWithItsMessage) {
   const Case cases[] = {
       {"twenty quotes", SeriesWith(MinValues, 0, 100.0), ""},
       {"the largest quote", SeriesWith(MinValues, 3, 1e15), ""},
-      {"the most quotes", SeriesWith(MaxValues - 1, 0, 1e-300), ""},
+      {"200 000 quotes", SeriesWith(200000, 0, 1e-300), ""},
       {"nineteen quotes", SeriesWith(MinValues - 1, 0, 100.0), load_messages::kTooShort},
       {"no quotes", {}, load_messages::kTooShort},
-      {"too many quotes", SeriesWith(MaxValues, 0, 100.0), load_messages::kTooLong},
       {"a quote above 1e15", SeriesWith(MinValues, 5, 1.000001e15), load_messages::kTooLarge},
       {"an infinite quote", SeriesWith(MinValues, 5, INFINITY), load_messages::kTooLarge},
       {"a quote that is not a number", SeriesWith(MinValues, 5, nan), load_messages::kTooLarge},

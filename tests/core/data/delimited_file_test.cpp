@@ -146,7 +146,6 @@ TEST(ParseDelimitedFile, RefusesBadRowsNamingLineAndColumn) {
       {"19 values", Csv(19), std::string(kTooShort) + " (column Close: 19 values, 0 missing)"},
       {"20 rows, one missing", Csv(20, ValueAt(3, "null")),
        std::string(kTooShort) + " (column Close: 19 values, 1 missing)"},
-      {"50 000 values", Csv(50000), std::string(kTooLong) + " (line 50001, column Close)"},
       {"line too long", Csv(30, ValueAt(8, std::string(4090, '1'))),
        "Line longer than 4096 bytes... (line 10)"},
       {"empty file", "", std::string(kTooShort)},
@@ -165,11 +164,13 @@ TEST(ParseDelimitedFile, RefusesBadRowsNamingLineAndColumn) {
   }
 }
 
-TEST(ParseDelimitedFile, HoldsUpTo49999ValuesAndLinesOf4096Bytes) {
-  const Result<DataSet> longest = ParseDelimitedFile(Csv(49999), "long.csv", "");
+TEST(ParseDelimitedFile, HoldsLongSeriesAndLinesOf4096Bytes) {
+  const Result<DataSet> longest = ParseDelimitedFile(Csv(200000), "long.csv", "");
   ASSERT_TRUE(longest.ok()) << longest.error();
-  EXPECT_EQ(longest->Count, 49999);
-  // Missing values do not count towards the bound.
+  EXPECT_EQ(longest->Count, 200000);
+  ASSERT_EQ(longest->Dates.size(), 200000u);
+  EXPECT_LT(longest->Dates.front(), longest->Dates.back());
+  // Missing values are left out of the count.
   const Result<DataSet> withGaps =
       ParseDelimitedFile(Csv(50010,
                              [](int i, std::string row) {
@@ -177,7 +178,7 @@ TEST(ParseDelimitedFile, HoldsUpTo49999ValuesAndLinesOf4096Bytes) {
                              }),
                          "gaps.csv", "");
   ASSERT_TRUE(withGaps.ok()) << withGaps.error();
-  EXPECT_EQ(withGaps->Count, 49999);
+  EXPECT_EQ(withGaps->Count, 49999);  // 50 010 rows, 11 of them without a value
   EXPECT_EQ(withGaps->SkippedRows, 11);
   // A note column pads row 3 to `length` bytes.
   const auto padded = [](std::size_t length) {

@@ -13,7 +13,8 @@ Status GenerateGarch(const GarchParams& params, int n, SimulatedSeries& series) 
   if (p < 1 || p > MaxGarchOrder) {
     return Error{"GARCH order must lie between 1 and 4, not " + std::to_string(p)};
   }
-  if (Status length = CheckSampleLength(n, series.Capacity() - 1); !length) return length;
+  if (Status length = CheckSampleLength(n, MaxSampleLength); !length) return length;
+  if (Status room = series.Reserve(n); !room) return room;
   std::vector<long double>& z = series.Z;
   std::vector<long double>& s = series.Variance;
   series.Failed = false;

@@ -21,7 +21,8 @@ struct GarchParams {
 // for t = p .. n, with Z and S zero below p and one NormalInnovation e_t per step, then the quotes
 // (BuildPricePath). A variance beyond 1e300, negative or not a number is replaced by 0 and marks
 // the series Failed; the recursion goes on. The order must lie in 1..MaxGarchOrder and n in
-// 1 .. capacity - 1; otherwise the call is refused and the series is left as it was.
+// 1 .. MaxSampleLength, and memory must hold the series (SimulatedSeries::Reserve); otherwise
+// the call is refused and the series is left as it was.
 Status GenerateGarch(const GarchParams& params, int n, SimulatedSeries& series);
 
 }  // namespace krv

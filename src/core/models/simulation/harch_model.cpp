@@ -59,7 +59,7 @@ double SumOfSquaredDifferences(const double* sums, int begin, int end, double to
   return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
 }
 
-Status CheckHarchParams(const HarchParams& params, int n, const SimulatedSeries& series) {
+Status CheckHarchParams(const HarchParams& params, int n) {
   if (params.Ranges.empty()) return Error{"HARCH needs at least one range"};
   for (const HarchRange& range : params.Ranges) {
     if (!(range.From <= MaxHarchLag && range.To <= MaxHarchLag)) {
@@ -67,25 +67,29 @@ Status CheckHarchParams(const HarchParams& params, int n, const SimulatedSeries&
     }
     if (!(range.From >= 1)) return Error{"HARCH ranges start at lag 1 or later"};
   }
-  return CheckSampleLength(n, (series.Capacity() - 1) / 2);
+  return CheckSampleLength(n, MaxSampleLength);
 }
 
 }  // namespace
 
 Status GenerateHarch(const HarchParams& params, int n, const Progress& progress,
                      SimulatedSeries& series) {
-  if (Status valid = CheckHarchParams(params, n, series); !valid) return valid;
+  if (Status valid = CheckHarchParams(params, n); !valid) return valid;
+  if (Status room = series.Reserve(n); !room) return room;
   const LagRuns lags = BuildLagRuns(params);
   const int steps = 2 * n;
 
   // The steps are simulated apart from the series, which takes them only once the generation
   // has not been stopped.
-  std::vector<long double> z(steps + 1, 0.0L), s(steps + 1, 0.0L);
+  std::vector<long double> z, s;
   bool failed = false;
 
   // cumulative[m] = Z[1] + ... + Z[m], kept in extended precision and read in double precision by
   // the inner sums: Z[k-1] + ... + Z[k-l] = cumulative[k-1] - cumulative[k-1-l].
-  std::vector<double> cumulative(steps + 1, 0.0);
+  std::vector<double> cumulative;
+  for (const Status room : {ResizeSeries(z, steps + 1), ResizeSeries(s, steps + 1),
+                            ResizeSeries(cumulative, steps + 1)})
+    if (!room) return room;
   long double runningTotal = 0.0L;
 
   for (int k = 1; k <= steps; ++k) {

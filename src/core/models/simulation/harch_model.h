@@ -40,8 +40,8 @@ inline constexpr const char* kHarchLagLimitMessage =
 // `progress` (core/progress.h) is called once per step with (k, 2n); stopped, the generation
 // returns Stopped() and leaves the series as it was (the random stream has moved on).
 // Refused before anything is simulated, with the series left as it was: no range, a range that
-// starts below lag 1, a range end above MaxHarchLag (kHarchLagLimitMessage), or n outside
-// 1 .. (capacity - 1) / 2.
+// starts below lag 1, a range end above MaxHarchLag (kHarchLagLimitMessage), n outside
+// 1 .. MaxSampleLength, or a series of 2n steps that memory cannot hold (SeriesMemoryMessage).
 // The partial sums are differences of a running cumulative sum of the returns, so the L terms of
 // a step are independent of each other; they agree with the step-by-step running sum to about
 // 1e-13 relative.

@@ -1,6 +1,8 @@
 #include "core/models/simulation/simulated_series.h"
 
+#include <algorithm>
 #include <cassert>
+#include <new>
 #include <cmath>
 #include <string>
 
@@ -22,6 +24,29 @@ void BuildPricePath(SimulatedSeries& series, int n) {
   }
   series.Generated = true;
   series.Length = n;
+}
+
+Status SimulatedSeries::Reserve(int n) {
+  const auto size = static_cast<std::size_t>(std::max(n, 0)) + 1;
+  if (size <= Z.size()) return Success();
+  // Four arrays of long double.
+  const double bytes = 4.0 * static_cast<double>(size) * sizeof(long double);
+  const Status refused = krv::Error{SeriesMemoryMessage(n, bytes)};
+  if (bytes > static_cast<double>(SeriesMemoryLimit())) return refused;
+  try {
+    std::vector<long double> z(size), variance(size), error(size), x(size);
+    std::copy(Z.begin(), Z.end(), z.begin());
+    std::copy(Variance.begin(), Variance.end(), variance.begin());
+    std::copy(Error.begin(), Error.end(), error.begin());
+    std::copy(X.begin(), X.end(), x.begin());
+    Z = std::move(z);
+    Variance = std::move(variance);
+    Error = std::move(error);
+    X = std::move(x);
+  } catch (const std::bad_alloc&) {
+    return refused;
+  }
+  return Success();
 }
 
 Status CheckSampleLength(int n, int longest) {

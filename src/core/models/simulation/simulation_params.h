@@ -17,9 +17,8 @@ namespace krv {
 // Shown on both charts of a Failed series, and by korvane-batch instead of saving it.
 inline constexpr std::string_view kBadParametersMessage = "Bad parameters... (try decrease)";
 
-// "Length of sample": 50 .. 30000, 4000 at start.
+// "Length of sample": 50 .. MaxSampleLength (simulated_series.h), 4000 at start.
 inline constexpr int MinSampleLength = 50;
-inline constexpr int MaxSampleLength = 30000;
 inline constexpr int DefaultSampleLength = 4000;
 
 // "Model size" of HARCH: 2 .. 16 ranges, 4 at start.

@@ -30,7 +30,8 @@ Status GenerateTarch(const TarchParams& params, int n, SimulatedSeries& series) 
     return Error{"TARCH orders must lie between 1 and 15"};
   }
   if (params.Delay < 0) return Error{"TARCH delay must not be negative"};
-  if (Status length = CheckSampleLength(n, series.Capacity() - 1); !length) return length;
+  if (Status length = CheckSampleLength(n, MaxSampleLength); !length) return length;
+  if (Status room = series.Reserve(n); !room) return room;
   std::vector<long double>& z = series.Z;
   std::vector<long double>& s = series.Variance;
   std::vector<long double>& e = series.Error;

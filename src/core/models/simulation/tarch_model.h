@@ -28,8 +28,9 @@ struct TarchParams {
 // with one NormalInnovation eps_t per step and Z[t] itself still 0 when d = 0; then the quotes
 // (BuildPricePath). A variance beyond 1e200, negative (possible with negative c weights) or not a
 // number is replaced by 0, and a return beyond +-30000 by 0; either marks the series Failed and
-// the recursion goes on. Orders outside 1 .. MaxTarchOrder, a negative delay or n outside
-// 1 .. capacity - 1 are refused and the series is left as it was.
+// the recursion goes on. Orders outside 1 .. MaxTarchOrder, a negative delay, n outside
+// 1 .. MaxSampleLength or a series memory cannot hold (SimulatedSeries::Reserve) are refused
+// and the series is left as it was.
 Status GenerateTarch(const TarchParams& params, int n, SimulatedSeries& series);
 
 }  // namespace krv

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/data/series_memory.h"
+#include "core/models/simulation/harch_model.h"
 #include "core/random_stream.h"
 
 namespace krv {
@@ -125,15 +127,33 @@ TEST(GenerateGarch, SameStreamStateGivesTheSameSeries) {
 
 TEST(GenerateGarch, RefusesOrdersAndLengthsOutsideTheArrays) {
   struct Case { int order; int n; };
-  const Case cases[] = {{0, 100}, {5, 100}, {1, 0}, {1, SimulationCapacity}};
+  const Case cases[] = {{0, 100}, {5, 100}, {1, 0}, {1, MaxSampleLength + 1}};
   for (const Case& c : cases) {
-    SimulatedSeries series;
+    SimulatedSeries series(100);
     series.Z[1] = 7;
     const Status status = GenerateGarch(Garch(c.order, {0.0001, 0.4}, {0.4}), c.n, series);
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(series.Z[1], 7.0L);
     EXPECT_FALSE(series.Generated);
   }
+}
+
+TEST(GenerateGarch, RefusesASampleMemoryCannotHoldNamingItsLength) {
+  // 100 000 steps take four arrays of 100 001 extended-precision numbers, 6.1 MiB.
+  const std::size_t before = SeriesMemoryLimit();
+  SetSeriesMemoryLimit(1 << 20);
+  SimulatedSeries series(100);
+  ASSERT_TRUE(GenerateGarch(GarchParams{}, 100, series).ok());
+  const std::vector<long double> quotes = series.X;
+  const Status garch = GenerateGarch(GarchParams{}, 100000, series);
+  const Status harch = GenerateHarch(HarchParams{0.0001, {{1, 1, 0.1}}}, 100000, {}, series);
+  SetSeriesMemoryLimit(before);
+  for (const Status& status : {garch, harch}) {
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error(), "Not enough memory for a series of 100 000 values (6.1 MiB)");
+  }
+  EXPECT_EQ(series.X, quotes);
+  EXPECT_EQ(series.Length, 100);
 }
 
 TEST(NormalInnovation, StaysWithinTheGridBound) {

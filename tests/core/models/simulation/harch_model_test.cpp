@@ -42,7 +42,7 @@ TEST(GenerateHarch, AgreesWithTheStepByStepRecursion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SimulatedSeries fast(HarchSimulationCapacity), reference(HarchSimulationCapacity);
+    SimulatedSeries fast, reference;
     ProgramRandomStream().SetState(99);
     ASSERT_TRUE(GenerateHarch(c.params, c.n, {}, fast).ok());
     const std::uint64_t after = ProgramRandomStream().State();
@@ -60,7 +60,7 @@ TEST(GenerateHarch, AgreesWithTheStepByStepRecursion) {
 }
 
 TEST(GenerateHarch, ZeroWeightsGiveTheConstantVarianceEverywhere) {
-  SimulatedSeries series(HarchSimulationCapacity);
+  SimulatedSeries series;
   ASSERT_TRUE(
       GenerateHarch(Harch(0.0001, {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0}}), 200, {}, series)
           .ok());
@@ -73,7 +73,7 @@ TEST(GenerateHarch, ZeroWeightsGiveTheConstantVarianceEverywhere) {
 TEST(GenerateHarch, KeepsTheStepsAfterTheBurnIn) {
   const int n = 100;
   ProgramRandomStream().SetState(5);
-  SimulatedSeries series(HarchSimulationCapacity);
+  SimulatedSeries series;
   ASSERT_TRUE(GenerateHarch(Harch(0.0004, {{1, 1, 0}, {2, 2, 0}}), n, {}, series).ok());
   ProgramRandomStream().SetState(5);
   for (int k = 1; k <= n; ++k) NormalInnovation();
@@ -87,7 +87,7 @@ TEST(GenerateHarch, KeepsTheStepsAfterTheBurnIn) {
 TEST(GenerateHarch, KeepsEachVarianceWithItsReturnAfterTheBurnIn) {
   const int n = 150;
   ProgramRandomStream().SetState(17);
-  SimulatedSeries series(HarchSimulationCapacity);
+  SimulatedSeries series;
   ASSERT_TRUE(
       GenerateHarch(Harch(0.0001, {{1, 1, 0.2}, {2, 5, 0.02}, {6, 40, 0.0002}}), n, {}, series)
           .ok());
@@ -107,7 +107,7 @@ TEST(GenerateHarch, KeepsEachVarianceWithItsReturnAfterTheBurnIn) {
 
 TEST(GenerateHarch, ReportsEveryStep) {
   std::vector<std::int64_t> steps;
-  SimulatedSeries series(HarchSimulationCapacity);
+  SimulatedSeries series;
   ASSERT_TRUE(GenerateHarch(Harch(0.0001, {{1, 1, 0.1}, {2, 4, 0.1}}), 60,
                             [&](std::int64_t done, std::int64_t total) {
                               EXPECT_EQ(total, 120);
@@ -123,7 +123,7 @@ TEST(GenerateHarch, ReportsEveryStep) {
 
 TEST(GenerateHarch, StoppedGenerationLeavesThePreviousSeries) {
   const HarchParams params = Harch(0.0001, {{1, 1, 0.1}, {2, 4, 0.1}});
-  SimulatedSeries series(HarchSimulationCapacity);
+  SimulatedSeries series;
   ASSERT_TRUE(GenerateHarch(params, 80, {}, series).ok());
   const SimulatedSeries before = series;
   for (std::int64_t stopAt : {1, 100, 120}) {
@@ -142,7 +142,7 @@ TEST(GenerateHarch, StoppedGenerationLeavesThePreviousSeries) {
 
 TEST(GenerateHarch, ExplosionStopsTheRecursionWithFiniteValues) {
   ProgramRandomStream().SetState(1);
-  SimulatedSeries series(HarchSimulationCapacity);
+  SimulatedSeries series;
   ASSERT_TRUE(GenerateHarch(Harch(0.0001, {{1, 1, 50}, {2, 3, 50}}), 2000, {}, series).ok());
   EXPECT_TRUE(series.Failed);
   for (int t = 1; t <= 2000; ++t) {
@@ -152,7 +152,7 @@ TEST(GenerateHarch, ExplosionStopsTheRecursionWithFiniteValues) {
 }
 
 TEST(GenerateHarch, AcceptsLagsUpTo20000AndRefusesBeyond) {
-  SimulatedSeries series(HarchSimulationCapacity);
+  SimulatedSeries series;
   EXPECT_TRUE(GenerateHarch(Harch(0.0001, {{1, 19999, 0}, {20000, 20000, 0.0001}}), 60, {},
                             series)
                   .ok());
@@ -165,7 +165,7 @@ TEST(GenerateHarch, AcceptsLagsUpTo20000AndRefusesBeyond) {
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
-    SimulatedSeries untouched(HarchSimulationCapacity);
+    SimulatedSeries untouched;
     int calls = 0;
     const Status status = GenerateHarch(c.params, 60, [&](std::int64_t, std::int64_t) {
       ++calls;
@@ -178,7 +178,7 @@ TEST(GenerateHarch, AcceptsLagsUpTo20000AndRefusesBeyond) {
   }
   EXPECT_FALSE(GenerateHarch(Harch(0.0001, {}), 60, {}, series).ok());
   EXPECT_FALSE(GenerateHarch(Harch(0.0001, {{0, 1, 0}, {2, 2, 0}}), 60, {}, series).ok());
-  EXPECT_FALSE(GenerateHarch(Harch(0.0001, {{1, 1, 0}}), 50000, {}, series).ok());
+  EXPECT_FALSE(GenerateHarch(Harch(0.0001, {{1, 1, 0}}), MaxSampleLength + 1, {}, series).ok());
 }
 
 }  // namespace

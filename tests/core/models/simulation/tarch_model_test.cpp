@@ -127,7 +127,7 @@ TEST(GenerateTarch, RefusesUnusableOrdersAndDelays) {
     EXPECT_FALSE(series.Generated);
   }
   SimulatedSeries series;
-  EXPECT_FALSE(GenerateTarch(TarchParams{}, SimulationCapacity, series).ok());
+  EXPECT_FALSE(GenerateTarch(TarchParams{}, MaxSampleLength + 1, series).ok());
 }
 
 }  // namespace

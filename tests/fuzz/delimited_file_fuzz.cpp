@@ -48,15 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const krv::Result<krv::DataSet> parsed = krv::ParseDelimitedFile(bytes, "fuzz.csv", "");
   if (parsed) {
-    const krv::DataSet& slot = *parsed;
-    Check(slot.Count >= krv::MinValues, "count in range");
-    Check(slot.Values.size() == static_cast<std::size_t>(slot.Count), "one value per count");
-    for (double value : slot.Values) Check(value > 0 && value <= 1e15, "value in (0, 1e15]");
-    Check(slot.Dates.empty() || slot.Dates.size() == slot.Values.size(), "one date per value");
-    Check(std::is_sorted(slot.Dates.begin(), slot.Dates.end()), "dates in time order");
-    Check(slot.Title.size() <= static_cast<std::size_t>(krv::MaxTitleLength), "title length");
-    Check(slot.Title.rfind("fuzz.csv: ", 0) == 0, "title starts with the file's name");
-    Check(slot.SkippedRows >= 0, "skipped rows counted");
+    const krv::DataSet& dataSet = *parsed;
+    Check(dataSet.Count >= krv::MinValues, "count in range");
+    Check(dataSet.Values.size() == static_cast<std::size_t>(dataSet.Count), "one value per count");
+    for (double value : dataSet.Values) Check(value > 0 && value <= 1e15, "value in (0, 1e15]");
+    Check(dataSet.Dates.empty() || dataSet.Dates.size() == dataSet.Values.size(), "one date per value");
+    Check(std::is_sorted(dataSet.Dates.begin(), dataSet.Dates.end()), "dates in time order");
+    Check(dataSet.Title.size() <= static_cast<std::size_t>(krv::MaxTitleLength), "title length");
+    Check(dataSet.Title.rfind("fuzz.csv: ", 0) == 0, "title starts with the file's name");
+    Check(dataSet.SkippedRows >= 0, "skipped rows counted");
   } else {
     Check(!parsed.error().empty(), "a message");
   }

@@ -44,7 +44,7 @@ bool IsLoaderMessage(const std::string& message) {
 // loader's faster line handling against.
 krv::Result<krv::DataSet> ReferenceParse(std::string_view bytes) {
   using namespace krv::load_messages;
-  krv::DataSet slot;
+  krv::DataSet dataSet;
   int lineNumber = 2;  // the line being read, the title being line 1
   const auto at = [&](std::string_view message) {
     return krv::Error{std::string(message) + " (line " + std::to_string(lineNumber) + ")"};
@@ -63,7 +63,7 @@ krv::Result<krv::DataSet> ReferenceParse(std::string_view bytes) {
   for (; i < input.size() && input[i] != '\n'; ++i) {
     if (i == static_cast<std::size_t>(krv::MaxTitleLineBytes))
       return krv::Error{std::string(kTitleTooLong)};
-    if (slot.Title.size() < 99) slot.Title += input[i];
+    if (dataSet.Title.size() < 99) dataSet.Title += input[i];
   }
   if (i == input.size()) return krv::Error{std::string(kTooShort)};
   std::string line;
@@ -77,8 +77,8 @@ krv::Result<krv::DataSet> ReferenceParse(std::string_view bytes) {
     line.pop_back();
     if (!line.empty()) {
       const double value = krv::ReadNumber(line);
-      slot.Values.push_back(value);
-      ++slot.Count;
+      dataSet.Values.push_back(value);
+      ++dataSet.Count;
       if (value > 1e15) return at(kTooLarge);
       if (value == 0) return at(kZero);
       if (value < 0) return at(kNegative);
@@ -86,8 +86,8 @@ krv::Result<krv::DataSet> ReferenceParse(std::string_view bytes) {
     line.clear();
     ++lineNumber;
   }
-  if (slot.Count < krv::MinValues) return krv::Error{std::string(kTooShort)};
-  return slot;
+  if (dataSet.Count < krv::MinValues) return krv::Error{std::string(kTooShort)};
+  return dataSet;
 }
 
 const std::string& TempPath() {
@@ -102,11 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const krv::Result<krv::DataSet> parsed = krv::ParseDataFile(bytes);
   if (parsed) {
-    const krv::DataSet& slot = *parsed;
-    Check(slot.Count >= krv::MinValues, "count in range");
-    Check(slot.Values.size() == static_cast<std::size_t>(slot.Count), "one value per count");
-    for (double value : slot.Values) Check(value > 0 && value <= 1e15, "value in (0, 1e15]");
-    Check(slot.Title.size() <= static_cast<std::size_t>(krv::MaxTitleLength), "title length");
+    const krv::DataSet& dataSet = *parsed;
+    Check(dataSet.Count >= krv::MinValues, "count in range");
+    Check(dataSet.Values.size() == static_cast<std::size_t>(dataSet.Count), "one value per count");
+    for (double value : dataSet.Values) Check(value > 0 && value <= 1e15, "value in (0, 1e15]");
+    Check(dataSet.Title.size() <= static_cast<std::size_t>(krv::MaxTitleLength), "title length");
   } else {
     Check(IsLoaderMessage(parsed.error()), "a loader message");
   }

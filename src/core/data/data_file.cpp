@@ -92,8 +92,8 @@ class DataFileParser {
     if (outOfMemory_) {
       return Error{SeriesMemoryMessage(count_, static_cast<double>(count_) * sizeof(double))};
     }
-    slot_.Count = static_cast<int>(count_);
-    return std::move(slot_);
+    dataSet_.Count = static_cast<int>(count_);
+    return std::move(dataSet_);
   }
 
  private:
@@ -176,7 +176,7 @@ class DataFileParser {
     // No value line is shorter than 2 bytes, a digit and its line end.
     const double room =
         std::min(expected * 17 / 16 + 1024, static_cast<double>(sizeHint_) / 2 + 16);
-    (void)ReserveSeries(slot_.Values, static_cast<std::size_t>(room));
+    (void)ReserveSeries(dataSet_.Values, static_cast<std::size_t>(room));
   }
 
   // Stores a value (AppendToSeries). When memory refuses it, the rest of the input is only counted and checked, so that the refusal names the whole length.
@@ -185,12 +185,12 @@ class DataFileParser {
     // A count is an int throughout the program: a longer series is refused as one too large.
     if (count_ > std::numeric_limits<int>::max()) outOfMemory_ = true;
     if (outOfMemory_) {
-      slot_.Values = std::vector<double>();
+      dataSet_.Values = std::vector<double>();
       return;
     }
-    if (!AppendToSeries(slot_.Values, value)) {
+    if (!AppendToSeries(dataSet_.Values, value)) {
       outOfMemory_ = true;
-      slot_.Values = std::vector<double>();
+      dataSet_.Values = std::vector<double>();
     }
   }
 
@@ -211,7 +211,7 @@ class DataFileParser {
         return false;
       }
       if (++titleBytes_ > MaxTitleLineBytes) return FailFile(load_messages::kTitleTooLong);
-      if (slot_.Title.size() < static_cast<std::size_t>(MaxTitleLength)) slot_.Title += byte;
+      if (dataSet_.Title.size() < static_cast<std::size_t>(MaxTitleLength)) dataSet_.Title += byte;
     }
     return true;
   }
@@ -240,8 +240,8 @@ class DataFileParser {
     return false;
   }
 
-  DataSet slot_;
-  std::int64_t count_ = 0;     // values read; slot_.Values holds them unless memory refused
+  DataSet dataSet_;
+  std::int64_t count_ = 0;     // values read; dataSet_.Values holds them unless memory refused
   bool outOfMemory_ = false;
   std::size_t sizeHint_ = 0;
   std::size_t bytesFed_ = 0;

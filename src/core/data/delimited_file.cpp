@@ -177,9 +177,9 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
   const Columns& columns = layout.columns;
   const int dateColumn = layout.dateColumn == valueColumn ? -1 : layout.dateColumn;
 
-  DataSet slot;
-  slot.Title = CutTitle(std::string(BaseName(fileName)) + ": " + columns.Name(valueColumn));
-  slot.DecimalMark = layout.decimalMark;
+  DataSet dataSet;
+  dataSet.Title = CutTitle(std::string(BaseName(fileName)) + ": " + columns.Name(valueColumn));
+  dataSet.DecimalMark = layout.decimalMark;
   // Room for the rows the whole input holds at the density of the lines read ahead, and a
   // sixteenth more, so that the values of a file of even lines fill one array, allocated once.
   // Too large a guess is dropped; the arrays then grow as they fill (AppendToSeries).
@@ -190,10 +190,10 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
       static_cast<double>(std::max<std::size_t>(headBytes, 1));
   const auto room = static_cast<std::size_t>(
       std::min(expectedRows * 17 / 16 + 1024, static_cast<double>(sizeHint) / 2 + 16));
-  (void)ReserveSeries(slot.Values, room);
+  (void)ReserveSeries(dataSet.Values, room);
   // The dates as read, ordered once all are known.
   ColumnDates dates;
-  if (dateColumn >= 0) (void)ReserveSeries(dates.rows, slot.Values.capacity());
+  if (dateColumn >= 0) (void)ReserveSeries(dates.rows, dataSet.Values.capacity());
   // When memory cannot hold the values (or their dates), the rest of the input is only counted
   // and checked, so that the refusal names the whole length.
   bool outOfMemory = false;
@@ -250,7 +250,7 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
       formats &= date.partOrders;
     }
     if (missing) {
-      ++slot.SkippedRows;
+      ++dataSet.SkippedRows;
       continue;
     }
     const std::optional<double> value = ReadValue(valueText, layout.decimalMark);
@@ -261,10 +261,10 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
     ++count;
     if (count > std::numeric_limits<int>::max()) outOfMemory = true;
     if (!outOfMemory) {
-      outOfMemory = !AppendToSeries(slot.Values, *value) ||
+      outOfMemory = !AppendToSeries(dataSet.Values, *value) ||
                     (dateColumn >= 0 && !dates.Take(date, lineNumber));
       if (outOfMemory) {
-        slot.Values = std::vector<double>();
+        dataSet.Values = std::vector<double>();
         dates.rows = std::vector<RowDate>();
       }
     }
@@ -274,16 +274,16 @@ Result<DataSet> ReadDelimitedFile(const ByteSource& raw, std::size_t sizeHint,
   if (count < MinValues) {
     return Error{std::string(load_messages::kTooShort) + " (column " + columns.Label(valueColumn) +
                  ": " + std::to_string(count) + " values, " +
-                 std::to_string(slot.SkippedRows) + " missing)"};
+                 std::to_string(dataSet.SkippedRows) + " missing)"};
   }
   if (outOfMemory)
     return Error{SeriesMemoryMessage(count, static_cast<double>(count) * sizeof(double))};
-  slot.Count = static_cast<int>(count);
+  dataSet.Count = static_cast<int>(count);
   if (dateColumn >= 0) {
-    if (const Status ordered = PutInTimeOrder(layout, dates, formats, dateOrder, slot); !ordered)
+    if (const Status ordered = PutInTimeOrder(layout, dates, formats, dateOrder, dataSet); !ordered)
       return Error{ordered.error()};
   }
-  return slot;
+  return dataSet;
 }
 
 }  // namespace krv

@@ -1,4 +1,4 @@
-// HARCH generation at the largest sizes the window allows (n = 30000, lags up to 20000), the
+// HARCH generation at n = 30000 with lags up to 20000 (the window takes up to 10 000 000 steps),
 // generator against the step-by-step transcription of the recursion.
 #include <benchmark/benchmark.h>
 

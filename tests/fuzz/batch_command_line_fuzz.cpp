@@ -8,6 +8,8 @@
 // checked against the C library's strtoll and strtod.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -107,6 +109,37 @@ void WriteDataFile() {
   }
 }
 
+// Whether the command line asks for more work than one input may take, so that the command is
+// not run (its words still go to the value readers): a number above 100 000 in any word (a simulation of millions of steps, a long forecast), or an estimate of an order-3
+// or order-4 model (GARCH(3,3), GARCH(4,4), "all"), whose grid takes tens of seconds under the
+// fuzzer's instrumentation. Those paths hold no parsing of their own; the unit tests cover
+// their computations. So the fuzzer's time goes to the command line, and no input is a false
+// hang.
+bool AsksTooMuchWork(const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    std::uint64_t run = 0;
+    for (char c : word) {
+      if (c >= '0' && c <= '9') {
+        run = std::min<std::uint64_t>(run * 10 + static_cast<std::uint64_t>(c - '0'), 1u << 30);
+        if (run > 100000) return true;
+      } else {
+        run = 0;
+      }
+    }
+  }
+  if (words.empty() || words[0] != "estimate") return false;
+  for (const std::string& word : words) {
+    std::string letters;  // the word as a model name reads it: no blanks, capitals
+    for (char c : word) {
+      if (std::isspace(static_cast<unsigned char>(c))) continue;
+      letters += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    for (const char* heavy : {"33", "44", "(3", "(4", "3,3", "4,4", "ALL"})
+      if (letters.find(heavy) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -124,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return -1;  // not added to the corpus
   }
   for (const std::string& word : words) CheckValueReaders(word);
+  if (AsksTooMuchWork(words)) return 0;  // its words were read; the command is not run
 
   // Run in the work folder; the fuzzer's own paths stay relative to where it was started.
   WriteDataFile();

@@ -35,20 +35,8 @@ struct Tally {
   double worst = 0;
 };
 
-// E(R/S)_n with the sum of square roots accumulated by Kahan's compensated summation in extended
-// precision: relative error near 1e-19, a thousandth of a double's rounding step, so its double
-// is the correctly rounded value but for the rarest near-ties.
 double CompensatedExpectedRescaledRange(int n) {
-  const long double pi = 3.141592653589793L;
-  long double sum = 0, carry = 0;
-  for (int i = 1; i <= n - 1; ++i) {
-    const long double term = std::sqrt(static_cast<long double>(n - i) / i) - carry;
-    const long double next = sum + term;
-    carry = (next - sum) - term;
-    sum = next;
-  }
-  return static_cast<double>(((n - 0.5L) / n) *
-                             std::sqrt(2.0L * n / (pi * (n - 1.0L) * (n - 1.0L))) * sum);
+  return static_cast<double>(reference::CompensatedExpectedRescaledRange(n));
 }
 
 // Lengths first, first + stride, ... up to kLast: interleaved so that two threads share the work.

@@ -1,28 +1,25 @@
 """korvane.long_memory: the table of korvane-batch longmemory, its rows by method, and its
 refusals."""
 import math
+import sys
 
 import numpy
 import pytest
 
 import korvane
-from conftest import EXAMPLES, printed
+from conftest import EXAMPLES, SOURCE_DIR, printed
+
+sys.path.insert(0, str(SOURCE_DIR / "bench"))
+import fractional_noise  # noqa: E402
 
 DAX = korvane.load(EXAMPLES / "dax.txt").values
 METHODS = ["rs", "lo", "gph", "local_whittle", "dfa1", "dfa2"]
 
 
 def fgn_quotes(n, hurst, seed):
-    """Quotes whose returns are 0.01 times fractional Gaussian noise (Davies-Harte)."""
-    k = numpy.arange(n + 1, dtype=float)
-    gamma = 0.5 * (numpy.abs(k + 1) ** (2 * hurst) - 2 * k ** (2 * hurst)
-                   + numpy.abs(k - 1) ** (2 * hurst))
-    row = numpy.concatenate([gamma, gamma[-2:0:-1]])
-    eigen = numpy.clip(numpy.fft.fft(row).real, 0, None)
-    rng = numpy.random.default_rng(seed)
-    z = rng.standard_normal(row.size) + 1j * rng.standard_normal(row.size)
-    noise = numpy.fft.fft(numpy.sqrt(eigen / row.size) * z).real[:n]
-    return 100.0 * numpy.concatenate([[1.0], numpy.cumprod(1 + 0.01 * noise)])
+    """Quotes whose returns are 0.01 times fractional Gaussian noise (the studies' generator)."""
+    noise, _ = fractional_noise.fgn_pair(n, hurst, numpy.random.default_rng(seed))
+    return fractional_noise.quotes_of_returns(noise, 0.01)
 
 
 @pytest.mark.parametrize("interp", ["return", "squared", "absolute"])

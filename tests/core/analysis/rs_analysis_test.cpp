@@ -79,16 +79,7 @@ TEST(RsExpectedRange, MatchesKnownValuesAndTheDirectSum) {
 // by 1.2e-16 relative, over half a unit, at most lengths.
 TEST(RsExpectedRange, LiesWithinOneUnitOfTheCompensatedSum) {
   for (int n = 32; n <= 49999; n += n < 2000 ? 1 : 397) {
-    long double sum = 0, carry = 0;
-    for (int i = 1; i <= n - 1; ++i) {
-      const long double term = std::sqrt(static_cast<long double>(n - i) / i) - carry;
-      const long double next = sum + term;
-      carry = (next - sum) - term;
-      sum = next;
-    }
-    const long double exact = ((n - 0.5L) / n) *
-                              std::sqrt(2.0L * n / (3.141592653589793L * (n - 1.0L) * (n - 1.0L))) *
-                              sum;
+    const long double exact = reference::CompensatedExpectedRescaledRange(n);
     const double value = RsAnalysis::ExpectedRescaledRange(n);
     const long double ulp = std::nextafter(value, 1e300) - value;
     ASSERT_LE(std::fabs(value - exact), 0.55L * ulp) << n;
